@@ -1,0 +1,8 @@
+#include "core/app/clock.h"
+
+#include "core/store/texts.h"
+
+QDateTime SystemClock::now() const
+{
+    return wall_clock(QDateTime::currentDateTime());
+}

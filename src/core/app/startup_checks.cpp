@@ -1,0 +1,40 @@
+#include "core/app/startup_checks.h"
+
+#include "core/settings/config_file.h"
+
+#include <QStorageInfo>
+
+qint64 free_bytes_at(const QString &path)
+{
+    QStorageInfo info(path);
+    if (!info.isValid())
+        return -1;
+    return info.bytesAvailable();
+}
+
+QString already_running_text()
+{
+    return QStringLiteral("Program jest już w uruchomiony!");
+}
+
+QString data_folder_missing_text()
+{
+    return QStringLiteral("Folder [dane\\] is missing. Please extract folder [dane\\] from the "
+                          "original ZIP file.");
+}
+
+void load_station(Station &station, const QString &default_printer,
+                  const QStringList &installed_printers)
+{
+    station.settings = Settings{};
+    station.settings.Nazwa_drukarki = default_printer;
+    station.settings.Nazwa_drukarki_term = default_printer;
+    station.operator_name.clear();
+    station.net = net_settings_load(station.data.konfig_net());
+    config_load(station.settings, station.data.konfig(), installed_printers);
+}
+
+int status_value_panel_width(int window_width)
+{
+    return (qMax(window_width, 1004) - 1004) / 5 + 130;
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "core/app/station.h"
+
+#include <QStringList>
+
+// The steps of start-up that need no window. The window side shows the
+// messages and ends the program when a check fails.
+
+// Below this many free bytes in the working directory the program refuses
+// to start.
+constexpr qint64 kMinimumFreeBytes = 2000000;
+inline bool enough_free_space(qint64 free_bytes)
+{
+    return free_bytes >= kMinimumFreeBytes;
+}
+
+// Free bytes of the file system of `path`; -1 when it cannot be told.
+qint64 free_bytes_at(const QString &path);
+
+// Fixed start-up texts (not translatable).
+QString already_running_text();
+QString data_folder_missing_text();
+
+// Puts the settings and the run-time state of the station to their start
+// values (both printer names to `default_printer`), then reads the network
+// settings and konfig.ini of its data folder.
+void load_station(Station &station, const QString &default_printer,
+                  const QStringList &installed_printers);
+
+// The width of the status bar's value panels 1, 3, 5 and 7 for a main window
+// of this width.
+int status_value_panel_width(int window_width);

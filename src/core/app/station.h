@@ -1,0 +1,31 @@
+#pragma once
+
+#include "core/app/clock.h"
+#include "core/settings/messages.h"
+#include "core/settings/settings.h"
+#include "core/store/data_folder.h"
+#include "core/store/net_settings.h"
+
+#include <QChar>
+#include <QString>
+
+// The state of one running station that lives for the whole run: where its
+// data are, its settings, its message texts and who is logged in. Created
+// once at start-up and handed by reference to whoever needs it, so a test can
+// build a fresh station in a scratch folder.
+struct Station
+{
+    QString working_directory; // absolute, at start-up
+    DataFolder data;
+    QChar decimal_separator = QLatin1Char('.');
+    Settings settings;
+    MessageTable messages;
+    NetSettings net;
+    QString operator_name;
+    const Clock *clock = nullptr;
+
+    QString reports_dir() const { return working_directory + QStringLiteral("/raporty/"); }
+};
+
+// The administrator's built-in name, which keeps every right.
+inline const QString kAdministrator = QStringLiteral("ADMINISTRATOR");

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "core/settings/settings.h"
+
+#include <QStringList>
+
+// Reading and writing `konfig.ini`: a flat list of key=value lines in the
+// order of the key table, Windows-1250, CR LF.
+
+// Overlays the record with the accepted values of the file. A missing file
+// leaves every default; rejected values are skipped in silence. Printer names
+// are taken only when they name one of `installed_printers` (compared without
+// regard to case). Never fails.
+void config_load(Settings &settings, const QString &path, const QStringList &installed_printers);
+
+// Writes every key in table order, then "log" when the frame log is on. The
+// file is replaced atomically. On failure returns false and fills `error`
+// with the operator's message.
+bool config_save(const Settings &settings, const QString &path, QString *error = nullptr);
+
+// The lines config_save writes.
+QStringList config_lines(const Settings &settings);
+
+// The message shown when konfig.ini cannot be written.
+QString config_save_error_text(const QString &path);

@@ -1,0 +1,17 @@
+#include "core/store/data_folder.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+DataFolder DataFolder::in_working_directory(const QString &working_directory)
+{
+    DataFolder f;
+    f.dir = QDir(QFileInfo(working_directory).absoluteFilePath()).filePath(QStringLiteral("dane"));
+    f.dir = QDir::cleanPath(f.dir) + QLatin1Char('/');
+    return f;
+}
+
+bool DataFolder::exists() const
+{
+    return QFileInfo(dir).isDir();
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+// Reading and changing the Windows-1250, CR LF text files of the data folder.
+// Only this module opens data files. A file is read whole and fresh on every
+// call: other stations may have changed it since the last one.
+
+enum class ReadStatus { Ok, Missing, Failed };
+
+// Lines without their line ends. CR LF and a bare LF both end a line; a last
+// line without a line end still counts; the empty text after the final line
+// end is not a line.
+ReadStatus read_lines(const QString &path, QStringList *lines, QString *error = nullptr);
+ReadStatus read_raw_lines(const QString &path, QList<QByteArray> *lines, QString *error = nullptr);
+QList<QByteArray> split_raw_lines(const QByteArray &content);
+
+// Appends one line and its CR LF, creating the file when it does not exist.
+bool append_line(const QString &path, const QString &line, QString *error = nullptr);
+bool append_lines(const QString &path, const QStringList &lines, QString *error = nullptr);
+
+// Replaces the whole file with these lines, each ended by CR LF. The new
+// content is written to a scratch file unique to this process in the same
+// folder, flushed to disk and renamed over the target, so the target always
+// holds either its old or its new content, whatever happens in between.
+bool write_lines(const QString &path, const QStringList &lines, QString *error = nullptr);
+
+// What to do with one line of a file being changed in place.
+struct LineAction
+{
+    enum Kind { Copy, Drop, Replace };
+    Kind kind = Copy;
+    QString replacement;
+
+    static LineAction copy() { return {Copy, {}}; }
+    static LineAction drop() { return {Drop, {}}; }
+    static LineAction replace(const QString &line) { return {Replace, line}; }
+};
+
+// line: the decoded text of the line; number: its number in the file, from 1.
+using LineRule = std::function<LineAction(const QString &line, int number)>;
+
+enum class RewriteStatus {
+    Ok,
+    Missing,       // the target does not exist; nothing was written
+    ReadFailed,    // the target could not be read; nothing was written
+    ScratchFailed, // the scratch file could not be created or written; target unchanged
+    CommitFailed,  // the scratch file could not replace the target; target unchanged
+};
+
+// Changes a file in place line by line. Copied lines keep their bytes exactly.
+// Lines keep their order; a rule that drops every line leaves an empty file.
+// The target is never missing or half-written (see write_lines).
+RewriteStatus rewrite_file(const QString &path, const LineRule &rule, QString *error = nullptr);
+
+// The text of the common write-failure message, with its step number when
+// one is given: "Błąd zapisu do pliku (2)! Dysk zabezpieczony ...".
+QString write_error_text(int step = 0);

@@ -278,11 +278,16 @@ void config_load(Settings &settings, const QString &path, const QStringList &ins
             continue;
         }
         const qsizetype eq = line.indexOf(QLatin1Char('='));
-        if (eq < 0 || eq == line.size() - 1)
+        if (eq < 0)
             continue;
         const Key *key = by_name.value(line.left(eq));
-        if (key)
-            apply(settings, *key, line.mid(eq + 1), installed_printers);
+        if (!key)
+            continue;
+        // A line ending with "=" is skipped, except for free texts: config_save
+        // writes a cleared text that way, and it must read back cleared.
+        if (eq == line.size() - 1 && key->kind != Kind::Text)
+            continue;
+        apply(settings, *key, line.mid(eq + 1), installed_printers);
     }
 }
 

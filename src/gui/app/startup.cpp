@@ -1,0 +1,81 @@
+#include "gui/app/startup.h"
+
+#include "core/app/startup_checks.h"
+#include "core/store/texts.h"
+#include "gui/app/TForm1.h"
+#include "gui/app/dialogs.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTimer>
+
+Startup::Startup(Dialogs &dialogs, Platform platform, const Clock &clock, StartupOptions options)
+    : dialogs_(dialogs), platform_(std::move(platform)), options_(std::move(options))
+{
+    if (options_.working_directory.isEmpty())
+        options_.working_directory = QDir::currentPath();
+    station_.clock = &clock;
+}
+
+Startup::~Startup()
+{
+    shut_down();
+}
+
+TForm1 *Startup::create_main_window()
+{
+    if (!marker_.acquire(options_.instance_name)) {
+        dialogs_.error(nullptr, already_running_text());
+        return nullptr;
+    }
+    station_.working_directory = QDir(options_.working_directory).absolutePath();
+    station_.data = DataFolder::in_working_directory(station_.working_directory);
+    if (!station_.data.exists()) {
+        dialogs_.error(nullptr, data_folder_missing_text());
+        marker_.release();
+        return nullptr;
+    }
+    station_.decimal_separator = detect_system_decimal_separator();
+    load_station(station_, platform_.default_printer(), platform_.installed_printers());
+    // The document counter, the lists and the indicator query cycle join here.
+    window_ = std::make_unique<TForm1>(station_, dialogs_, platform_);
+    return window_.get();
+}
+
+void Startup::shut_down()
+{
+    // Ports are closed by the window; the marker goes last.
+    window_.reset();
+    marker_.release();
+}
+
+int run_waga(const QStringList &arguments)
+{
+    QtDialogs dialogs;
+    SystemClock clock;
+    StartupOptions options;
+    options.arguments = arguments;
+    // Lets an installer run two independent copies on one machine (and the
+    // tests run beside a working station).
+    const QString marker = qEnvironmentVariable("WAGA_INSTANCE_MARKER");
+    if (!marker.isEmpty())
+        options.instance_name = marker;
+
+    Startup startup(dialogs, Platform::system(), clock, options);
+    TForm1 *window = startup.create_main_window();
+    if (!window)
+        return 1;
+    QApplication::setApplicationDisplayName(window->windowTitle());
+    window->show();
+    int code = 0;
+    QTimer::singleShot(0, window, [&] {
+        if (!window->activate()) {
+            code = 1;
+            window->close();
+        }
+    });
+    QObject::connect(window, &TForm1::closed, qApp, &QApplication::quit, Qt::QueuedConnection);
+    const int loop = QApplication::exec();
+    startup.shut_down();
+    return code ? code : loop;
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "core/app/instance_marker.h"
+#include "core/app/station.h"
+#include "gui/app/platform.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class Dialogs;
+class TForm1;
+
+struct StartupOptions
+{
+    QString working_directory;                            // the current directory
+    QString instance_name = InstanceMarker::default_name(); // the marker's name
+    QStringList arguments;                                // without the program name
+};
+
+// Creates the station and its main window in the order start-up requires,
+// and holds them (with the single-instance marker) for the run.
+class Startup
+{
+public:
+    Startup(Dialogs &dialogs, Platform platform, const Clock &clock, StartupOptions options);
+    ~Startup();
+
+    // Marker, data folder, decimal separator, defaults, network settings and
+    // konfig.ini, then the main window. Null when the program must end; the
+    // reason has been shown.
+    TForm1 *create_main_window();
+
+    Station &station() { return station_; }
+    TForm1 *main_window() const { return window_.get(); }
+
+    // Releases the marker and the window (shutdown).
+    void shut_down();
+
+private:
+    Dialogs &dialogs_;
+    Platform platform_;
+    StartupOptions options_;
+    InstanceMarker marker_;
+    Station station_;
+    std::unique_ptr<TForm1> window_;
+};
+
+// Runs the program in the current QApplication: start-up, the message loop
+// and shutdown. Returns the exit code.
+int run_waga(const QStringList &arguments);

@@ -1,0 +1,200 @@
+#include "core/store/codepage.h"
+#include "core/store/fields.h"
+#include "core/store/text_file.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+
+namespace {
+
+QByteArray read_bytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+void write_bytes(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+} // namespace
+
+class TestTextFile : public QObject
+{
+    Q_OBJECT
+private slots:
+    void codepage_round_trip();
+    void codepage_unencodable();
+    void fields_data();
+    void fields();
+    void join_keeps_records_whole();
+    void read_line_ends();
+    void append_creates_and_appends();
+    void rewrite_rules();
+    void rewrite_drop_all_leaves_empty_file();
+    void rewrite_missing_file();
+    void rewrite_into_missing_folder_fails_cleanly();
+    void killed_writer_leaves_old_or_new();
+
+private:
+    QTemporaryDir dir_;
+};
+
+void TestTextFile::codepage_round_trip()
+{
+    QByteArray all;
+    for (int b = 0; b < 256; ++b)
+        all.append(char(b));
+    const QString text = cp1250_decode(all);
+    QCOMPARE(text.size(), 256);
+    QCOMPARE(cp1250_encode(text), all);
+    // The Polish letters are where Windows-1250 puts them.
+    QCOMPARE(cp1250_encode(QString::fromUtf8("ąęłńóśźżĄĘŁŃÓŚŹŻ€")),
+             QByteArray("\xB9\xEA\xB3\xF1\xF3\x9C\x9F\xBF\xA5\xCA\xA3\xD1\xD3\x8C\x8F\xAF\x80"));
+}
+
+void TestTextFile::codepage_unencodable()
+{
+    QCOMPARE(cp1250_encode(QString::fromUtf8("a字b✓")), QByteArray("a?b?"));
+}
+
+void TestTextFile::fields_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<int>("number");
+    QTest::addColumn<QString>("value");
+    QTest::newRow("first") << "a\tb\tc" << 1 << "a";
+    QTest::newRow("last") << "a\tb\tc" << 3 << "c";
+    QTest::newRow("beyond the line") << "a\tb" << 5 << "";
+    QTest::newRow("empty middle") << "a\t\tc" << 2 << "";
+    QTest::newRow("empty line") << "" << 1 << "";
+    QTest::newRow("number 0") << "a" << 0 << "";
+}
+
+void TestTextFile::fields()
+{
+    QFETCH(QString, line);
+    QFETCH(int, number);
+    QFETCH(QString, value);
+    QCOMPARE(field(line, number), value);
+}
+
+void TestTextFile::join_keeps_records_whole()
+{
+    QCOMPARE(join_fields({"a\tb", "c\r\nd", ""}), QStringLiteral("a b\tc  d\t"));
+}
+
+void TestTextFile::read_line_ends()
+{
+    const QString path = dir_.filePath("ends.txt");
+    write_bytes(path, "one\r\ntwo\nthree\r\n\r\nlast");
+    QStringList lines;
+    QCOMPARE(read_lines(path, &lines), ReadStatus::Ok);
+    QCOMPARE(lines, QStringList({"one", "two", "three", "", "last"}));
+    QCOMPARE(read_lines(dir_.filePath("none.txt"), &lines), ReadStatus::Missing);
+    QVERIFY(lines.isEmpty());
+}
+
+void TestTextFile::append_creates_and_appends()
+{
+    const QString path = dir_.filePath("append.txt");
+    QVERIFY(append_line(path, QString::fromUtf8("Łódź\t1")));
+    QVERIFY(append_line(path, QStringLiteral("b")));
+    QCOMPARE(read_bytes(path), QByteArray("\xA3\xF3" "d\x9F\t1\r\nb\r\n"));
+    QString error;
+    QVERIFY(!append_line(dir_.filePath("no/such/dir/x.txt"), "x", &error));
+    QVERIFY(!error.isEmpty());
+}
+
+void TestTextFile::rewrite_rules()
+{
+    const QString path = dir_.filePath("rewrite.txt");
+    // Line 2 holds an undefined byte and line 4 has no CR: copies keep their
+    // bytes, every written line ends with CR LF.
+    write_bytes(path, "keep\r\nk\x81p\r\ndrop\r\nnocr\nold\r\n");
+    const RewriteStatus s = rewrite_file(path, [](const QString &line, int number) {
+        if (line == QLatin1String("drop"))
+            return LineAction::drop();
+        if (number == 5)
+            return LineAction::replace(QString::fromUtf8("nowa ł"));
+        return LineAction::copy();
+    });
+    QCOMPARE(s, RewriteStatus::Ok);
+    QCOMPARE(read_bytes(path), QByteArray("keep\r\nk\x81p\r\nnocr\r\nnowa \xB3\r\n"));
+    // No scratch file is left behind.
+    QCOMPARE(QDir(dir_.path()).entryList({"rewrite.txt*"}, QDir::Files).size(), 1);
+}
+
+void TestTextFile::rewrite_drop_all_leaves_empty_file()
+{
+    const QString path = dir_.filePath("dropall.txt");
+    write_bytes(path, "a\r\nb\r\n");
+    QCOMPARE(rewrite_file(path, [](const QString &, int) { return LineAction::drop(); }),
+             RewriteStatus::Ok);
+    QVERIFY(QFile::exists(path));
+    QCOMPARE(read_bytes(path), QByteArray());
+}
+
+void TestTextFile::rewrite_missing_file()
+{
+    const QString path = dir_.filePath("missing.txt");
+    int calls = 0;
+    QCOMPARE(rewrite_file(path,
+                          [&](const QString &, int) {
+                              ++calls;
+                              return LineAction::copy();
+                          }),
+             RewriteStatus::Missing);
+    QCOMPARE(calls, 0);
+    QVERIFY(!QFile::exists(path));
+}
+
+void TestTextFile::rewrite_into_missing_folder_fails_cleanly()
+{
+    QString error;
+    QVERIFY(!write_lines(dir_.filePath("gone/konfig.ini"), {"a"}, &error));
+    QVERIFY(error.contains("gone"));
+}
+
+// A writer killed at any moment of a rewrite leaves the target with either
+// its old or its new content, never missing and never half-written.
+void TestTextFile::killed_writer_leaves_old_or_new()
+{
+    const QString program = qEnvironmentVariable("WAGA_BINARY_DIR") + "/tests/rewrite_victim";
+    if (!QFile::exists(program))
+        QSKIP("rewrite_victim not built");
+    const QString path = dir_.filePath("victim.txt");
+    QByteArray a, b;
+    for (int i = 0; i < 20000; ++i) {
+        a += "a-line " + QByteArray::number(i) + "\t\xB3\r\n";
+        b += "b-line " + QByteArray::number(i) + "\t\xB9\xB9\r\n";
+    }
+    write_bytes(path, a);
+    int kills = 0;
+    for (int round = 0; round < 25; ++round) {
+        QProcess victim;
+        victim.start(program, {path});
+        QVERIFY(victim.waitForStarted());
+        QVERIFY(victim.waitForReadyRead(10000)); // first rewrite under way
+        QTest::qWait(int(QRandomGenerator::global()->bounded(40)));
+        ::kill(pid_t(victim.processId()), SIGKILL);
+        victim.waitForFinished();
+        ++kills;
+        const QByteArray now = read_bytes(path);
+        QVERIFY2(now == a || now == b,
+                 qPrintable(QStringLiteral("round %1: %2 bytes").arg(round).arg(now.size())));
+    }
+    QCOMPARE(kills, 25);
+}
+
+QTEST_GUILESS_MAIN(TestTextFile)
+#include "tst_text_file.moc"

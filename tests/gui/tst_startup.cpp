@@ -1,0 +1,142 @@
+#include "core/app/instance_marker.h"
+#include "gui/app/TForm1.h"
+#include "gui/app/startup.h"
+#include "support/scratch_station.h"
+#include "support/scripted_dialogs.h"
+
+#include <QDir>
+#include <QStatusBar>
+#include <QTest>
+#include <QUuid>
+
+namespace {
+
+Platform fake_platform(QStringList printers, qint64 free_bytes)
+{
+    Platform p;
+    p.installed_printers = [printers] { return printers; };
+    p.default_printer = [printers] { return printers.isEmpty() ? QString() : printers.first(); };
+    p.free_bytes = [free_bytes](const QString &) { return free_bytes; };
+    return p;
+}
+
+StartupOptions options_in(const QString &dir)
+{
+    StartupOptions o;
+    o.working_directory = dir;
+    o.instance_name = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    return o;
+}
+
+} // namespace
+
+class TestStartup : public QObject
+{
+    Q_OBJECT
+private slots:
+    void second_instance_refused();
+    void missing_data_folder_refused();
+    void activation_checks_data();
+    void activation_checks();
+    void settings_and_status_bar();
+
+private:
+    FixedClock clock_;
+};
+
+void TestStartup::second_instance_refused()
+{
+    ScratchStation st;
+    ScriptedDialogs dialogs;
+    const StartupOptions o = options_in(st.working_directory());
+    InstanceMarker running;
+    QVERIFY(running.acquire(o.instance_name));
+    Startup s(dialogs, fake_platform({"PDF"}, 1 << 30), clock_, o);
+    QVERIFY(!s.create_main_window());
+    QCOMPARE(dialogs.errors(), QStringList{"Program jest już w uruchomiony!"});
+    // The first instance is left untouched, and once it is gone a start works.
+    QVERIFY(running.held());
+    running.release();
+    Startup again(dialogs, fake_platform({"PDF"}, 1 << 30), clock_, o);
+    QVERIFY(again.create_main_window());
+}
+
+void TestStartup::missing_data_folder_refused()
+{
+    // A dane folder beside the executable must not be taken for the one of
+    // the working directory.
+    const QString beside = QCoreApplication::applicationDirPath() + "/dane";
+    const bool made = QDir().mkpath(beside);
+    QTemporaryDir empty;
+    ScriptedDialogs dialogs;
+    const StartupOptions o = options_in(empty.path());
+    Startup s(dialogs, fake_platform({"PDF"}, 1 << 30), clock_, o);
+    QVERIFY(!s.create_main_window());
+    QCOMPARE(dialogs.errors(),
+             QStringList{"Folder [dane\\] is missing. Please extract folder [dane\\] from the "
+                         "original ZIP file."});
+    // The marker went with the refusal.
+    QVERIFY(InstanceMarker().acquire(o.instance_name));
+    if (made)
+        QDir(beside).removeRecursively();
+}
+
+void TestStartup::activation_checks_data()
+{
+    QTest::addColumn<QStringList>("printers");
+    QTest::addColumn<qint64>("free");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("no printer") << QStringList() << qint64(1)
+                                << "Żadna drukarka nie jest zainstalowana. Program wymaga aby na "
+                                   "komputerze była zainstalowana conajmniej jedna drukarka.";
+    QTest::newRow("1999999 bytes free") << QStringList{"PDF"} << qint64(1999999)
+                                        << "Zbyt mało wolnego miejsca na dysku! Program "
+                                           "potrzebuje około 2MB wolnej przestrzeni.";
+    QTest::newRow("2000000 bytes free") << QStringList{"PDF"} << qint64(2000000) << "";
+}
+
+void TestStartup::activation_checks()
+{
+    QFETCH(QStringList, printers);
+    QFETCH(qint64, free);
+    QFETCH(QString, error);
+    ScratchStation st;
+    ScriptedDialogs dialogs;
+    Startup s(dialogs, fake_platform(printers, free), clock_, options_in(st.working_directory()));
+    TForm1 *w = s.create_main_window();
+    QVERIFY(w);
+    QCOMPARE(w->activate(), error.isEmpty());
+    QCOMPARE(dialogs.errors(), error.isEmpty() ? QStringList() : QStringList{error});
+}
+
+void TestStartup::settings_and_status_bar()
+{
+    ScratchStation st;
+    st.put("konfig.ini", "Nazwa_drukarki_term=Etykiety\r\nNazwa_drukarki=nieznana\r\n"
+                         "Numer_portu_czytnika_kart=4\r\n");
+    st.put("konfig_net.txt", "[Server]\r\nserver_dir=\\\\nas\\waga\r\n");
+    ScriptedDialogs dialogs;
+    Startup s(dialogs, fake_platform({"PDF", "Etykiety"}, 1 << 30), clock_,
+              options_in(st.working_directory()));
+    TForm1 *w = s.create_main_window();
+    QVERIFY(w);
+    QCOMPARE(s.station().net.server_dir, QStringLiteral("\\\\nas\\waga\\"));
+    QCOMPARE(s.station().settings.Nazwa_drukarki, QStringLiteral("PDF"));
+    w->show();
+    QVERIFY(w->activate());
+    QCOMPARE(w->status_panel(0)->text(), QStringLiteral("Waga 1:"));
+    QCOMPARE(w->status_panel(1)->text(), QStringLiteral("symulacja (przyciski -/+)"));
+    QCOMPARE(w->status_panel(5)->text(), QStringLiteral("Etykiety"));
+    QCOMPARE(w->status_panel(7)->text(), QStringLiteral("PDF"));
+    QCOMPARE(w->status_panel(8)->text(), QStringLiteral("Operator:"));
+    QVERIFY(w->findChild<QWidget *>("StatusBar2")->isVisible());
+    QCOMPARE(w->size(), QSize(1024, 686));
+    QCOMPARE(w->status_panel(1)->width(), 134); // (1024 - 1004) / 5 + 130
+    w->resize(1204, 686);
+    QCOMPARE(w->status_panel(3)->width(), 170);
+    w->resize(800, 500);
+    QCOMPARE(w->size(), QSize(1004, 586));
+}
+
+QTEST_MAIN(TestStartup)
+#include "tst_startup.moc"

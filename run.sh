@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and starts the program on the demo data
+# in demo/ (its dane/ is copied from data/dane/ on the first run only).
+set -euo pipefail
+cd "$(dirname "$0")"
+
+bash scripts/install-deps.sh
+bash scripts/cups.sh
+
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j"$(nproc)"
+
+mkdir -p demo
+# Never overwrite an operator's data.
+[ -d demo/dane ] || cp -r data/dane demo/dane
+
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
+  echo "waga: no display found (DISPLAY is not set): start it from a desktop session, or try 'xvfb-run ./run.sh'." >&2
+  exit 1
+fi
+cd demo
+exec ../build/src/waga "$@"

@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, starts the services the tests need and
+# runs every test, in the normal and in the sanitizer build.
+set -euo pipefail
+cd "$(dirname "$0")"
+
+bash scripts/install-deps.sh
+bash scripts/cups.sh
+
+jobs=$(nproc)
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j"$jobs"
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DWAGA_SANITIZE=ON >/dev/null
+cmake --build build-asan -j"$jobs"
+
+status=0
+echo "== tests (normal build)"
+(cd build && ctest --output-on-failure -j"$jobs") || status=1
+echo "== tests (AddressSanitizer + UndefinedBehaviorSanitizer build)"
+(cd build-asan && ctest --output-on-failure -j"$jobs") || status=1
+exit $status

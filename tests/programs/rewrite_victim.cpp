@@ -18,9 +18,11 @@ int main(int argc, char *argv[])
         const RewriteStatus s = rewrite_file(path, [](const QString &line, int) {
             QString next = line;
             if (line.startsWith(QLatin1String("a-line")))
-                next.replace(0, 1, QLatin1Char('b')).replace(QString::fromUtf8("ł"), QString::fromUtf8("ąą"));
+                next.replace(0, 1, QLatin1Char('b'))
+                    .replace(QString::fromUtf8("ł"), QString::fromUtf8("ąą"));
             else
-                next.replace(0, 1, QLatin1Char('a')).replace(QString::fromUtf8("ąą"), QString::fromUtf8("ł"));
+                next.replace(0, 1, QLatin1Char('a'))
+                    .replace(QString::fromUtf8("ąą"), QString::fromUtf8("ł"));
             return LineAction::replace(next);
         });
         if (s != RewriteStatus::Ok)

@@ -11,7 +11,18 @@
 
 namespace {
 
-enum class Kind { Int, Rate, Port, Flag, Text, Printer, Unit, Real, Time };
+enum class Kind
+{
+    Int,
+    Rate,
+    Port,
+    Flag,
+    Text,
+    Printer,
+    Unit,
+    Real,
+    Time
+};
 
 struct Key
 {
@@ -105,8 +116,7 @@ const std::vector<Key> &keys()
         flag("Pokaz_materialy_obserwowane", &S::Pokaz_materialy_obserwowane),
         flag("Tylko_admin_usuwa_wazenia_poczatkowe", &S::Tylko_admin_usuwa_wazenia_poczatkowe),
         flag("Tylko_admin_usuwa_wazenia_zakonczone", &S::Tylko_admin_usuwa_wazenia_zakonczone),
-        flag("Tylko_admin_edytuje_wazenia_zakonczone",
-             &S::Tylko_admin_edytuje_wazenia_zakonczone),
+        flag("Tylko_admin_edytuje_wazenia_zakonczone", &S::Tylko_admin_edytuje_wazenia_zakonczone),
         flag("Tylko_admin_edytuje_klientow", &S::Tylko_admin_edytuje_klientow),
         flag("Tylko_admin_edytuje_materialy", &S::Tylko_admin_edytuje_materialy),
         flag("Tylko_admin_edytuje_mase", &S::Tylko_admin_edytuje_mase),
@@ -119,13 +129,12 @@ const std::vector<Key> &keys()
         flag("Wazenia_zakonczone_tylko_dzisiejsze", &S::Wazenia_zakonczone_tylko_dzisiejsze),
         flag("Wyswietl_0_gdy_brak_polaczenia", &S::Wyswietl_0_gdy_brak_polaczenia),
         int_range("Typ_korekty_masy", &S::Typ_korekty_masy, 0, 1),
-        int_range("Nowa_numeracja_dokumentu_wagowego", &S::Nowa_numeracja_dokumentu_wagowego, 0,
-                  3),
+        int_range("Nowa_numeracja_dokumentu_wagowego", &S::Nowa_numeracja_dokumentu_wagowego, 0, 3),
         text("Format_dokumentu_wagowego", &S::Format_dokumentu_wagowego, 200),
-        int_range("Sortowanie_tabeli_wazen_poczatkowych",
-                  &S::Sortowanie_tabeli_wazen_poczatkowych, 0, 1),
-        int_range("Sortowanie_tabeli_wazen_zakonczonych",
-                  &S::Sortowanie_tabeli_wazen_zakonczonych, 0, 3),
+        int_range("Sortowanie_tabeli_wazen_poczatkowych", &S::Sortowanie_tabeli_wazen_poczatkowych,
+                  0, 1),
+        int_range("Sortowanie_tabeli_wazen_zakonczonych", &S::Sortowanie_tabeli_wazen_zakonczonych,
+                  0, 3),
         int_range("Ilosc_miejsc_dziesietnych", &S::Ilosc_miejsc_dziesietnych, 0, 3),
         int_range("Wersja_excel", &S::Wersja_excel, 0, 1),
         int_range("Maks_czas_miedzy_osiami", &S::Maks_czas_miedzy_osiami, 1, 30),

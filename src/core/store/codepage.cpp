@@ -21,7 +21,8 @@ struct Cp1250Tables
         QStringDecoder decoder("windows-1250", QStringConverter::Flag::Stateless);
         for (int b = 0; b < 256; ++b) {
             const char byte = char(b);
-            const QString s = decoder.isValid() ? decoder.decode(QByteArrayView(&byte, 1)) : QString();
+            const QString s =
+                decoder.isValid() ? decoder.decode(QByteArrayView(&byte, 1)) : QString();
             char16_t u = char16_t(b);
             if (s.size() == 1 && s[0] != QChar::ReplacementCharacter)
                 u = s[0].unicode();

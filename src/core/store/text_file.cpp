@@ -27,14 +27,14 @@ ReadStatus read_all(const QString &path, QByteArray *content, QString *error)
         return ReadStatus::Missing;
     }
     if (!file.open(QIODevice::ReadOnly)) {
-        set_error(error, file_error(QStringLiteral("Nie można otworzyć pliku"), path,
-                                    file.errorString()));
+        set_error(error,
+                  file_error(QStringLiteral("Nie można otworzyć pliku"), path, file.errorString()));
         return ReadStatus::Failed;
     }
     *content = file.readAll();
     if (file.error() != QFileDevice::NoError) {
-        set_error(error, file_error(QStringLiteral("Błąd odczytu pliku"), path,
-                                    file.errorString()));
+        set_error(error,
+                  file_error(QStringLiteral("Błąd odczytu pliku"), path, file.errorString()));
         return ReadStatus::Failed;
     }
     return ReadStatus::Ok;
@@ -111,14 +111,14 @@ bool append_lines(const QString &path, const QStringList &lines, QString *error)
     }
     // One write call, so a line shared with other stations is never split.
     if (!write_all(file, bytes) || !file.flush()) {
-        set_error(error, file_error(QStringLiteral("Błąd zapisu do pliku"), path,
-                                    file.errorString()));
+        set_error(error,
+                  file_error(QStringLiteral("Błąd zapisu do pliku"), path, file.errorString()));
         return false;
     }
     file.close();
     if (file.error() != QFileDevice::NoError) {
-        set_error(error, file_error(QStringLiteral("Błąd zapisu do pliku"), path,
-                                    file.errorString()));
+        set_error(error,
+                  file_error(QStringLiteral("Błąd zapisu do pliku"), path, file.errorString()));
         return false;
     }
     return true;
@@ -151,8 +151,8 @@ RewriteStatus commit_bytes(const QString &path, const QByteArray &bytes, QString
         return RewriteStatus::ScratchFailed;
     }
     if (!out.commit()) {
-        set_error(error, file_error(QStringLiteral("Nie można zastąpić pliku"), path,
-                                    out.errorString()));
+        set_error(error,
+                  file_error(QStringLiteral("Nie można zastąpić pliku"), path, out.errorString()));
         return RewriteStatus::CommitFailed;
     }
     return RewriteStatus::Ok;

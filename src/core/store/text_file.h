@@ -11,7 +11,12 @@
 // Only this module opens data files. A file is read whole and fresh on every
 // call: other stations may have changed it since the last one.
 
-enum class ReadStatus { Ok, Missing, Failed };
+enum class ReadStatus
+{
+    Ok,
+    Missing,
+    Failed
+};
 
 // Lines without their line ends. CR LF and a bare LF both end a line; a last
 // line without a line end still counts; the empty text after the final line
@@ -33,7 +38,12 @@ bool write_lines(const QString &path, const QStringList &lines, QString *error =
 // What to do with one line of a file being changed in place.
 struct LineAction
 {
-    enum Kind { Copy, Drop, Replace };
+    enum Kind
+    {
+        Copy,
+        Drop,
+        Replace
+    };
     Kind kind = Copy;
     QString replacement;
 
@@ -45,7 +55,8 @@ struct LineAction
 // line: the decoded text of the line; number: its number in the file, from 1.
 using LineRule = std::function<LineAction(const QString &line, int number)>;
 
-enum class RewriteStatus {
+enum class RewriteStatus
+{
     Ok,
     Missing,       // the target does not exist; nothing was written
     ReadFailed,    // the target could not be read; nothing was written

@@ -82,8 +82,8 @@ QString mass_text(double value, int decimals)
         frac_part += QByteArray(decimals - frac_part.size(), '0');
     frac_part.truncate(decimals);
 
-    const bool all_zero = int_part.count('0') == int_part.size() &&
-                          frac_part.count('0') == frac_part.size();
+    const bool all_zero =
+        int_part.count('0') == int_part.size() && frac_part.count('0') == frac_part.size();
     QByteArray out;
     if (negative && !all_zero)
         out += '-';
@@ -195,8 +195,7 @@ bool parse_datetime(const QString &text, QDateTime *dt)
         return false;
     int y, mo, d, h, mi, s;
     if (!digits_at(text, 0, 4, &y) || !digits_at(text, 5, 2, &mo) || !digits_at(text, 8, 2, &d) ||
-        !digits_at(text, 12, 2, &h) || !digits_at(text, 15, 2, &mi) ||
-        !digits_at(text, 18, 2, &s))
+        !digits_at(text, 12, 2, &h) || !digits_at(text, 15, 2, &mi) || !digits_at(text, 18, 2, &s))
         return false;
     const QDate date(y, mo, d);
     if (!date.isValid() || !QTime::isValid(h, mi, s))

@@ -13,8 +13,8 @@
 #include <QStatusBar>
 
 TForm1::TForm1(Station &station, Dialogs &dialogs, const Platform &platform, QWidget *parent)
-    : QMainWindow(parent), ui(std::make_unique<Ui::TForm1>()), station_(station),
-      dialogs_(dialogs), platform_(platform)
+    : QMainWindow(parent), ui(std::make_unique<Ui::TForm1>()), station_(station), dialogs_(dialogs),
+      platform_(platform)
 {
     ui->setupUi(this);
     build_status_bar();
@@ -29,8 +29,8 @@ TForm1::~TForm1() = default;
 
 void TForm1::build_status_bar()
 {
-    static const char *const captions[] = {"Waga 1:", "Waga 2:", "Drukarka term.:",
-                                           "Drukarka A4:", "Operator:"};
+    static const char *const captions[] = {
+        "Waga 1:", "Waga 2:", "Drukarka term.:", "Drukarka A4:", "Operator:"};
     QStatusBar *bar = ui->StatusBar;
     for (int i = 0; i < 10; ++i) {
         auto *label = new QLabel(bar);

@@ -20,8 +20,7 @@ class TForm1 : public QMainWindow
 {
     Q_OBJECT
 public:
-    TForm1(Station &station, Dialogs &dialogs, const Platform &platform,
-           QWidget *parent = nullptr);
+    TForm1(Station &station, Dialogs &dialogs, const Platform &platform, QWidget *parent = nullptr);
     ~TForm1() override;
 
     // The first activation: the checks that may still end the program, the

@@ -61,7 +61,8 @@ Dialogs::Answer QtDialogs::show_box(QWidget *parent, Kind kind, const QString &t
     QMessageBox box(parent);
     // The texts use CR as line break, as they are stored in translations.
     QString shown = text;
-    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
+        .replace(QLatin1Char('\r'), QLatin1Char('\n'));
     box.setText(shown);
     switch (kind) {
     case Kind::Error:
@@ -85,7 +86,8 @@ Dialogs::Answer QtDialogs::show_box(QWidget *parent, Kind kind, const QString &t
     if (kind == Kind::Confirm || kind == Kind::YesNoCancel) {
         QPushButton *yes = box.addButton(QMessageBox::Yes);
         QPushButton *no = box.addButton(QMessageBox::No);
-        QPushButton *cancel = kind == Kind::YesNoCancel ? box.addButton(QMessageBox::Cancel) : nullptr;
+        QPushButton *cancel =
+            kind == Kind::YesNoCancel ? box.addButton(QMessageBox::Cancel) : nullptr;
         const QString defaults[] = {QStringLiteral("Tak"), QStringLiteral("Nie"),
                                     QStringLiteral("Anuluj")};
         QPushButton *all[] = {yes, no, cancel};

@@ -11,8 +11,21 @@ class QWidget;
 class Dialogs
 {
 public:
-    enum class Kind { Error, Warning, Information, Confirm, YesNoCancel };
-    enum class Answer { Ok, Yes, No, Cancel };
+    enum class Kind
+    {
+        Error,
+        Warning,
+        Information,
+        Confirm,
+        YesNoCancel
+    };
+    enum class Answer
+    {
+        Ok,
+        Yes,
+        No,
+        Cancel
+    };
 
     struct Prompt
     {
@@ -30,8 +43,7 @@ public:
     // Yes/No question; true for Yes.
     bool confirm(QWidget *parent, const QString &text);
     // Yes/No/Cancel question; `buttons` may name the three buttons.
-    Answer ask_yes_no_cancel(QWidget *parent, const QString &text,
-                             const QStringList &buttons = {});
+    Answer ask_yes_no_cancel(QWidget *parent, const QString &text, const QStringList &buttons = {});
     // The one-line prompt (TFinput). True for OK; `prompt.text` then holds the input.
     bool input(QWidget *parent, Prompt &prompt);
     // Empty when cancelled.

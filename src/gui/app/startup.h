@@ -14,9 +14,9 @@ class TForm1;
 
 struct StartupOptions
 {
-    QString working_directory;                            // the current directory
+    QString working_directory;                              // the current directory
     QString instance_name = InstanceMarker::default_name(); // the marker's name
-    QStringList arguments;                                // without the program name
+    QStringList arguments;                                  // without the program name
 };
 
 // Creates the station and its main window in the order start-up requires,

@@ -51,41 +51,74 @@ void TestConfigFile::values_data()
     QTest::addColumn<QString>("input");
     QTest::addColumn<QString>("expected"); // the saved line of that key
 
-    QTest::newRow("value holding =") << "Stopka_wydruku_linia1=Pojazd zważono na elektronicznej wadze samochodowej e = d = 20kg"
-                                     << "Stopka_wydruku_linia1=Pojazd zważono na elektronicznej wadze samochodowej e = d = 20kg";
-    QTest::newRow("port 0 refused") << "Numer_portu=0" << "Numer_portu=1";
-    QTest::newRow("port 17 refused") << "Numer_portu=17" << "Numer_portu=1";
-    QTest::newRow("port abc refused") << "Numer_portu=abc" << "Numer_portu=1";
-    QTest::newRow("port 16 taken") << "Numer_portu=16" << "Numer_portu=16";
-    QTest::newRow("rate 115200 taken") << "Predkosc_transmisji=115200" << "Predkosc_transmisji=115200";
-    QTest::newRow("rate 9601 refused") << "Predkosc_transmisji=9601" << "Predkosc_transmisji=9600";
-    QTest::newRow("first 12 characters") << "Czas_reakcji_opoznienie=000000000020xyz" << "Czas_reakcji_opoznienie=20";
-    QTest::newRow("empty value skipped") << "Kamera1_wlaczona=" << "Kamera1_wlaczona=0";
-    QTest::newRow("empty number skipped") << "Numer_portu=" << "Numer_portu=1";
+    QTest::newRow("value holding =")
+        << "Stopka_wydruku_linia1=Pojazd zważono na elektronicznej wadze samochodowej e = d = 20kg"
+        << "Stopka_wydruku_linia1=Pojazd zważono na elektronicznej wadze samochodowej e = d = 20kg";
+    QTest::newRow("port 0 refused") << "Numer_portu=0"
+                                    << "Numer_portu=1";
+    QTest::newRow("port 17 refused") << "Numer_portu=17"
+                                     << "Numer_portu=1";
+    QTest::newRow("port abc refused") << "Numer_portu=abc"
+                                      << "Numer_portu=1";
+    QTest::newRow("port 16 taken") << "Numer_portu=16"
+                                   << "Numer_portu=16";
+    QTest::newRow("rate 115200 taken") << "Predkosc_transmisji=115200"
+                                       << "Predkosc_transmisji=115200";
+    QTest::newRow("rate 9601 refused") << "Predkosc_transmisji=9601"
+                                       << "Predkosc_transmisji=9600";
+    QTest::newRow("first 12 characters") << "Czas_reakcji_opoznienie=000000000020xyz"
+                                         << "Czas_reakcji_opoznienie=20";
+    QTest::newRow("empty value skipped") << "Kamera1_wlaczona="
+                                         << "Kamera1_wlaczona=0";
+    QTest::newRow("empty number skipped") << "Numer_portu="
+                                          << "Numer_portu=1";
     // A text the operator cleared must stay cleared after a restart.
-    QTest::newRow("empty text taken") << "Stopka_wydruku_linia2=" << "Stopka_wydruku_linia2=";
-    QTest::newRow("flag from first character") << "Drukuj_kod_materialu=yes" << "Drukuj_kod_materialu=0";
-    QTest::newRow("flag 1x") << "Kamera1_wlaczona=1x" << "Kamera1_wlaczona=1";
-    QTest::newRow("font 11 refused") << "Rozmiar_czcionki_tabeli_wazen_pocz=11" << "Rozmiar_czcionki_tabeli_wazen_pocz=10";
-    QTest::newRow("font 24 taken") << "Rozmiar_czcionki_tabeli_wazen_pocz=24" << "Rozmiar_czcionki_tabeli_wazen_pocz=24";
-    QTest::newRow("finished font 18 refused") << "Rozmiar_czcionki_tabeli_wazen_zakon=18" << "Rozmiar_czcionki_tabeli_wazen_zakon=10";
-    QTest::newRow("count 4 refused") << "Auto_waga_ilosc=4" << "Auto_waga_ilosc=30";
-    QTest::newRow("count 201 refused") << "Auto_waga_ilosc=201" << "Auto_waga_ilosc=30";
-    QTest::newRow("count 5 taken") << "Auto_waga_ilosc=5" << "Auto_waga_ilosc=5";
-    QTest::newRow("count 200 taken") << "Auto_waga_ilosc=200" << "Auto_waga_ilosc=200";
-    QTest::newRow("real negative refused") << "Auto_waga_min=-1" << "Auto_waga_min=200";
-    QTest::newRow("real above range refused") << "Auto_waga_min=10000.5" << "Auto_waga_min=200";
-    QTest::newRow("unit g") << "Jednostka=g" << "Jednostka=g";
-    QTest::newRow("unit first two characters") << "Jednostka=lbs" << "Jednostka=lb";
-    QTest::newRow("unit refused") << "Jednostka=Mg" << "Jednostka=kg";
-    QTest::newRow("title cut to 30") << "Nazwa_wydruku=123456789012345678901234567890XYZ" << "Nazwa_wydruku=123456789012345678901234567890";
-    QTest::newRow("time taken") << "Auto_waga_auto_wl_czas=18:45" << "Auto_waga_auto_wl_czas=18:45";
-    QTest::newRow("one-digit hour refused") << "Auto_waga_auto_wl_czas=7:30" << "Auto_waga_auto_wl_czas=17:00";
-    QTest::newRow("invalid time refused") << "Auto_waga_auto_wyl_czas=24:10" << "Auto_waga_auto_wyl_czas=07:00";
-    QTest::newRow("printer by any case") << "Nazwa_drukarki=pdf" << "Nazwa_drukarki=PDF";
-    QTest::newRow("printer not installed") << "Nazwa_drukarki_term=Nieznana" << "Nazwa_drukarki_term=";
-    QTest::newRow("key with blank") << "Numer_portu =5" << "Numer_portu=1";
-    QTest::newRow("key in other case") << "numer_portu=5" << "Numer_portu=1";
+    QTest::newRow("empty text taken") << "Stopka_wydruku_linia2="
+                                      << "Stopka_wydruku_linia2=";
+    QTest::newRow("flag from first character") << "Drukuj_kod_materialu=yes"
+                                               << "Drukuj_kod_materialu=0";
+    QTest::newRow("flag 1x") << "Kamera1_wlaczona=1x"
+                             << "Kamera1_wlaczona=1";
+    QTest::newRow("font 11 refused") << "Rozmiar_czcionki_tabeli_wazen_pocz=11"
+                                     << "Rozmiar_czcionki_tabeli_wazen_pocz=10";
+    QTest::newRow("font 24 taken") << "Rozmiar_czcionki_tabeli_wazen_pocz=24"
+                                   << "Rozmiar_czcionki_tabeli_wazen_pocz=24";
+    QTest::newRow("finished font 18 refused") << "Rozmiar_czcionki_tabeli_wazen_zakon=18"
+                                              << "Rozmiar_czcionki_tabeli_wazen_zakon=10";
+    QTest::newRow("count 4 refused") << "Auto_waga_ilosc=4"
+                                     << "Auto_waga_ilosc=30";
+    QTest::newRow("count 201 refused") << "Auto_waga_ilosc=201"
+                                       << "Auto_waga_ilosc=30";
+    QTest::newRow("count 5 taken") << "Auto_waga_ilosc=5"
+                                   << "Auto_waga_ilosc=5";
+    QTest::newRow("count 200 taken") << "Auto_waga_ilosc=200"
+                                     << "Auto_waga_ilosc=200";
+    QTest::newRow("real negative refused") << "Auto_waga_min=-1"
+                                           << "Auto_waga_min=200";
+    QTest::newRow("real above range refused") << "Auto_waga_min=10000.5"
+                                              << "Auto_waga_min=200";
+    QTest::newRow("unit g") << "Jednostka=g"
+                            << "Jednostka=g";
+    QTest::newRow("unit first two characters") << "Jednostka=lbs"
+                                               << "Jednostka=lb";
+    QTest::newRow("unit refused") << "Jednostka=Mg"
+                                  << "Jednostka=kg";
+    QTest::newRow("title cut to 30") << "Nazwa_wydruku=123456789012345678901234567890XYZ"
+                                     << "Nazwa_wydruku=123456789012345678901234567890";
+    QTest::newRow("time taken") << "Auto_waga_auto_wl_czas=18:45"
+                                << "Auto_waga_auto_wl_czas=18:45";
+    QTest::newRow("one-digit hour refused") << "Auto_waga_auto_wl_czas=7:30"
+                                            << "Auto_waga_auto_wl_czas=17:00";
+    QTest::newRow("invalid time refused") << "Auto_waga_auto_wyl_czas=24:10"
+                                          << "Auto_waga_auto_wyl_czas=07:00";
+    QTest::newRow("printer by any case") << "Nazwa_drukarki=pdf"
+                                         << "Nazwa_drukarki=PDF";
+    QTest::newRow("printer not installed") << "Nazwa_drukarki_term=Nieznana"
+                                           << "Nazwa_drukarki_term=";
+    QTest::newRow("key with blank") << "Numer_portu =5"
+                                    << "Numer_portu=1";
+    QTest::newRow("key in other case") << "numer_portu=5"
+                                       << "Numer_portu=1";
 }
 
 void TestConfigFile::values()

@@ -109,7 +109,8 @@ void TestTextFile::append_creates_and_appends()
     const QString path = dir_.filePath("append.txt");
     QVERIFY(append_line(path, QString::fromUtf8("Łódź\t1")));
     QVERIFY(append_line(path, QStringLiteral("b")));
-    QCOMPARE(read_bytes(path), QByteArray("\xA3\xF3" "d\x9F\t1\r\nb\r\n"));
+    QCOMPARE(read_bytes(path), QByteArray("\xA3\xF3"
+                                          "d\x9F\t1\r\nb\r\n"));
     QString error;
     QVERIFY(!append_line(dir_.filePath("no/such/dir/x.txt"), "x", &error));
     QVERIFY(!error.isEmpty());

@@ -104,10 +104,18 @@ bool append_lines(const QString &path, const QStringList &lines, QString *error)
     for (const QString &line : lines)
         bytes += encoded_line(line);
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
+    if (!file.open(QIODevice::ReadWrite | QIODevice::Append)) {
         set_error(error, file_error(QStringLiteral("Nie można otworzyć pliku do zapisu"), path,
                                     file.errorString()));
         return false;
+    }
+    // A file whose last line lost its line end (a write cut short, an edit
+    // by hand) must not glue that line to the new one: the new record would
+    // be unreadable too. Start on a fresh line instead.
+    if (file.size() > 0 && file.seek(file.size() - 1)) {
+        char last = '\n';
+        if (file.read(&last, 1) == 1 && last != '\n')
+            bytes.prepend("\r\n", 2);
     }
     // One write call, so a line shared with other stations is never split.
     if (!write_all(file, bytes) || !file.flush()) {

@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr int kSignificantDigits = 8;
-
 // Rounds a string of decimal digits (no point) to `keep` leading digits, half
 // away from zero. Returns the carry-adjusted digits (may grow by one digit).
 QByteArray round_digits(QByteArray digits, int keep, int *exponent)
@@ -40,7 +38,7 @@ QByteArray round_digits(QByteArray digits, int keep, int *exponent)
 
 } // namespace
 
-QString mass_text(double value, int decimals)
+QString mass_text(double value, int decimals, int significant_digits)
 {
     decimals = qBound(0, decimals, 9);
     if (!std::isfinite(value))
@@ -60,7 +58,7 @@ QString mass_text(double value, int decimals)
 
     // Digits kept: limited by the significant-digit rule and by the decimals.
     const int by_decimals = exponent + 1 + decimals;
-    const int keep = std::min(kSignificantDigits, by_decimals);
+    const int keep = std::min(significant_digits, by_decimals);
     digits = round_digits(digits, keep, &exponent);
     if (keep < 0 || digits.count('0') == digits.size())
         digits = "0", exponent = 0;

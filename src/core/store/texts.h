@@ -9,7 +9,7 @@
 // Fixed notation with `decimals` places (0 to 3 for masses, 2 for money), at
 // most 8 significant digits (the digits beyond are shown as 0), rounded half
 // away from zero, "." as point, no grouping, a leading "-" for negatives.
-QString mass_text(double value, int decimals);
+QString mass_text(double value, int decimals, int significant_digits = 8);
 inline QString money_text(double value)
 {
     return mass_text(value, 2);

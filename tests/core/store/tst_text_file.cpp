@@ -111,6 +111,11 @@ void TestTextFile::append_creates_and_appends()
     QVERIFY(append_line(path, QStringLiteral("b")));
     QCOMPARE(read_bytes(path), QByteArray("\xA3\xF3"
                                           "d\x9F\t1\r\nb\r\n"));
+    // A last line cut short keeps to itself; the new line starts afresh.
+    const QString torn = dir_.filePath("torn.txt");
+    write_bytes(torn, "whole\r\nhal");
+    QVERIFY(append_line(torn, QStringLiteral("next")));
+    QCOMPARE(read_bytes(torn), QByteArray("whole\r\nhal\r\nnext\r\n"));
     QString error;
     QVERIFY(!append_line(dir_.filePath("no/such/dir/x.txt"), "x", &error));
     QVERIFY(!error.isEmpty());

@@ -13,6 +13,9 @@ class TForm1;
 struct Station;
 struct Platform;
 class Dialogs;
+class MainListsView;
+class NetworkWatch;
+class QTimer;
 
 // The main window: live weight, weighing buttons, lists and the status bar.
 // It owns the ports, the timers and every other window for the whole run.
@@ -34,6 +37,13 @@ public:
     // Status bar panels 0 to 9 (label, value, label, value ...).
     QLabel *status_panel(int index) const { return panels_[size_t(index)]; }
 
+    MainListsView &lists() const { return *lists_; }
+    // True while the shared data folder cannot be reached; operations on
+    // shared data refuse then.
+    bool network_error_shown() const;
+    // One tick of the shared-folder watch (every 3 s while the folder is shared).
+    void refresh_from_network();
+
 signals:
     void closed();
 
@@ -49,5 +59,10 @@ private:
     Station &station_;
     Dialogs &dialogs_;
     const Platform &platform_;
+    bool refuse_while_unreachable();
+
     std::array<QLabel *, 10> panels_{};
+    MainListsView *lists_ = nullptr;
+    std::unique_ptr<NetworkWatch> network_;
+    QTimer *Tauto_refresh_lvsite = nullptr;
 };

@@ -1,0 +1,262 @@
+#include "gui/app/main_lists_view.h"
+
+#include "core/app/station.h"
+#include "gui/app/dialogs.h"
+#include "gui/app/icons.h"
+#include "gui/app/list_model.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QHeaderView>
+#include <QLabel>
+#include <QTableView>
+
+namespace {
+
+const QStringList kOpenHeaders = {"Nr dok.", "Nr rej.", "Ważenie pocz.", "Masa", "Kontrahent",
+                                  "Materiał", "Cena n", "VAT", "Cena b", "Kierowca", "Uwagi"};
+const QStringList kFinishedHeaders = {"Nr dok.",    "Nr rej.",   "Ważenie pocz.", "Ważenie końc.",
+                                      "Masa1",      "Masa2",     "Netto",         "Kontrahent",
+                                      "Materiał",   "Cena b",    "Wartość b",     "Kierowca",
+                                      "Uwagi",      "Korekta masy"};
+const QStringList kObservedHeaders = {"i",       "Nazwa materiału", "Cena n", "VAT",
+                                      "Cena b",  "Magazyn",         "Min."};
+
+// Base widths from the caption column on; the last column keeps its own.
+constexpr int kOpenWidths[] = {100, 80, 135, 55, 120, 120, 60, 40, 60, 120};
+constexpr int kOpenLastWidth = 150;
+constexpr int kFinishedWidths[] = {130, 80, 135, 135, 55, 55, 55, 120, 120, 60, 80, 120, 120};
+constexpr int kFinishedLastWidth = 200;
+
+void prepare(QTableView *view, ListModel *model)
+{
+    view->setModel(model);
+    view->verticalHeader()->hide();
+    view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() + 6);
+    view->horizontalHeader()->setHighlightSections(false);
+    view->setWordWrap(false);
+}
+
+QString count_text(qsizetype n)
+{
+    return QStringLiteral("(%1)").arg(n);
+}
+
+template <typename Row> QList<QStringList> cells_of(const QList<Row> &rows)
+{
+    QList<QStringList> cells;
+    cells.reserve(rows.size());
+    for (const Row &r : rows)
+        cells.append(r.cells);
+    return cells;
+}
+
+int selected(const QTableView *view)
+{
+    const QModelIndexList rows = view->selectionModel()->selectedRows();
+    return rows.isEmpty() ? -1 : rows.first().row();
+}
+
+void select(QTableView *view, int row)
+{
+    if (row < 0 || row >= view->model()->rowCount()) {
+        view->clearSelection();
+        return;
+    }
+    view->selectRow(row);
+    view->scrollTo(view->model()->index(row, 0));
+    view->setFocus();
+}
+
+} // namespace
+
+MainListsView::MainListsView(Station &station, Dialogs &dialogs, Widgets widgets,
+                             QWidget *window)
+    : QObject(window), station_(station), dialogs_(dialogs), w_(widgets), window_(window),
+      site_model_(new ListModel(kOpenHeaders, this)),
+      last_model_(new ListModel(kFinishedHeaders, this)),
+      observed_model_(new ListModel(kObservedHeaders, this))
+{
+    prepare(w_.site, site_model_);
+    prepare(w_.last, last_model_);
+    prepare(w_.observed, observed_model_);
+    w_.observed->setColumnWidth(0, 24);
+}
+
+void MainListsView::refill_open_list()
+{
+    QList<OpenRow> rows;
+    if (!read_open_rows(station_, &rows)) {
+        // An open list that cannot be read is shown empty, its count kept.
+        open_rows_.clear();
+        site_model_->set_rows({});
+        return;
+    }
+    open_rows_ = rows;
+    site_model_->set_rows(cells_of(open_rows_));
+    w_.site_count->setText(count_text(open_rows_.size()));
+}
+
+void MainListsView::refill_finished_list()
+{
+    w_.last->setUpdatesEnabled(false);
+    FinishedList list = read_finished_rows(station_, station_.clock->now().date());
+    finished_rows_ = list.rows;
+    QList<QIcon> row_icons;
+    row_icons.reserve(finished_rows_.size());
+    for (const FinishedRow &r : finished_rows_) {
+        switch (r.icon) {
+        case FinishedRow::Loading:
+            row_icons.append(icons::loading());
+            break;
+        case FinishedRow::Unloading:
+            row_icons.append(icons::unloading());
+            break;
+        case FinishedRow::Single:
+            row_icons.append(icons::single_weighing());
+            break;
+        case FinishedRow::NoIcon:
+            row_icons.append(QIcon());
+            break;
+        }
+    }
+    last_model_->set_rows(cells_of(finished_rows_), row_icons);
+    if (list.complete)
+        w_.last_count->setText(count_text(finished_rows_.size()));
+    w_.last->setUpdatesEnabled(true);
+    show_problems(list.problems);
+}
+
+void MainListsView::refill_observed_list()
+{
+    w_.observed->setUpdatesEnabled(false);
+    const ObservedStatus status = read_observed_rows(station_, &observed_rows_);
+    QList<QIcon> row_icons;
+    for (const ObservedRow &r : observed_rows_) {
+        row_icons.append(r.state == ObservedRow::BelowZero  ? icons::stock_below_zero()
+                         : r.state == ObservedRow::AtMinimum ? icons::stock_at_minimum()
+                                                             : QIcon());
+    }
+    observed_model_->set_rows(cells_of(observed_rows_), row_icons);
+    w_.observed->setUpdatesEnabled(true);
+    if (status == ObservedStatus::Missing)
+        dialogs_.warning(window_, QStringLiteral("Nie znaleziono pliku z materiałami!"));
+    if (status == ObservedStatus::Failed)
+        return;
+    if (!observed_rows_.isEmpty())
+        select(w_.observed, 0);
+    w_.observed_count->setText(count_text(observed_rows_.size()));
+}
+
+void MainListsView::show_problems(const QList<StoreError> &problems)
+{
+    // Each unreadable line is shown once a run, not at every refill.
+    for (const StoreError &e : problems) {
+        const QString key = e.file + QLatin1Char(':') + QString::number(e.line);
+        if (reported_.contains(key))
+            continue;
+        reported_.insert(key);
+        dialogs_.warning(window_, e.text());
+    }
+}
+
+void MainListsView::apply_fonts()
+{
+    auto set_size = [](QTableView *view, int size) {
+        QFont f = view->font();
+        f.setPointSize(size);
+        view->setFont(f);
+        view->verticalHeader()->setDefaultSectionSize(QFontMetrics(f).height() + 6);
+    };
+    set_size(w_.site, station_.settings.Rozmiar_czcionki_tabeli_wazen_pocz);
+    set_size(w_.last, station_.settings.Rozmiar_czcionki_tabeli_wazen_zakon);
+    set_size(w_.observed, station_.settings.Rozmiar_czcionki_tabeli_mat_obserw);
+}
+
+void MainListsView::apply_column_widths()
+{
+    const Settings &s = station_.settings;
+    w_.site->setUpdatesEnabled(false);
+    for (int c = 0; c < int(std::size(kOpenWidths)); ++c)
+        w_.site->setColumnWidth(c, list_column_width(kOpenWidths[c], s.Rozmiar_czcionki_tabeli_wazen_pocz));
+    w_.site->setColumnWidth(int(std::size(kOpenWidths)), kOpenLastWidth);
+    w_.site->setUpdatesEnabled(true);
+    w_.last->setUpdatesEnabled(false);
+    for (int c = 0; c < int(std::size(kFinishedWidths)); ++c)
+        w_.last->setColumnWidth(c, list_column_width(kFinishedWidths[c], s.Rozmiar_czcionki_tabeli_wazen_zakon));
+    w_.last->setColumnWidth(int(std::size(kFinishedWidths)), kFinishedLastWidth);
+    w_.last->setUpdatesEnabled(true);
+}
+
+int MainListsView::selected_open_row() const
+{
+    return selected(w_.site);
+}
+
+int MainListsView::selected_finished_row() const
+{
+    return selected(w_.last);
+}
+
+void MainListsView::select_open_row(int r)
+{
+    select(w_.site, r);
+}
+
+void MainListsView::select_finished_row(int r)
+{
+    select(w_.last, r);
+}
+
+void MainListsView::select_newest_finished_row()
+{
+    const int order = station_.settings.Sortowanie_tabeli_wazen_zakonczonych;
+    const bool descending = order == 1 || order == 3;
+    select(w_.last, descending ? 0 : int(finished_rows_.size()) - 1);
+    w_.last->setFocus();
+}
+
+void MainListsView::select_open_document(const QString &weight_doc)
+{
+    for (int r = 0; r < open_rows_.size(); ++r) {
+        if (open_rows_[r].cells[int(OpenColumn::Doc)] == weight_doc) {
+            select(w_.site, r);
+            return;
+        }
+    }
+    w_.site->clearSelection();
+}
+
+void MainListsView::copy_open_list()
+{
+    int first = 0;
+    const int count = int(open_rows_.size());
+    if (count > kMaxCopiedRows) {
+        dialogs_.warning(window_,
+                         QStringLiteral("Rozmiar tabeli (%1 wierszy) jest więszy niż pojemność "
+                                        "schowka (%2 wierszy).\rDo schowka zostanie skopiowany "
+                                        "tylko fragment tabeli, począwszy od wskazanego wiersza.")
+                             .arg(count)
+                             .arg(kMaxCopiedRows));
+        Dialogs::Prompt prompt{QStringLiteral("Wiersz początkowy"),
+                               QStringLiteral("Podaj numer pierwszego kopiowanego wiersza:"),
+                               QString(), false};
+        if (dialogs_.input(window_, prompt)) {
+            bool ok = false;
+            const int n = prompt.text.trimmed().toInt(&ok);
+            if (!ok || n < 1 || n > count) {
+                dialogs_.error(window_, QStringLiteral("Błędna wartość!"));
+                return;
+            }
+            first = n - 1;
+        }
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    // The rows in the list's current order.
+    QList<OpenRow> shown;
+    for (int r = 0; r < site_model_->rowCount(); ++r)
+        shown.append(OpenRow{site_model_->row(r)});
+    QApplication::clipboard()->setText(
+        open_rows_clipboard_text(shown, first, station_.decimal_separator));
+    QApplication::restoreOverrideCursor();
+}

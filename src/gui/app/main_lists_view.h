@@ -1,0 +1,73 @@
+#pragma once
+
+#include "core/app/main_lists.h"
+
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+
+class QLabel;
+class QTableView;
+class QWidget;
+class ListModel;
+class Dialogs;
+struct Station;
+
+// The three lists of the main window: fills them from the data files, keeps
+// their order, widths and fonts by the settings, and copies the open list.
+class MainListsView : public QObject
+{
+    Q_OBJECT
+public:
+    struct Widgets
+    {
+        QTableView *site;
+        QLabel *site_count;
+        QTableView *last;
+        QLabel *last_count;
+        QTableView *observed;
+        QLabel *observed_count;
+    };
+
+    MainListsView(Station &station, Dialogs &dialogs, Widgets widgets, QWidget *window);
+
+    void refill_open_list();
+    void refill_finished_list();
+    void refill_observed_list();
+    void apply_fonts();
+    void apply_column_widths();
+
+    // The selected row of a list, or -1.
+    int selected_open_row() const;
+    int selected_finished_row() const;
+    const OpenRow &open_row(int r) const { return open_rows_[r]; }
+    const FinishedRow &finished_row(int r) const { return finished_rows_[r]; }
+    int open_count() const { return int(open_rows_.size()); }
+    int finished_count() const { return int(finished_rows_.size()); }
+
+    void select_open_row(int r);
+    void select_finished_row(int r);
+    // The newest finished weighing: first row in a descending order, else last.
+    void select_newest_finished_row();
+    // Selects the open row with exactly this document number (nothing when none).
+    void select_open_document(const QString &weight_doc);
+
+    // SBcopy_lvsite.
+    void copy_open_list();
+
+private:
+    void show_problems(const QList<StoreError> &problems);
+
+    Station &station_;
+    Dialogs &dialogs_;
+    Widgets w_;
+    QWidget *window_;
+    ListModel *site_model_;
+    ListModel *last_model_;
+    ListModel *observed_model_;
+    QList<OpenRow> open_rows_;
+    QList<FinishedRow> finished_rows_;
+    QList<ObservedRow> observed_rows_;
+    QSet<QString> reported_; // unreadable lines already shown this run
+};

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "core/weighing/weighing_mode.h"
+
+#include <QString>
+
+// What the main window hands to the weighing document dialog.
+struct WeighingRequest
+{
+    WeighingMode mode = WeighingMode::Initial;
+    QString weighing_time;      // yyyy-mm-dd, hh:nn:ss: the button's time or a captured one
+    double current_weight = 0;  // the mass read from the display
+    QString display_text;       // the display as the main window showed it
+    QString operator_name;
+    int document_counter = 1;   // loaded just before a new document
+
+    // Modes 2, 3 and 10: the open weighing chosen in the list.
+    QString open_weight_doc;
+    QString open_registry;
+    QString open_time_in;
+
+    // Mode 100: the finished weighing chosen in the list.
+    QString finished_weight_doc;
+    QString finished_registry;
+    QString finished_time_in;
+    QString finished_time_out;
+};
+
+// The dialog's controls as texts, gathered when the operator presses OK;
+// storing builds the record from these.
+struct WeighingForm
+{
+    WeighingRequest request;
+
+    QString registry, registry2, weight_doc, driver, info;
+    QString client_code, client_shortname, client_name, client_address, client_nip, client_regon;
+    QString material_code, material_name, price_net, vat, price_gross;
+    QString transport_name, transport_address, transport_nip, transport_regon;
+    QString city, box_name;
+    QString weight_dirty;                      // the packaging or impurity mass field
+    QString time_in, time_out;                 // as shown; "<brak>" or empty when none
+    QString weight_in, weight_out, weight_net; // as shown; "-" when none
+    QString total_price_net, total_vat, total_price_gross;
+    QString operator_name, update_info;
+    int type_shown = 0;                        // 0 "-", 1 loading, 2 unloading
+    double current_weight = 0;                 // may differ from the request after corrections
+};

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "core/weighing/store_weighing.h"
+#include "core/weighing/weighing_form.h"
+
+#include <QDialog>
+
+#include <functional>
+#include <memory>
+
+namespace Ui {
+class TFwazenie;
+}
+
+struct Station;
+class Dialogs;
+class QComboBox;
+class QLineEdit;
+
+// The weighing document: every weighing is completed and stored here. The
+// main window prepares it for one weighing and shows it modally; OK stores
+// (see store_weighing), "Anuluj" leaves everything as it was.
+class TFwazenie : public QDialog
+{
+    Q_OBJECT
+public:
+    TFwazenie(Station &station, Dialogs &dialogs, QWidget *parent = nullptr);
+    ~TFwazenie() override;
+
+    // The printouts and the shared-folder state, from the main window.
+    void set_hooks(StoreHooks hooks) { hooks_ = std::move(hooks); }
+    void set_folder_check(std::function<bool()> unreachable) { unreachable_ = std::move(unreachable); }
+
+    // Fills every control for one weighing.
+    void prepare(const WeighingRequest &request);
+
+    // The controls as texts, as storing takes them.
+    WeighingForm form() const;
+    // What was stored by the last OK.
+    const StoreResult &result() const { return result_; }
+    // The document counter the number was composed with (it may have been
+    // taken again from the file when another station used the loaded one).
+    int document_counter() const { return request_.document_counter; }
+
+public slots:
+    void accept() override;
+    void reject() override;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void lay_out_for_mode();
+    void fill_new();
+    void fill_from_line(const QString &line);
+    void fill_word_lists();
+    void fill_registration_list(const QString &prefix);
+    void fill_trailer_list(const QString &prefix);
+    void registration_left();
+    void trailer_left();
+    void registration_typed(QComboBox *box, bool trailer);
+    void set_type_shown(int type);
+    void set_second_mass_shown(bool shown);
+    QString mass(double v) const;
+    void recompute_net();
+    void recompute_money();
+    void price_left();
+    void deduction_left();
+    void change_tare();
+    void take_vehicle_tare();
+    void set_tare(double tare);
+    void word_add(QComboBox *box, const QString &file);
+    void word_remove(QComboBox *box, const QString &file);
+    void refresh_document_number();
+    void focus_field(StoreResult::Field field);
+
+    std::unique_ptr<Ui::TFwazenie> ui;
+    Station &station_;
+    Dialogs &dialogs_;
+    StoreHooks hooks_;
+    std::function<bool()> unreachable_;
+    WeighingRequest request_;
+    StoreProgress progress_;
+    StoreResult result_;
+    QString composed_number_;
+    double first_mass_ = 0;
+    double tare_ = 0;
+    double net_ = 0;
+    bool has_second_ = false; // a second mass (or tare) is shown
+    int type_shown_ = 0;      // 0 "-", 1 loading, 2 unloading
+    double current_weight_ = 0;
+};

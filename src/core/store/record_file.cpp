@@ -71,9 +71,9 @@ int append_record(const w_record &record, const QString &path, int decimals, QSt
 ReadStatus read_records(const QString &path, QList<w_record> *records, StoreError *error)
 {
     records->clear();
-    QStringList lines;
+    QList<QByteArray> lines;
     QString detail;
-    const ReadStatus status = read_lines(path, &lines, &detail);
+    const ReadStatus status = read_raw_lines(path, &lines, &detail);
     if (status == ReadStatus::Failed)
         set_store_error(error, read_failure(path, detail));
     if (status != ReadStatus::Ok)
@@ -81,16 +81,16 @@ ReadStatus read_records(const QString &path, QList<w_record> *records, StoreErro
 
     StoreError first;
     records->reserve(lines.size());
-    w_record record;
+    RecordTextPool pool;
     QString reason;
     for (int i = 0; i < lines.size(); ++i) {
-        if (parse_record(lines[i], &record, &reason)) {
-            records->append(record);
-        } else if (first.ok()) {
+        if (parse_record_bytes(lines[i], &records->emplaceBack(), &reason, &pool))
+            continue;
+        records->removeLast();
+        if (first.ok())
             first = unreadable_line(path, i + 1, reason);
-        } else {
+        else
             ++first.further_lines;
-        }
     }
     if (!first.ok())
         set_store_error(error, first);
@@ -131,9 +131,9 @@ bool read_entries(const QString &path, const QString &weight_doc, const QString 
 {
     *out = Entries();
     const QString entry_path = entry_file_path(path);
-    QStringList lines;
+    QList<QByteArray> lines;
     QString detail;
-    const ReadStatus status = read_lines(entry_path, &lines, &detail);
+    const ReadStatus status = read_raw_lines(entry_path, &lines, &detail);
     if (status == ReadStatus::Missing)
         return true;
     if (status == ReadStatus::Failed) {
@@ -143,15 +143,15 @@ bool read_entries(const QString &path, const QString &weight_doc, const QString 
 
     w_record &sum = out->summary;
     sum.total_price_net = sum.total_vat = sum.total_price_gross = sum.weight_dirty = 0;
-    const RecordKey key = RecordKey::doc_and_registry(weight_doc, registry);
     w_record entry;
     QString reason;
     for (int i = 0; i < lines.size(); ++i) {
-        if (!parse_record(lines[i], &entry, &reason)) {
+        if (!parse_record_bytes(lines[i], &entry, &reason)) {
             set_store_error(error, unreadable_line(entry_path, i + 1, reason));
             return false;
         }
-        if (!key.matches(lines[i]))
+        // The key as RecordKey::doc_and_registry compares it: texts as read.
+        if (entry.weight_doc != weight_doc || entry.registry != registry)
             continue;
         if (out->entries.size() == kMaxEntries) {
             set_store_error(error,
@@ -211,9 +211,9 @@ bool rewrite_records(const QString &path, const RecordKey &key,
 
     // Every line is checked before anything is written: a line that cannot
     // be read might be the record in question with a damaged key.
-    QStringList lines;
+    QList<QByteArray> lines;
     QString detail;
-    const ReadStatus read = read_lines(path, &lines, &detail);
+    const ReadStatus read = read_raw_lines(path, &lines, &detail);
     if (read == ReadStatus::Missing)
         return true;
     if (read == ReadStatus::Failed) {
@@ -222,7 +222,7 @@ bool rewrite_records(const QString &path, const RecordKey &key,
     }
     QString reason;
     for (int i = 0; i < lines.size(); ++i) {
-        if (!record_line_readable(lines[i], &reason)) {
+        if (!record_bytes_readable(lines[i], &reason)) {
             set_store_error(error, unreadable_line(path, i + 1, reason));
             return false;
         }

@@ -63,9 +63,28 @@ QString entry_file_path(const QString &record_file_path)
     return record_file_path.left(cut) + QStringLiteral("_p") + record_file_path.mid(cut);
 }
 
+namespace {
+
+// A record without a first-weighing time would be written as a line that no
+// reader accepts, and that every later rewrite of the file would stop at.
+bool writable(const QString &line, QString *reason)
+{
+    QString why;
+    if (record_line_readable(line, &why))
+        return true;
+    if (reason)
+        *reason = QStringLiteral("Rekord nie może być zapisany, %1").arg(why);
+    return false;
+}
+
+} // namespace
+
 int append_record(const w_record &record, const QString &path, int decimals, QString *error)
 {
-    return append_line(path, format_record(record, decimals), error) ? 0 : -1;
+    const QString line = format_record(record, decimals);
+    if (!writable(line, error))
+        return -1;
+    return append_line(path, line, error) ? 0 : -1;
 }
 
 ReadStatus read_records(const QString &path, QList<w_record> *records, StoreError *error)
@@ -263,7 +282,15 @@ bool rewrite_records(const QString &path, const RecordKey &key,
 bool replace_records(const QString &path, const RecordKey &key, const w_record &record,
                      int decimals, StoreError *error, int *replaced)
 {
-    return rewrite_records(path, key, format_record(record, decimals), error, replaced);
+    const QString line = format_record(record, decimals);
+    QString reason;
+    if (!writable(line, &reason)) {
+        if (replaced)
+            *replaced = 0;
+        set_store_error(error, StoreError::of_file(path, reason));
+        return false;
+    }
+    return rewrite_records(path, key, line, error, replaced);
 }
 
 bool delete_records(const QString &path, const RecordKey &key, StoreError *error, int *deleted)

@@ -5,14 +5,13 @@
 #include "core/store/texts.h"
 
 #include <QStringList>
+#include <QtAlgorithms>
 #include <QtEndian>
-#include <QtNumeric>
 
 #include <array>
 #include <charconv>
 #include <cstring>
 #include <iterator>
-#include <string>
 #include <string_view>
 #include <type_traits>
 #include <vector>
@@ -142,9 +141,8 @@ template <typename Char> struct Line
 
 // Plain fixed notation is by far the common case; it is read without
 // allocating. Anything else (blanks, "+", an exponent, a letter) goes the
-// general way of parse_number.
-// Without `convert` only the form is checked: a plain number of fewer than
-// 48 characters always converts.
+// general way of parse_number. Without `convert` only the form is checked:
+// a plain number of fewer than 48 characters always converts.
 template <typename Char>
 bool read_number(const Line<Char> &line, int number, double *value, bool convert)
 {

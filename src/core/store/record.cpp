@@ -1,12 +1,20 @@
 #include "core/store/record.h"
 
+#include "core/store/codepage.h"
 #include "core/store/fields.h"
 #include "core/store/texts.h"
 
 #include <QStringList>
+#include <QtAlgorithms>
+#include <QtEndian>
 
 #include <array>
 #include <charconv>
+#include <cstring>
+#include <iterator>
+#include <string_view>
+#include <type_traits>
+#include <vector>
 
 namespace {
 
@@ -21,46 +29,132 @@ constexpr std::array<int, w_record::kFieldCount + 1> kWidths = {
     11, 40,                                  // registry2, update_info
 };
 
-using Fields = std::array<QStringView, w_record::kFieldCount>;
-
-// Fields past the end of a short line stay empty; text after the last field
-// is ignored.
-Fields split_record(QStringView line)
+// The fields of one line, found once. Lines come either as decoded text
+// or, from the files, as Windows-1250 bytes: reading the bytes directly
+// decodes only the text fields, each straight into its own QString, which
+// keeps a 50,000-line monthly file cheap to read.
+template <typename Char> struct Line
 {
-    Fields f{};
-    qsizetype start = 0;
-    for (int n = 0; n < w_record::kFieldCount; ++n) {
-        const qsizetype tab = line.indexOf(u'\t', start);
-        if (tab < 0) {
-            f[n] = line.mid(start);
-            break;
+    const Char *data = nullptr;
+    qsizetype size = 0;
+    std::array<qsizetype, w_record::kFieldCount> start{};
+    std::array<qsizetype, w_record::kFieldCount> length{};
+
+    // Fields past the end of a short line stay empty; text after the last
+    // field is ignored.
+    Line(const Char *p, qsizetype n) : data(p), size(n)
+    {
+        std::array<qsizetype, w_record::kFieldCount - 1> tabs;
+        const int count = find_tabs(p, n, &tabs);
+        qsizetype from = 0;
+        for (int f = 0; f <= count; ++f) {
+            const qsizetype end = f < count ? tabs[f] : n;
+            start[f] = from;
+            length[f] = end - from;
+            from = end + 1;
         }
-        f[n] = line.mid(start, tab - start);
-        start = tab + 1;
+        if (count == int(tabs.size())) // the last field ends at the next tab, if any
+            length[count] = next_tab(p, start[count], n) - start[count];
     }
-    return f;
-}
 
-QString text_of(const Fields &f, int number)
-{
-    const int width = kWidths[number];
-    const QStringView v = f[number - 1];
-    return (width > 0 ? v.left(width) : v).toString();
-}
+    // The positions of the first tabs of the line, as many as fit.
+    template <size_t N>
+    static int find_tabs(const char16_t *p, qsizetype n, std::array<qsizetype, N> *tabs)
+    {
+        int count = 0;
+        for (qsizetype i = 0; i < n && count < int(N); ++i) {
+            if (p[i] == u'\t')
+                (*tabs)[count++] = i;
+        }
+        return count;
+    }
+    // Fields are short (ten bytes on average), so searching for each tab on
+    // its own costs more than one pass over the line eight bytes at a time.
+    template <size_t N>
+    static int find_tabs(const char *p, qsizetype n, std::array<qsizetype, N> *tabs)
+    {
+        constexpr quint64 kLow7 = 0x7f7f7f7f7f7f7f7fULL;
+        constexpr quint64 kTabs = 0x0909090909090909ULL;
+        int count = 0;
+        qsizetype i = 0;
+        for (; i + 8 <= n && count < int(N); i += 8) {
+            const quint64 x = qFromLittleEndian<quint64>(p + i) ^ kTabs;
+            // Exactly the bytes that were tabs get their high bit set.
+            quint64 hits = ~(((x & kLow7) + kLow7) | x | kLow7);
+            while (hits && count < int(N)) {
+                (*tabs)[count++] = i + qCountTrailingZeroBits(hits) / 8;
+                hits &= hits - 1;
+            }
+        }
+        for (; i < n && count < int(N); ++i) {
+            if (p[i] == '\t')
+                (*tabs)[count++] = i;
+        }
+        return count;
+    }
 
-// Plain fixed notation is by far the common case in 50,000-line monthly
-// files; it is read without allocating. Anything else (blanks, "+", an
-// exponent) goes the general way.
-bool read_number(QStringView v, double *value)
+    static qsizetype next_tab(const char *p, qsizetype from, qsizetype n)
+    {
+        const void *tab = std::memchr(p + from, '\t', size_t(n - from));
+        return tab ? static_cast<const char *>(tab) - p : n;
+    }
+    static qsizetype next_tab(const char16_t *p, qsizetype from, qsizetype n)
+    {
+        const qsizetype tab = QStringView(p + from, n - from).indexOf(u'\t');
+        return tab < 0 ? n : from + tab;
+    }
+
+    const Char *at(int number) const { return data + start[number - 1]; }
+    qsizetype len(int number) const { return length[number - 1]; }
+    bool empty(int number) const { return length[number - 1] == 0; }
+    QString whole(int number) const { return make_text(at(number), len(number)); }
+
+    // A text field cut to its width.
+    qsizetype text_len(int number) const
+    {
+        const int width = kWidths[number];
+        const qsizetype n = len(number);
+        return width > 0 ? qMin<qsizetype>(n, width) : n;
+    }
+    QString text(int number) const { return make_text(at(number), text_len(number)); }
+    QString text(int number, RecordTextPool *pool) const
+    {
+        if constexpr (std::is_same_v<Char, char>) {
+            if (pool && pooled(number))
+                return pool->text(QByteArrayView(at(number), text_len(number)));
+        }
+        return text(number);
+    }
+    // Document numbers and remarks are mostly unique; pooling them would
+    // only fill the pool.
+    static bool pooled(int number) { return number != 2 && number != 4 && number != 33; }
+
+    static QString make_text(const char *p, qsizetype n)
+    {
+        return n > 0 ? cp1250_decode(p, n) : QString();
+    }
+    static QString make_text(const char16_t *p, qsizetype n)
+    {
+        return n > 0 ? QString(reinterpret_cast<const QChar *>(p), n) : QString();
+    }
+};
+
+// Plain fixed notation is by far the common case; it is read without
+// allocating. Anything else (blanks, "+", an exponent, a letter) goes the
+// general way of parse_number. Without `convert` only the form is checked:
+// a plain number of fewer than 48 characters always converts.
+template <typename Char>
+bool read_number(const Line<Char> &line, int number, double *value, bool convert)
 {
+    const Char *p = line.at(number);
+    const qsizetype n = line.len(number);
     char buf[48];
-    const qsizetype n = v.size();
     if (n > 0 && n < qsizetype(sizeof buf)) {
         bool plain = true;
         bool point = false;
         bool digit = false;
         for (qsizetype i = 0; i < n && plain; ++i) {
-            const char16_t c = v[i].unicode();
+            const auto c = std::make_unsigned_t<Char>(p[i]);
             if (c >= '0' && c <= '9') {
                 digit = true;
                 buf[i] = char(c);
@@ -73,13 +167,29 @@ bool read_number(QStringView v, double *value)
                 plain = false;
             }
         }
+        if (plain && digit && !convert)
+            return true;
         if (plain && digit) {
             const auto [end, ec] = std::from_chars(buf, buf + n, *value);
             if (ec == std::errc() && end == buf + n)
                 return true;
         }
     }
-    return parse_number(v.toString(), value);
+    return parse_number(line.whole(number), value);
+}
+
+// parse_datetime wants a QString; a field of the usual 20 characters is
+// handed over without a heap copy.
+template <typename Char> bool read_datetime(const Line<Char> &line, int number, QDateTime *dt)
+{
+    const Char *p = line.at(number);
+    const qsizetype n = line.len(number);
+    char16_t buf[32];
+    if (n > qsizetype(std::size(buf)))
+        return parse_datetime(line.whole(number), dt);
+    for (qsizetype i = 0; i < n; ++i)
+        buf[i] = std::make_unsigned_t<Char>(p[i]);
+    return parse_datetime(QString::fromRawData(reinterpret_cast<const QChar *>(buf), n), dt);
 }
 
 const char *field_title(int number)
@@ -111,67 +221,130 @@ const char *field_title(int number)
     return "";
 }
 
-bool unreadable(const Fields &f, int number, QString *reason)
+template <typename Char> bool unreadable(const Line<Char> &line, int number, QString *reason)
 {
     if (reason) {
         *reason = QStringLiteral("nie można odczytać pola %1 (%2): „%3”")
                       .arg(number)
                       .arg(QString::fromUtf8(field_title(number)))
-                      .arg(f[number - 1].toString());
+                      .arg(line.whole(number));
     }
     return false;
 }
 
-bool read_time(const Fields &f, int number, bool optional, QDateTime *out, QString *reason)
+template <typename Char>
+bool read_time(const Line<Char> &line, int number, bool optional, QDateTime *out, QString *reason)
 {
-    const QStringView v = f[number - 1];
-    if (v.isEmpty() && optional) {
+    if (optional && line.empty(number)) {
         *out = QDateTime();
         return true;
     }
-    return parse_datetime(v.toString(), out) || unreadable(f, number, reason);
+    return read_datetime(line, number, out) || unreadable(line, number, reason);
 }
 
-bool read_mass(const Fields &f, int number, double *out, QString *reason)
+template <typename Char>
+bool read_mass(const Line<Char> &line, int number, double *out, QString *reason,
+               bool convert = true)
 {
-    return read_number(f[number - 1], out) || unreadable(f, number, reason);
+    return read_number(line, number, out, convert) || unreadable(line, number, reason);
 }
 
-bool read_optional(const Fields &f, int number, double *out, QString *reason)
+template <typename Char>
+bool read_optional(const Line<Char> &line, int number, double *out, QString *reason, bool convert)
 {
-    if (f[number - 1].isEmpty()) {
+    if (line.empty(number)) {
         *out = w_record::kNone;
         return true;
     }
-    return read_mass(f, number, out, reason);
+    return read_mass(line, number, out, reason, convert);
 }
 
-// Reads the fields a line can be unreadable by, in line order, so the
-// reason names the first bad field.
+// The fields a line can be unreadable by, read in line order so that the
+// reason names the first bad one.
 struct Numbers
 {
+    bool convert = true; // false: only whether the line can be read
     QDateTime time_in, time_out;
     double weight_in = 0, weight_out = 0, weight_net = 0;
     double price_net = 0, price_gross = 0, total_price_net = 0, total_vat = 0,
            total_price_gross = 0, weight_dirty = 0;
 };
 
-bool read_numbers(QStringView line, const Fields &f, Numbers *n, QString *reason)
+template <typename Char> bool read_numbers(const Line<Char> &line, Numbers *n, QString *reason)
 {
-    if (line.isEmpty()) {
+    if (line.size == 0) {
         if (reason)
             *reason = QStringLiteral("pusty wiersz");
         return false;
     }
-    return read_time(f, 8, false, &n->time_in, reason) &&
-           read_time(f, 9, true, &n->time_out, reason) && read_mass(f, 10, &n->weight_in, reason) &&
-           read_mass(f, 11, &n->weight_out, reason) && read_mass(f, 12, &n->weight_net, reason) &&
-           read_optional(f, 16, &n->price_net, reason) &&
-           read_optional(f, 18, &n->price_gross, reason) &&
-           read_optional(f, 19, &n->total_price_net, reason) &&
-           read_optional(f, 20, &n->total_vat, reason) &&
-           read_optional(f, 21, &n->total_price_gross, reason) &&
-           read_optional(f, 31, &n->weight_dirty, reason);
+    return read_time(line, 8, false, &n->time_in, reason) &&
+           read_time(line, 9, true, &n->time_out, reason) &&
+           read_mass(line, 10, &n->weight_in, reason, n->convert) &&
+           read_mass(line, 11, &n->weight_out, reason, n->convert) &&
+           read_mass(line, 12, &n->weight_net, reason, n->convert) &&
+           read_optional(line, 16, &n->price_net, reason, n->convert) &&
+           read_optional(line, 18, &n->price_gross, reason, n->convert) &&
+           read_optional(line, 19, &n->total_price_net, reason, n->convert) &&
+           read_optional(line, 20, &n->total_vat, reason, n->convert) &&
+           read_optional(line, 21, &n->total_price_gross, reason, n->convert) &&
+           read_optional(line, 31, &n->weight_dirty, reason, n->convert);
+}
+
+template <typename Char>
+bool parse_line(const Line<Char> &line, w_record *r, QString *reason,
+                RecordTextPool *pool = nullptr)
+{
+    *r = w_record();
+    r->registry = line.text(1, pool);
+    r->weight_doc = line.text(2, pool);
+    r->driver = line.text(3, pool);
+    r->info = line.text(4, pool);
+    r->material_name = line.text(5, pool);
+    r->client_name = line.text(6, pool);
+    r->client_address = line.text(7, pool);
+    r->client_code = line.text(13, pool);
+    r->client_nip = line.text(14, pool);
+    r->operator_name = line.text(15, pool);
+    r->vat = line.text(17, pool);
+    r->material_code = line.text(22, pool);
+    r->client_shortname = line.text(23, pool);
+    r->transport_name = line.text(24, pool);
+    r->transport_address = line.text(25, pool);
+    r->transport_nip = line.text(26, pool);
+    r->transport_regon = line.text(27, pool);
+    r->client_regon = line.text(28, pool);
+    r->city = line.text(29, pool);
+    r->box_name = line.text(30, pool);
+    r->registry2 = line.text(32, pool);
+    r->update_info = line.text(33, pool);
+
+    Numbers n;
+    const bool ok = read_numbers(line, &n, reason);
+    r->time_in = n.time_in;
+    r->time_out = n.time_out;
+    r->weight_in = n.weight_in;
+    r->weight_out = n.weight_out;
+    r->weight_net = n.weight_net;
+    if (ok) {
+        r->price_net = n.price_net;
+        r->price_gross = n.price_gross;
+        r->total_price_net = n.total_price_net;
+        r->total_vat = n.total_vat;
+        r->total_price_gross = n.total_price_gross;
+        r->weight_dirty = n.weight_dirty;
+        r->weight_type = derived_weight_type(*r);
+    }
+    return ok;
+}
+
+Line<char16_t> text_line(QStringView line)
+{
+    return {line.utf16(), line.size()};
+}
+
+Line<char> byte_line(QByteArrayView line)
+{
+    return {line.data(), line.size()};
 }
 
 QString optional_text(double value, int decimals)
@@ -266,54 +439,91 @@ QString format_record(const w_record &r, int decimals)
     return join_fields(fields);
 }
 
-bool parse_record(QStringView line, w_record *r, QString *reason)
+bool parse_record(QStringView line, w_record *record, QString *reason)
 {
-    const Fields f = split_record(line);
-    *r = w_record();
-    r->registry = text_of(f, 1);
-    r->weight_doc = text_of(f, 2);
-    r->driver = text_of(f, 3);
-    r->info = text_of(f, 4);
-    r->material_name = text_of(f, 5);
-    r->client_name = text_of(f, 6);
-    r->client_address = text_of(f, 7);
-    r->client_code = text_of(f, 13);
-    r->client_nip = text_of(f, 14);
-    r->operator_name = text_of(f, 15);
-    r->vat = text_of(f, 17);
-    r->material_code = text_of(f, 22);
-    r->client_shortname = text_of(f, 23);
-    r->transport_name = text_of(f, 24);
-    r->transport_address = text_of(f, 25);
-    r->transport_nip = text_of(f, 26);
-    r->transport_regon = text_of(f, 27);
-    r->client_regon = text_of(f, 28);
-    r->city = text_of(f, 29);
-    r->box_name = text_of(f, 30);
-    r->registry2 = text_of(f, 32);
-    r->update_info = text_of(f, 33);
+    return parse_line(text_line(line), record, reason);
+}
 
-    Numbers n;
-    const bool ok = read_numbers(line, f, &n, reason);
-    r->time_in = n.time_in;
-    r->time_out = n.time_out;
-    r->weight_in = n.weight_in;
-    r->weight_out = n.weight_out;
-    r->weight_net = n.weight_net;
-    if (ok) {
-        r->price_net = n.price_net;
-        r->price_gross = n.price_gross;
-        r->total_price_net = n.total_price_net;
-        r->total_vat = n.total_vat;
-        r->total_price_gross = n.total_price_gross;
-        r->weight_dirty = n.weight_dirty;
-        r->weight_type = derived_weight_type(*r);
+bool parse_record_bytes(QByteArrayView line, w_record *record, QString *reason,
+                        RecordTextPool *pool)
+{
+    return parse_line(byte_line(line), record, reason, pool);
+}
+
+// An open-addressing table over one byte arena: a monthly file asks it about
+// a million times, and a node-based map spends most of that time on
+// allocations and cache misses.
+struct RecordTextPool::Texts
+{
+    struct Slot
+    {
+        size_t hash = 0;
+        qsizetype offset = -1; // into `bytes`; -1 for a free slot
+        qsizetype size = 0;
+        QString text;
+    };
+    std::vector<Slot> table = std::vector<Slot>(1024);
+    QByteArray bytes;
+    qsizetype used = 0;
+
+    void grow()
+    {
+        std::vector<Slot> old(table.size() * 2);
+        old.swap(table);
+        const size_t mask = table.size() - 1;
+        for (Slot &s : old) {
+            if (s.offset < 0)
+                continue;
+            size_t i = s.hash & mask;
+            while (table[i].offset >= 0)
+                i = (i + 1) & mask;
+            table[i] = std::move(s);
+        }
     }
-    return ok;
+};
+
+RecordTextPool::RecordTextPool() : texts_(std::make_unique<Texts>()) {}
+RecordTextPool::~RecordTextPool() = default;
+
+QString RecordTextPool::text(QByteArrayView cp1250)
+{
+    if (cp1250.isEmpty())
+        return {};
+    Texts &t = *texts_;
+    const size_t hash =
+        std::hash<std::string_view>()(std::string_view(cp1250.data(), size_t(cp1250.size())));
+    const size_t mask = t.table.size() - 1;
+    size_t i = hash & mask;
+    for (;; i = (i + 1) & mask) {
+        const Texts::Slot &s = t.table[i];
+        if (s.offset < 0)
+            break;
+        if (s.hash == hash && s.size == cp1250.size() &&
+            std::memcmp(t.bytes.constData() + s.offset, cp1250.data(), size_t(s.size)) == 0)
+            return s.text;
+    }
+    Texts::Slot &s = t.table[i];
+    s.hash = hash;
+    s.offset = t.bytes.size();
+    s.size = cp1250.size();
+    s.text = cp1250_decode(cp1250.data(), cp1250.size());
+    t.bytes.append(cp1250.data(), cp1250.size());
+    const QString text = s.text;
+    if (++t.used * 2 > qsizetype(t.table.size()))
+        t.grow();
+    return text;
 }
 
 bool record_line_readable(QStringView line, QString *reason)
 {
     Numbers n;
-    return read_numbers(line, split_record(line), &n, reason);
+    n.convert = false;
+    return read_numbers(text_line(line), &n, reason);
+}
+
+bool record_bytes_readable(QByteArrayView line, QString *reason)
+{
+    Numbers n;
+    n.convert = false;
+    return read_numbers(byte_line(line), &n, reason);
 }

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QDateTime>
 #include <QString>
 #include <QStringView>
+
+#include <memory>
 
 // The weighing record: one tab-separated line of 33 fields in the open
 // weighings file, its entry file and the monthly files. Masses are in the
@@ -72,7 +75,29 @@ QString format_record(const w_record &record, int decimals);
 // whose times or masses cannot be read, `reason` then names the field; the
 // record is left as far as it could be filled.
 bool parse_record(QStringView line, w_record *record, QString *reason = nullptr);
+// Texts repeat from line to line of a file (clients, materials, vehicles,
+// operators); records read with one pool share a single copy of each, which
+// saves most of the memory and time of a 50,000-line monthly file.
+class RecordTextPool
+{
+public:
+    RecordTextPool();
+    ~RecordTextPool();
+    RecordTextPool(const RecordTextPool &) = delete;
+    RecordTextPool &operator=(const RecordTextPool &) = delete;
+
+    QString text(QByteArrayView cp1250);
+
+private:
+    struct Texts;
+    std::unique_ptr<Texts> texts_;
+};
+
+// The same for a line as the file holds it, in Windows-1250.
+bool parse_record_bytes(QByteArrayView line, w_record *record, QString *reason = nullptr,
+                        RecordTextPool *pool = nullptr);
 
 // The checks of parse_record without building the record: what a rewrite
 // needs to know before it touches a file.
 bool record_line_readable(QStringView line, QString *reason = nullptr);
+bool record_bytes_readable(QByteArrayView line, QString *reason = nullptr);

@@ -63,17 +63,36 @@ QString entry_file_path(const QString &record_file_path)
     return record_file_path.left(cut) + QStringLiteral("_p") + record_file_path.mid(cut);
 }
 
+namespace {
+
+// A record without a first-weighing time would be written as a line that no
+// reader accepts, and that every later rewrite of the file would stop at.
+bool writable(const QString &line, QString *reason)
+{
+    QString why;
+    if (record_line_readable(line, &why))
+        return true;
+    if (reason)
+        *reason = QStringLiteral("Rekord nie może być zapisany, %1").arg(why);
+    return false;
+}
+
+} // namespace
+
 int append_record(const w_record &record, const QString &path, int decimals, QString *error)
 {
-    return append_line(path, format_record(record, decimals), error) ? 0 : -1;
+    const QString line = format_record(record, decimals);
+    if (!writable(line, error))
+        return -1;
+    return append_line(path, line, error) ? 0 : -1;
 }
 
 ReadStatus read_records(const QString &path, QList<w_record> *records, StoreError *error)
 {
     records->clear();
-    QStringList lines;
+    QList<QByteArray> lines;
     QString detail;
-    const ReadStatus status = read_lines(path, &lines, &detail);
+    const ReadStatus status = read_raw_lines(path, &lines, &detail);
     if (status == ReadStatus::Failed)
         set_store_error(error, read_failure(path, detail));
     if (status != ReadStatus::Ok)
@@ -81,16 +100,16 @@ ReadStatus read_records(const QString &path, QList<w_record> *records, StoreErro
 
     StoreError first;
     records->reserve(lines.size());
-    w_record record;
+    RecordTextPool pool;
     QString reason;
     for (int i = 0; i < lines.size(); ++i) {
-        if (parse_record(lines[i], &record, &reason)) {
-            records->append(record);
-        } else if (first.ok()) {
+        if (parse_record_bytes(lines[i], &records->emplaceBack(), &reason, &pool))
+            continue;
+        records->removeLast();
+        if (first.ok())
             first = unreadable_line(path, i + 1, reason);
-        } else {
+        else
             ++first.further_lines;
-        }
     }
     if (!first.ok())
         set_store_error(error, first);
@@ -131,9 +150,9 @@ bool read_entries(const QString &path, const QString &weight_doc, const QString 
 {
     *out = Entries();
     const QString entry_path = entry_file_path(path);
-    QStringList lines;
+    QList<QByteArray> lines;
     QString detail;
-    const ReadStatus status = read_lines(entry_path, &lines, &detail);
+    const ReadStatus status = read_raw_lines(entry_path, &lines, &detail);
     if (status == ReadStatus::Missing)
         return true;
     if (status == ReadStatus::Failed) {
@@ -143,15 +162,15 @@ bool read_entries(const QString &path, const QString &weight_doc, const QString 
 
     w_record &sum = out->summary;
     sum.total_price_net = sum.total_vat = sum.total_price_gross = sum.weight_dirty = 0;
-    const RecordKey key = RecordKey::doc_and_registry(weight_doc, registry);
     w_record entry;
     QString reason;
     for (int i = 0; i < lines.size(); ++i) {
-        if (!parse_record(lines[i], &entry, &reason)) {
+        if (!parse_record_bytes(lines[i], &entry, &reason)) {
             set_store_error(error, unreadable_line(entry_path, i + 1, reason));
             return false;
         }
-        if (!key.matches(lines[i]))
+        // The key as RecordKey::doc_and_registry compares it: texts as read.
+        if (entry.weight_doc != weight_doc || entry.registry != registry)
             continue;
         if (out->entries.size() == kMaxEntries) {
             set_store_error(error,
@@ -211,9 +230,9 @@ bool rewrite_records(const QString &path, const RecordKey &key,
 
     // Every line is checked before anything is written: a line that cannot
     // be read might be the record in question with a damaged key.
-    QStringList lines;
+    QList<QByteArray> lines;
     QString detail;
-    const ReadStatus read = read_lines(path, &lines, &detail);
+    const ReadStatus read = read_raw_lines(path, &lines, &detail);
     if (read == ReadStatus::Missing)
         return true;
     if (read == ReadStatus::Failed) {
@@ -222,7 +241,7 @@ bool rewrite_records(const QString &path, const RecordKey &key,
     }
     QString reason;
     for (int i = 0; i < lines.size(); ++i) {
-        if (!record_line_readable(lines[i], &reason)) {
+        if (!record_bytes_readable(lines[i], &reason)) {
             set_store_error(error, unreadable_line(path, i + 1, reason));
             return false;
         }
@@ -263,7 +282,15 @@ bool rewrite_records(const QString &path, const RecordKey &key,
 bool replace_records(const QString &path, const RecordKey &key, const w_record &record,
                      int decimals, StoreError *error, int *replaced)
 {
-    return rewrite_records(path, key, format_record(record, decimals), error, replaced);
+    const QString line = format_record(record, decimals);
+    QString reason;
+    if (!writable(line, &reason)) {
+        if (replaced)
+            *replaced = 0;
+        set_store_error(error, StoreError::of_file(path, reason));
+        return false;
+    }
+    return rewrite_records(path, key, line, error, replaced);
 }
 
 bool delete_records(const QString &path, const RecordKey &key, StoreError *error, int *deleted)

@@ -27,7 +27,7 @@ QString month_file_path(const DataFolder &data, const QDateTime &time_out);
 QString entry_file_path(const QString &record_file_path);
 
 // 0 on success, -1 when the line could not be appended; the file is created
-// when it does not exist.
+// when it does not exist. A record without a first-weighing time is refused.
 int append_record(const w_record &record, const QString &path, int decimals,
                   QString *error = nullptr);
 
@@ -84,7 +84,8 @@ struct RecordKey
 };
 
 // Replace every line of the key by the record, or drop every such line, in
-// place; all other lines keep their bytes and order. A missing file is left
+// place; all other lines keep their bytes and order. A replacement without
+// a first-weighing time is refused, like an append. A missing file is left
 // missing and counts as success with nothing changed. The file is left as it
 // was when any line of it cannot be read, and on every write failure: the
 // scratch file that cannot be written gives the plain write error, the one

@@ -1,3 +1,4 @@
+#include "core/store/codepage.h"
 #include "core/store/fields.h"
 #include "core/store/record.h"
 #include "core/store/texts.h"
@@ -76,6 +77,36 @@ private slots:
         QString reason;
         QVERIFY2(parse_record(kFullLine, &back, &reason), qPrintable(reason));
         QCOMPARE(back, r);
+    }
+
+    // Files are read from their Windows-1250 bytes, lists in memory from text;
+    // both must split and read a line alike, whatever stands next to a tab.
+    void bytes_and_text_read_alike_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::newRow("full") << kFullLine;
+        QTest::newRow("20 fields") << split_fields(kFullLine).mid(0, 20).join(QLatin1Char('\t'));
+        QTest::newRow("40 fields") << kFullLine + QString(7, QLatin1Char('\t')) + "x";
+        QTest::newRow("bytes near the tab code") << with_field(
+            with_field(kFullLine, 3, QStringLiteral("\x08‰\x08")), 4, QStringLiteral("‰\x19\x01"));
+        QTest::newRow("tabs in a row") << with_field(kFullLine, 5, {}) + "\t\t";
+        QTest::newRow("short fields") << with_field(with_field(kFullLine, 1, "A"), 2, "1");
+    }
+    void bytes_and_text_read_alike()
+    {
+        QFETCH(QString, line);
+        w_record from_text, from_bytes;
+        QVERIFY(parse_record(line, &from_text));
+        RecordTextPool pool;
+        QVERIFY(parse_record_bytes(cp1250_encode(line), &from_bytes, nullptr, &pool));
+        QCOMPARE(from_bytes, from_text);
+        QCOMPARE(format_record(from_text, 0), format_record(from_bytes, 0));
+        // A second line through the same pool shares texts but not values.
+        w_record again;
+        QVERIFY(
+            parse_record_bytes(cp1250_encode(with_field(line, 6, "Inny")), &again, nullptr, &pool));
+        QCOMPARE(again.client_name, QStringLiteral("Inny"));
+        QCOMPARE(again.driver, from_text.driver);
     }
 
     void optional_numbers_are_empty_fields()
@@ -216,7 +247,12 @@ private slots:
         why.clear();
         QVERIFY(!record_line_readable(line, &why));
         QVERIFY2(why.contains(reason), qPrintable(why));
+        const QByteArray bytes = cp1250_encode(line);
+        QVERIFY(!parse_record_bytes(bytes, &r, &why));
+        QVERIFY2(why.contains(reason), qPrintable(why));
+        QVERIFY(!record_bytes_readable(bytes));
         QVERIFY(record_line_readable(kFullLine));
+        QVERIFY(record_bytes_readable(cp1250_encode(kFullLine)));
     }
 
     void texts_are_cut_to_their_widths_data()

@@ -96,6 +96,17 @@ private slots:
         QString error;
         QCOMPARE(append_record(open, path(QStringLiteral("no/such/plac.txt")), 0, &error), -1);
         QVERIFY(!error.isEmpty());
+
+        // A line no reader would accept is not written at all.
+        open.time_in = QDateTime();
+        error.clear();
+        QCOMPARE(append_record(open, file, 0, &error), -1);
+        QVERIFY2(error.contains(QStringLiteral("pola 8")), qPrintable(error));
+        StoreError refused;
+        QVERIFY(
+            !replace_records(file, RecordKey::doc_and_time_in("dw-1/2011", t1), open, 0, &refused));
+        QVERIFY(!refused.ok());
+        QCOMPARE(file_bytes(file), first + QByteArray(first).replace("dw-1", "dw-2"));
     }
 
     void find_record_data()
@@ -313,8 +324,8 @@ private slots:
         const QString file = path("201104.txt");
         int count = -1;
         QVERIFY(delete_records(file, RecordKey::doc_and_time_in("dw-1", t1), nullptr, &count));
-        QVERIFY(replace_records(file, RecordKey::doc_and_time_in("dw-1", t1), w_record(), 0,
-                                nullptr, &count));
+        QVERIFY(replace_records(file, RecordKey::doc_and_time_in("dw-1", t1),
+                                record("dw-9", "KR 9", t1, 5), 0, nullptr, &count));
         QCOMPARE(count, 0);
         QVERIFY(!QFile::exists(file));
     }
@@ -330,8 +341,8 @@ private slots:
         QCOMPARE(error.file, file);
         QCOMPARE(error.line, 2);
         error = StoreError();
-        QVERIFY(
-            !replace_records(file, RecordKey::doc_and_time_in("dw-2", t1), w_record(), 0, &error));
+        QVERIFY(!replace_records(file, RecordKey::doc_and_time_in("dw-2", t1),
+                                 record("dw-9", "KR 9", t1, 5), 0, &error));
         QCOMPARE(error.line, 2);
         QCOMPARE(file_bytes(file), content);
     }

@@ -1,0 +1,177 @@
+// A month of a busy weighbridge: 50,000 finished weighings in one file.
+// Each operation runs beside a baseline on the same file: `awk` splitting
+// every line into fields for reading, `cp` for rewriting.
+
+#include "core/store/record_file.h"
+#include "core/store/texts.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+
+#include <unistd.h>
+
+namespace {
+
+constexpr int kRecords = 50000;
+
+w_record generated(int i)
+{
+    w_record r;
+    r.registry = QStringLiteral("KR %1").arg(10000 + i % 3000);
+    r.weight_doc = QStringLiteral("dw-%1/2011").arg(i + 1);
+    r.driver = QStringLiteral("Łukasz Żółkiewski %1").arg(i % 200);
+    r.info = i % 5 ? QString() : QStringLiteral("towar zważony z plandeką");
+    r.material_name = QStringLiteral("Kruszywo łamane 0-31,5 mm nr %1").arg(i % 40);
+    r.client_name =
+        QStringLiteral("Przedsiębiorstwo Usług Transportowych %1 sp. z o.o.").arg(i % 500);
+    r.client_address = QStringLiteral("ul. Źródlana %1, 90-001 Łódź").arg(i % 90);
+    r.time_in = make_datetime(2011, 3, 1 + i % 28, 6 + i % 12, i % 60, (i * 7) % 60);
+    r.time_out = r.time_in.addSecs(900 + i % 600);
+    r.weight_in = 14000 + i % 9000;
+    r.weight_out = 38000 - i % 7000;
+    r.weight_net = r.weight_out - r.weight_in;
+    r.client_code = QString::number(i % 500);
+    r.client_nip = QStringLiteral("7251234567");
+    r.operator_name = QStringLiteral("Operator %1").arg(i % 4);
+    r.price_net = 35.5;
+    r.vat = QStringLiteral("23");
+    r.price_gross = 43.67;
+    r.total_price_net = r.weight_net / 1000 * r.price_net;
+    r.total_vat = r.total_price_net * 0.23;
+    r.total_price_gross = r.total_price_net + r.total_vat;
+    r.material_code = QString::number(i % 40);
+    r.client_shortname = QStringLiteral("PUT %1").arg(i % 500);
+    r.client_regon = QStringLiteral("471234567");
+    r.city = QStringLiteral("Kraków");
+    r.weight_dirty = i % 3 ? w_record::kNone : 20;
+    r.registry2 = i % 2 ? QStringLiteral("KR %1X").arg(i % 700) : QString();
+    return r;
+}
+
+struct MonthFile
+{
+    QTemporaryDir dir;
+    QString path;
+    QByteArray bytes;
+
+    MonthFile()
+    {
+        path = dir.filePath(QStringLiteral("201103.txt"));
+        QStringList lines;
+        for (int i = 0; i < kRecords; ++i)
+            lines.append(format_record(generated(i), 0));
+        write_lines(path, lines);
+        QFile f(path);
+        f.open(QIODevice::ReadOnly);
+        bytes = f.readAll();
+    }
+
+    // Synced, so that the timed operation does not pay for flushing the
+    // restored file as well.
+    void restore() const
+    {
+        QFile f(path);
+        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        f.write(bytes);
+        f.flush();
+        ::fsync(f.handle());
+    }
+
+    std::string shell_path() const { return QFile::encodeName(path).toStdString(); }
+};
+
+const MonthFile &month()
+{
+    static const MonthFile m;
+    return m;
+}
+
+void run(const std::string &command)
+{
+    if (std::system(command.c_str()) != 0)
+        std::abort();
+}
+
+void BM_ParseMonth(benchmark::State &state)
+{
+    const MonthFile &m = month();
+    for (auto _ : state) {
+        QList<w_record> records;
+        StoreError error;
+        read_records(m.path, &records, &error);
+        if (records.size() != kRecords || !error.ok())
+            state.SkipWithError("not every record was read");
+        benchmark::DoNotOptimize(records.data());
+    }
+    state.SetBytesProcessed(state.iterations() * m.bytes.size());
+}
+
+void BM_AwkScanMonth(benchmark::State &state)
+{
+    const std::string command =
+        "awk -F'\\t' '{ s += $10 + $12 } END { print s }' " + month().shell_path() + " >/dev/null";
+    for (auto _ : state)
+        run(command);
+    state.SetBytesProcessed(state.iterations() * month().bytes.size());
+}
+
+void BM_AppendRecord(benchmark::State &state)
+{
+    const MonthFile &m = month();
+    const w_record r = generated(kRecords);
+    for (auto _ : state) {
+        if (append_record(r, m.path, 0) != 0)
+            state.SkipWithError("append failed");
+    }
+    m.restore();
+}
+
+void BM_DeleteMiddleRecord(benchmark::State &state)
+{
+    const MonthFile &m = month();
+    const w_record middle = generated(kRecords / 2);
+    const RecordKey key = RecordKey::doc_and_time_in(middle.weight_doc, middle.time_in);
+    for (auto _ : state) {
+        state.PauseTiming();
+        m.restore();
+        state.ResumeTiming();
+        int deleted = 0;
+        StoreError error;
+        if (!delete_records(m.path, key, &error, &deleted) || deleted != 1)
+            state.SkipWithError("delete failed");
+    }
+    m.restore();
+}
+
+void BM_CopyMonth(benchmark::State &state)
+{
+    const std::string command = "cp " + month().shell_path() + " " + month().shell_path() + ".cp";
+    for (auto _ : state)
+        run(command);
+}
+
+// A rewrite syncs its scratch file before it takes the target's place, so
+// that a power cut leaves the old or the new content; cp does not. This
+// shows what the same durability costs the copy.
+void BM_CopyAndSyncMonth(benchmark::State &state)
+{
+    const std::string copy = month().shell_path() + ".cp";
+    const std::string command = "cp " + month().shell_path() + " " + copy + " && sync " + copy;
+    for (auto _ : state)
+        run(command);
+}
+
+} // namespace
+
+BENCHMARK(BM_ParseMonth)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_AwkScanMonth)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_AppendRecord)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_DeleteMiddleRecord)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CopyMonth)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CopyAndSyncMonth)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+BENCHMARK_MAIN();

@@ -1,0 +1,36 @@
+#include "core/masterdata/vehicle_lookup.h"
+
+#include "core/store/fields.h"
+#include "core/store/text_file.h"
+
+VehicleLookup vehicle_lookup(const QString &path, const QString &registry, const QString &driver)
+{
+    VehicleLookup v;
+    QStringList lines;
+    // An empty registry would be the prefix of every line and hand the first
+    // vehicle's client to a document without a vehicle.
+    if (!registry.isEmpty())
+        read_lines(path, &lines);
+    for (const QString &line : lines) {
+        if (!line.startsWith(registry))
+            continue;
+        const QStringList f = split_fields(line);
+        auto at = [&](int number) { return number <= f.size() ? f[number - 1] : QString(); };
+        if (const QString d = at(2); !d.isEmpty()) {
+            v.drivers.removeAll(d);
+            v.drivers.append(d);
+        }
+        if (!at(3).isEmpty()) {
+            v.client_name = at(3);
+            v.client_address = at(4);
+            v.client_code = at(5);
+            v.client_nip = at(6);
+            v.client_shortname = at(7);
+            v.client_regon = at(8);
+            v.found = true;
+        }
+    }
+    if (!driver.isEmpty() && !v.drivers.contains(driver))
+        v.drivers.append(driver);
+    return v;
+}

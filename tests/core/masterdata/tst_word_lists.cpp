@@ -1,0 +1,77 @@
+#include "core/masterdata/word_lists.h"
+#include "core/store/codepage.h"
+
+#include "core/store/test_files.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestWordLists : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir dir;
+    QString path(const QString &name) const { return dir.filePath(name); }
+
+private slots:
+    void cleanup()
+    {
+        QDir d(dir.path());
+        for (const QString &name : d.entryList(QDir::Files | QDir::Hidden))
+            d.remove(name);
+    }
+
+    void dictionary_add_and_remove()
+    {
+        const QString file = path("opakowanie.txt");
+        QVERIFY(dictionary_load(file).isEmpty());
+        QVERIFY(dictionary_remove(file, "paleta"));
+        QVERIFY(!QFile::exists(file));
+
+        QVERIFY(dictionary_add(file, QString()));
+        QVERIFY(!QFile::exists(file));
+        QVERIFY(dictionary_add(file, QStringLiteral("paleta")));
+        QVERIFY(dictionary_add(file, QStringLiteral("skrzynia żółta")));
+        QVERIFY(dictionary_add(file, QStringLiteral("paleta")));
+        QVERIFY(dictionary_add(file, QStringLiteral("Paleta")));
+        QVERIFY(dictionary_add(file, QStringLiteral("big\r\nbag")));
+        QCOMPARE(file_bytes(file), QByteArray("paleta\r\nskrzynia \xbf\xf3\xb3ta\r\nPaleta\r\n"
+                                              "big  bag\r\n"));
+
+        put_bytes(file, file_bytes(file) + "\r\npaleta\tstara\r\n");
+        QCOMPARE(dictionary_load(file),
+                 (QStringList{"paleta", "skrzynia żółta", "Paleta", "big  bag", "paleta\tstara"}));
+        QVERIFY(dictionary_remove(file, QStringLiteral("paleta")));
+        QCOMPARE(file_bytes(file), QByteArray("skrzynia \xbf\xf3\xb3ta\r\nPaleta\r\nbig  bag\r\n"
+                                              "\r\n"));
+    }
+
+    void vat_data()
+    {
+        QTest::addColumn<QByteArray>("content"); // "<missing>": no file
+        QTest::addColumn<QStringList>("rates");
+        QTest::addColumn<QString>("fallback");
+        QTest::newRow("rates") << QByteArray("23\r\n8\tobniżona\r\n\r\nzw.\r\n")
+                               << QStringList{"23", "8", "zw."} << "23";
+        QTest::newRow("first line empty") << QByteArray("\r\n23\r\n") << QStringList{"23"} << "zw.";
+        QTest::newRow("missing file") << QByteArray("<missing>") << QStringList{} << "zw.";
+    }
+    void vat()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QStringList, rates);
+        QFETCH(QString, fallback);
+        const QString file = path("vat.txt");
+        if (content != "<missing>")
+            put_bytes(file, content);
+        QStringList read;
+        QCOMPARE(vat_rates(file, &read),
+                 content == "<missing>" ? ReadStatus::Missing : ReadStatus::Ok);
+        QCOMPARE(read, rates);
+        QCOMPARE(vat_default(file), fallback);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestWordLists)
+#include "tst_word_lists.moc"

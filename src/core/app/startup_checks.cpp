@@ -1,6 +1,7 @@
 #include "core/app/startup_checks.h"
 
 #include "core/settings/config_file.h"
+#include "core/weighing/doc_counter.h"
 
 #include <QStorageInfo>
 
@@ -32,6 +33,9 @@ void load_station(Station &station, const QString &default_printer,
     station.operator_name.clear();
     station.net = net_settings_load(station.data.konfig_net());
     config_load(station.settings, station.data.konfig(), installed_printers);
+    station.document_counter = DocCounter{};
+    doc_counter_load(&station.document_counter, station.data.nast_dok(),
+                     station.settings.Nowa_numeracja_dokumentu_wagowego, station.clock->now());
 }
 
 int status_value_panel_width(int window_width)

@@ -5,6 +5,7 @@
 #include "core/settings/settings.h"
 #include "core/store/data_folder.h"
 #include "core/store/net_settings.h"
+#include "core/weighing/doc_counter.h"
 
 #include <QChar>
 #include <QString>
@@ -22,6 +23,7 @@ struct Station
     MessageTable messages;
     NetSettings net;
     QString operator_name;
+    DocCounter document_counter; // the number the next new document carries
     const Clock *clock = nullptr;
 
     QString reports_dir() const { return working_directory + QStringLiteral("/raporty/"); }

@@ -26,6 +26,8 @@ struct StoreHooks
 struct StoreProgress
 {
     bool record_stored = false;
+    int entries_stored = 0; // portions of a final weighing written to the month's entry file
+    bool stock_done = false;
 };
 
 struct StoreResult

@@ -1,0 +1,769 @@
+#include "gui/weighing/TFwazenie.h"
+
+#include "ui_TFwazenie.h"
+
+#include "core/app/station.h"
+#include "core/masterdata/vehicle_lookup.h"
+#include "core/masterdata/vehicle_tare.h"
+#include "core/masterdata/word_lists.h"
+#include "core/store/fields.h"
+#include "core/store/record_file.h"
+#include "core/store/texts.h"
+#include "core/weighing/doc_counter.h"
+#include "core/weighing/doc_number.h"
+#include "core/weighing/vehicle_lists.h"
+#include "core/weighing/weighing_values.h"
+#include "gui/app/dialogs.h"
+#include "gui/app/icons.h"
+
+#include <QAbstractItemView>
+#include <QCompleter>
+#include <QKeyEvent>
+#include <QStringListModel>
+
+namespace {
+
+constexpr int kMassDigits = 7; // mass labels of the document
+
+const QString kDash = QStringLiteral("-");
+
+QColor header_colour(WeighingMode m)
+{
+    switch (m) {
+    case WeighingMode::Initial:
+        return QColor(0, 128, 128);
+    case WeighingMode::Final:
+        return QColor(128, 0, 0);
+    case WeighingMode::EditOpen:
+        return QColor(0, 0, 128);
+    case WeighingMode::Single:
+        return QColor(128, 128, 128);
+    case WeighingMode::Intermediate:
+        return QColor(0, 0, 255);
+    case WeighingMode::EditFinished:
+        return Qt::black;
+    }
+    return Qt::black;
+}
+
+const char *header_key(WeighingMode m)
+{
+    switch (m) {
+    case WeighingMode::Initial:
+        return "M_FWEIGHT_BEGINNING_WEIGHT";
+    case WeighingMode::Final:
+        return "M_FWEIGHT_ENDING_WEIGHT";
+    case WeighingMode::EditOpen:
+        return "M_FWEIGHT_EDIT_BEGINNING_WEIGHT";
+    case WeighingMode::Single:
+        return "M_FWEIGHT_SINGLE_WEIGHT";
+    case WeighingMode::Intermediate:
+        return "M_FWEIGHT_MIDDLE_WEIGHT";
+    case WeighingMode::EditFinished:
+        return "M_FWEIGHT_EDIT_FINNISHED_WEIGHT";
+    }
+    return "M_FWEIGHT_BEGINNING_WEIGHT";
+}
+
+void set_combo_text(QComboBox *box, const QString &text)
+{
+    box->setCurrentIndex(-1);
+    box->setEditText(text);
+}
+
+void set_items_keep_text(QComboBox *box, const QStringList &items)
+{
+    const QString text = box->currentText();
+    box->blockSignals(true);
+    box->clear();
+    box->addItems(items);
+    box->setCurrentIndex(-1);
+    box->setEditText(text);
+    box->blockSignals(false);
+}
+
+} // namespace
+
+TFwazenie::TFwazenie(Station &station, Dialogs &dialogs, QWidget *parent)
+    : QDialog(parent), ui(std::make_unique<Ui::TFwazenie>()), station_(station), dialogs_(dialogs)
+{
+    ui->setupUi(this);
+    QFont big = ui->Lheader->font();
+    big.setPointSize(big.pointSize() + 6);
+    big.setBold(true);
+    ui->Lheader->setFont(big);
+
+    for (QComboBox *box : {ui->CBregistry, ui->CBregistry2}) {
+        box->lineEdit()->setMaxLength(11);
+        auto *completer = new QCompleter(new QStringListModel(box), box);
+        completer->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
+        completer->setMaxVisibleItems(9);
+        box->setCompleter(completer);
+    }
+    // Enter moves on to the next control in every field of the document.
+    for (QLineEdit *e : findChildren<QLineEdit *>())
+        e->installEventFilter(this);
+    for (QComboBox *c : findChildren<QComboBox *>())
+        c->installEventFilter(this);
+
+    connect(ui->CBregistry, &QComboBox::textActivated, this, [this] { registration_left(); });
+    connect(ui->CBregistry2, &QComboBox::textActivated, this, [this] { trailer_left(); });
+    for (QLineEdit *e : {ui->Eweight_dirty, ui->Eweight_dirty_prc, ui->Eprice_net})
+        connect(e, &QLineEdit::textEdited, this, [this] { recompute_net(); });
+    connect(ui->CBvat, &QComboBox::currentIndexChanged, this, [this] { recompute_money(); });
+    connect(ui->BBtare, &QPushButton::clicked, this, [this] { change_tare(); });
+    connect(ui->BBcar_tare, &QPushButton::clicked, this, [this] { take_vehicle_tare(); });
+    connect(ui->BBok, &QPushButton::clicked, this, &TFwazenie::accept);
+    connect(ui->BBcancel, &QPushButton::clicked, this, &TFwazenie::reject);
+    struct Word
+    {
+        QComboBox *box;
+        QToolButton *add;
+        QToolButton *del;
+        QString file;
+    };
+    const Word words[] = {
+        {ui->CBbox, ui->SBbox_add, ui->SBbox_del, station_.data.opakowanie()},
+        {ui->CBcity, ui->SBcity_add, ui->SBcity_del, station_.data.miasto()},
+        {ui->CBinfo, ui->SBinfo_add, ui->SBinfo_del, station_.data.info()},
+    };
+    for (const Word &w : words) {
+        connect(w.add, &QToolButton::clicked, this, [this, w] { word_add(w.box, w.file); });
+        connect(w.del, &QToolButton::clicked, this, [this, w] { word_remove(w.box, w.file); });
+    }
+    for (QPushButton *b : findChildren<QPushButton *>()) {
+        b->setAutoDefault(false);
+        b->setDefault(false);
+    }
+}
+
+TFwazenie::~TFwazenie() = default;
+
+QString TFwazenie::mass(double v) const
+{
+    return mass_text(v, station_.settings.Ilosc_miejsc_dziesietnych, kMassDigits);
+}
+
+// --- filling ---------------------------------------------------------------
+
+void TFwazenie::prepare(const WeighingRequest &request)
+{
+    request_ = request;
+    progress_ = {};
+    result_ = {};
+    current_weight_ = request.current_weight;
+    has_second_ = false;
+    first_mass_ = 0;
+    tare_ = 0;
+
+    lay_out_for_mode();
+    ui->CBvat->blockSignals(true);
+    ui->CBvat->clear();
+    QStringList rates;
+    vat_rates(station_.data.vat(), &rates);
+    ui->CBvat->addItems(rates);
+    ui->CBvat->blockSignals(false);
+    ui->CBregistry->clear();
+    ui->CBregistry2->clear();
+    fill_registration_list({});
+    fill_word_lists();
+
+    const WeighingMode m = request_.mode;
+    if (m == WeighingMode::Initial || m == WeighingMode::Single) {
+        fill_new();
+    } else {
+        const bool finished = m == WeighingMode::EditFinished;
+        const QString path = finished
+                                 ? month_file_path_of_text(station_.data, request_.finished_time_out)
+                                 : station_.data.plac();
+        const QString line =
+            find_record_line(path, finished ? request_.finished_weight_doc : request_.open_weight_doc,
+                             finished ? request_.finished_time_in : request_.open_time_in);
+        fill_from_line(line);
+    }
+
+    // A visit with entries keeps its key: registration and number stay as they are.
+    std::optional<int> entries;
+    if (m == WeighingMode::Final || m == WeighingMode::EditOpen ||
+        m == WeighingMode::Intermediate)
+        entries = count_entries(station_.data.plac(), request_.open_weight_doc,
+                                request_.open_registry);
+    else if (m == WeighingMode::EditFinished)
+        entries = count_entries(month_file_path_of_text(station_.data, request_.finished_time_out),
+                                request_.finished_weight_doc, request_.finished_registry);
+    if (entries && *entries > 0) {
+        ui->CBregistry->setEnabled(false);
+        ui->CBregistry2->setEnabled(false);
+        if (m != WeighingMode::EditFinished)
+            ui->Eweight_doc->setReadOnly(true);
+    }
+    if (ui->CBregistry->isEnabled()) {
+        ui->CBregistry->setFocus();
+        ui->CBregistry->lineEdit()->selectAll();
+    } else {
+        ui->CBkierowca->setFocus();
+    }
+}
+
+void TFwazenie::lay_out_for_mode()
+{
+    const Settings &s = station_.settings;
+    const WeighingMode m = request_.mode;
+    ui->Lheader->setText(station_.messages.text(header_key(m)));
+    QPalette p = ui->Lheader->palette();
+    p.setColor(QPalette::Window, header_colour(m));
+    p.setColor(QPalette::WindowText, Qt::white);
+    ui->Lheader->setPalette(p);
+
+    ui->Lregistry_star->setVisible(s.Blad_gdy_brak_nrrej);
+    ui->Lmaterial_code_star->setVisible(s.Blad_gdy_brak_material);
+    ui->Lmaterial_name_star->setVisible(s.Blad_gdy_brak_material);
+    ui->Lclient_code_star->setVisible(s.Blad_gdy_brak_klient);
+    ui->Lclient_name_star->setVisible(s.Blad_gdy_brak_klient);
+
+    const bool editable = s.Mozliwosc_edycji_numeru_dokumentu_wagowego;
+    ui->Eweight_doc->setReadOnly(!editable);
+    QPalette doc = ui->Eweight_doc->palette();
+    doc.setColor(QPalette::Base, editable ? palette().color(QPalette::Base)
+                                          : palette().color(QPalette::Window));
+    ui->Eweight_doc->setPalette(doc);
+    ui->CBregistry->setEnabled(true);
+    ui->CBregistry2->setEnabled(true);
+
+    const bool single = m == WeighingMode::Single;
+    for (QWidget *w : {ui->Ltime_end0, ui->Ltimeout, ui->Lweight_type0, ui->Lweight_type,
+                       ui->Lweight_type_arrow, ui->Lweight_end0})
+        w->setVisible(!single);
+    for (QWidget *w : std::initializer_list<QWidget *>{ui->Lweight_tare, ui->BBtare, ui->BBcar_tare})
+        w->setVisible(single);
+    ui->GBcurrent->setVisible(m != WeighingMode::EditOpen && m != WeighingMode::EditFinished);
+    ui->Ldisplay->setText(request_.display_text);
+
+    const bool impurity = s.Typ_korekty_masy == 1;
+    ui->Lweight_box->setText(impurity ? QStringLiteral("Zanieczyszcz.:")
+                                      : QStringLiteral("Masa opak:"));
+    ui->Eweight_dirty_prc->setVisible(impurity);
+    ui->Lweight_dirty_prc->setVisible(impurity);
+    ui->Eweight_dirty->setEnabled(!impurity);
+    ui->Lweight_dirty_unit->setText(station_.settings.mass_unit());
+}
+
+void TFwazenie::fill_word_lists()
+{
+    const struct
+    {
+        QComboBox *box;
+        QString file;
+    } lists[] = {{ui->CBbox, station_.data.opakowanie()},
+                 {ui->CBcity, station_.data.miasto()},
+                 {ui->CBinfo, station_.data.info()}};
+    for (const auto &l : lists) {
+        QStringList words = dictionary_load(l.file);
+        words.sort();
+        l.box->clear();
+        l.box->addItems(words);
+        set_combo_text(l.box, {});
+    }
+}
+
+void TFwazenie::fill_new()
+{
+    for (QComboBox *b : {ui->CBregistry, ui->CBregistry2, ui->CBkierowca, ui->CBinfo, ui->CBcity,
+                         ui->CBbox})
+        set_combo_text(b, {});
+    ui->CBkierowca->clear();
+    for (QLineEdit *e :
+         {ui->Ematerial_code, ui->Ematerial_name, ui->Eclient_code, ui->Eclient_shortname,
+          ui->Eclient_name, ui->Eclient_address, ui->Eclient_nip, ui->Eclient_regon,
+          ui->Etransport_name, ui->Etransport_address, ui->Etransport_nip, ui->Etransport_regon,
+          ui->Eprice_net, ui->Eprice_gross, ui->Eweight_dirty_prc})
+        e->clear();
+    ui->CBvat->setCurrentIndex(ui->CBvat->count() ? 0 : -1);
+    ui->Lupdate_info->clear();
+    ui->Lupdate_info0->hide();
+    ui->Lupdate_info->hide();
+    QDateTime when;
+    parse_datetime(request_.weighing_time, &when);
+    composed_number_ = doc_number_compose(station_.settings.Format_dokumentu_wagowego,
+                                          request_.document_counter, when);
+    ui->Eweight_doc->setText(composed_number_);
+    ui->Eweight_dirty->setText(mass(0));
+    ui->Ltimein->setText(request_.weighing_time);
+    ui->Ltimeout->setText(station_.messages.text("M_FWEIGHT_NONE"));
+    first_mass_ = current_weight_;
+    ui->Lmasain2->setText(mass(current_weight_));
+    ui->Loperator->setText(request_.operator_name);
+    set_type_shown(0);
+    if (request_.mode == WeighingMode::Single) {
+        set_tare(0);
+    } else {
+        set_second_mass_shown(false);
+        recompute_money();
+    }
+}
+
+void TFwazenie::fill_from_line(const QString &line)
+{
+    const WeighingMode m = request_.mode;
+    auto f = [&](int n) { return field(line, n); };
+    set_combo_text(ui->CBregistry, f(1));
+    ui->Eweight_doc->setText(f(2));
+    ui->CBkierowca->clear();
+    set_combo_text(ui->CBkierowca, f(3));
+    set_combo_text(ui->CBinfo, f(4));
+    ui->Ematerial_code->setText(f(22));
+    ui->Ematerial_name->setText(f(5));
+    ui->Eclient_code->setText(f(13));
+    ui->Eclient_shortname->setText(f(23));
+    ui->Eclient_name->setText(f(6));
+    ui->Eclient_address->setText(f(7));
+    ui->Eclient_nip->setText(f(14));
+    ui->Eclient_regon->setText(f(28));
+    ui->Etransport_name->setText(f(24));
+    ui->Etransport_address->setText(f(25));
+    ui->Etransport_nip->setText(f(26));
+    ui->Etransport_regon->setText(f(27));
+    ui->Lupdate_info->setText(f(33));
+    ui->Lupdate_info0->setVisible(!f(33).isEmpty());
+    ui->Lupdate_info->setVisible(!f(33).isEmpty());
+    set_combo_text(ui->CBcity, f(29));
+    set_combo_text(ui->CBbox, f(30));
+    ui->Eweight_dirty->setText(f(31));
+    ui->Eweight_dirty_prc->clear();
+    set_combo_text(ui->CBregistry2, f(32));
+    ui->Ltimein->setText(f(8));
+    ui->Lmasain2->setText(f(10));
+    first_mass_ = 0;
+    parse_number(f(10), &first_mass_);
+    ui->Loperator->setText(f(15));
+    ui->Eprice_net->setText(f(16));
+    const int vat = ui->CBvat->findText(f(17));
+    ui->CBvat->blockSignals(true);
+    ui->CBvat->setCurrentIndex(vat >= 0 ? vat : (ui->CBvat->count() ? 0 : -1));
+    ui->CBvat->blockSignals(false);
+    if (!line.isEmpty() && !ui->CBkierowca->currentText().isEmpty())
+        ui->CBkierowca->addItem(ui->CBkierowca->currentText());
+
+    if (m == WeighingMode::EditOpen) {
+        ui->Ltimeout->setText(station_.messages.text("M_FWEIGHT_NONE"));
+        set_second_mass_shown(false);
+        set_type_shown(0);
+        recompute_money();
+        return;
+    }
+    if (m == WeighingMode::EditFinished) {
+        ui->Ltimeout->setText(f(9));
+        parse_number(f(11), &current_weight_);
+    } else {
+        ui->Ltimeout->setText(request_.weighing_time);
+    }
+    const double diff = current_weight_ - first_mass_;
+    set_type_shown(diff > 0 ? 1 : diff < 0 ? 2 : 0);
+    set_second_mass_shown(true);
+    if (m == WeighingMode::EditFinished) {
+        ui->Lmasaout2->setText(f(11));
+        ui->Lmasanetto2->setText(f(12));
+    }
+    recompute_net();
+}
+
+void TFwazenie::set_type_shown(int type)
+{
+    type_shown_ = type;
+    if (type == 1) {
+        ui->Lweight_type->setText(station_.messages.text("M_FWEIGHT_LOADING"));
+        ui->Lweight_type_arrow->setPixmap(icons::loading().pixmap(16, 16));
+    } else if (type == 2) {
+        ui->Lweight_type->setText(station_.messages.text("M_FWEIGHT_UNLOADING"));
+        ui->Lweight_type_arrow->setPixmap(icons::unloading().pixmap(16, 16));
+    } else {
+        ui->Lweight_type->setText(kDash);
+        ui->Lweight_type_arrow->clear();
+    }
+}
+
+void TFwazenie::set_second_mass_shown(bool shown)
+{
+    has_second_ = shown;
+    if (!shown) {
+        ui->Lmasaout2->setText(kDash);
+        ui->Lmasanetto2->setText(kDash);
+    } else {
+        ui->Lmasaout2->setText(mass(request_.mode == WeighingMode::Single ? tare_ : current_weight_));
+    }
+}
+
+// --- registrations -----------------------------------------------------------
+
+void TFwazenie::fill_registration_list(const QString &prefix)
+{
+    const QStringList regs = known_registrations(station_.data, prefix);
+    set_items_keep_text(ui->CBregistry, regs);
+    static_cast<QStringListModel *>(ui->CBregistry->completer()->model())->setStringList(regs);
+}
+
+void TFwazenie::fill_trailer_list(const QString &prefix)
+{
+    const QStringList trailers =
+        known_trailers(station_.data, polish_upper(ui->CBregistry->currentText()), prefix);
+    set_items_keep_text(ui->CBregistry2, trailers);
+    static_cast<QStringListModel *>(ui->CBregistry2->completer()->model())->setStringList(trailers);
+}
+
+void TFwazenie::registration_typed(QComboBox *box, bool trailer)
+{
+    QLineEdit *edit = box->lineEdit();
+    const QString text = polish_upper(edit->text());
+    if (edit->text() != text)
+        edit->setText(text);
+    edit->setCursorPosition(int(text.size()));
+    if (trailer)
+        fill_trailer_list(text);
+    else
+        fill_registration_list(text);
+    QCompleter *c = box->completer();
+    if (text.isEmpty() || box->count() == 0) {
+        c->popup()->hide();
+    } else {
+        c->setCompletionPrefix(QString());
+        c->complete();
+    }
+}
+
+void TFwazenie::registration_left()
+{
+    QLineEdit *edit = ui->CBregistry->lineEdit();
+    edit->setText(polish_upper(edit->text()));
+    const QString reg = edit->text();
+    if (reg.isEmpty())
+        return;
+    const WeighingMode m = request_.mode;
+    const bool new_document = m == WeighingMode::Initial || m == WeighingMode::Single;
+    const VehicleLookup v = vehicle_lookup(station_.data.pojazdy(), reg, QString());
+    if (v.found) {
+        const bool client_empty = ui->Eclient_name->text().isEmpty() &&
+                                  ui->Eclient_code->text().isEmpty() &&
+                                  ui->Eclient_shortname->text().isEmpty();
+        if (client_empty || new_document) {
+            ui->Eclient_code->setText(v.client_code);
+            ui->Eclient_name->setText(v.client_name);
+            ui->Eclient_address->setText(v.client_address);
+            ui->Eclient_nip->setText(v.client_nip);
+            ui->Eclient_shortname->setText(v.client_shortname);
+            ui->Eclient_regon->setText(v.client_regon);
+        }
+        if (ui->CBkierowca->currentText().isEmpty() || new_document) {
+            ui->CBkierowca->clear();
+            ui->CBkierowca->addItems(v.drivers);
+            ui->CBkierowca->setCurrentIndex(int(v.drivers.size()) - 1);
+        }
+    }
+    fill_trailer_list({});
+    if (ui->CBregistry2->currentText().isEmpty() && ui->CBregistry2->count() > 0)
+        ui->CBregistry2->setCurrentIndex(ui->CBregistry2->count() - 1);
+    if (m == WeighingMode::Single && station_.settings.Automatyczna_tara_pojazdu)
+        take_vehicle_tare();
+}
+
+void TFwazenie::trailer_left()
+{
+    QLineEdit *edit = ui->CBregistry2->lineEdit();
+    edit->setText(polish_upper(edit->text()));
+    if (request_.mode == WeighingMode::Single && station_.settings.Automatyczna_tara_pojazdu)
+        take_vehicle_tare();
+}
+
+bool TFwazenie::eventFilter(QObject *watched, QEvent *event)
+{
+    const bool registry = watched == ui->CBregistry || watched == ui->CBregistry->lineEdit();
+    const bool trailer = watched == ui->CBregistry2 || watched == ui->CBregistry2->lineEdit();
+    if (event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            if (registry)
+                registration_left();
+            else if (trailer)
+                trailer_left();
+            focusNextChild();
+            return true;
+        }
+        if (key->key() == Qt::Key_Escape && registry) {
+            set_combo_text(ui->CBregistry, {});
+            ui->CBregistry->completer()->popup()->hide();
+            fill_registration_list({});
+            return true;
+        }
+    } else if (event->type() == QEvent::KeyRelease && (registry || trailer)) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const int k = key->key();
+        const bool moves = k == Qt::Key_Up || k == Qt::Key_Down || k == Qt::Key_Escape ||
+                           (trailer && (k == Qt::Key_Tab || k == Qt::Key_Return || k == Qt::Key_Enter));
+        if ((!moves && !key->text().isEmpty()) || k == Qt::Key_Backspace || k == Qt::Key_Delete)
+            registration_typed(registry ? ui->CBregistry : ui->CBregistry2, trailer);
+    } else if (event->type() == QEvent::FocusOut) {
+        if (watched == ui->CBregistry->lineEdit())
+            registration_left();
+        else if (watched == ui->CBregistry2->lineEdit())
+            trailer_left();
+        else if (watched == ui->Eprice_net)
+            price_left();
+        else if (watched == ui->Eweight_dirty || watched == ui->Eweight_dirty_prc)
+            deduction_left();
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+// --- net and money -----------------------------------------------------------
+
+void TFwazenie::recompute_net()
+{
+    if (!has_second_) {
+        recompute_money();
+        return;
+    }
+    const Settings &s = station_.settings;
+    const bool single = request_.mode == WeighingMode::Single;
+    const NetResult r = compute_net({single ? tare_ : first_mass_, current_weight_,
+                                     s.Typ_korekty_masy, ui->Eweight_dirty->text(),
+                                     ui->Eweight_dirty_prc->text()});
+    if (r.error != NetResult::None) {
+        QLineEdit *bad = r.error == NetResult::PercentNotNumber ? ui->Eweight_dirty_prc
+                                                                : ui->Eweight_dirty;
+        dialogs_.error(this, station_.messages.text("M_FWEIGHT_BOX_WEIGHT_NOT_NUMERIC"));
+        bad->setText(bad->text().chopped(bad->text().isEmpty() ? 0 : 1));
+        bad->setFocus();
+        return;
+    }
+    if (s.Typ_korekty_masy == 1)
+        ui->Eweight_dirty->setText(mass(r.deduction));
+    net_ = r.net;
+    ui->Lmasanetto2->setText(mass(r.net));
+    recompute_money();
+}
+
+void TFwazenie::recompute_money()
+{
+    const std::optional<double> net = has_second_ ? std::optional<double>(net_) : std::nullopt;
+    const MoneyResult r = compute_money(ui->Eprice_net->text(), ui->CBvat->currentText(), net);
+    const QString zero = money_text(0);
+    switch (r.status) {
+    case MoneyResult::NoPrice:
+        ui->Eprice_gross->clear();
+        ui->Ltotal_price_net->setText(zero);
+        ui->Ltotal_vat->setText(zero);
+        ui->Ltotal_price_gross->setText(zero);
+        return;
+    case MoneyResult::PriceNotNumber:
+        dialogs_.error(this, station_.messages.text("M_FWEIGHT_PRICE_NOT_NUMERIC"));
+        ui->Eprice_net->setText(ui->Eprice_net->text().chopped(1));
+        ui->Eprice_net->setFocus();
+        return;
+    case MoneyResult::Computed:
+        ui->Eprice_gross->setText(money_text(r.price_gross));
+        ui->Ltotal_price_net->setText(money_text(r.total_net));
+        ui->Ltotal_vat->setText(money_text(r.total_vat));
+        ui->Ltotal_price_gross->setText(money_text(r.total_gross));
+        return;
+    }
+}
+
+void TFwazenie::price_left()
+{
+    double price = 0;
+    if (ui->Eprice_net->text().isEmpty()) {
+        ui->Eprice_net->setText(money_text(0));
+        recompute_net();
+    } else if (parse_number(ui->Eprice_net->text(), &price)) {
+        ui->Eprice_net->setText(money_text(price));
+    }
+}
+
+void TFwazenie::deduction_left()
+{
+    if (ui->Eweight_dirty->text().isEmpty())
+        ui->Eweight_dirty->setText(mass(0));
+}
+
+// --- tare of a single weighing -------------------------------------------------
+
+void TFwazenie::set_tare(double tare)
+{
+    tare_ = tare;
+    has_second_ = true;
+    ui->Lmasaout2->setText(mass(tare));
+    double deduction = 0;
+    parse_number(ui->Eweight_dirty->text(), &deduction);
+    // Signed on purpose: a tare above the mass shows as a negative net until
+    // the next key in the price or deduction field recomputes it.
+    net_ = current_weight_ - tare - deduction;
+    ui->Lmasanetto2->setText(mass(net_));
+    recompute_money();
+}
+
+void TFwazenie::change_tare()
+{
+    Dialogs::Prompt prompt{station_.messages.text("M_FWEIGHT_CHANGE_TARE"),
+                           station_.messages.text("M_FWEIGHT_ENTER_TARE"),
+                           ui->Lmasaout2->text(), false};
+    if (!dialogs_.input(this, prompt))
+        return;
+    double tare = 0;
+    if (!parse_number(prompt.text, &tare)) {
+        dialogs_.error(this, station_.messages.text("M_FWEIGHT_WRONG_WEIGHT"));
+        return;
+    }
+    set_tare(tare);
+}
+
+void TFwazenie::take_vehicle_tare()
+{
+    if (unreachable_ && unreachable_()) {
+        dialogs_.error(this, QStringLiteral("Błąd! Brak połączenia z serwerem! Proszę spróbować "
+                                            "ponownie za chwilę!"));
+        return;
+    }
+    set_tare(vehicle_tare_get(station_.data.pojazdy_tara(),
+                              polish_upper(ui->CBregistry->currentText()),
+                              polish_upper(ui->CBregistry2->currentText())));
+}
+
+// --- word lists ------------------------------------------------------------------
+
+void TFwazenie::word_add(QComboBox *box, const QString &file)
+{
+    const QString text = box->currentText();
+    QString error;
+    if (!dictionary_add(file, text, &error))
+        dialogs_.error(this, error);
+    QStringList words = dictionary_load(file);
+    words.sort();
+    set_items_keep_text(box, words);
+}
+
+void TFwazenie::word_remove(QComboBox *box, const QString &file)
+{
+    QString error;
+    if (!dictionary_remove(file, box->currentText(), &error))
+        dialogs_.error(this, error);
+    QStringList words = dictionary_load(file);
+    words.sort();
+    box->clear();
+    box->addItems(words);
+    set_combo_text(box, {});
+}
+
+// --- storing ---------------------------------------------------------------------
+
+WeighingForm TFwazenie::form() const
+{
+    WeighingForm f;
+    f.request = request_;
+    f.registry = polish_upper(ui->CBregistry->currentText());
+    f.registry2 = polish_upper(ui->CBregistry2->currentText());
+    f.weight_doc = ui->Eweight_doc->text();
+    f.driver = ui->CBkierowca->currentText();
+    f.info = ui->CBinfo->currentText();
+    f.client_code = ui->Eclient_code->text();
+    f.client_shortname = ui->Eclient_shortname->text();
+    f.client_name = ui->Eclient_name->text();
+    f.client_address = ui->Eclient_address->text();
+    f.client_nip = ui->Eclient_nip->text();
+    f.client_regon = ui->Eclient_regon->text();
+    f.material_code = ui->Ematerial_code->text();
+    f.material_name = ui->Ematerial_name->text();
+    f.price_net = ui->Eprice_net->text();
+    f.vat = ui->CBvat->currentText();
+    f.price_gross = ui->Eprice_gross->text();
+    f.transport_name = ui->Etransport_name->text();
+    f.transport_address = ui->Etransport_address->text();
+    f.transport_nip = ui->Etransport_nip->text();
+    f.transport_regon = ui->Etransport_regon->text();
+    f.city = ui->CBcity->currentText();
+    f.box_name = ui->CBbox->currentText();
+    f.weight_dirty = ui->Eweight_dirty->text();
+    f.time_in = ui->Ltimein->text();
+    f.time_out = ui->Ltimeout->text();
+    f.weight_in = ui->Lmasain2->text();
+    f.weight_out = ui->Lmasaout2->text();
+    f.weight_net = ui->Lmasanetto2->text();
+    f.total_price_net = ui->Ltotal_price_net->text();
+    f.total_vat = ui->Ltotal_vat->text();
+    f.total_price_gross = ui->Ltotal_price_gross->text();
+    f.operator_name = ui->Loperator->text();
+    f.update_info = ui->Lupdate_info->text();
+    f.type_shown = type_shown_;
+    f.current_weight = current_weight_;
+    return f;
+}
+
+void TFwazenie::refresh_document_number()
+{
+    // Another station sharing the folder may have used the loaded number
+    // while this document was open: take the next free one, unless the
+    // operator typed a number of their own.
+    if (ui->Eweight_doc->text() != composed_number_)
+        return;
+    DocCounter fresh{request_.document_counter};
+    doc_counter_load(&fresh, station_.data.nast_dok(),
+                     station_.settings.Nowa_numeracja_dokumentu_wagowego, station_.clock->now());
+    if (fresh.next <= request_.document_counter)
+        return;
+    request_.document_counter = fresh.next;
+    QDateTime when;
+    parse_datetime(request_.weighing_time, &when);
+    composed_number_ = doc_number_compose(station_.settings.Format_dokumentu_wagowego,
+                                          fresh.next, when);
+    ui->Eweight_doc->setText(composed_number_);
+}
+
+void TFwazenie::focus_field(StoreResult::Field field)
+{
+    switch (field) {
+    case StoreResult::Registry:
+        ui->CBregistry->setFocus();
+        break;
+    case StoreResult::MaterialCode:
+        ui->Ematerial_code->setFocus();
+        break;
+    case StoreResult::MaterialName:
+        ui->Ematerial_name->setFocus();
+        break;
+    case StoreResult::ClientCode:
+        ui->Eclient_code->setFocus();
+        break;
+    case StoreResult::ClientName:
+        ui->Eclient_name->setFocus();
+        break;
+    case StoreResult::NoField:
+        break;
+    }
+}
+
+void TFwazenie::accept()
+{
+    if (unreachable_ && unreachable_()) {
+        dialogs_.error(this, QStringLiteral("Błąd! Brak połączenia z serwerem! Proszę spróbować "
+                                            "ponownie za chwilę!"));
+        return;
+    }
+    if (!progress_.record_stored && starts_new_document(request_.mode))
+        refresh_document_number();
+    result_ = store_weighing(station_, form(), hooks_, progress_);
+    if (result_.status == StoreResult::Stored) {
+        QDialog::accept();
+        return;
+    }
+    if (!result_.message.isEmpty())
+        dialogs_.error(this, result_.message);
+    focus_field(result_.focus);
+}
+
+void TFwazenie::reject()
+{
+    // Once the weighing is written, leaving the dialog must not look like a
+    // cancel: the main window still has its part to do (number, yard list).
+    if (progress_.record_stored)
+        QDialog::accept();
+    else
+        QDialog::reject();
+}

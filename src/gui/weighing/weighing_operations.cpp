@@ -1,0 +1,344 @@
+#include "gui/weighing/weighing_operations.h"
+
+#include "core/app/main_lists.h"
+#include "core/app/station.h"
+#include "core/masterdata/material_stock.h"
+#include "core/masterdata/vehicle_tare.h"
+#include "core/store/record_file.h"
+#include "core/store/texts.h"
+#include "core/weighing/doc_counter.h"
+#include "core/weighing/store_weighing.h"
+#include "gui/app/dialogs.h"
+#include "gui/app/main_lists_view.h"
+#include "gui/weighing/TFwazenie.h"
+
+#include <QApplication>
+#include <QClipboard>
+
+namespace {
+
+const QChar kCr = QLatin1Char('\r');
+const QString kNetworkError =
+    QStringLiteral("Błąd! Brak połączenia z serwerem! Proszę spróbować ponownie za chwilę!");
+const QString kNoConnectionDisplay = QStringLiteral("- - - - -");
+
+const QString kInitialPrefix =
+    QStringLiteral("Błąd odczytu ważenia początkowego! Wartość odczytana na wyświetlaczu (");
+const QString kFinalPrefix =
+    QStringLiteral("Błąd odczytu ważenia końcowego! Wartość odczytana na wyświetlaczu (");
+const QString kSinglePrefix =
+    QStringLiteral("Błąd odczytu ważenia pojedynczego! Wartość odczytana na wyświetlaczu (");
+
+} // namespace
+
+WeighingOperations::WeighingOperations(Context context, QObject *parent)
+    : QObject(parent), c_(std::move(context))
+{
+}
+
+bool WeighingOperations::display_check()
+{
+    const QString shown = c_.display_text();
+    if (!shown.isEmpty() && shown != kNoConnectionDisplay)
+        return true;
+    c_.dialogs.error(c_.window, c_.station.messages.text("M_FMAIN_NO_CONNECTION_WITH_SCALE1") +
+                                    kCr +
+                                    c_.station.messages.text("M_FMAIN_NO_CONNECTION_WITH_SCALE2"));
+    return false;
+}
+
+bool WeighingOperations::read_mass(const QString &prefix, double *mass)
+{
+    const QString shown = c_.display_text();
+    if (parse_number(shown, mass))
+        return true;
+    c_.dialogs.warning(c_.window, prefix + QLatin1Char('"') + shown + QLatin1Char('"') +
+                                      QStringLiteral(") nie jest poprawną masą. Ważenie "
+                                                     "anulowane. Sprawdź czy waga ma prawidłowe "
+                                                     "ustawienia i spróbuj ponownie."));
+    return false;
+}
+
+QString WeighingOperations::weighing_time() const
+{
+    // A captured weighing, when one is picked, gives its own time here.
+    return datetime_text(c_.station.clock->now());
+}
+
+int WeighingOperations::selected_open_row(bool pick_only_row)
+{
+    int row = c_.lists.selected_open_row();
+    if (row < 0 && pick_only_row && c_.lists.open_count() == 1) {
+        c_.lists.select_open_row(0);
+        row = 0;
+    }
+    if (row < 0)
+        c_.dialogs.error(c_.window,
+                         c_.station.messages.text("M_FMAIN_BEGINNING_WEIGHT_NOT_SELECTED1") + kCr +
+                             c_.station.messages.text("M_FMAIN_BEGINNING_WEIGHT_NOT_SELECTED2"));
+    return row;
+}
+
+bool WeighingOperations::refuse_while_unreachable()
+{
+    if (!c_.network_error())
+        return false;
+    c_.dialogs.error(c_.window, kNetworkError);
+    return true;
+}
+
+void WeighingOperations::load_counter()
+{
+    doc_counter_load(&c_.station.document_counter, c_.station.data.nast_dok(),
+                     c_.station.settings.Nowa_numeracja_dokumentu_wagowego,
+                     c_.station.clock->now());
+}
+
+void WeighingOperations::advance_counter()
+{
+    // The dialog may have taken a later number than the one loaded, when
+    // another station used it meanwhile.
+    c_.station.document_counter.next = c_.document.document_counter() + 1;
+    QString error;
+    if (!doc_counter_save(c_.station.document_counter, c_.station.data.nast_dok(),
+                          c_.station.clock->now(), &error))
+        c_.dialogs.error(c_.window,
+                         QStringLiteral("Nie udało się zapisać numeru następnego dokumentu!\r") +
+                             error);
+}
+
+void WeighingOperations::initial_weighing()
+{
+    double mass = 0;
+    if (!display_check() || !read_mass(kInitialPrefix, &mass))
+        return;
+    const QString time = weighing_time();
+    load_counter();
+    WeighingRequest r;
+    r.mode = WeighingMode::Initial;
+    r.weighing_time = time;
+    r.current_weight = mass;
+    r.display_text = c_.display_text();
+    r.operator_name = c_.station.operator_name;
+    r.document_counter = c_.station.document_counter.next;
+    c_.document.prepare(r);
+    if (c_.document.exec() != QDialog::Accepted)
+        return;
+    advance_counter();
+    c_.lists.refill_open_list();
+}
+
+void WeighingOperations::final_weighing()
+{
+    const int row = selected_open_row(true);
+    if (row < 0)
+        return;
+    double mass = 0;
+    if (!display_check() || !read_mass(kFinalPrefix, &mass))
+        return;
+    const OpenRow open = c_.lists.open_row(row);
+    WeighingRequest r;
+    r.mode = WeighingMode::Final;
+    r.weighing_time = weighing_time();
+    r.current_weight = mass;
+    r.display_text = c_.display_text();
+    r.operator_name = c_.station.operator_name;
+    r.open_weight_doc = open.cells[int(OpenColumn::Doc)];
+    r.open_registry = open.cells[int(OpenColumn::Registry)];
+    r.open_time_in = open.cells[int(OpenColumn::TimeIn)];
+    c_.document.prepare(r);
+    if (c_.document.exec() != QDialog::Accepted)
+        return;
+    // Only now, with the finished weighing in its monthly file, does the
+    // vehicle leave the yard.
+    QString error;
+    if (!remove_open_weighing(c_.station, r.open_weight_doc, r.open_time_in, r.open_registry,
+                              &error))
+        c_.dialogs.error(c_.window,
+                         QStringLiteral("Ważenie zostało zapisane, ale nie udało się usunąć go z "
+                                        "listy samochodów na placu. Usuń je z listy ręcznie, "
+                                        "aby nie zostało zważone drugi raz.\r") +
+                             error);
+    c_.lists.refill_open_list();
+    c_.lists.refill_finished_list();
+    c_.lists.select_newest_finished_row();
+    c_.lists.refill_observed_list();
+}
+
+void WeighingOperations::single_weighing()
+{
+    double mass = 0;
+    if (!display_check() || !read_mass(kSinglePrefix, &mass))
+        return;
+    const QString time = weighing_time();
+    load_counter();
+    WeighingRequest r;
+    r.mode = WeighingMode::Single;
+    r.weighing_time = time;
+    r.current_weight = mass;
+    r.display_text = c_.display_text();
+    r.operator_name = c_.station.operator_name;
+    r.document_counter = c_.station.document_counter.next;
+    c_.document.prepare(r);
+    if (c_.document.exec() != QDialog::Accepted)
+        return;
+    advance_counter();
+    c_.lists.refill_open_list();
+    c_.lists.refill_finished_list();
+    c_.lists.select_newest_finished_row();
+}
+
+void WeighingOperations::edit_open()
+{
+    const int row = selected_open_row(false);
+    if (row < 0)
+        return;
+    const OpenRow open = c_.lists.open_row(row);
+    WeighingRequest r;
+    r.mode = WeighingMode::EditOpen;
+    r.weighing_time = weighing_time();
+    r.display_text = c_.display_text();
+    r.operator_name = c_.station.operator_name;
+    r.open_weight_doc = open.cells[int(OpenColumn::Doc)];
+    r.open_registry = open.cells[int(OpenColumn::Registry)];
+    r.open_time_in = open.cells[int(OpenColumn::TimeIn)];
+    c_.document.prepare(r);
+    if (c_.document.exec() != QDialog::Accepted)
+        return;
+    c_.lists.refill_open_list();
+    c_.lists.select_open_row(row);
+}
+
+void WeighingOperations::delete_open()
+{
+    const int row = selected_open_row(false);
+    if (row < 0)
+        return;
+    const OpenRow open = c_.lists.open_row(row);
+    const QString time_in = open.cells[int(OpenColumn::TimeIn)];
+    if (!c_.dialogs.confirm(c_.window,
+                            c_.station.messages.text("M_FMAIN_CONFIRM_DELETE_BEGINNING_WEIGHT") +
+                                QLatin1Char(' ') + time_in + QStringLiteral(" ?")))
+        return;
+    if (refuse_while_unreachable())
+        return;
+    QString error;
+    if (!remove_open_weighing(c_.station, open.cells[int(OpenColumn::Doc)], time_in,
+                              open.cells[int(OpenColumn::Registry)], &error))
+        c_.dialogs.error(c_.window, error);
+    c_.lists.refill_open_list();
+}
+
+void WeighingOperations::delete_finished()
+{
+    const MessageTable &m = c_.station.messages;
+    const int row = c_.lists.selected_finished_row();
+    if (row < 0) {
+        c_.dialogs.error(c_.window, m.text("M_FMAIN_FINNISHED_WEIGHT_NOT_SELECTED1") + kCr +
+                                        m.text("M_FMAIN_FINNISHED_WEIGHT_NOT_SELECTED2"));
+        return;
+    }
+    const FinishedRow fin = c_.lists.finished_row(row);
+    const QString doc = fin.cells[int(FinishedColumn::Doc)];
+    const QString time_in = fin.cells[int(FinishedColumn::TimeIn)];
+    if (!c_.dialogs.confirm(c_.window, m.text("M_FMAIN_CONFIRM_DELETE_FINNISHED_WEIGHT1") + kCr +
+                                           m.text("M_FMAIN_CONFIRM_DELETE_FINNISHED_WEIGHT2") +
+                                           QLatin1Char(' ') + doc + kCr +
+                                           m.text("M_FMAIN_CONFIRM_DELETE_FINNISHED_WEIGHT3") +
+                                           QLatin1Char(' ') + time_in))
+        return;
+    if (refuse_while_unreachable())
+        return;
+    const QString month =
+        month_file_path_of_text(c_.station.data, fin.cells[int(FinishedColumn::TimeOut)]);
+    StoreError error;
+    // The weighing goes first: undoing the stock of a weighing that then
+    // stays in its file would leave the stock wrong.
+    if (!delete_records(month, RecordKey{2, doc, 8, time_in}, &error) ||
+        !delete_records(entry_file_path(month),
+                        RecordKey::doc_and_registry(doc, fin.cells[int(FinishedColumn::Registry)]),
+                        &error)) {
+        c_.dialogs.error(c_.window, error.text());
+        c_.lists.refill_finished_list();
+        return;
+    }
+    const QString material = fin.cells[int(FinishedColumn::Material)];
+    if (!material.simplified().remove(QLatin1Char(' ')).isEmpty()) {
+        double first = 0, second = 0;
+        parse_number(fin.cells[int(FinishedColumn::WeightIn)], &first);
+        parse_number(fin.cells[int(FinishedColumn::WeightOut)], &second);
+        StoreError stock;
+        if (material_stock_add(c_.station.data.material(), material, second - first,
+                               c_.station.settings.Ilosc_miejsc_dziesietnych,
+                               &stock) == MasterStatus::Failed)
+            c_.dialogs.error(c_.window, stock.text());
+    }
+    c_.lists.refill_observed_list();
+    c_.lists.refill_finished_list();
+}
+
+void WeighingOperations::store_vehicle_tare()
+{
+    const MessageTable &m = c_.station.messages;
+    double mass = 0;
+    if (!display_check() || !read_mass(kInitialPrefix, &mass))
+        return;
+    const QString caption = m.text("M_FMAIN_SETTING_CAR_TARE") + QLatin1Char(' ') +
+                            c_.display_text() + QLatin1Char(' ') + c_.unit_text();
+    Dialogs::Prompt vehicle{caption, m.text("M_FMAIN_ENTER_REGISTRY"), QString(), false};
+    if (!c_.dialogs.input(c_.window, vehicle))
+        return;
+    const QString registry = polish_upper(vehicle.text.trimmed());
+    if (registry.isEmpty()) {
+        // A tare stored for no vehicle could never be found again.
+        c_.dialogs.error(c_.window, m.text("M_FWEIGHT_REG_NUM_CANT_BE_EMPTY"));
+        return;
+    }
+    Dialogs::Prompt trailer{caption, m.text("M_FMAIN_ENTER_REGISTRY2"), QString(), false};
+    if (!c_.dialogs.input(c_.window, trailer))
+        return;
+    StoreError error;
+    if (!vehicle_tare_set(c_.station.data.pojazdy_tara(), registry,
+                          polish_upper(trailer.text.trimmed()), mass,
+                          c_.station.settings.Ilosc_miejsc_dziesietnych, c_.station.clock->now(),
+                          &error))
+        c_.dialogs.error(c_.window, error.text());
+}
+
+void WeighingOperations::memorise_mass()
+{
+    const MessageTable &m = c_.station.messages;
+    if (!display_check())
+        return;
+    double mass = 0;
+    if (!parse_number(c_.display_text().remove(QLatin1Char(' ')), &mass)) {
+        c_.dialogs.error(c_.window, QStringLiteral("Błąd! Wyświetlany wynik nie jest masą."));
+        return;
+    }
+    const int decimals = c_.station.settings.Ilosc_miejsc_dziesietnych;
+    const QChar sep = c_.station.decimal_separator;
+    if (memorised_ != 0) {
+        const QString text =
+            m.text("M_FMAIN_MEMO_ALREADY_EXISTS") + QLatin1Char(' ') +
+            with_decimal_separator(mass_text(memorised_, decimals), sep) + QStringLiteral(".") +
+            kCr + kCr + m.text("M_FMAIN_MEMO_ALREADY_EXISTS_OPTIONS") + QLatin1Char(' ') + kCr +
+            QStringLiteral("  ") + m.text("M_FMAIN_MEMO_ALREADY_EXISTS_OPT_YES") + kCr +
+            QStringLiteral("  ") + m.text("M_FMAIN_MEMO_ALREADY_EXISTS_OPT_NO") + kCr +
+            QStringLiteral("  ") + m.text("M_FMAIN_MEMO_ALREADY_EXISTS_OPT_CANCEL");
+        switch (c_.dialogs.ask_yes_no_cancel(c_.window, text)) {
+        case Dialogs::Answer::Yes:
+            memorised_ += mass;
+            break;
+        case Dialogs::Answer::No:
+            memorised_ = mass;
+            break;
+        default:
+            break;
+        }
+    } else {
+        memorised_ = mass;
+    }
+    QApplication::clipboard()->setText(with_decimal_separator(mass_text(memorised_, decimals), sep));
+    c_.dialogs.information(c_.window, m.text("M_FMAIN_MEMO_VALUE") + QLatin1Char(' ') +
+                                          mass_text(memorised_, decimals) + QStringLiteral("."));
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+struct Station;
+class Dialogs;
+class MainListsView;
+class TFwazenie;
+class QWidget;
+
+// The weighing buttons of the main window and the edit and delete buttons
+// beside its lists: each checks what it needs, hands the weighing to the
+// weighing document and finishes the main window's part afterwards.
+class WeighingOperations : public QObject
+{
+    Q_OBJECT
+public:
+    struct Context
+    {
+        Station &station;
+        Dialogs &dialogs;
+        QWidget *window;
+        MainListsView &lists;
+        TFwazenie &document;
+        std::function<QString()> display_text; // the live weight as shown
+        std::function<QString()> unit_text;    // the unit label beside it
+        std::function<bool()> network_error;   // the shared folder is unreachable
+    };
+
+    explicit WeighingOperations(Context context, QObject *parent = nullptr);
+
+    void initial_weighing();  // BBweight1
+    void final_weighing();    // BBweight2
+    void single_weighing();   // BBweight_single
+    void edit_open();         // BBedit_site, double click on LVsite
+    void delete_open();       // SBdel_site
+    void delete_finished();   // SBdel_last
+    void store_vehicle_tare(); // BBweight_car_tare
+    void memorise_mass();     // BBweight_memo
+
+    double memorised_mass() const { return memorised_; }
+
+private:
+    bool display_check();
+    bool read_mass(const QString &prefix, double *mass);
+    QString weighing_time() const;
+    int selected_open_row(bool pick_only_row);
+    bool refuse_while_unreachable();
+    void load_counter();
+    void advance_counter();
+
+    Context c_;
+    double memorised_ = 0;
+};

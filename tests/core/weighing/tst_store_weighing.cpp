@@ -1,0 +1,396 @@
+#include "core/app/station.h"
+#include "core/store/codepage.h"
+#include "core/store/record_file.h"
+#include "core/store/text_file.h"
+#include "core/store/texts.h"
+#include "core/weighing/store_weighing.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+QByteArray bytes_of(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+} // namespace
+
+class TestStoreWeighing : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void initial_weighing_line();
+    void empty_initial_weighing_is_stored();
+    void final_weighing_files_and_stock_data();
+    void final_weighing_files_and_stock();
+    void mandatory_fields_data();
+    void mandatory_fields();
+    void print_conditions_data();
+    void print_conditions();
+    void cancelled_printout_stores_nothing();
+    void edit_open_replaces_in_place();
+    void single_weighing_leaves_stock();
+    void vehicle_learned_once();
+    void month_file_not_writable_loses_nothing();
+    void learning_failure_does_not_store_twice();
+    void final_weighing_of_portions_sums_them();
+
+private:
+    WeighingForm final_form(double first, double second, const QString &dirty) const;
+    std::unique_ptr<QTemporaryDir> dir_;
+    Station st_;
+    FixedClock clock_{make_datetime(2026, 12, 12, 10, 0, 0)};
+    StoreHooks no_prints_;
+};
+
+void TestStoreWeighing::init()
+{
+    dir_ = std::make_unique<QTemporaryDir>();
+    QDir(dir_->path()).mkpath("dane");
+    st_ = Station{};
+    st_.data = DataFolder::in_working_directory(dir_->path());
+    st_.clock = &clock_;
+    st_.settings.Masa_w_Mg = false;
+    no_prints_.print_document = [](const w_record &, const QList<w_record> &) { return true; };
+    no_prints_.print_ticket = [](const w_record &) { return true; };
+}
+
+void TestStoreWeighing::initial_weighing_line()
+{
+    WeighingForm f;
+    f.request.mode = WeighingMode::Initial;
+    f.registry = "PKA 12345";
+    f.weight_doc = "dw-17/2026";
+    f.driver = "Jan Kowalski";
+    f.client_name = QString::fromUtf8("Żwirek");
+    f.time_in = "2026-12-12, 08:05:09";
+    f.time_out = "<brak>";
+    f.weight_in = "32460";
+    f.weight_out = "-";
+    f.weight_net = "-";
+    f.operator_name = "Ola";
+    f.vat = "23";
+    f.total_price_net = f.total_vat = f.total_price_gross = "0.00";
+    f.weight_dirty = "0";
+    StoreProgress p;
+    const StoreResult r = store_weighing(st_, f, no_prints_, p);
+    QCOMPARE(r.status, StoreResult::Stored);
+    QCOMPARE(bytes_of(st_.data.plac()),
+             QByteArray("PKA 12345\tdw-17/2026\tJan Kowalski\t\t\t\xAFwirek\t\t2026-12-12, 08:05:09\t\t"
+                        "32460\t0\t32460\t\t\tOla\t\t23\t\t0.00\t0.00\t0.00\t\t\t\t\t\t\t\t\t\t0\t\t\r\n"));
+    // The vehicle with its driver is learned; no trailer, no tare line.
+    QCOMPARE(bytes_of(st_.data.pojazdy()),
+             QByteArray("PKA 12345\tJan Kowalski\t\xAFwirek\t\t\t\t\t\t\r\n"));
+    QVERIFY(!QFile::exists(st_.data.pojazdy_tara()));
+}
+
+void TestStoreWeighing::empty_initial_weighing_is_stored()
+{
+    st_.settings.Blad_gdy_brak_nrrej = st_.settings.Blad_gdy_brak_material =
+        st_.settings.Blad_gdy_brak_klient = true;
+    WeighingForm f;
+    f.request.mode = WeighingMode::Initial;
+    f.time_in = "2026-12-12, 08:00:00";
+    f.weight_in = "1000";
+    f.weight_out = "-";
+    StoreProgress p;
+    QCOMPARE(store_weighing(st_, f, no_prints_, p).status, StoreResult::Stored);
+    QList<w_record> records;
+    StoreError e;
+    read_records(st_.data.plac(), &records, &e);
+    QCOMPARE(records.size(), 1);
+    QVERIFY(!QFile::exists(st_.data.pojazdy())); // nothing to learn
+}
+
+WeighingForm TestStoreWeighing::final_form(double first, double second, const QString &dirty) const
+{
+    WeighingForm f;
+    f.request.mode = WeighingMode::Final;
+    f.request.open_weight_doc = "dw-1/2026";
+    f.request.open_time_in = "2026-12-12, 08:00:00";
+    f.registry = "PKA 12345";
+    f.weight_doc = "dw-1/2026";
+    f.material_name = "Piasek";
+    f.time_in = "2026-12-12, 08:00:00";
+    f.time_out = "2026-12-12, 09:30:00";
+    f.weight_in = mass_text(first, 0);
+    f.weight_out = mass_text(second, 0);
+    double d = 0;
+    parse_number(dirty, &d);
+    f.weight_net = mass_text(std::abs(first - second) - d, 0);
+    f.weight_dirty = dirty;
+    f.type_shown = second > first ? 1 : second < first ? 2 : 0;
+    f.current_weight = second;
+    f.operator_name = "Ola";
+    return f;
+}
+
+void TestStoreWeighing::final_weighing_files_and_stock_data()
+{
+    QTest::addColumn<double>("first");
+    QTest::addColumn<double>("second");
+    QTest::addColumn<QString>("stock_after");
+    QTest::newRow("received") << 25000.0 << 10000.0 << "114900";
+    QTest::newRow("issued") << 10000.0 << 25000.0 << "85100";
+}
+
+void TestStoreWeighing::final_weighing_files_and_stock()
+{
+    QFETCH(double, first);
+    QFETCH(double, second);
+    QFETCH(QString, stock_after);
+    write_lines(st_.data.material(), {"Piasek\t0\t100000\tT\t10.00\t23\t12.30\t1\t0",
+                                      "Glina\t0\t5\tT\t10.00\t23\t12.30\t2\t0"});
+    StoreProgress p;
+    const WeighingForm f = final_form(first, second, "100");
+    const StoreResult r = store_weighing(st_, f, no_prints_, p);
+    QCOMPARE(r.status, StoreResult::Stored);
+    QList<w_record> month;
+    StoreError e;
+    read_records(st_.data.file("202612.txt"), &month, &e);
+    QCOMPARE(month.size(), 1);
+    QCOMPARE(month[0].weight_net, 14900.0);
+    QCOMPARE(month[0].weight_type, second > first ? 1 : 2);
+    QStringList materials;
+    read_lines(st_.data.material(), &materials);
+    QCOMPARE(materials[0], "Piasek\t0\t" + stock_after + "\tT\t10.00\t23\t12.30\t1\t0");
+    QCOMPARE(materials[1], QStringLiteral("Glina\t0\t5\tT\t10.00\t23\t12.30\t2\t0"));
+}
+
+void TestStoreWeighing::mandatory_fields_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("registry");
+    QTest::addColumn<QString>("material_code");
+    QTest::addColumn<QString>("material_name");
+    QTest::addColumn<QString>("client_code");
+    QTest::addColumn<QString>("client_name");
+    QTest::addColumn<QString>("message"); // empty: stored
+    QTest::addColumn<int>("focus");
+    QTest::newRow("initial: no checks") << 1 << "" << "" << "" << "" << "" << "" << 0;
+    QTest::newRow("edit open: no checks") << 3 << "" << "" << "" << "" << "" << "" << 0;
+    QTest::newRow("final: registry first") << 2 << "" << "" << "" << "" << "" << "Numer rejestracyjny nie może być pusty!" << int(StoreResult::Registry);
+    QTest::newRow("final: material code before name") << 2 << "R" << "" << "" << "" << "" << "Kod materiału nie może być pusty!" << int(StoreResult::MaterialCode);
+    QTest::newRow("final: material name") << 2 << "R" << "1" << "" << "" << "" << "Nazwa materiału nie może być pusta!" << int(StoreResult::MaterialName);
+    QTest::newRow("final: client code") << 2 << "R" << "1" << "M" << "" << "" << "Kod kontrahenta nie może być pusty!" << int(StoreResult::ClientCode);
+    QTest::newRow("final: client name") << 2 << "R" << "1" << "M" << "7" << "" << "Nazwa kontrahenta nie może być pusta!" << int(StoreResult::ClientName);
+    QTest::newRow("single: no code needed") << 4 << "R" << "" << "M" << "" << "K" << "" << 0;
+    QTest::newRow("single: client name") << 4 << "R" << "" << "M" << "7" << "" << "Nazwa kontrahenta nie może być pusta!" << int(StoreResult::ClientName);
+}
+
+void TestStoreWeighing::mandatory_fields()
+{
+    QFETCH(int, mode);
+    QFETCH(QString, registry);
+    QFETCH(QString, material_code);
+    QFETCH(QString, material_name);
+    QFETCH(QString, client_code);
+    QFETCH(QString, client_name);
+    QFETCH(QString, message);
+    QFETCH(int, focus);
+    st_.settings.Blad_gdy_brak_nrrej = st_.settings.Blad_gdy_brak_material =
+        st_.settings.Blad_gdy_brak_klient = true;
+    append_line(st_.data.plac(), "R\tdw-1/2026\t\t\t\t\t\t2026-12-12, 08:00:00\t\t25000\t0\t25000");
+    WeighingForm f = final_form(25000, 10000, "0");
+    f.request.mode = WeighingMode(mode);
+    f.registry = registry;
+    f.material_code = material_code;
+    f.material_name = material_name;
+    f.client_code = client_code;
+    f.client_name = client_name;
+    StoreProgress p;
+    const StoreResult r = store_weighing(st_, f, no_prints_, p);
+    QCOMPARE(r.message, message);
+    QCOMPARE(int(r.focus), focus);
+    QCOMPARE(r.status == StoreResult::Stored, message.isEmpty());
+}
+
+void TestStoreWeighing::print_conditions_data()
+{
+    QTest::addColumn<int>("setting");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<bool>("prints");
+    QTest::newRow("always, final, no type") << 0 << 2 << 0 << true;
+    QTest::newRow("intake only, unloading") << 1 << 2 << 2 << true;
+    QTest::newRow("intake only, loading") << 1 << 2 << 1 << false;
+    QTest::newRow("intake only, no type") << 1 << 2 << 0 << false;
+    QTest::newRow("dispatch only, loading") << 2 << 2 << 1 << true;
+    QTest::newRow("never, final") << 3 << 2 << 2 << false;
+    QTest::newRow("intake only, single") << 1 << 4 << 3 << true;
+    QTest::newRow("never, single") << 3 << 4 << 3 << false;
+    QTest::newRow("initial never prints") << 0 << 1 << 0 << false;
+}
+
+void TestStoreWeighing::print_conditions()
+{
+    QFETCH(int, setting);
+    QFETCH(int, mode);
+    QFETCH(int, type);
+    QFETCH(bool, prints);
+    QCOMPARE(print_condition_met(setting, WeighingMode(mode), type), prints);
+}
+
+void TestStoreWeighing::cancelled_printout_stores_nothing()
+{
+    StoreHooks hooks;
+    int documents = 0;
+    hooks.print_document = [&](const w_record &, const QList<w_record> &) {
+        ++documents;
+        return false;
+    };
+    StoreProgress p;
+    const StoreResult r = store_weighing(st_, final_form(25000, 10000, "0"), hooks, p);
+    QCOMPARE(r.status, StoreResult::NotStored);
+    QVERIFY(r.message.isEmpty());
+    QCOMPARE(documents, 1);
+    QVERIFY(!QFile::exists(st_.data.file("202612.txt")));
+    QVERIFY(!QFile::exists(st_.data.pojazdy()));
+}
+
+void TestStoreWeighing::edit_open_replaces_in_place()
+{
+    append_line(st_.data.plac(), "A\tdw-1/2026\t\t\t\t\t\t2026-12-12, 07:00:00\t\t1000\t0\t1000");
+    append_line(st_.data.plac(), "B\tdw-2/2026\t\t\t\t\t\t2026-12-12, 08:00:00\t\t2000\t0\t2000");
+    append_line(st_.data.plac(), "C\tdw-2/2026\t\t\t\t\t\t2026-12-12, 09:00:00\t\t3000\t0\t3000");
+    WeighingForm f;
+    f.request.mode = WeighingMode::EditOpen;
+    f.request.open_weight_doc = "dw-2/2026";
+    f.request.open_time_in = "2026-12-12, 08:00:00";
+    f.registry = "B";
+    f.weight_doc = "X1";
+    f.time_in = "2026-12-12, 08:00:00";
+    f.weight_in = "2000";
+    f.weight_out = "-";
+    StoreProgress p;
+    QCOMPARE(store_weighing(st_, f, no_prints_, p).status, StoreResult::Stored);
+    QStringList lines;
+    read_lines(st_.data.plac(), &lines);
+    QCOMPARE(lines.size(), 3);
+    QVERIFY(lines[0].startsWith("A\tdw-1/2026\t"));
+    QVERIFY(lines[1].startsWith("B\tX1\t"));
+    QVERIFY(lines[2].startsWith("C\tdw-2/2026\t")); // same number, other time: untouched
+}
+
+void TestStoreWeighing::single_weighing_leaves_stock()
+{
+    write_lines(st_.data.material(), {"Piasek\t0\t100\tT\t10.00\t23\t12.30\t1\t0"});
+    const QByteArray before = bytes_of(st_.data.material());
+    WeighingForm f;
+    f.request.mode = WeighingMode::Single;
+    f.registry = "PKA 1";
+    f.material_name = "Piasek";
+    f.time_in = "2026-12-12, 08:00:00";
+    f.weight_in = "30000";
+    f.weight_out = "14000";
+    f.weight_net = "16000";
+    StoreProgress p;
+    const StoreResult r = store_weighing(st_, f, no_prints_, p);
+    QCOMPARE(r.status, StoreResult::Stored);
+    QCOMPARE(r.record.weight_type, 3);
+    QCOMPARE(r.record.time_out, r.record.time_in);
+    QCOMPARE(bytes_of(st_.data.material()), before);
+    QVERIFY(QFile::exists(st_.data.file("202612.txt")));
+}
+
+void TestStoreWeighing::vehicle_learned_once()
+{
+    WeighingForm f;
+    f.request.mode = WeighingMode::Initial;
+    f.registry = "PKA 1";
+    f.registry2 = "PKA 1P";
+    f.driver = "Jan";
+    f.time_in = "2026-12-12, 08:00:00";
+    f.weight_in = "1";
+    f.weight_out = "-";
+    for (const char *driver : {"Jan", "Jan", "Piotr"}) {
+        f.driver = driver;
+        StoreProgress p;
+        QCOMPARE(store_weighing(st_, f, no_prints_, p).status, StoreResult::Stored);
+    }
+    QStringList vehicles, tares;
+    read_lines(st_.data.pojazdy(), &vehicles);
+    read_lines(st_.data.pojazdy_tara(), &tares);
+    QCOMPARE(vehicles.size(), 2);
+    QCOMPARE(tares, QStringList{"PKA 1\tPKA 1P\t\t"});
+}
+
+void TestStoreWeighing::month_file_not_writable_loses_nothing()
+{
+    append_line(st_.data.plac(), "PKA 12345\tdw-1/2026\t\t\t\t\t\t2026-12-12, 08:00:00\t\t25000\t0\t25000");
+    const QByteArray open_before = bytes_of(st_.data.plac());
+    // A folder where the month's file should be: no write can succeed, even as root.
+    QVERIFY(QDir(st_.data.dir).mkdir("202612.txt"));
+    StoreProgress p;
+    StoreResult r = store_weighing(st_, final_form(25000, 10000, "0"), no_prints_, p);
+    QCOMPARE(r.status, StoreResult::NotStored);
+    QVERIFY(r.message.contains("202612.txt"));
+    QVERIFY(!p.record_stored);
+    QCOMPARE(bytes_of(st_.data.plac()), open_before);
+    // Mended, the same OK stores it once.
+    QVERIFY(QDir(st_.data.dir).rmdir("202612.txt"));
+    r = store_weighing(st_, final_form(25000, 10000, "0"), no_prints_, p);
+    QCOMPARE(r.status, StoreResult::Stored);
+    QList<w_record> month;
+    StoreError e;
+    read_records(st_.data.file("202612.txt"), &month, &e);
+    QCOMPARE(month.size(), 1);
+}
+
+void TestStoreWeighing::learning_failure_does_not_store_twice()
+{
+    QVERIFY(QDir(st_.data.dir).mkdir("pojazdy.txt"));
+    WeighingForm f = final_form(25000, 10000, "0");
+    f.driver = "Jan";
+    StoreProgress p;
+    StoreResult r = store_weighing(st_, f, no_prints_, p);
+    QCOMPARE(r.status, StoreResult::StoredPartly);
+    QCOMPARE(r.message, QStringLiteral("Brak połączenia z bazą pojazdów! Proszę spróbować ponownie za chwilę!"));
+    r = store_weighing(st_, f, no_prints_, p);
+    QCOMPARE(r.status, StoreResult::StoredPartly);
+    QVERIFY(QDir(st_.data.dir).rmdir("pojazdy.txt"));
+    r = store_weighing(st_, f, no_prints_, p);
+    QCOMPARE(r.status, StoreResult::Stored);
+    QList<w_record> month;
+    StoreError e;
+    read_records(st_.data.file("202612.txt"), &month, &e);
+    QCOMPARE(month.size(), 1);
+}
+
+void TestStoreWeighing::final_weighing_of_portions_sums_them()
+{
+    // Two portions already closed: 30000 -> 22000 (A) ...
+    append_line(st_.data.plac_p(), "PKA 12345\tdw-1/2026\t\t\tA\t\t\t2026-12-12, 08:00:00\t2026-12-12, "
+                                   "08:20:00\t30000\t22000\t8000\t\t\t\t10.00\t23\t12.30\t80000.00\t18400.00\t98400.00");
+    append_line(st_.data.plac(), "PKA 12345\tdw-1/2026\t\t\t\t\t\t2026-12-12, 08:20:00\t\t22000\t0\t22000");
+    WeighingForm f = final_form(22000, 15000, "0");
+    f.time_in = "2026-12-12, 08:20:00";
+    f.request.open_time_in = f.time_in;
+    f.material_name = "B";
+    f.total_price_net = "140000.00";
+    f.total_vat = "32200.00";
+    f.total_price_gross = "172200.00";
+    StoreProgress p;
+    const StoreResult r = store_weighing(st_, f, no_prints_, p);
+    QCOMPARE(r.status, StoreResult::Stored);
+    QCOMPARE(r.entries.size(), 2);
+    QCOMPARE(r.record.material_name, QString::fromUtf8("<ważenie wielokrotne>"));
+    QCOMPARE(r.record.weight_in, 30000.0);
+    QCOMPARE(r.record.weight_net, 15000.0);
+    QCOMPARE(r.record.total_price_net, 220000.0);
+    QCOMPARE(datetime_text(r.record.time_in), QStringLiteral("2026-12-12, 08:00:00"));
+    Entries stored;
+    StoreError e;
+    QVERIFY(read_entries(st_.data.file("202612.txt"), "dw-1/2026", "PKA 12345", &stored, &e));
+    QCOMPARE(stored.count, 2);
+    QCOMPARE(stored.entries[1].material_name, QStringLiteral("B"));
+}
+
+QTEST_GUILESS_MAIN(TestStoreWeighing)
+#include "tst_store_weighing.moc"

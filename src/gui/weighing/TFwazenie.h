@@ -37,7 +37,7 @@ public:
     // The controls as texts, as storing takes them.
     WeighingForm form() const;
     // What was stored by the last OK.
-    const StoreResult &result() const { return result_; }
+    const StoreResult &store_result() const { return result_; }
     // The document counter the number was composed with (it may have been
     // taken again from the file when another station used the loaded one).
     int document_counter() const { return request_.document_counter; }

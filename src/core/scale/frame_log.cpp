@@ -6,8 +6,8 @@
 
 QString frame_log_line(const QDateTime &now, const QString &text)
 {
-    return now.toString(QStringLiteral("yyyy-MM-dd hh:mm")) + QLatin1Char('0') +
-           QLatin1Char('\t') + text;
+    return now.toString(QStringLiteral("yyyy-MM-dd hh:mm")) + QLatin1Char('0') + QLatin1Char('\t') +
+           text;
 }
 
 bool frame_log_append(const QString &path, const QDateTime &now, const QString &text)

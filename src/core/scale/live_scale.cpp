@@ -115,8 +115,7 @@ void LiveScale::simulate_step(double delta)
 
 void LiveScale::publish_simulated_weight()
 {
-    parse_frame(mass_text(simulated_, station_.settings.Ilosc_miejsc_dziesietnych),
-                Indicator::One);
+    parse_frame(mass_text(simulated_, station_.settings.Ilosc_miejsc_dziesietnych), Indicator::One);
 }
 
 void LiveScale::simulated_frame_input(const QString &text)
@@ -160,9 +159,8 @@ void LiveScale::tick()
         log_.port_log_add(PortLog::Kind::Sent, QString::fromLatin1(QueryCycle::query_text()));
         break;
     case QueryCycle::Step::SendFailed:
-        log_.port_log_add(PortLog::Kind::Error,
-                          QStringLiteral("błąd wysyłania danych: ") +
-                              QString::fromLatin1(QueryCycle::query_text()));
+        log_.port_log_add(PortLog::Kind::Error, QStringLiteral("błąd wysyłania danych: ") +
+                                                    QString::fromLatin1(QueryCycle::query_text()));
         break;
     case QueryCycle::Step::Idle:
     case QueryCycle::Step::Waiting:

@@ -26,7 +26,12 @@ class LiveScale : public QObject
 public:
     // Unused: no port configured (a station that only simulates), so silence
     // means nothing. Down: configured but not open (cannot be opened, or lost).
-    enum class SourceState { Unused, Open, Down };
+    enum class SourceState
+    {
+        Unused,
+        Open,
+        Down
+    };
 
     LiveScale(Station &station, PortLog &port_log, QObject *parent = nullptr);
 
@@ -105,6 +110,6 @@ private:
     SourceState sources_[2] = {SourceState::Unused, SourceState::Unused};
     double simulated_ = 0;
     bool picked_ = false;
-    qint64 last_text_ = 0;         // tick of the last text that reached the parser
+    qint64 last_text_ = 0;          // tick of the last text that reached the parser
     bool silence_reported_ = false; // the present silence was turned into no-connection
 };

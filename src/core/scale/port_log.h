@@ -15,7 +15,12 @@ class PortLog : public QObject
 {
     Q_OBJECT
 public:
-    enum class Kind { Received, Sent, Error };
+    enum class Kind
+    {
+        Received,
+        Sent,
+        Error
+    };
 
     // Once the log holds more than this many lines the next line replaces
     // them all, so it never holds more than kClearAbove + 1 lines.

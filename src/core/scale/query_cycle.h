@@ -25,7 +25,8 @@ public:
     // is logged and starts the wait.
     static QByteArray query_text() { return QByteArray(); }
 
-    enum class Step {
+    enum class Step
+    {
         Idle,       // nothing to do in this tick
         Waiting,    // a reply is awaited and the time-out has not passed
         TimedOut,   // the reply did not come; the wait is over

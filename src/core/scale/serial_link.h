@@ -18,7 +18,8 @@ class SerialLink : public QObject, public QueryPort
 {
     Q_OBJECT
 public:
-    enum class State {
+    enum class State
+    {
         Unused, // no port configured ("none"), or closed on purpose
         Open,
         Failed, // could not be opened; retried

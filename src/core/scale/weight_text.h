@@ -21,7 +21,8 @@ inline const QString kWeightError = QStringLiteral("err");
 // ("1.234.5", "12-3", "-").
 QString normalise_weight(QStringView text, int decimals, bool in_megagrams);
 
-enum class CurrentWeight {
+enum class CurrentWeight
+{
     Ok,
     NoWeight,   // empty display or no connection
     NotANumber, // anything else that does not convert (e.g. a picked mass text gone wrong)

@@ -50,8 +50,8 @@ void TestFrameParser::frame_data()
     QTest::addColumn<bool>("megagrams");
     QTest::addColumn<QString>("shown");
 
-    QTest::newRow("kg, unit and CR LF cut off") << QByteArray("  1234 kg\r\n") << 1 << 0 << false
-                                                << "1234";
+    QTest::newRow("kg, unit and CR LF cut off")
+        << QByteArray("  1234 kg\r\n") << 1 << 0 << false << "1234";
     QTest::newRow("Mg, 3 decimals") << QByteArray("  1234 kg\r\n") << 1 << 3 << true << "1.234";
     QTest::newRow("Mg, 0 decimals rounds") << QByteArray("  1234 kg\r\n") << 1 << 0 << true << "1";
     QTest::newRow("Mg, half rounds away from zero") << QByteArray("-500") << 1 << 0 << true << "-1";
@@ -61,10 +61,10 @@ void TestFrameParser::frame_data()
     QTest::newRow("decimals padded") << QByteArray("12,5") << 1 << 3 << false << "12.500";
     QTest::newRow("fewer decimals round") << QByteArray("1234,5") << 1 << 0 << false << "1235";
     QTest::newRow("point first") << QByteArray(",5") << 1 << 1 << false << "0.5";
-    QTest::newRow("eight significant digits") << QByteArray("12345678") << 1 << 3 << true
-                                               << "12345.678";
-    QTest::newRow("zeros past the 8th digit") << QByteArray("12345678") << 1 << 1 << false
-                                              << "12345678.0";
+    QTest::newRow("eight significant digits")
+        << QByteArray("12345678") << 1 << 3 << true << "12345.678";
+    QTest::newRow("zeros past the 8th digit")
+        << QByteArray("12345678") << 1 << 1 << false << "12345678.0";
     QTest::newRow("plus dropped") << QByteArray("+001500") << 1 << 0 << false << "1500";
     QTest::newRow("negative zero") << QByteArray("-0000") << 1 << 0 << false << "0";
     QTest::newRow("two separators") << QByteArray("1.234.5") << 1 << 0 << false << "";
@@ -72,13 +72,11 @@ void TestFrameParser::frame_data()
     QTest::newRow("minus alone") << QByteArray("  -  kg") << 1 << 0 << false << "";
     QTest::newRow("overload") << QByteArray("OL") << 1 << 0 << false << "";
     QTest::newRow("spaces only") << QByteArray("        ") << 1 << 0 << false << "";
-    QTest::newRow("indicator 2 cuts 6") << QByteArray("12345678") << 2 << 0 << false
-                                        << "123456";
-    QTest::newRow("indicator 1 cuts 8") << QByteArray("123456789") << 1 << 0 << false
-                                        << "12345678";
+    QTest::newRow("indicator 2 cuts 6") << QByteArray("12345678") << 2 << 0 << false << "123456";
+    QTest::newRow("indicator 1 cuts 8") << QByteArray("123456789") << 1 << 0 << false << "12345678";
     QTest::newRow("weight after the cut") << QByteArray("         500") << 1 << 0 << false << "";
-    QTest::newRow("status before the weight") << QByteArray("ST,GS,  +1520kg") << 1 << 0 << false
-                                              << "";
+    QTest::newRow("status before the weight")
+        << QByteArray("ST,GS,  +1520kg") << 1 << 0 << false << "";
     QTest::newRow("bare number") << QByteArray("1520") << 1 << 0 << false << "1520";
     QTest::newRow("control and Polish bytes")
         << QByteArray("\x03\xb9 12\r") << 1 << 0 << false << "12";
@@ -138,8 +136,7 @@ void TestFrameParser::frame_split_at_every_offset()
         f.station.settings.Ilosc_miejsc_dziesietnych = 1;
         QSignalSpy shown(f.live.get(), &LiveScale::weight_published);
         f.live->frame_assembler_feed(stream.constData(), cut, Indicator::One);
-        f.live->frame_assembler_feed(stream.constData() + cut, stream.size() - cut,
-                                     Indicator::One);
+        f.live->frame_assembler_feed(stream.constData() + cut, stream.size() - cut, Indicator::One);
         QCOMPARE(f.log.lines(), whole.log.lines());
         QCOMPARE(shown.size(), 3);
         QCOMPARE(shown.at(0).at(0).toString(), QStringLiteral("-12.5"));
@@ -171,8 +168,8 @@ void TestFrameParser::overlong_frame_keeps_its_weight()
     bytes += QByteArray(3 * FrameAssembler::kMaxFrame, 'x');
     // In pieces, as a port delivers them, so the cap holds across reads.
     for (qsizetype at = 0; at < bytes.size(); at += 100)
-        f.live->frame_assembler_feed(bytes.constData() + at, qMin<qsizetype>(100, bytes.size() - at),
-                                     Indicator::One);
+        f.live->frame_assembler_feed(bytes.constData() + at,
+                                     qMin<qsizetype>(100, bytes.size() - at), Indicator::One);
     QVERIFY(f.live->assembly_buffer().size() <= FrameAssembler::kMaxFrame);
 
     f.live->frame_assembler_feed("\x02", 1, Indicator::One);
@@ -222,7 +219,8 @@ void TestFrameParser::frame_log_data()
                         << QByteArray("hh:mm;ss,sss;gprotocol;strdisp\r\n"
                                       "2026-12-08 10:200\t  1234 kg\r\n"
                                       "2026-12-08 10:200\t\r\n"
-                                      "2026-12-08 10:210\t\xb3" "adunek\r\n");
+                                      "2026-12-08 10:210\t\xb3"
+                                      "adunek\r\n");
     QTest::newRow("off") << false << QByteArray();
 }
 

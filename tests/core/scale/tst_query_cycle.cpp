@@ -57,8 +57,8 @@ void TestQueryCycle::tick_sequence_data()
                              << QStringList{"1 >> ", "3 << x", "4 >> ", "10 << x", "11 >> "};
     QTest::newRow("indicator 2 selected: silent time-out")
         << 10 << 2 << QList<int>{} << -1 << -1 << 215 << QStringList{"10 >> ", "212 >> "};
-    QTest::newRow("port closed while waiting") << 10 << 1 << QList<int>{} << 50 << -1 << 420
-                                               << QStringList{"10 >> ", "211 !! timeout"};
+    QTest::newRow("port closed while waiting")
+        << 10 << 1 << QList<int>{} << 50 << -1 << 420 << QStringList{"10 >> ", "211 !! timeout"};
     QTest::newRow("failed send retried next tick")
         << 10 << 1 << QList<int>{} << -1 << 12 << 214
         << QStringList{"10" + failed, "11" + failed, "12" + failed, "13 >> ", "214 !! timeout"};
@@ -129,7 +129,7 @@ void TestQueryCycle::silence_shows_no_connection_data()
 {
     QTest::addColumn<int>("selected");
     QTest::addColumn<int>("state"); // of the selected indicator's port
-    QTest::addColumn<bool>("zero");  // Wyswietl_0_gdy_brak_polaczenia
+    QTest::addColumn<bool>("zero"); // Wyswietl_0_gdy_brak_polaczenia
     QTest::addColumn<QString>("shown");
     const int open = int(LiveScale::SourceState::Open);
     QTest::newRow("indicator 1 silent") << 1 << open << false << "- - - - -";
@@ -167,7 +167,9 @@ void TestQueryCycle::silence_shows_no_connection()
     QCOMPARE(f.live->display_text(), QStringLiteral("8.00"));
     for (int t = 1; t <= 211; ++t)
         f.live->tick();
-    QCOMPARE(f.live->display_text(), LiveScale::SourceState(state) != LiveScale::SourceState::Unused ? shown : QStringLiteral("8.00"));
+    QCOMPARE(f.live->display_text(), LiveScale::SourceState(state) != LiveScale::SourceState::Unused
+                                         ? shown
+                                         : QStringLiteral("8.00"));
 }
 
 void TestQueryCycle::failed_port_shows_no_connection_at_once()

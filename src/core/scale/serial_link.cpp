@@ -73,9 +73,15 @@ void SerialLink::attempt_open()
 
 void SerialLink::on_error(QSerialPort::SerialPortError error)
 {
-    // Only a vanished device ends the connection; the other errors of an open
-    // port (an unsupported modem line, a single failed read) do not.
-    if (error != QSerialPort::ResourceError || state_ != State::Open)
+    // A vanished device shows as ResourceError, but a hung-up line (a pulled
+    // USB adapter, a peer that closed its pseudo-terminal) reads as end of
+    // file, which QSerialPort reports as ReadError again at every turn of the
+    // event loop. Both end the connection; the retry finds out whether the
+    // line is back. Other errors of an open port (an unsupported modem line)
+    // do not.
+    const bool gone = error == QSerialPort::ResourceError || error == QSerialPort::ReadError ||
+                      error == QSerialPort::WriteError;
+    if (!gone || state_ != State::Open)
         return;
     port_->close();
     port_->clearError();

@@ -96,6 +96,7 @@ void LiveScale::select_indicator(Indicator indicator)
     selected_ = indicator;
     if (source_state(indicator) == SourceState::Down)
         source_lost();
+    emit indicator_selected(indicator);
 }
 
 void LiveScale::set_source_state(Indicator indicator, SourceState state)

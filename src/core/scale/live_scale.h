@@ -93,6 +93,8 @@ signals:
     // Not sent while a picked weighing is shown, nor for the no-connection
     // text or an empty frame.
     void weight_published(const QString &display_text);
+    // The source changed (by the selector, or because indicator 2 lost its port).
+    void indicator_selected(Indicator indicator);
     // A frame cut from an indicator's bytes (not a simulated or file text).
     void frame_assembled(const QString &frame, Indicator indicator);
 

@@ -2,9 +2,11 @@
 
 #include "core/store/codepage.h"
 #include "core/store/text_file.h"
+#include "core/store/texts.h"
 
 #include <QFile>
 #include <QLocale>
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -21,6 +23,7 @@ private slots:
     void frame_under_comma_locale();
     void typed_frame_data() { frame_data(); }
     void typed_frame();
+    void agrees_with_the_general_conversion();
     void frame_split_at_every_offset();
     void empty_frame_between_two_stx();
     void overlong_frame_keeps_its_weight();
@@ -121,6 +124,38 @@ void TestFrameParser::typed_frame()
     f.live->simulated_frame_input(cp1250_decode(frame));
 
     QCOMPARE(f.live->display_text(), shown);
+}
+
+// The display text must be what the general number conversion and mass_text
+// give, for every kind of weight text an indicator or an operator can send.
+void TestFrameParser::agrees_with_the_general_conversion()
+{
+    auto reference = [](const QString &kept, int decimals, bool megagrams) {
+        double value = 0;
+        if (!parse_number(kept, &value))
+            return kWeightError;
+        return mass_text(megagrams ? value / 1000 : value, decimals);
+    };
+    QRandomGenerator random(20261208);
+    const QString alphabet = QStringLiteral("0123456789012345678901234567890123456789-.,");
+    for (int i = 0; i < 200000; ++i) {
+        QString text;
+        const int length = 1 + int(random.bounded(16));
+        for (int c = 0; c < length; ++c)
+            text += alphabet[random.bounded(int(alphabet.size()))];
+        if (random.bounded(2))
+            text.replace(QLatin1Char('-'), QString()).prepend(QLatin1Char('-'));
+        const int decimals = int(random.bounded(4));
+        const bool megagrams = random.bounded(2);
+        const QString got = normalise_weight(text, decimals, megagrams);
+        const QString expected = reference(text, decimals, megagrams);
+        if (got != expected)
+            QFAIL(qPrintable(QStringLiteral("%1 (%2 decimals%3): %4, expected %5")
+                                 .arg(text)
+                                 .arg(decimals)
+                                 .arg(megagrams ? ", Mg" : "")
+                                 .arg(got, expected)));
+    }
 }
 
 void TestFrameParser::frame_split_at_every_offset()

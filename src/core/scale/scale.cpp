@@ -54,8 +54,10 @@ void Scale::on_received(Indicator indicator, const QByteArray &bytes)
     if (live_.selected() != indicator)
         return;
     live_.frame_assembler_feed(bytes.constData(), bytes.size(), indicator);
-    // The remote display gets indicator 1's raw stream, frame delimiters and all.
-    if (indicator == Indicator::One && display_.is_open())
+    // The remote display gets indicator 1's raw stream, frame delimiters and
+    // all; it finds its way back at the next STX after a dropped chunk.
+    if (indicator == Indicator::One && display_.is_open() &&
+        display_.pending_output() < kMaxDisplayBacklog)
         display_.write(bytes);
 }
 

@@ -20,6 +20,11 @@ class Scale : public QObject
 {
     Q_OBJECT
 public:
+    // A remote display slower than its indicator (a lower rate configured)
+    // cannot take the whole stream; beyond this many unsent bytes the
+    // forwarded bytes are dropped instead of piling up in memory.
+    static constexpr qint64 kMaxDisplayBacklog = 4096;
+
     explicit Scale(Station &station, QObject *parent = nullptr);
 
     LiveScale &live() { return live_; }

@@ -104,6 +104,11 @@ qint64 SerialLink::write(const QByteArray &bytes)
     return port_->write(bytes);
 }
 
+qint64 SerialLink::pending_output() const
+{
+    return state_ == State::Open ? port_->bytesToWrite() : 0;
+}
+
 void SerialLink::set_state(State state, const QString &status)
 {
     if (state == state_ && status == status_)

@@ -45,6 +45,8 @@ public:
     bool is_open() const override { return state_ == State::Open; }
     // Bytes written (queued for sending), or -1 when the port is not open.
     qint64 write(const QByteArray &bytes) override;
+    // Bytes written but not yet sent out on the line.
+    qint64 pending_output() const;
 
     int com() const { return com_; }
     int rate() const { return rate_; }

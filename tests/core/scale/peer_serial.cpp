@@ -137,6 +137,7 @@ private slots:
     void initTestCase();
     void frames_reach_display_and_remote_display_data();
     void frames_reach_display_and_remote_display();
+    void slow_remote_display_does_not_pile_up();
     void unplugged_indicator_shows_once_and_recovers();
     void missing_port_at_start();
 
@@ -210,6 +211,32 @@ void PeerSerial::frames_reach_display_and_remote_display()
     QCOMPARE(s.display(), QStringLiteral("1019"));
     QCOMPARE(received(), logged);
     QCOMPARE(forwarded, before);
+}
+
+void PeerSerial::slow_remote_display_does_not_pile_up()
+{
+    PtyPair indicator(path("ind_a"), path("ind_b"));
+    PtyPair display(path("disp_a"), path("disp_b"));
+    QVERIFY(indicator.start());
+    QVERIFY(display.start());
+    SerialStation s(dir_.path(), 115200);
+    s.ports.devices = {{1, indicator.b()}, {3, display.b()}};
+    s.start();
+
+    // Nobody reads the display's end: once the pseudo-terminals are full,
+    // whatever is forwarded waits in the station.
+    IndicatorSimulator sim;
+    QVERIFY(sim.open(indicator.a(), 115200));
+    for (int round = 0; round < 40; ++round) {
+        for (int kg = 0; kg < 1000; ++kg)
+            sim.send(kg);
+        QTest::qWait(5);
+    }
+    sim.send(0);
+    QTRY_COMPARE(s.display(), QStringLiteral("999"));
+    QVERIFY2(s.scale->remote_display_port().pending_output() < 2 * Scale::kMaxDisplayBacklog,
+             qPrintable(QString::number(s.scale->remote_display_port().pending_output())));
+    QCOMPARE(s.scale->remote_display_port().state(), SerialLink::State::Open);
 }
 
 void PeerSerial::unplugged_indicator_shows_once_and_recovers()

@@ -1,0 +1,173 @@
+#include "core/scale/live_scale.h"
+
+#include "core/app/clock.h"
+#include "core/app/station.h"
+#include "core/scale/frame_log.h"
+#include "core/store/codepage.h"
+#include "core/store/texts.h"
+
+namespace {
+
+QDateTime now_of(const Station &station)
+{
+    static const SystemClock system_clock;
+    return (station.clock ? station.clock : &system_clock)->now();
+}
+
+} // namespace
+
+LiveScale::LiveScale(Station &station, PortLog &port_log, QObject *parent)
+    : QObject(parent), station_(station), log_(port_log)
+{
+    query_.configure(station.settings.Czas_reakcji_opoznienie);
+}
+
+void LiveScale::frame_assembler_feed(const char *bytes, qsizetype count, Indicator indicator)
+{
+    assembler_.feed(bytes, count, [&](QByteArrayView frame) {
+        const QString text = cp1250_decode(frame.data(), frame.size());
+        emit frame_assembled(text, indicator);
+        parse_frame(text, indicator);
+    });
+}
+
+void LiveScale::parse_frame(const QString &text, Indicator indicator)
+{
+    query_.reply_notice();
+    last_text_ = query_.counter();
+    silence_reported_ = false;
+    log_.port_log_add(PortLog::Kind::Received, text);
+    const Settings &settings = station_.settings;
+    if (settings.frame_log)
+        frame_log_append(station_.data.log(), now_of(station_), text);
+    if (picked_ || text.isEmpty())
+        return;
+    QString shown = normalise_weight(QStringView(text).left(frame_weight_width(indicator)),
+                                     settings.Ilosc_miejsc_dziesietnych, settings.Masa_w_Mg);
+    if (shown == kWeightError)
+        shown.clear();
+    set_display(shown);
+    emit weight_published(display_);
+}
+
+void LiveScale::set_display(const QString &text)
+{
+    display_ = text;
+    emit display_changed(display_);
+}
+
+CurrentWeight LiveScale::read_current_weight(double *value) const
+{
+    return ::read_current_weight(display_, value);
+}
+
+QString LiveScale::no_connection_text() const
+{
+    const Settings &settings = station_.settings;
+    return settings.Wyswietl_0_gdy_brak_polaczenia
+               ? mass_text(0, settings.Ilosc_miejsc_dziesietnych)
+               : kNoConnectionText;
+}
+
+void LiveScale::show_no_connection()
+{
+    set_display(no_connection_text());
+}
+
+void LiveScale::source_lost()
+{
+    silence_reported_ = true;
+    if (!picked_)
+        show_no_connection();
+}
+
+void LiveScale::activate()
+{
+    publish_simulated_weight();
+    if (source_state(selected_) == SourceState::Down)
+        source_lost();
+}
+
+void LiveScale::select_indicator(Indicator indicator)
+{
+    // A half-received frame of the old source must not be completed with
+    // bytes of the new one.
+    assembler_.clear();
+    selected_ = indicator;
+    if (source_state(indicator) == SourceState::Down)
+        source_lost();
+    emit indicator_selected(indicator);
+}
+
+void LiveScale::set_source_state(Indicator indicator, SourceState state)
+{
+    SourceState &slot = sources_[indicator == Indicator::One ? 0 : 1];
+    const bool went_down = state == SourceState::Down && slot != SourceState::Down;
+    slot = state;
+    if (went_down && indicator == selected_)
+        source_lost();
+}
+
+void LiveScale::simulate_step(double delta)
+{
+    simulated_ += delta;
+    publish_simulated_weight();
+}
+
+void LiveScale::publish_simulated_weight()
+{
+    parse_frame(mass_text(simulated_, station_.settings.Ilosc_miejsc_dziesietnych), Indicator::One);
+}
+
+void LiveScale::simulated_frame_input(const QString &text)
+{
+    if (!text.isEmpty())
+        parse_frame(text, selected_);
+}
+
+void LiveScale::pick(const QString &mass_text)
+{
+    picked_ = true;
+    set_display(mass_text);
+}
+
+void LiveScale::unpick()
+{
+    picked_ = false;
+    // The captured mass must not stay on as if it were a live reading when
+    // the source went silent meanwhile.
+    if (silence_reported_)
+        show_no_connection();
+}
+
+qint64 LiveScale::silence_limit() const
+{
+    // With indicator 1 queried, this is the tick of the reply time-out: the
+    // query goes out `delay` ticks after the last text (one tick at the
+    // earliest) and times out 201 ticks later.
+    return qMax(query_.query_delay(), 1) + QueryCycle::kReplyTimeout;
+}
+
+void LiveScale::tick()
+{
+    switch (query_.tick(query_port_)) {
+    case QueryCycle::Step::TimedOut:
+        if (selected_ == Indicator::One)
+            log_.port_log_add(PortLog::Kind::Error, QStringLiteral("timeout"));
+        assembler_.clear();
+        break;
+    case QueryCycle::Step::Sent:
+        log_.port_log_add(PortLog::Kind::Sent, QString::fromLatin1(QueryCycle::query_text()));
+        break;
+    case QueryCycle::Step::SendFailed:
+        log_.port_log_add(PortLog::Kind::Error, QStringLiteral("błąd wysyłania danych: ") +
+                                                    QString::fromLatin1(QueryCycle::query_text()));
+        break;
+    case QueryCycle::Step::Idle:
+    case QueryCycle::Step::Waiting:
+        break;
+    }
+    if (!silence_reported_ && source_state(selected_) != SourceState::Unused &&
+        query_.counter() - last_text_ > silence_limit())
+        source_lost();
+}

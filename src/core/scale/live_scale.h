@@ -1,0 +1,117 @@
+#pragma once
+
+#include "core/scale/frame_assembler.h"
+#include "core/scale/indicator.h"
+#include "core/scale/port_log.h"
+#include "core/scale/query_cycle.h"
+#include "core/scale/weight_text.h"
+
+#include <QObject>
+#include <QString>
+
+struct Station;
+
+// The live weight of the station: every reading, real or simulated, passes
+// through parse_frame and ends as the display text that the rest of the
+// program takes as the current weight.
+//
+// Besides the reading itself it decides when there is none: the display
+// falls back to the no-connection text when the selected indicator's port
+// fails, or when that port is open but nothing reached the parser for as long
+// as a query and its reply time-out take. The next text that reaches the
+// parser replaces it.
+class LiveScale : public QObject
+{
+    Q_OBJECT
+public:
+    // Unused: no port configured (a station that only simulates), so silence
+    // means nothing. Down: configured but not open (cannot be opened, or lost).
+    enum class SourceState
+    {
+        Unused,
+        Open,
+        Down
+    };
+
+    LiveScale(Station &station, PortLog &port_log, QObject *parent = nullptr);
+
+    // Bytes just read from an indicator's port.
+    void frame_assembler_feed(const char *bytes, qsizetype count, Indicator indicator);
+    // One whole frame (or a simulated value, a typed frame, a weight-file line).
+    void parse_frame(const QString &text, Indicator indicator);
+    void clear_assembly() { assembler_.clear(); }
+    const QByteArray &assembly_buffer() const { return assembler_.pending(); }
+
+    const QString &display_text() const { return display_; }
+    CurrentWeight read_current_weight(double *value) const;
+
+    // "- - - - -", or the formatted zero when Wyswietl_0_gdy_brak_polaczenia.
+    QString no_connection_text() const;
+    void show_no_connection();
+    // The selected source stopped delivering: show the no-connection text
+    // (later, when a picked weighing is shown now) until the next text.
+    void source_lost();
+
+    // At the first activation of the main window: the formatted zero, through
+    // the parser like every reading; no connection when the selected port is
+    // already known to be down.
+    void activate();
+
+    Indicator selected() const { return selected_; }
+    void select_indicator(Indicator indicator);
+    void set_source_state(Indicator indicator, SourceState state);
+    SourceState source_state(Indicator indicator) const
+    {
+        return sources_[indicator == Indicator::One ? 0 : 1];
+    }
+
+    // The simulated scale counts in the indicator's unit (kilograms).
+    double simulated_weight() const { return simulated_; }
+    void simulate_step(double delta);
+    void publish_simulated_weight();
+    // A typed frame: parsed whole (no STX needed) as a frame of the selected indicator.
+    void simulated_frame_input(const QString &text);
+
+    // A weighing picked from the automatically captured list: shown instead of
+    // the live weight, which frames do not change while it is picked.
+    void pick(const QString &mass_text);
+    void unpick();
+    bool picked() const { return picked_; }
+
+    void set_query_port(QueryPort *port) { query_port_ = port; }
+    // The query delay is taken at start-up and when the settings are confirmed.
+    void configure_query(int query_delay) { query_.configure(query_delay); }
+    // One tick of TimerComPort.
+    void tick();
+    const QueryCycle &query_cycle() const { return query_; }
+
+signals:
+    // The text of the display, sent for every parsed reading even when it
+    // did not change (the display is rewritten for every frame).
+    void display_changed(const QString &text);
+    // Automatic capture's feed: the display text after each parsed reading.
+    // Not sent while a picked weighing is shown, nor for the no-connection
+    // text or an empty frame.
+    void weight_published(const QString &display_text);
+    // The source changed (by the selector, or because indicator 2 lost its port).
+    void indicator_selected(Indicator indicator);
+    // A frame cut from an indicator's bytes (not a simulated or file text).
+    void frame_assembled(const QString &frame, Indicator indicator);
+
+private:
+    void set_display(const QString &text);
+    qint64 silence_limit() const;
+
+    Station &station_;
+    PortLog &log_;
+    FrameAssembler assembler_;
+    QueryCycle query_;
+    QueryPort *query_port_ = nullptr;
+    QString display_ = QStringLiteral("0");
+    Indicator selected_ = Indicator::One;
+    SourceState sources_[2] = {SourceState::Unused, SourceState::Unused};
+    double simulated_ = 0;
+    bool picked_ = false;
+    qint64 last_text_ = 0;          // tick of the last text that reached the parser
+    bool silence_reported_ = false; // the present silence was turned into no-connection
+};

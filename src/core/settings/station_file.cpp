@@ -1,0 +1,100 @@
+#include "core/settings/station_file.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStringList>
+
+namespace {
+
+bool parse_flag(const QString &value, bool *flag)
+{
+    if (value == QLatin1String("1")) {
+        *flag = true;
+        return true;
+    }
+    if (value == QLatin1String("0")) {
+        *flag = false;
+        return true;
+    }
+    return false;
+}
+
+// "COM3" (any case) -> 3; 0 when the key names no COM port of the range.
+int com_number(const QString &key)
+{
+    if (!key.startsWith(QLatin1String("COM"), Qt::CaseInsensitive))
+        return 0;
+    bool ok = false;
+    const int n = key.mid(3).toInt(&ok);
+    return ok && n >= 1 && n <= 16 ? n : 0;
+}
+
+} // namespace
+
+QString StationFile::default_path()
+{
+    const QString explicit_path = qEnvironmentVariable("WAGA_STATION_FILE");
+    if (!explicit_path.isEmpty())
+        return explicit_path;
+    // The XDG rule: a relative XDG_CONFIG_HOME is invalid and ignored.
+    QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (config.isEmpty() || QDir::isRelativePath(config))
+        config = QDir::homePath() + QStringLiteral("/.config");
+    return config + QStringLiteral("/waga/stanowisko.ini");
+}
+
+StationFile StationFile::load(const QString &path, QStringList *warnings)
+{
+    StationFile result;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return result;
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    auto warn = [&](int number, const QString &line) {
+        if (warnings)
+            warnings->append(QStringLiteral("%1:%2: %3").arg(path).arg(number).arg(line));
+    };
+
+    QString section;
+    for (int i = 0; i < lines.size(); ++i) {
+        const QString line = lines[i].trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1Char(';')) ||
+            line.startsWith(QLatin1Char('#')))
+            continue;
+        if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
+            section = line.mid(1, line.size() - 2).trimmed().toLower();
+            continue;
+        }
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (eq <= 0) {
+            warn(i + 1, line);
+            continue;
+        }
+        const QString key = line.left(eq).trimmed();
+        const QString value = line.mid(eq + 1).trimmed();
+        bool understood = false;
+        if (section == QLatin1String("porty")) {
+            const int com = com_number(key);
+            if (com > 0 && !value.isEmpty()) {
+                result.devices.insert(com, value);
+                understood = true;
+            }
+        } else if (section == QLatin1String("waga")) {
+            if (key.compare(QLatin1String("odczyt_wagi_z_pliku"), Qt::CaseInsensitive) == 0)
+                understood = parse_flag(value, &result.read_weight_from_file);
+            else if (key.compare(QLatin1String("zapis_wagi_do_pliku"), Qt::CaseInsensitive) == 0)
+                understood = parse_flag(value, &result.write_weight_file);
+        }
+        if (!understood)
+            warn(i + 1, line);
+    }
+    return result;
+}
+
+QString StationFile::device_for(int com) const
+{
+    const auto it = devices.constFind(com);
+    if (it != devices.constEnd())
+        return *it;
+    return QStringLiteral("/dev/ttyS%1").arg(com - 1);
+}

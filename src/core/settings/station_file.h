@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+
+// What belongs to one workstation rather than to the shared data folder or
+// the working directory (stations may share both): which device node stands
+// for which COM number, and where this station takes its live weight from.
+//
+// An INI file, UTF-8, comments on lines of their own (";" or "#"):
+//   [porty]
+//   COM1=/dev/ttyUSB0
+//   COM3=/dev/serial/by-id/usb-...-port0
+//   [waga]
+//   ; indicator 1 is read from rs.txt in the data folder
+//   odczyt_wagi_z_pliku=1
+//   ; do not publish this station's indicator 1 in rs.txt
+//   zapis_wagi_do_pliku=0
+struct StationFile
+{
+    QHash<int, QString> devices; // COM number -> device node
+    bool read_weight_from_file = false;
+    bool write_weight_file = true;
+
+    // $WAGA_STATION_FILE, else $XDG_CONFIG_HOME/waga/stanowisko.ini, else
+    // ~/.config/waga/stanowisko.ini.
+    static QString default_path();
+
+    // A missing file is no error: every COM number keeps its default device.
+    // Lines that cannot be understood are skipped; `warnings` (when given)
+    // receives one text per skipped line, with its line number.
+    static StationFile load(const QString &path, QStringList *warnings = nullptr);
+
+    // The device node of a COM number: the override, else /dev/ttyS<n-1>.
+    QString device_for(int com) const;
+};

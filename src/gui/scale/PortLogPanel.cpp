@@ -1,0 +1,100 @@
+#include "gui/scale/PortLogPanel.h"
+
+#include "core/scale/scale.h"
+
+#include <QGridLayout>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <QTimer>
+#include <QToolButton>
+
+namespace {
+
+QPlainTextEdit *log_memo(QWidget *parent, const char *name, PortLog &log)
+{
+    auto *memo = new QPlainTextEdit(parent);
+    memo->setObjectName(QLatin1String(name));
+    memo->setReadOnly(true);
+    memo->setLineWrapMode(QPlainTextEdit::NoWrap);
+    memo->setFont(QFont(QStringLiteral("Courier New"), 8));
+    for (const QString &line : log.lines())
+        memo->appendPlainText(line);
+    QObject::connect(&log, &PortLog::line_added, memo, &QPlainTextEdit::appendPlainText);
+    QObject::connect(&log, &PortLog::cleared, memo, &QPlainTextEdit::clear);
+    return memo;
+}
+
+} // namespace
+
+PortLogPanel::PortLogPanel(Scale &scale, QWidget *parent)
+    : QFrame(parent), Mlog(log_memo(this, "Mlog", scale.port_log())),
+      Mcr_log(log_memo(this, "Mcr_log", scale.card_reader_log())), Ers_input(new QLineEdit(this)),
+      Brs_input(new QPushButton(this)), Brs_pause(new QPushButton(this)),
+      SBsave_comport(new QToolButton(this)), scale_(scale)
+{
+    setObjectName(QStringLiteral("Pa_rs_log"));
+    setFrameShape(QFrame::StyledPanel);
+    Ers_input->setObjectName(QStringLiteral("Ers_input"));
+    Brs_input->setObjectName(QStringLiteral("Brs_input"));
+    Brs_pause->setObjectName(QStringLiteral("Brs_pause"));
+    SBsave_comport->setObjectName(QStringLiteral("SBsave_comport"));
+    Brs_input->setText(QStringLiteral("Symul.RS"));
+    Brs_pause->setText(QStringLiteral("pauza"));
+    SBsave_comport->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
+    SBsave_comport->setEnabled(false);
+
+    auto *layout = new QGridLayout(this);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->addWidget(Mlog, 0, 0, 1, 4);
+    layout->addWidget(Mcr_log, 1, 0, 1, 4);
+    layout->addWidget(SBsave_comport, 2, 0);
+    layout->addWidget(Ers_input, 2, 1);
+    layout->addWidget(Brs_input, 2, 2);
+    layout->addWidget(Brs_pause, 2, 3);
+    layout->setRowStretch(0, 3);
+    layout->setRowStretch(1, 1);
+    layout->setColumnStretch(1, 1);
+
+    connect(Brs_input, &QPushButton::clicked, this,
+            [this] { scale_.live().simulated_frame_input(Ers_input->text()); });
+    connect(Brs_pause, &QPushButton::clicked, this, [this] {
+        if (!pause_target_)
+            return;
+        if (pause_target_->isActive())
+            pause_target_->stop();
+        else
+            pause_target_->start();
+    });
+    connect(SBsave_comport, &QToolButton::clicked, this, &PortLogPanel::save_logs);
+    setVisible(false);
+}
+
+void PortLogPanel::set_technical_mode(bool on)
+{
+    setVisible(on);
+}
+
+void PortLogPanel::set_dialogs(ChooseSaveFile choose_save_file, ShowError show_error)
+{
+    choose_save_file_ = std::move(choose_save_file);
+    show_error_ = std::move(show_error);
+    SBsave_comport->setEnabled(bool(choose_save_file_));
+}
+
+void PortLogPanel::save_logs()
+{
+    if (!choose_save_file_)
+        return;
+    const QString path =
+        choose_save_file_(QStringLiteral("Zapisz plik transmisji RS232"),
+                          QStringLiteral("rs232_log.txt"), QStringLiteral("txt (*.txt)"));
+    if (path.isEmpty())
+        return;
+    QString error;
+    if (!save_port_logs(path, scale_.port_log().lines(), scale_.card_reader_log().lines(),
+                        &error) &&
+        show_error_)
+        show_error_(error);
+}

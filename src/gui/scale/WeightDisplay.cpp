@@ -1,0 +1,47 @@
+#include "gui/scale/WeightDisplay.h"
+
+#include "core/scale/live_scale.h"
+#include "core/settings/settings.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+WeightDisplay::WeightDisplay(LiveScale &live, QWidget *parent)
+    : QFrame(parent), Ldisplay(new QLabel(this)), Ljednost(new QLabel(this))
+{
+    setObjectName(QStringLiteral("Pa_display"));
+    setFrameShape(QFrame::StyledPanel);
+
+    Ldisplay->setObjectName(QStringLiteral("Ldisplay"));
+    Ldisplay->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    QFont digits(QStringLiteral("Arial"));
+    digits.setPixelSize(91);
+    digits.setBold(true);
+    Ldisplay->setFont(digits);
+    Ldisplay->setAutoFillBackground(true);
+    QPalette silver = Ldisplay->palette();
+    silver.setColor(QPalette::Window, QColor(0xC0, 0xC0, 0xC0));
+    Ldisplay->setPalette(silver);
+    Ldisplay->setText(live.display_text());
+
+    Ljednost->setObjectName(QStringLiteral("Ljednost"));
+    Ljednost->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    QFont unit = Ljednost->font();
+    unit.setBold(true);
+    unit.setPixelSize(20);
+    Ljednost->setFont(unit);
+    Ljednost->setText(QStringLiteral("kg"));
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->setSpacing(0);
+    layout->addWidget(Ldisplay, 1);
+    layout->addWidget(Ljednost);
+
+    connect(&live, &LiveScale::display_changed, Ldisplay, &QLabel::setText);
+}
+
+void WeightDisplay::apply_settings(const Settings &settings)
+{
+    Ljednost->setText(settings.mass_unit());
+}

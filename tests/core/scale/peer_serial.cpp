@@ -1,0 +1,308 @@
+#include "core/app/clock.h"
+#include "core/app/station.h"
+#include "core/scale/scale.h"
+#include "core/store/texts.h"
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSerialPort>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include <memory>
+
+// The station's ports on real serial lines: pseudo-terminal pairs made by
+// socat, an indicator simulator on one end and the station on the other.
+namespace {
+
+// One socat pair: `a` is the peer's end, `b` the station's.
+class PtyPair
+{
+public:
+    PtyPair(QString a, QString b) : a_(std::move(a)), b_(std::move(b)) {}
+    ~PtyPair() { stop(); }
+
+    bool start()
+    {
+        process_ = std::make_unique<QProcess>();
+        process_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process_->start(QStringLiteral("socat"), {QStringLiteral("-d"), QStringLiteral("-d"),
+                                                  QStringLiteral("pty,raw,echo=0,link=") + a_,
+                                                  QStringLiteral("pty,raw,echo=0,link=") + b_});
+        if (!process_->waitForStarted(5000))
+            return false;
+        QElapsedTimer waited;
+        waited.start();
+        while (!(QFileInfo::exists(a_) && QFileInfo::exists(b_))) {
+            if (waited.elapsed() > 5000)
+                return false;
+            QTest::qWait(10);
+        }
+        return true;
+    }
+
+    // Like pulling the adapter: both ends vanish.
+    void stop()
+    {
+        if (!process_)
+            return;
+        process_->terminate();
+        process_->waitForFinished(5000);
+        process_.reset();
+    }
+
+    const QString &a() const { return a_; }
+    const QString &b() const { return b_; }
+
+private:
+    QString a_, b_;
+    std::unique_ptr<QProcess> process_;
+};
+
+// Writes numbered frames into its end of the line, as an indicator does.
+class IndicatorSimulator
+{
+public:
+    bool open(const QString &device, int rate)
+    {
+        port_.setPortName(device);
+        if (!port_.open(QIODevice::ReadWrite))
+            return false;
+        port_.setBaudRate(rate);
+        return true;
+    }
+    void close() { port_.close(); }
+
+    QByteArray send(int kg)
+    {
+        const QByteArray frame = QStringLiteral("\x02%1 kg\r\n").arg(kg, 6).toLatin1();
+        port_.write(frame);
+        port_.flush();
+        sent_ += frame;
+        return frame;
+    }
+    const QByteArray &sent() const { return sent_; }
+
+private:
+    QSerialPort port_;
+    QByteArray sent_;
+};
+
+// A station whose COM1 and COM3 are the station ends of socat pairs.
+struct SerialStation
+{
+    FixedClock clock{make_datetime(2026, 12, 8, 10, 20, 5)};
+    Station station;
+    StationFile ports;
+    std::unique_ptr<Scale> scale;
+    QTimer timer_com_port;
+
+    SerialStation(const QString &data_dir, int rate)
+    {
+        station.data = DataFolder{data_dir + QLatin1Char('/')};
+        station.clock = &clock;
+        station.settings.Masa_w_Mg = false;
+        station.settings.Numer_portu = 1;
+        station.settings.Predkosc_transmisji = rate;
+        station.settings.Numer_portu_wyswietlacz = 3;
+        station.settings.Predkosc_transmisji_wyswietlacz = rate;
+        scale = std::make_unique<Scale>(station);
+        timer_com_port.setInterval(9);
+        QObject::connect(&timer_com_port, &QTimer::timeout, [this] { scale->tick_com_port(); });
+    }
+
+    void start()
+    {
+        scale->open_ports(ports);
+        // Retries every 20 ticks (about 0.2 s) instead of 2 s, to keep the test short.
+        for (Indicator i : {Indicator::One, Indicator::Two})
+            scale->indicator_port(i).set_retry_ticks(20);
+        scale->activate();
+        timer_com_port.start();
+    }
+    QString display() const { return scale->live().display_text(); }
+};
+
+} // namespace
+
+class PeerSerial : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void frames_reach_display_and_remote_display_data();
+    void frames_reach_display_and_remote_display();
+    void slow_remote_display_does_not_pile_up();
+    void unplugged_indicator_shows_once_and_recovers();
+    void missing_port_at_start();
+
+private:
+    QString path(const char *name) const { return dir_.filePath(QLatin1String(name)); }
+    QTemporaryDir dir_;
+};
+
+void PeerSerial::initTestCase()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("socat")).isEmpty())
+        QSKIP("socat is not installed: the serial-line tests need it to make pseudo-terminals");
+    QVERIFY(dir_.isValid());
+}
+
+void PeerSerial::frames_reach_display_and_remote_display_data()
+{
+    QTest::addColumn<int>("rate");
+    QTest::newRow("9600") << 9600;
+    QTest::newRow("115200") << 115200;
+    QTest::newRow("56000, not a POSIX rate") << 56000;
+}
+
+void PeerSerial::frames_reach_display_and_remote_display()
+{
+    QFETCH(int, rate);
+    PtyPair indicator(path("ind_a"), path("ind_b"));
+    PtyPair display(path("disp_a"), path("disp_b"));
+    QVERIFY(indicator.start());
+    QVERIFY(display.start());
+
+    SerialStation s(dir_.path(), rate);
+    s.ports.devices = {{1, indicator.b()}, {3, display.b()}};
+    s.start();
+    QCOMPARE(s.scale->indicator_port(Indicator::One).state(), SerialLink::State::Open);
+    QCOMPARE(s.scale->remote_display_port().state(), SerialLink::State::Open);
+    QCOMPARE(s.scale->indicator_status(Indicator::One),
+             QStringLiteral("COM1 (%1), %2 b/s").arg(indicator.b()).arg(rate));
+
+    QSerialPort remote;
+    remote.setPortName(display.a());
+    QVERIFY(remote.open(QIODevice::ReadOnly));
+    QByteArray forwarded;
+    connect(&remote, &QSerialPort::readyRead, [&] { forwarded += remote.readAll(); });
+
+    IndicatorSimulator sim;
+    QVERIFY(sim.open(indicator.a(), rate));
+    for (int kg = 1000; kg < 1020; ++kg) {
+        sim.send(kg);
+        QTest::qWait(5);
+    }
+    sim.send(0); // its STX completes the frame of 1019
+    QTRY_COMPARE(s.display(), QStringLiteral("1019"));
+    QTRY_COMPARE(forwarded.size(), sim.sent().size());
+    QCOMPARE(forwarded, sim.sent());
+    // Each frame reached the parser and the port log, in order.
+    const QStringList log = s.scale->port_log().lines();
+    QVERIFY(log.size() >= 20);
+    QVERIFY(log.filter(QStringLiteral(" <<   1000 kg\r\n")).size() == 1);
+
+    // With indicator 2 as the source, indicator 1's bytes give no frame, no
+    // log line and nothing for the remote display.
+    s.scale->live().select_indicator(Indicator::Two);
+    // (Queries still go out on indicator 1's port and are logged.)
+    auto received = [&] { return s.scale->port_log().lines().filter(QStringLiteral(" << ")); };
+    const QStringList logged = received();
+    const QByteArray before = forwarded;
+    sim.send(3000);
+    sim.send(3000);
+    QTest::qWait(300);
+    QCOMPARE(s.display(), QStringLiteral("1019"));
+    QCOMPARE(received(), logged);
+    QCOMPARE(forwarded, before);
+}
+
+void PeerSerial::slow_remote_display_does_not_pile_up()
+{
+    PtyPair indicator(path("ind_a"), path("ind_b"));
+    PtyPair display(path("disp_a"), path("disp_b"));
+    QVERIFY(indicator.start());
+    QVERIFY(display.start());
+    SerialStation s(dir_.path(), 115200);
+    s.ports.devices = {{1, indicator.b()}, {3, display.b()}};
+    s.start();
+
+    // Nobody reads the display's end: once the pseudo-terminals are full,
+    // whatever is forwarded waits in the station.
+    IndicatorSimulator sim;
+    QVERIFY(sim.open(indicator.a(), 115200));
+    for (int round = 0; round < 40; ++round) {
+        for (int kg = 0; kg < 1000; ++kg)
+            sim.send(kg);
+        QTest::qWait(5);
+    }
+    sim.send(0);
+    QTRY_COMPARE(s.display(), QStringLiteral("999"));
+    QVERIFY2(s.scale->remote_display_port().pending_output() < 2 * Scale::kMaxDisplayBacklog,
+             qPrintable(QString::number(s.scale->remote_display_port().pending_output())));
+    QCOMPARE(s.scale->remote_display_port().state(), SerialLink::State::Open);
+}
+
+void PeerSerial::unplugged_indicator_shows_once_and_recovers()
+{
+    PtyPair indicator(path("ind_a"), path("ind_b"));
+    QVERIFY(indicator.start());
+    SerialStation s(dir_.path(), 9600);
+    s.station.settings.Numer_portu_wyswietlacz = Settings::kNoPort;
+    s.ports.devices = {{1, indicator.b()}};
+    s.start();
+    QSignalSpy status(s.scale.get(), &Scale::indicator_status_changed);
+
+    IndicatorSimulator sim;
+    QVERIFY(sim.open(indicator.a(), 9600));
+    sim.send(2500);
+    sim.send(2500);
+    QTRY_COMPARE(s.display(), QStringLiteral("2500"));
+
+    sim.close();
+    indicator.stop();
+    QTRY_COMPARE(s.display(), QStringLiteral("- - - - -"));
+    QCOMPARE(s.scale->indicator_port(Indicator::One).state(), SerialLink::State::Lost);
+    QCOMPARE(status.size(), 1);
+    QCOMPARE(status.at(0).at(1).toString(),
+             QStringLiteral("COM1 (%1): port odłączony").arg(indicator.b()));
+
+    // Many retries fail meanwhile; the operator is told once.
+    QTest::qWait(1000);
+    QCOMPARE(status.size(), 1);
+    QCOMPARE(s.display(), QStringLiteral("- - - - -"));
+
+    // Plugged in again at the same place: no restart needed.
+    QVERIFY(indicator.start());
+    QTRY_COMPARE(s.scale->indicator_port(Indicator::One).state(), SerialLink::State::Open);
+    QCOMPARE(status.size(), 2);
+    QVERIFY(sim.open(indicator.a(), 9600));
+    sim.send(2600);
+    sim.send(2600);
+    QTRY_COMPARE(s.display(), QStringLiteral("2600"));
+}
+
+void PeerSerial::missing_port_at_start()
+{
+    SerialStation s(dir_.path(), 9600);
+    s.station.settings.Numer_portu_wyswietlacz = Settings::kNoPort;
+    // A hand-edited konfig.ini may give indicator 2 the same port.
+    s.station.settings.Numer_portu2 = 1;
+    s.ports.devices = {{1, path("late_b")}};
+    s.start();
+    QCOMPARE(s.scale->indicator_port(Indicator::One).state(), SerialLink::State::Failed);
+    QVERIFY(s.scale->indicator_status(Indicator::One).contains(u"nie można otworzyć portu"));
+    QCOMPARE(s.display(), QStringLiteral("- - - - -"));
+
+    PtyPair indicator(path("late_a"), path("late_b"));
+    QVERIFY(indicator.start());
+    QTRY_COMPARE(s.scale->indicator_port(Indicator::One).state(), SerialLink::State::Open);
+    // Only one of the two can have the line.
+    QTest::qWait(500);
+    QCOMPARE(s.scale->indicator_port(Indicator::Two).state(), SerialLink::State::Failed);
+
+    IndicatorSimulator sim;
+    QVERIFY(sim.open(indicator.a(), 9600));
+    sim.send(700);
+    sim.send(700);
+    QTRY_COMPARE(s.display(), QStringLiteral("700"));
+}
+
+QTEST_GUILESS_MAIN(PeerSerial)
+#include "peer_serial.moc"

@@ -1,0 +1,158 @@
+#include "scale_fixture.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QtTest>
+
+// The simulated scale, the source selector and the port log with its file.
+class TestLiveScale : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void simulation_data();
+    void simulation();
+    void typed_frame_follows_the_selected_indicator();
+    void selector_drops_a_half_frame();
+    void port_log_line_format();
+    void port_log_clears_past_2000_lines();
+    void port_log_file();
+    void log_time_is_local_time();
+};
+
+void TestLiveScale::simulation_data()
+{
+    QTest::addColumn<QString>("presses"); // U +100, D -100, u +5, d -5
+    QTest::addColumn<int>("decimals");
+    QTest::addColumn<bool>("megagrams");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("activation") << "" << 2 << false << "0.00";
+    QTest::newRow("one up") << "U" << 2 << false << "100.00";
+    QTest::newRow("up, down, down") << "UDD" << 2 << false << "-100.00";
+    QTest::newRow("Mg, 3 decimals") << "U" << 3 << true << "0.100";
+    QTest::newRow("Mg, five up rounds to 1") << "UUUUU" << 0 << true << "1";
+    QTest::newRow("Mg, four up rounds to 0") << "UUUU" << 0 << true << "0";
+    QTest::newRow("Mg, ten up") << "UUUUUUUUUU" << 0 << true << "1";
+    QTest::newRow("small steps") << "Uuuud" << 0 << false << "110";
+    QTest::newRow("small steps below zero") << "ddd" << 1 << false << "-15.0";
+}
+
+void TestLiveScale::simulation()
+{
+    QFETCH(QString, presses);
+    QFETCH(int, decimals);
+    QFETCH(bool, megagrams);
+    QFETCH(QString, shown);
+    ScaleFixture f;
+    f.station.settings.Ilosc_miejsc_dziesietnych = decimals;
+    f.station.settings.Masa_w_Mg = megagrams;
+    // The simulated weight goes out as an indicator-1 frame whichever
+    // indicator is selected.
+    f.live->select_indicator(Indicator::Two);
+    f.live->activate();
+    for (const QChar c : presses) {
+        const double step = c == u'U' ? 100 : c == u'D' ? -100 : c == u'u' ? 5 : -5;
+        f.live->simulate_step(step);
+    }
+    QCOMPARE(f.live->display_text(), shown);
+    QCOMPARE(f.log.lines().size(), presses.size() + 1);
+}
+
+void TestLiveScale::typed_frame_follows_the_selected_indicator()
+{
+    ScaleFixture f;
+    f.live->simulated_frame_input(QStringLiteral("12345678"));
+    QCOMPARE(f.live->display_text(), QStringLiteral("12345678"));
+    f.live->select_indicator(Indicator::Two);
+    f.live->simulated_frame_input(QStringLiteral("12345678"));
+    QCOMPARE(f.live->display_text(), QStringLiteral("123456"));
+
+    // An empty input is no frame: nothing logged, nothing shown.
+    f.live->simulated_frame_input(QString());
+    QCOMPARE(f.log.lines().size(), 2);
+    QCOMPARE(f.live->display_text(), QStringLiteral("123456"));
+}
+
+void TestLiveScale::selector_drops_a_half_frame()
+{
+    ScaleFixture f;
+    const QByteArray head("\x02  12");
+    f.live->frame_assembler_feed(head.constData(), head.size(), Indicator::One);
+    f.live->select_indicator(Indicator::Two);
+    const QByteArray tail("34 kg\x02");
+    f.live->frame_assembler_feed(tail.constData(), tail.size(), Indicator::Two);
+    QCOMPARE(f.live->display_text(), QStringLiteral("34"));
+}
+
+void TestLiveScale::port_log_line_format()
+{
+    QCOMPARE(port_log_line(QTime(9, 5, 3, 7), PortLog::Kind::Received, QStringLiteral("  12 kg")),
+             QStringLiteral("09-05-03.007 <<   12 kg"));
+    QCOMPARE(port_log_line(QTime(23, 59, 59, 999), PortLog::Kind::Sent, QString()),
+             QStringLiteral("23-59-59.999 >> "));
+    QCOMPARE(port_log_line(QTime(0, 0, 0, 40), PortLog::Kind::Error, QStringLiteral("timeout")),
+             QStringLiteral("00-00-00.040 !! timeout"));
+}
+
+void TestLiveScale::port_log_clears_past_2000_lines()
+{
+    PortLog log([] { return QTime(12, 0); });
+    QSignalSpy cleared(&log, &PortLog::cleared);
+    QSignalSpy added(&log, &PortLog::line_added);
+    for (int i = 1; i <= 2001; ++i)
+        log.port_log_add(PortLog::Kind::Received, QString::number(i));
+    QCOMPARE(log.lines().size(), 2001);
+    QCOMPARE(cleared.size(), 0);
+
+    log.port_log_add(PortLog::Kind::Received, QStringLiteral("next"));
+    QCOMPARE(log.lines(), QStringList{QStringLiteral("12-00-00.000 << next")});
+    QCOMPARE(cleared.size(), 1);
+    QCOMPARE(added.size(), 2002);
+}
+
+void TestLiveScale::port_log_file()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("rs232_log.txt"));
+    // An existing longer file is replaced, not overwritten in part.
+    {
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write(QByteArray(500, 'z'));
+    }
+    const QStringList scale = {QStringLiteral("10-20-05.123 <<   1234 kg"),
+                               QStringLiteral("10-20-05.200 !! błąd wysyłania danych: ")};
+    const QStringList card = {QStringLiteral("10-21-00.000 << \x01s00A2\x02"
+                                             "C\x03")};
+    QVERIFY(save_port_logs(path, scale, card));
+
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("------ Waga ------ \r\n"
+                                        "10-20-05.123 <<   1234 kg\r\n"
+                                        "10-20-05.200 !! b\xb3\xb9"
+                                        "d wysy\xb3"
+                                        "ania danych: \r\n"
+                                        "------ Czytnik ------ \r\n"
+                                        "10-21-00.000 << \x01s00A2\x02"
+                                        "C\x03\r\n"));
+
+    QString error;
+    QVERIFY(!save_port_logs(dir.filePath(QStringLiteral("missing/rs232_log.txt")), scale, card,
+                            &error));
+    QVERIFY(!error.isEmpty());
+}
+
+void TestLiveScale::log_time_is_local_time()
+{
+    const QTime before = QTime::currentTime();
+    const QTime stamp = local_time_of_day();
+    const QTime after = QTime::currentTime();
+    if (after < before)
+        QSKIP("midnight passed during the test");
+    QVERIFY2(before.msecsTo(stamp) >= -1 && stamp.msecsTo(after) >= -1,
+             qPrintable(stamp.toString(u"hh:mm:ss.zzz")));
+}
+
+QTEST_GUILESS_MAIN(TestLiveScale)
+#include "tst_live_scale.moc"

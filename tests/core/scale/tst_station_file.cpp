@@ -1,0 +1,106 @@
+#include "core/settings/station_file.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+// The per-station file: which device stands for which COM number, and
+// whether the live weight comes from the weight file.
+class TestStationFile : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void load_data();
+    void load();
+    void path_data();
+    void path();
+};
+
+void TestStationFile::load_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("com1");
+    QTest::addColumn<QString>("com16");
+    QTest::addColumn<bool>("reads");
+    QTest::addColumn<bool>("writes");
+    QTest::addColumn<int>("warnings");
+
+    QTest::newRow("no file") << QByteArray() << "/dev/ttyS0"
+                             << "/dev/ttyS15" << false << true << 0;
+    QTest::newRow("overrides and flags")
+        << QByteArray("; this station\n[porty]\r\nCOM1 = /dev/ttyUSB0\r\n"
+                      "com16=/dev/serial/by-id/usb-x if00\n"
+                      "[waga]\nodczyt_wagi_z_pliku=1\nzapis_wagi_do_pliku=0\n")
+        << "/dev/ttyUSB0"
+        << "/dev/serial/by-id/usb-x if00" << true << false << 0;
+    QTest::newRow("keys of the wrong section or range")
+        << QByteArray("COM1=/dev/a\n[porty]\nCOM17=/dev/b\nCOM0=/dev/c\nCOM1=\n"
+                      "[waga]\nodczyt_wagi_z_pliku=tak\nno equals sign\n")
+        << "/dev/ttyS0"
+        << "/dev/ttyS15" << false << true << 6;
+}
+
+void TestStationFile::load()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, com1);
+    QFETCH(QString, com16);
+    QFETCH(bool, reads);
+    QFETCH(bool, writes);
+    QFETCH(int, warnings);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("stanowisko.ini"));
+    if (!content.isNull()) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+    QStringList warned;
+    const StationFile station = StationFile::load(path, &warned);
+    QCOMPARE(station.device_for(1), com1);
+    QCOMPARE(station.device_for(16), com16);
+    QCOMPARE(station.device_for(2), QStringLiteral("/dev/ttyS1"));
+    QCOMPARE(station.read_weight_from_file, reads);
+    QCOMPARE(station.write_weight_file, writes);
+    QCOMPARE(warned.size(), warnings);
+}
+
+void TestStationFile::path_data()
+{
+    QTest::addColumn<QString>("explicit_file");
+    QTest::addColumn<QString>("xdg");
+    QTest::addColumn<QString>("expected"); // ~ for the home folder
+    QTest::newRow("explicit file wins") << "/etc/waga/a.ini"
+                                        << "/x"
+                                        << "/etc/waga/a.ini";
+    QTest::newRow("XDG config home") << ""
+                                     << "/x/cfg"
+                                     << "/x/cfg/waga/stanowisko.ini";
+    QTest::newRow("relative XDG ignored") << ""
+                                          << "cfg"
+                                          << "~/.config/waga/stanowisko.ini";
+    QTest::newRow("default") << ""
+                             << ""
+                             << "~/.config/waga/stanowisko.ini";
+}
+
+void TestStationFile::path()
+{
+    QFETCH(QString, explicit_file);
+    QFETCH(QString, xdg);
+    QFETCH(QString, expected);
+    const QByteArray saved_file = qgetenv("WAGA_STATION_FILE");
+    const QByteArray saved_xdg = qgetenv("XDG_CONFIG_HOME");
+    auto restore = qScopeGuard([&] {
+        qputenv("WAGA_STATION_FILE", saved_file);
+        qputenv("XDG_CONFIG_HOME", saved_xdg);
+    });
+    qputenv("WAGA_STATION_FILE", explicit_file.toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", xdg.toLocal8Bit());
+    expected.replace(QLatin1Char('~'), QDir::homePath());
+    QCOMPARE(StationFile::default_path(), expected);
+}
+
+QTEST_GUILESS_MAIN(TestStationFile)
+#include "tst_station_file.moc"

@@ -9,8 +9,18 @@
 #include "gui/app/icons.h"
 #include "gui/app/main_lists_view.h"
 #include "gui/app/platform.h"
+#include "core/scale/scale.h"
+#include "gui/scale/IndicatorSelector.h"
+#include "gui/scale/PortLogPanel.h"
+#include "gui/scale/SimulationPanel.h"
+#include "gui/scale/WeightDisplay.h"
+#include "gui/weighing/TFwazenie.h"
+#include "gui/weighing/weighing_operations.h"
 
 #include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QShortcut>
+#include <QVBoxLayout>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QStatusBar>
@@ -28,6 +38,7 @@ TForm1::TForm1(Station &station, Dialogs &dialogs, const Platform &platform, QWi
     resize(1024, 686);
     ui->StatusBar2->setVisible(station_.settings.Numer_portu_czytnika_kart != Settings::kNoPort);
 
+    build_live_weight();
     lists_ = new MainListsView(station_, dialogs_,
                                {ui->LVsite, ui->Lcount_lvsite, ui->LVlast, ui->Lcount_lvlast,
                                 ui->LVmaterial_obs, ui->Lcount_lvmaterial_obs},
@@ -48,6 +59,82 @@ TForm1::TForm1(Station &station, Dialogs &dialogs, const Platform &platform, QWi
     }
     for (QAbstractButton *b : {ui->BBclient, ui->BBmaterial, ui->BBcars})
         b->hide(); // their windows come with the master data
+    connect_operations();
+}
+
+void TForm1::build_live_weight()
+{
+    scale_ = new Scale(station_, this);
+    weight_display_ = new WeightDisplay(scale_->live());
+    indicator_selector_ = new IndicatorSelector(scale_->live());
+    auto *row = new QHBoxLayout;
+    row->addWidget(weight_display_, 1);
+    row->addWidget(indicator_selector_);
+    auto *simulation = new QHBoxLayout;
+    simulation->addWidget(new SimulationPanel(scale_->live(), SimulationPanel::Size::Large));
+    simulation->addWidget(new SimulationPanel(scale_->live(), SimulationPanel::Size::Small));
+    simulation->addStretch(1);
+    auto *layout = static_cast<QVBoxLayout *>(ui->Pa_weight->layout());
+    layout->addLayout(row);
+    layout->addLayout(simulation);
+
+    port_log_panel_ = new PortLogPanel(*scale_);
+    ui->Pa_rs_log->layout()->addWidget(port_log_panel_);
+    port_log_panel_->set_dialogs(
+        [this](const QString &caption, const QString &file, const QString &filter) {
+            return dialogs_.save_file(this, caption, file, filter);
+        },
+        [this](const QString &text) { dialogs_.error(this, text); });
+    // Technical mode, until the settings window offers its check box.
+    auto *technical = new QShortcut(QKeySequence(QStringLiteral("Ctrl+Alt+T")), this);
+    connect(technical, &QShortcut::activated, this,
+            [this] { set_technical_mode(ui->Pa_rs_log->isHidden()); });
+
+    connect(scale_, &Scale::indicator_status_changed, this,
+            [this](Indicator indicator, const QString &text) {
+                status_panel(indicator == Indicator::One ? 1 : 3)->setText(text);
+            });
+    TimerComPort = new QTimer(this);
+    TimerComPort->setInterval(9);
+    TimerComPort->setTimerType(Qt::PreciseTimer);
+    connect(TimerComPort, &QTimer::timeout, scale_, &Scale::tick_com_port);
+    port_log_panel_->set_pause_target(TimerComPort);
+    Tread_curr_weight_from_file = new QTimer(this);
+    Tread_curr_weight_from_file->setInterval(200);
+    connect(Tread_curr_weight_from_file, &QTimer::timeout, scale_, &Scale::tick_weight_file);
+    // The ports open once konfig.ini has been read, which start-up has done.
+    scale_->open_ports();
+}
+
+void TForm1::set_technical_mode(bool on)
+{
+    ui->Pa_rs_log->setVisible(on);
+    port_log_panel_->set_technical_mode(on);
+}
+
+void TForm1::connect_operations()
+{
+    wazenie_ = new TFwazenie(station_, dialogs_, this);
+    wazenie_->set_folder_check([this] { return network_error_shown(); });
+    operations_ = new WeighingOperations(
+        {station_, dialogs_, this, *lists_, *wazenie_,
+         [this] { return scale_->live().display_text(); },
+         [this] { return weight_display_->Ljednost->text(); },
+         [this] { return network_error_shown(); }},
+        this);
+    auto on = [this](QAbstractButton *b, void (WeighingOperations::*op)()) {
+        connect(b, &QAbstractButton::clicked, operations_, op);
+    };
+    on(ui->BBweight1, &WeighingOperations::initial_weighing);
+    on(ui->BBweight2, &WeighingOperations::final_weighing);
+    on(ui->BBweight_single, &WeighingOperations::single_weighing);
+    on(ui->BBedit_site, &WeighingOperations::edit_open);
+    on(ui->SBdel_site, &WeighingOperations::delete_open);
+    on(ui->SBdel_last, &WeighingOperations::delete_finished);
+    on(ui->BBweight_car_tare, &WeighingOperations::store_vehicle_tare);
+    on(ui->BBweight_memo, &WeighingOperations::memorise_mass);
+    connect(ui->LVsite, &QAbstractItemView::doubleClicked, operations_,
+            &WeighingOperations::edit_open);
 }
 
 TForm1::~TForm1() = default;
@@ -77,7 +164,7 @@ bool TForm1::activate()
 {
     // Interface and message translation join here, before anything is shown.
     status_panel(5)->setText(station_.settings.Nazwa_drukarki_term);
-    // The weight display shows the formatted zero from here on (live weight).
+    scale_->activate();
     status_panel(1)->setText(station_.messages.text("M_FMAIN_SIMULATION"));
     if (station_.settings.Tryb_pelnoekranowy)
         showMaximized();
@@ -95,7 +182,10 @@ bool TForm1::activate()
     }
     // Login and the operator's rights join here.
     status_panel(9)->setText(station_.operator_name);
-    // The query timer and the capture marker start here.
+    TimerComPort->start();
+    if (scale_->reads_weight_file())
+        Tread_curr_weight_from_file->start();
+    // The automatic-capture marker is followed from here on.
     return true;
 }
 
@@ -107,6 +197,8 @@ void TForm1::apply_main_window_settings()
     if (!printers.contains(printer, Qt::CaseInsensitive))
         printer = platform_.default_printer();
     lists_->apply_fonts();
+    weight_display_->apply_settings(station_.settings);
+    indicator_selector_->apply_settings(station_.settings);
     const bool pictures = station_.settings.Rysunki_wazen;
     ui->BBweight1->setIcon(pictures ? icons::empty_vehicle() : icons::full_vehicle());
     ui->BBweight2->setIcon(pictures ? icons::full_vehicle() : icons::empty_vehicle());

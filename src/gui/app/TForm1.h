@@ -15,6 +15,12 @@ struct Platform;
 class Dialogs;
 class MainListsView;
 class NetworkWatch;
+class Scale;
+class TFwazenie;
+class WeighingOperations;
+class WeightDisplay;
+class IndicatorSelector;
+class PortLogPanel;
 class QTimer;
 
 // The main window: live weight, weighing buttons, lists and the status bar.
@@ -38,6 +44,11 @@ public:
     QLabel *status_panel(int index) const { return panels_[size_t(index)]; }
 
     MainListsView &lists() const { return *lists_; }
+    Scale &scale() const { return *scale_; }
+    WeighingOperations &operations() const { return *operations_; }
+    TFwazenie &weighing_document() const { return *wazenie_; }
+    // Technical mode shows the port log panel; it lasts for this run.
+    void set_technical_mode(bool on);
     // True while the shared data folder cannot be reached; operations on
     // shared data refuse then.
     bool network_error_shown() const;
@@ -53,6 +64,8 @@ protected:
 
 private:
     void build_status_bar();
+    void build_live_weight();
+    void connect_operations();
     void apply_resize_rules();
 
     std::unique_ptr<Ui::TForm1> ui;
@@ -63,6 +76,14 @@ private:
 
     std::array<QLabel *, 10> panels_{};
     MainListsView *lists_ = nullptr;
+    Scale *scale_ = nullptr;
+    WeightDisplay *weight_display_ = nullptr;
+    IndicatorSelector *indicator_selector_ = nullptr;
+    PortLogPanel *port_log_panel_ = nullptr;
+    TFwazenie *wazenie_ = nullptr;
+    WeighingOperations *operations_ = nullptr;
+    QTimer *TimerComPort = nullptr;
+    QTimer *Tread_curr_weight_from_file = nullptr;
     std::unique_ptr<NetworkWatch> network_;
     QTimer *Tauto_refresh_lvsite = nullptr;
 };

@@ -1,0 +1,225 @@
+#include "core/app/main_lists.h"
+#include "core/scale/scale.h"
+#include "core/store/codepage.h"
+#include "core/store/texts.h"
+#include "gui/app/TForm1.h"
+#include "gui/app/main_lists_view.h"
+#include "gui/app/startup.h"
+#include "gui/weighing/TFwazenie.h"
+#include "gui/weighing/weighing_operations.h"
+#include "support/scratch_station.h"
+#include "support/scripted_dialogs.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QToolButton>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+#include <QUuid>
+
+namespace {
+
+Platform fake_platform()
+{
+    Platform p;
+    p.installed_printers = [] { return QStringList{"PDF"}; };
+    p.default_printer = [] { return QStringLiteral("PDF"); };
+    p.free_bytes = [](const QString &) { return qint64(1) << 40; };
+    return p;
+}
+
+// Acts on the weighing document as soon as it is shown modally.
+void when_document_shows(std::function<void(TFwazenie *)> act)
+{
+    QTimer::singleShot(0, [act] {
+        auto *dlg = qobject_cast<TFwazenie *>(QApplication::activeModalWidget());
+        QVERIFY(dlg);
+        act(dlg);
+    });
+}
+
+} // namespace
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void weigh_in_and_out();
+    void cancel_leaves_everything();
+    void empty_display_refuses();
+    void only_open_weighing_is_taken_for_final();
+    void copy_asks_for_start_row();
+    void memorised_mass();
+
+private:
+    void set_weight(double kg);
+    QList<QStringList> rows(const char *view);
+
+    std::unique_ptr<ScratchStation> st_;
+    ScriptedDialogs dialogs_;
+    FixedClock clock_{make_datetime(2026, 12, 12, 8, 0, 0)};
+    std::unique_ptr<Startup> startup_;
+    TForm1 *w_ = nullptr;
+};
+
+void TestMainWindow::init()
+{
+    st_ = std::make_unique<ScratchStation>();
+    st_->put("konfig.ini", "Masa_w_Mg=0\r\n");
+    st_->put("vat.txt", "23\r\n");
+    st_->put("material.txt", cp1250_encode("Piasek\t0\t0\tT\t10.00\t23\t12.30\t1\t0\r\n"));
+    dialogs_.clear();
+    StartupOptions o;
+    o.working_directory = st_->working_directory();
+    o.instance_name = QUuid::createUuid().toString();
+    startup_ = std::make_unique<Startup>(dialogs_, fake_platform(), clock_, o);
+    w_ = startup_->create_main_window();
+    QVERIFY(w_);
+    w_->show();
+    QVERIFY(w_->activate());
+}
+
+void TestMainWindow::cleanup()
+{
+    startup_.reset();
+}
+
+void TestMainWindow::set_weight(double kg)
+{
+    LiveScale &live = w_->scale().live();
+    live.simulate_step(kg - live.simulated_weight());
+}
+
+QList<QStringList> TestMainWindow::rows(const char *view)
+{
+    auto *v = w_->findChild<QTableView *>(view);
+    QList<QStringList> out;
+    for (int r = 0; r < v->model()->rowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < v->model()->columnCount(); ++c)
+            cells << v->model()->index(r, c).data().toString();
+        out << cells;
+    }
+    return out;
+}
+
+void TestMainWindow::weigh_in_and_out()
+{
+    set_weight(30000);
+    QCOMPARE(w_->scale().live().display_text(), QStringLiteral("30000"));
+    when_document_shows([](TFwazenie *d) {
+        d->findChild<QComboBox *>("CBregistry")->setEditText("PKA 12345");
+        d->findChild<QPushButton *>("BBok")->click();
+    });
+    w_->findChild<QPushButton *>("BBweight1")->click();
+    QCOMPARE(rows("LVsite").size(), 1);
+    QCOMPARE(rows("LVsite")[0].mid(0, 4),
+             (QStringList{"dw-1/2026", "PKA 12345", "2026-12-12, 08:00:00", "30000"}));
+    QCOMPARE(st_->get("nast_dok.txt"), QByteArray("2\r\n2026-12-12\r\n"));
+
+    clock_.set(make_datetime(2026, 12, 12, 8, 40, 0));
+    set_weight(12000);
+    when_document_shows([](TFwazenie *d) {
+        d->findChild<QLineEdit *>("Ematerial_name")->setText("Piasek");
+        d->findChild<QPushButton *>("BBok")->click();
+    });
+    w_->findChild<QPushButton *>("BBweight2")->click(); // the only open weighing is taken
+    QVERIFY(rows("LVsite").isEmpty());
+    const QList<QStringList> finished = rows("LVlast");
+    QCOMPARE(finished.size(), 1);
+    QCOMPARE(finished[0][int(FinishedColumn::WeightNet)], QStringLiteral("18000"));
+    QCOMPARE(w_->lists().finished_row(0).icon, FinishedRow::Unloading);
+    QCOMPARE(w_->lists().selected_finished_row(), 0);
+    // Piasek was received: its stock grew by the net.
+    QCOMPARE(rows("LVmaterial_obs")[0][5], QStringLiteral("18000"));
+    QVERIFY(st_->get("202612.txt").startsWith("PKA 12345\tdw-1/2026\t"));
+    QCOMPARE(st_->get("plac.txt"), QByteArray());
+}
+
+void TestMainWindow::cancel_leaves_everything()
+{
+    set_weight(30000);
+    when_document_shows([](TFwazenie *d) { d->findChild<QPushButton *>("BBcancel")->click(); });
+    w_->findChild<QPushButton *>("BBweight1")->click();
+    QVERIFY(rows("LVsite").isEmpty());
+    QVERIFY(!QFile::exists(st_->data_file("plac.txt")));
+    QVERIFY(!QFile::exists(st_->data_file("nast_dok.txt")));
+}
+
+void TestMainWindow::empty_display_refuses()
+{
+    w_->scale().live().show_no_connection();
+    for (const char *button : {"BBweight1", "BBweight2", "BBweight_single"}) {
+        dialogs_.clear();
+        if (QByteArray(button) == "BBweight2")
+            st_->put("plac.txt", "A\t1\t\t\t\t\t\t2026-12-12, 07:00:00\t\t1000\t0\t1000\r\n");
+        w_->lists().refill_open_list();
+        w_->findChild<QPushButton *>(button)->click();
+        QCOMPARE(dialogs_.errors(), QStringList{"Brak połączenia z wagą.\rSprawdź ustawienia portu RS232."});
+    }
+}
+
+void TestMainWindow::only_open_weighing_is_taken_for_final()
+{
+    st_->put("plac.txt", "A\t1\t\t\t\t\t\t2026-12-12, 07:00:00\t\t1000\t0\t1000\r\n"
+                         "B\t2\t\t\t\t\t\t2026-12-12, 07:30:00\t\t1000\t0\t1000\r\n");
+    w_->lists().refill_open_list();
+    set_weight(5000);
+    w_->findChild<QPushButton *>("BBweight2")->click();
+    QCOMPARE(dialogs_.errors(),
+             QStringList{"Nie wybrano żadnego ważenia początkowego.\rWskaż najpierw ważenie "
+                         "początkowe z listy \"samochodów na placu\"."});
+    // With one open weighing, editing still wants it chosen.
+    st_->put("plac.txt", "A\t1\t\t\t\t\t\t2026-12-12, 07:00:00\t\t1000\t0\t1000\r\n");
+    w_->lists().refill_open_list();
+    dialogs_.clear();
+    w_->findChild<QPushButton *>("BBedit_site")->click();
+    QCOMPARE(dialogs_.errors().size(), 1);
+}
+
+void TestMainWindow::copy_asks_for_start_row()
+{
+    QByteArray plac;
+    for (int i = 1; i <= 1500; ++i)
+        plac += QStringLiteral("R%1\t%1\t\t\t\t\t\t2026-12-12, 07:00:00\t\t1.5\t0\t1.5\r\n")
+                    .arg(i, 4, 10, QLatin1Char('0'))
+                    .toLatin1();
+    st_->put("plac.txt", plac);
+    w_->lists().refill_open_list();
+    dialogs_.answer_input("501");
+    w_->findChild<QToolButton *>("SBcopy_lvsite")->click();
+    const QStringList lines = QApplication::clipboard()->text().split("\r\n");
+    QCOMPARE(lines.size(), 1001);
+    QVERIFY(lines[0].startsWith("0501\tR0501\t"));
+    QVERIFY(lines[999].startsWith("1500\tR1500\t"));
+    for (const char *bad : {"0", "1501", "abc"}) {
+        dialogs_.clear();
+        dialogs_.answer_input(bad);
+        w_->findChild<QToolButton *>("SBcopy_lvsite")->click();
+        QCOMPARE(dialogs_.errors(), QStringList{"Błędna wartość!"});
+    }
+}
+
+void TestMainWindow::memorised_mass()
+{
+    set_weight(1000);
+    w_->operations().memorise_mass();
+    QCOMPARE(w_->operations().memorised_mass(), 1000.0);
+    for (auto [answer, expected] : {std::pair{Dialogs::Answer::Yes, 2000.0},
+                                    std::pair{Dialogs::Answer::No, 1000.0},
+                                    std::pair{Dialogs::Answer::Cancel, 1000.0}}) {
+        dialogs_.answer(answer);
+        w_->operations().memorise_mass();
+        QCOMPARE(w_->operations().memorised_mass(), expected);
+    }
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("1000"));
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_main_window.moc"

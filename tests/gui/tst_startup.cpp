@@ -5,6 +5,8 @@
 #include "support/scripted_dialogs.h"
 
 #include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QStatusBar>
 #include <QTest>
 #include <QUuid>
@@ -34,6 +36,7 @@ class TestStartup : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void second_instance_refused();
     void missing_data_folder_refused();
     void activation_checks_data();
@@ -42,7 +45,19 @@ private slots:
 
 private:
     FixedClock clock_;
+    QTemporaryDir station_file_dir_;
 };
+
+void TestStartup::initTestCase()
+{
+    // Indicator 1 on a device that is not there: its port cannot open.
+    const QString path = station_file_dir_.filePath("stanowisko.ini");
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("[porty]\nCOM1=/nonexistent/ttyWAGA\n");
+    f.close();
+    qputenv("WAGA_STATION_FILE", QFile::encodeName(path));
+}
 
 void TestStartup::second_instance_refused()
 {
@@ -125,7 +140,9 @@ void TestStartup::settings_and_status_bar()
     w->show();
     QVERIFY(w->activate());
     QCOMPARE(w->status_panel(0)->text(), QStringLiteral("Waga 1:"));
-    QCOMPARE(w->status_panel(1)->text(), QStringLiteral("symulacja (przyciski -/+)"));
+    // The port that failed to open before the window showed is reported there once shown.
+    QVERIFY2(w->status_panel(1)->text().startsWith("COM1 (/nonexistent/ttyWAGA): nie można otworzyć portu"),
+             qPrintable(w->status_panel(1)->text()));
     QCOMPARE(w->status_panel(5)->text(), QStringLiteral("Etykiety"));
     QCOMPARE(w->status_panel(7)->text(), QStringLiteral("PDF"));
     QCOMPARE(w->status_panel(8)->text(), QStringLiteral("Operator:"));

@@ -166,6 +166,10 @@ bool TForm1::activate()
     status_panel(5)->setText(station_.settings.Nazwa_drukarki_term);
     scale_->activate();
     status_panel(1)->setText(station_.messages.text("M_FMAIN_SIMULATION"));
+    // From here on the panels follow the ports (a port that failed to open
+    // before the window was shown says so now).
+    status_panel(1)->setText(scale_->indicator_status(Indicator::One));
+    status_panel(3)->setText(scale_->indicator_status(Indicator::Two));
     if (station_.settings.Tryb_pelnoekranowy)
         showMaximized();
     apply_main_window_settings();

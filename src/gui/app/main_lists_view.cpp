@@ -80,7 +80,9 @@ MainListsView::MainListsView(Station &station, Dialogs &dialogs, Widgets widgets
     prepare(w_.site, site_model_);
     prepare(w_.last, last_model_);
     prepare(w_.observed, observed_model_);
-    w_.observed->setColumnWidth(0, 24);
+    const int observed_widths[] = {24, 150, 55, 40, 55, 70, 60};
+    for (int c = 0; c < int(std::size(observed_widths)); ++c)
+        w_.observed->setColumnWidth(c, observed_widths[c]);
 }
 
 void MainListsView::refill_open_list()

@@ -2,6 +2,8 @@
 
 #include "core/app/station.h"
 
+#include <QDebug>
+
 namespace {
 
 LiveScale::SourceState source_state_of(const SerialLink &link)
@@ -105,7 +107,12 @@ void Scale::open_ports(const StationFile &station_file)
 
 void Scale::open_ports()
 {
-    open_ports(StationFile::load(StationFile::default_path()));
+    QStringList skipped;
+    const StationFile station_file = StationFile::load(StationFile::default_path(), &skipped);
+    // Whoever set up the station reads these in the journal.
+    for (const QString &line : skipped)
+        qWarning().noquote() << "waga: wiersz pominięty w pliku stanowiska:" << line;
+    open_ports(station_file);
 }
 
 void Scale::close_all_ports()

@@ -110,6 +110,8 @@ void TForm1::set_technical_mode(bool on)
 {
     ui->Pa_rs_log->setVisible(on);
     port_log_panel_->set_technical_mode(on);
+    if (auto *small = findChild<QWidget *>(QStringLiteral("Psymul_small")))
+        small->setVisible(on);
 }
 
 void TForm1::connect_operations()

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QStringView>
+
+// The weighing record: one tab-separated line of 33 fields in the open
+// weighings file, its entry file and the monthly files. Masses are in the
+// unit the display showed when the weighing was taken.
+struct w_record
+{
+    static constexpr int kFieldCount = 33;
+    static constexpr double kNone = -1; // an optional number that was not given
+
+    QString registry;                 // 1
+    QString weight_doc;               // 2
+    QString driver;                   // 3
+    QString info;                     // 4
+    QString material_name;            // 5
+    QString client_name;              // 6
+    QString client_address;           // 7
+    QDateTime time_in;                // 8
+    QDateTime time_out;               // 9, null in an open weighing
+    double weight_in = 0;             // 10
+    double weight_out = 0;            // 11
+    double weight_net = 0;            // 12
+    QString client_code;              // 13
+    QString client_nip;               // 14
+    QString operator_name;            // 15, `operator` in the files' description (a C++ keyword)
+    double price_net = kNone;         // 16
+    QString vat;                      // 17, no width limit
+    double price_gross = kNone;       // 18
+    double total_price_net = kNone;   // 19
+    double total_vat = kNone;         // 20
+    double total_price_gross = kNone; // 21
+    QString material_code;            // 22
+    QString client_shortname;         // 23
+    QString transport_name;           // 24
+    QString transport_address;        // 25
+    QString transport_nip;            // 26
+    QString transport_regon;          // 27
+    QString client_regon;             // 28
+    QString city;                     // 29
+    QString box_name;                 // 30
+    double weight_dirty = kNone;      // 31
+    QString registry2;                // 32
+    QString update_info;              // 33
+
+    // Never written: 1 loading, 2 unloading, 3 single weighing, 0 undetermined.
+    int weight_type = 0;
+
+    bool operator==(const w_record &) const = default;
+};
+
+// The most characters a text field holds; 0 for a field without a limit or
+// one that is not a text. Fields are numbered from 1 as in the line.
+int record_field_width(int field_number);
+
+// Cuts every text to its width, as filling a record from a form must.
+void fit_record_texts(w_record *record);
+
+// 1 when the second mass is not smaller, 2 when it is; 3 when both times are
+// equal (a single weighing).
+int derived_weight_type(const w_record &record);
+
+// The line without its line end. Texts are cut to their widths, masses get
+// `decimals` places, money 2, and an optional number of -1 an empty field.
+QString format_record(const w_record &record, int decimals);
+
+// Reads a line written by format_record (missing trailing fields are empty,
+// "," is accepted as decimal point) and sets weight_type. False for a line
+// whose times or masses cannot be read, `reason` then names the field; the
+// record is left as far as it could be filled.
+bool parse_record(QStringView line, w_record *record, QString *reason = nullptr);
+
+// The checks of parse_record without building the record: what a rewrite
+// needs to know before it touches a file.
+bool record_line_readable(QStringView line, QString *reason = nullptr);

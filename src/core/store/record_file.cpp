@@ -1,0 +1,272 @@
+#include "core/store/record_file.h"
+
+#include "core/store/texts.h"
+
+namespace {
+
+StoreError unreadable_line(const QString &path, int number, const QString &reason)
+{
+    return StoreError::at_line(path, number, QStringLiteral("nieczytelny wiersz, %1").arg(reason));
+}
+
+StoreError read_failure(const QString &path, const QString &detail)
+{
+    return StoreError::of_file(path, detail, detail);
+}
+
+// Sums of optional values leave out the ones that were not given: an entry
+// without a deduction must not take 1 off the total.
+void add_given(double *sum, double value)
+{
+    if (value != w_record::kNone)
+        *sum += value;
+}
+
+QStringView field_view(QStringView line, int number)
+{
+    qsizetype start = 0;
+    for (int n = 1; n < number; ++n) {
+        const qsizetype tab = line.indexOf(u'\t', start);
+        if (tab < 0)
+            return {};
+        start = tab + 1;
+    }
+    const qsizetype end = line.indexOf(u'\t', start);
+    return line.mid(start, end < 0 ? -1 : end - start);
+}
+
+bool key_field_equals(QStringView line, int number, const QString &value)
+{
+    QStringView f = field_view(line, number);
+    if (const int width = record_field_width(number); width > 0)
+        f = f.left(width);
+    return f == value;
+}
+
+} // namespace
+
+QString month_file_name(const QDateTime &time_out)
+{
+    if (!time_out.isValid())
+        return {};
+    return time_out.toString(QStringLiteral("yyyyMM")) + QStringLiteral(".txt");
+}
+
+QString month_file_path(const DataFolder &data, const QDateTime &time_out)
+{
+    return data.file(month_file_name(time_out));
+}
+
+QString entry_file_path(const QString &record_file_path)
+{
+    const qsizetype cut = record_file_path.size() - 4;
+    return record_file_path.left(cut) + QStringLiteral("_p") + record_file_path.mid(cut);
+}
+
+int append_record(const w_record &record, const QString &path, int decimals, QString *error)
+{
+    return append_line(path, format_record(record, decimals), error) ? 0 : -1;
+}
+
+ReadStatus read_records(const QString &path, QList<w_record> *records, StoreError *error)
+{
+    records->clear();
+    QStringList lines;
+    QString detail;
+    const ReadStatus status = read_lines(path, &lines, &detail);
+    if (status == ReadStatus::Failed)
+        set_store_error(error, read_failure(path, detail));
+    if (status != ReadStatus::Ok)
+        return status;
+
+    StoreError first;
+    records->reserve(lines.size());
+    w_record record;
+    QString reason;
+    for (int i = 0; i < lines.size(); ++i) {
+        if (parse_record(lines[i], &record, &reason)) {
+            records->append(record);
+        } else if (first.ok()) {
+            first = unreadable_line(path, i + 1, reason);
+        } else {
+            ++first.further_lines;
+        }
+    }
+    if (!first.ok())
+        set_store_error(error, first);
+    return ReadStatus::Ok;
+}
+
+w_record find_record(const QString &path, const QString &weight_doc, const QString &registry,
+                     StoreError *error)
+{
+    QStringList lines;
+    QString detail;
+    const ReadStatus status = read_lines(path, &lines, &detail);
+    w_record found;
+    if (status == ReadStatus::Missing) {
+        found.weight_doc = QStringLiteral("-1");
+        return found;
+    }
+    if (status == ReadStatus::Failed) {
+        set_store_error(error, read_failure(path, detail));
+        return found;
+    }
+    const RecordKey key = RecordKey::doc_and_registry(weight_doc, registry);
+    for (int i = 0; i < lines.size(); ++i) {
+        if (!key.matches(lines[i]))
+            continue;
+        QString reason;
+        if (!parse_record(lines[i], &found, &reason)) {
+            set_store_error(error, unreadable_line(path, i + 1, reason));
+            return w_record();
+        }
+        return found;
+    }
+    return found;
+}
+
+bool read_entries(const QString &path, const QString &weight_doc, const QString &registry,
+                  Entries *out, StoreError *error)
+{
+    *out = Entries();
+    const QString entry_path = entry_file_path(path);
+    QStringList lines;
+    QString detail;
+    const ReadStatus status = read_lines(entry_path, &lines, &detail);
+    if (status == ReadStatus::Missing)
+        return true;
+    if (status == ReadStatus::Failed) {
+        set_store_error(error, read_failure(entry_path, detail));
+        return false;
+    }
+
+    w_record &sum = out->summary;
+    sum.total_price_net = sum.total_vat = sum.total_price_gross = sum.weight_dirty = 0;
+    const RecordKey key = RecordKey::doc_and_registry(weight_doc, registry);
+    w_record entry;
+    QString reason;
+    for (int i = 0; i < lines.size(); ++i) {
+        if (!parse_record(lines[i], &entry, &reason)) {
+            set_store_error(error, unreadable_line(entry_path, i + 1, reason));
+            return false;
+        }
+        if (!key.matches(lines[i]))
+            continue;
+        if (out->entries.size() == kMaxEntries) {
+            set_store_error(error,
+                            StoreError::at_line(entry_path, i + 1,
+                                                QStringLiteral("ważenie %1 (%2) ma więcej niż %3 "
+                                                               "pozycji")
+                                                    .arg(weight_doc, registry)
+                                                    .arg(kMaxEntries)));
+            return false;
+        }
+        if (out->entries.isEmpty()) {
+            sum.time_in = entry.time_in;
+            sum.weight_in = entry.weight_in;
+        }
+        add_given(&sum.total_price_net, entry.total_price_net);
+        add_given(&sum.total_vat, entry.total_vat);
+        add_given(&sum.total_price_gross, entry.total_price_gross);
+        add_given(&sum.weight_dirty, entry.weight_dirty);
+        out->entries.append(entry);
+    }
+    out->count = int(out->entries.size());
+    return true;
+}
+
+std::optional<int> count_entries(const QString &path, const QString &weight_doc,
+                                 const QString &registry, StoreError *error)
+{
+    Entries entries;
+    if (!read_entries(path, weight_doc, registry, &entries, error))
+        return std::nullopt;
+    return entries.count;
+}
+
+RecordKey RecordKey::doc_and_time_in(const QString &weight_doc, const QDateTime &time_in)
+{
+    return {2, weight_doc, 8, datetime_text(time_in)};
+}
+
+RecordKey RecordKey::doc_and_registry(const QString &weight_doc, const QString &registry)
+{
+    return {2, weight_doc, 1, registry};
+}
+
+bool RecordKey::matches(QStringView line) const
+{
+    return key_field_equals(line, field_a, value_a) && key_field_equals(line, field_b, value_b);
+}
+
+namespace {
+
+bool rewrite_records(const QString &path, const RecordKey &key,
+                     const std::optional<QString> &replacement, StoreError *error, int *affected)
+{
+    int count = 0;
+    if (affected)
+        *affected = 0;
+
+    // Every line is checked before anything is written: a line that cannot
+    // be read might be the record in question with a damaged key.
+    QStringList lines;
+    QString detail;
+    const ReadStatus read = read_lines(path, &lines, &detail);
+    if (read == ReadStatus::Missing)
+        return true;
+    if (read == ReadStatus::Failed) {
+        set_store_error(error, read_failure(path, detail));
+        return false;
+    }
+    QString reason;
+    for (int i = 0; i < lines.size(); ++i) {
+        if (!record_line_readable(lines[i], &reason)) {
+            set_store_error(error, unreadable_line(path, i + 1, reason));
+            return false;
+        }
+    }
+    lines.clear();
+
+    const RewriteStatus status = rewrite_file(
+        path,
+        [&](const QString &line, int) {
+            if (!key.matches(line))
+                return LineAction::copy();
+            ++count;
+            return replacement ? LineAction::replace(*replacement) : LineAction::drop();
+        },
+        &detail);
+    switch (status) {
+    case RewriteStatus::Ok:
+        break;
+    case RewriteStatus::Missing: // removed by another station meanwhile
+        return true;
+    case RewriteStatus::ReadFailed:
+        set_store_error(error, read_failure(path, detail));
+        return false;
+    case RewriteStatus::ScratchFailed:
+        set_store_error(error, StoreError::of_file(path, write_error_text(), detail));
+        return false;
+    case RewriteStatus::CommitFailed:
+        set_store_error(error, StoreError::of_file(path, write_error_text(2), detail));
+        return false;
+    }
+    if (affected)
+        *affected = count;
+    return true;
+}
+
+} // namespace
+
+bool replace_records(const QString &path, const RecordKey &key, const w_record &record,
+                     int decimals, StoreError *error, int *replaced)
+{
+    return rewrite_records(path, key, format_record(record, decimals), error, replaced);
+}
+
+bool delete_records(const QString &path, const RecordKey &key, StoreError *error, int *deleted)
+{
+    return rewrite_records(path, key, std::nullopt, error, deleted);
+}

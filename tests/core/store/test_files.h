@@ -1,0 +1,66 @@
+#pragma once
+
+// Small helpers of the file tests: exact bytes in and out, and a way to make
+// a write fail even for root (the inode attributes of ext4 and friends).
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+inline QByteArray file_bytes(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QByteArray("<missing>");
+    return f.readAll();
+}
+
+inline void put_bytes(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        f.write(bytes);
+}
+
+// While alive, the file or folder carries an inode attribute:
+// - FS_IMMUTABLE_FL on a folder: no new file can be created in it;
+// - FS_APPEND_FL on a file: it can be opened for writing, but nothing can be
+//   renamed over it, so a scratch file is written and then cannot take its place.
+// `ok` is false where the file system or the process's rights do not allow
+// the attribute; tests then skip.
+class FileAttribute
+{
+public:
+    FileAttribute(const QString &path, int flag) : path_(path), flag_(flag) { ok = set(true); }
+    ~FileAttribute()
+    {
+        if (ok)
+            set(false);
+    }
+    FileAttribute(const FileAttribute &) = delete;
+    FileAttribute &operator=(const FileAttribute &) = delete;
+    bool ok = false;
+
+private:
+    bool set(bool on)
+    {
+        const int fd = ::open(QFile::encodeName(path_).constData(), O_RDONLY | O_NONBLOCK);
+        if (fd < 0)
+            return false;
+        int flags = 0;
+        bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+        if (done) {
+            flags = on ? (flags | flag_) : (flags & ~flag_);
+            done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        }
+        ::close(fd);
+        return done;
+    }
+    QString path_;
+    int flag_;
+};

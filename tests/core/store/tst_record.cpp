@@ -1,0 +1,310 @@
+#include "core/store/fields.h"
+#include "core/store/record.h"
+#include "core/store/texts.h"
+
+#include <QtTest>
+
+namespace {
+
+w_record full_record()
+{
+    w_record r;
+    r.registry = QStringLiteral("WGM 1234");
+    r.weight_doc = QStringLiteral("dw-17/2012");
+    r.driver = QStringLiteral("Jan Łukasiewicz");
+    r.info = QStringLiteral("uwagi");
+    r.material_name = QStringLiteral("Żwir płukany");
+    r.client_name = QStringLiteral("Przedsiębiorstwo Ściółka");
+    r.client_address = QStringLiteral("ul. Źródlana 5, Łódź");
+    r.time_in = make_datetime(2011, 3, 15, 8, 5, 9);
+    r.time_out = make_datetime(2011, 3, 15, 9, 10, 11);
+    r.weight_in = 25000;
+    r.weight_out = 10000;
+    r.weight_net = 14900;
+    r.client_code = QStringLiteral("K7");
+    r.client_nip = QStringLiteral("1234567890");
+    r.operator_name = QStringLiteral("Ania");
+    r.price_net = 12.5;
+    r.vat = QStringLiteral("23");
+    r.price_gross = 15.38;
+    r.total_price_net = 186.25;
+    r.total_vat = 42.84;
+    r.total_price_gross = 229.09;
+    r.material_code = QStringLiteral("M1");
+    r.client_shortname = QStringLiteral("ŚCIÓŁKA");
+    r.transport_name = QStringLiteral("Trans");
+    r.transport_address = QStringLiteral("Adr");
+    r.transport_nip = QStringLiteral("9876543210");
+    r.transport_regon = QStringLiteral("123456785");
+    r.client_regon = QStringLiteral("987654321");
+    r.city = QStringLiteral("Kraków");
+    r.box_name = QStringLiteral("paleta");
+    r.weight_dirty = 100;
+    r.registry2 = QStringLiteral("WGM 9X");
+    r.update_info = QStringLiteral("2011-03-16 Ania");
+    r.weight_type = 2;
+    return r;
+}
+
+const QString kFullLine = QStringLiteral(
+    "WGM 1234\tdw-17/2012\tJan Łukasiewicz\tuwagi\tŻwir płukany\tPrzedsiębiorstwo Ściółka\t"
+    "ul. Źródlana 5, Łódź\t2011-03-15, 08:05:09\t2011-03-15, 09:10:11\t25000\t10000\t14900\t"
+    "K7\t1234567890\tAnia\t12.50\t23\t15.38\t186.25\t42.84\t229.09\tM1\tŚCIÓŁKA\tTrans\tAdr\t"
+    "9876543210\t123456785\t987654321\tKraków\tpaleta\t100\tWGM 9X\t2011-03-16 Ania");
+
+QString with_field(const QString &line, int number, const QString &value)
+{
+    QStringList f = split_fields(line);
+    while (f.size() < number)
+        f.append(QString());
+    f[number - 1] = value;
+    return f.join(QLatin1Char('\t'));
+}
+
+} // namespace
+
+class TestRecord : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void full_record_round_trip()
+    {
+        const w_record r = full_record();
+        QCOMPARE(format_record(r, 0), kFullLine);
+        w_record back;
+        QString reason;
+        QVERIFY2(parse_record(kFullLine, &back, &reason), qPrintable(reason));
+        QCOMPARE(back, r);
+    }
+
+    void optional_numbers_are_empty_fields()
+    {
+        w_record r = full_record();
+        r.time_out = QDateTime();
+        r.price_net = r.price_gross = r.total_price_net = r.total_vat = r.total_price_gross =
+            r.weight_dirty = w_record::kNone;
+        const QString line = format_record(r, 0);
+        for (int n : {9, 16, 18, 19, 20, 21, 31})
+            QVERIFY2(field(line, n).isEmpty(), qPrintable(QString::number(n)));
+        QCOMPARE(field(line, 10), QStringLiteral("25000"));
+
+        w_record back;
+        QVERIFY(parse_record(line, &back));
+        QVERIFY(back.time_out.isNull());
+        QCOMPARE(back.price_net, -1.0);
+        QCOMPARE(back.total_price_gross, -1.0);
+        QCOMPARE(back.weight_dirty, -1.0);
+    }
+
+    void short_line_reads_trailing_fields_empty()
+    {
+        const QString line = split_fields(kFullLine).mid(0, 20).join(QLatin1Char('\t'));
+        w_record r;
+        QVERIFY(parse_record(line, &r));
+        QCOMPARE(r.total_vat, 42.84);
+        QCOMPARE(r.total_price_gross, -1.0);
+        QCOMPARE(r.weight_dirty, -1.0);
+        QVERIFY(r.material_code.isEmpty());
+        QVERIFY(r.client_shortname.isEmpty());
+        QVERIFY(r.update_info.isEmpty());
+        QCOMPARE(r.client_name, QStringLiteral("Przedsiębiorstwo Ściółka"));
+    }
+
+    void text_after_the_last_field_is_ignored()
+    {
+        w_record r;
+        QVERIFY(parse_record(kFullLine + QStringLiteral("\textra\tmore"), &r));
+        QCOMPARE(r.update_info, QStringLiteral("2011-03-16 Ania"));
+    }
+
+    void number_texts_data()
+    {
+        QTest::addColumn<int>("decimals");
+        QTest::addColumn<double>("value");
+        QTest::addColumn<int>("field");
+        QTest::addColumn<QString>("text");
+        // Masses: fixed decimals, 8 significant digits, half away from zero.
+        QTest::newRow("mass 0 decimals") << 0 << 25000.4 << 10 << "25000";
+        QTest::newRow("mass 2 decimals") << 2 << 12345.678 << 10 << "12345.68";
+        QTest::newRow("megagrams") << 3 << 25.34 << 10 << "25.340";
+        QTest::newRow("mass 9 digits") << 3 << 123456.7891 << 10 << "123456.790";
+        QTest::newRow("negative net") << 0 << -14900.5 << 12 << "-14901";
+        QTest::newRow("deduction follows decimals") << 2 << 1.005 << 31 << "1.01";
+        // Money: 2 decimals whatever the mass decimals.
+        QTest::newRow("money 8 digits") << 0 << 1234567.891 << 16 << "1234567.90";
+        QTest::newRow("money half up") << 3 << 2.675 << 19 << "2.68";
+    }
+    void number_texts()
+    {
+        QFETCH(int, decimals);
+        QFETCH(double, value);
+        QFETCH(int, field);
+        QFETCH(QString, text);
+        w_record r = full_record();
+        switch (field) {
+        case 10:
+            r.weight_in = value;
+            break;
+        case 12:
+            r.weight_net = value;
+            break;
+        case 16:
+            r.price_net = value;
+            break;
+        case 19:
+            r.total_price_net = value;
+            break;
+        case 31:
+            r.weight_dirty = value;
+            break;
+        }
+        QCOMPARE(::field(format_record(r, decimals), field), text);
+    }
+
+    void numbers_read_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<double>("value");
+        QTest::newRow("point") << "12345.68" << 12345.68;
+        QTest::newRow("comma") << "12345,68" << 12345.68;
+        QTest::newRow("negative comma") << "-0,5" << -0.5;
+        QTest::newRow("whole") << "25000" << 25000.0;
+        QTest::newRow("blanks around") << " 7.5 " << 7.5;
+        QTest::newRow("plus sign") << "+3" << 3.0;
+    }
+    void numbers_read()
+    {
+        QFETCH(QString, text);
+        QFETCH(double, value);
+        w_record r;
+        QString reason;
+        QVERIFY2(parse_record(with_field(kFullLine, 11, text), &r, &reason), qPrintable(reason));
+        QCOMPARE(r.weight_out, value);
+        QVERIFY(parse_record(with_field(kFullLine, 18, text), &r, &reason));
+        QCOMPARE(r.price_gross, value);
+    }
+
+    void unreadable_lines_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("empty line") << QString() << "pusty wiersz";
+        QTest::newRow("blank line") << " "
+                                    << "pola 8";
+        QTest::newRow("no first time") << with_field(kFullLine, 8, {}) << "pola 8";
+        QTest::newRow("no such day")
+            << with_field(kFullLine, 8, "2011-02-29, 10:00:00") << "pola 8";
+        QTest::newRow("time by positions")
+            << with_field(kFullLine, 8, "2011-3-15, 08:05:09x") << "pola 8";
+        QTest::newRow("second time") << with_field(kFullLine, 9, "jutro") << "pola 9";
+        QTest::newRow("first mass") << with_field(kFullLine, 10, "abc") << "pola 10";
+        QTest::newRow("empty second mass") << with_field(kFullLine, 11, {}) << "pola 11";
+        QTest::newRow("grouped net") << with_field(kFullLine, 12, "14 900") << "pola 12";
+        QTest::newRow("two points") << with_field(kFullLine, 16, "12.5.1") << "pola 16";
+        QTest::newRow("sign alone") << with_field(kFullLine, 21, "-") << "pola 21";
+        QTest::newRow("deduction") << with_field(kFullLine, 31, "1,2,3") << "pola 31";
+    }
+    void unreadable_lines()
+    {
+        QFETCH(QString, line);
+        QFETCH(QString, reason);
+        w_record r;
+        QString why;
+        QVERIFY(!parse_record(line, &r, &why));
+        QVERIFY2(why.contains(reason), qPrintable(why));
+        why.clear();
+        QVERIFY(!record_line_readable(line, &why));
+        QVERIFY2(why.contains(reason), qPrintable(why));
+        QVERIFY(record_line_readable(kFullLine));
+    }
+
+    void texts_are_cut_to_their_widths_data()
+    {
+        QTest::addColumn<int>("field");
+        QTest::addColumn<int>("width");
+        QTest::newRow("registry") << 1 << 11;
+        QTest::newRow("document number") << 2 << 15;
+        QTest::newRow("client short name") << 23 << 20;
+        QTest::newRow("packaging") << 30 << 25;
+        QTest::newRow("trailer") << 32 << 11;
+        QTest::newRow("vat has no limit") << 17 << 300;
+    }
+    void texts_are_cut_to_their_widths()
+    {
+        QFETCH(int, field);
+        QFETCH(int, width);
+        const QString long_text = QString(299, QLatin1Char('x')) + QStringLiteral("ł");
+        // On reading...
+        w_record r;
+        QVERIFY(parse_record(with_field(kFullLine, field, long_text), &r));
+        const QString line = format_record(r, 0);
+        QCOMPARE(::field(line, field), long_text.left(width));
+        // ...and on writing a record filled with too long a text.
+        QVERIFY(parse_record(with_field(kFullLine, field, long_text.left(width)), &r));
+        const QString expected = format_record(r, 0);
+        w_record filled = full_record();
+        switch (field) {
+        case 1:
+            filled.registry = long_text;
+            break;
+        case 2:
+            filled.weight_doc = long_text;
+            break;
+        case 23:
+            filled.client_shortname = long_text;
+            break;
+        case 30:
+            filled.box_name = long_text;
+            break;
+        case 32:
+            filled.registry2 = long_text;
+            break;
+        case 17:
+            filled.vat = long_text;
+            break;
+        }
+        QCOMPARE(format_record(filled, 0), expected);
+        fit_record_texts(&filled);
+        QCOMPARE(filled, r);
+    }
+
+    void tabs_inside_texts_do_not_split_the_line()
+    {
+        w_record r = full_record();
+        r.info = QStringLiteral("a\tb\r\nc");
+        const QString line = format_record(r, 0);
+        QCOMPARE(split_fields(line).size(), 33);
+        QCOMPARE(field(line, 4), QStringLiteral("a b  c"));
+    }
+
+    void weight_type_is_derived_data()
+    {
+        QTest::addColumn<double>("first");
+        QTest::addColumn<double>("second");
+        QTest::addColumn<bool>("same_time");
+        QTest::addColumn<int>("type");
+        QTest::newRow("unloading") << 25000.0 << 10000.0 << false << 2;
+        QTest::newRow("loading") << 10000.0 << 25000.0 << false << 1;
+        QTest::newRow("equal masses") << 10000.0 << 10000.0 << false << 1;
+        QTest::newRow("single weighing") << 25000.0 << 10000.0 << true << 3;
+    }
+    void weight_type_is_derived()
+    {
+        QFETCH(double, first);
+        QFETCH(double, second);
+        QFETCH(bool, same_time);
+        QFETCH(int, type);
+        w_record r = full_record();
+        r.weight_in = first;
+        r.weight_out = second;
+        if (same_time)
+            r.time_out = r.time_in;
+        w_record back;
+        QVERIFY(parse_record(format_record(r, 0), &back));
+        QCOMPARE(back.weight_type, type);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRecord)
+#include "tst_record.moc"

@@ -99,8 +99,9 @@ public:
             y = material_block(y);
         const int names_y = times_and_signatures(client_block(y));
         footer();
+        // The names are the last body line; a line of the half page is 88 high.
         if (g_.two_in_one)
-            outcome.fits = names_y + g_.row_step <= g_.footer_y;
+            outcome.fits = names_y + 88 <= g_.footer_y;
         return outcome;
     }
 

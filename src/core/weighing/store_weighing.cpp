@@ -1,6 +1,7 @@
 #include "core/weighing/store_weighing.h"
 
 #include "core/masterdata/material_stock.h"
+#include "core/print/print_conditions.h"
 #include "core/store/fields.h"
 #include "core/store/record_file.h"
 #include "core/store/text_file.h"
@@ -110,10 +111,10 @@ bool offer_printouts(const Station &station, const StoreHooks &hooks, const w_re
                      const QList<w_record> &entries, WeighingMode mode)
 {
     const Settings &s = station.settings;
-    if (print_condition_met(s.Drukowanie_dok_wazenia, mode, record.weight_type) &&
+    if (print_condition_met(s.Drukowanie_dok_wazenia, int(mode), record.weight_type) &&
         hooks.print_document && !hooks.print_document(record, entries))
         return false;
-    if (print_condition_met(s.Drukowanie_dok_wazenia_lumo, mode, record.weight_type) &&
+    if (print_condition_met(s.Drukowanie_dok_wazenia_lumo, int(mode), record.weight_type) &&
         hooks.print_ticket && !hooks.print_ticket(record))
         return false;
     return true;
@@ -151,24 +152,6 @@ QString write_failed_text(const QString &path)
 }
 
 } // namespace
-
-bool print_condition_met(int setting, WeighingMode mode, int weight_type)
-{
-    if (mode == WeighingMode::Single)
-        return setting != 3;
-    if (mode != WeighingMode::Final)
-        return false;
-    switch (setting) {
-    case 0:
-        return true;
-    case 1:
-        return weight_type == 2;
-    case 2:
-        return weight_type == 1;
-    default:
-        return false;
-    }
-}
 
 w_record record_from_form(const WeighingForm &f, const Station &station)
 {

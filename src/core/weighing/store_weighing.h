@@ -46,10 +46,6 @@ struct StoreResult
     QList<w_record> entries; // a final weighing of several portions
 };
 
-// Whether a printout is offered for this weighing: `setting` is
-// Drukowanie_dok_wazenia or Drukowanie_dok_wazenia_lumo.
-bool print_condition_met(int setting, WeighingMode mode, int weight_type);
-
 // Builds the record the form describes (no checks).
 w_record record_from_form(const WeighingForm &form, const Station &station);
 

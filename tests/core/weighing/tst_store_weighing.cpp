@@ -1,4 +1,5 @@
 #include "core/app/station.h"
+#include "core/print/print_conditions.h"
 #include "core/store/codepage.h"
 #include "core/store/record_file.h"
 #include "core/store/text_file.h"
@@ -234,7 +235,7 @@ void TestStoreWeighing::print_conditions()
     QFETCH(int, mode);
     QFETCH(int, type);
     QFETCH(bool, prints);
-    QCOMPARE(print_condition_met(setting, WeighingMode(mode), type), prints);
+    QCOMPARE(print_condition_met(setting, mode, type), prints);
 }
 
 void TestStoreWeighing::cancelled_printout_stores_nothing()

@@ -1,0 +1,71 @@
+#include "core/print/table_printout.h"
+
+QString table_print_date(const QDateTime &dt)
+{
+    return dt.toString(QStringLiteral("yyyy/MM/dd, hh:mm.ss"));
+}
+
+QString table_cell(const QString &text, const TableColumn &column)
+{
+    const QString kept = column.cut > 0 ? text.left(column.cut) : text;
+    return column.align == CellAlign::Left ? kept.leftJustified(column.width, QLatin1Char(' '))
+                                           : kept.rightJustified(column.width, QLatin1Char(' '));
+}
+
+QString table_header(const TableDescription &table)
+{
+    QString line = table.number_width > 0 ? table.number_caption : QString();
+    for (qsizetype i = 0; i < table.columns.size(); ++i) {
+        TableColumn caption = table.columns[i];
+        caption.cut = 0;
+        if (i > 0)
+            line += QLatin1Char(' ');
+        line += table_cell(caption.caption, caption);
+    }
+    return line;
+}
+
+QString table_row(const TableDescription &table, int number, const QStringList &cells)
+{
+    QString line;
+    if (table.number_width > 0)
+        line = QString::number(number).rightJustified(table.number_width, QLatin1Char(' ')) +
+               QLatin1Char(' ');
+    for (qsizetype i = 0; i < table.columns.size(); ++i) {
+        if (i > 0)
+            line += QLatin1Char(' ');
+        line += table_cell(cells.value(i), table.columns[i]);
+    }
+    return line;
+}
+
+QList<PrintoutLine> table_printout(const TableDescription &table, const QList<QStringList> &rows,
+                                   const QDateTime &now)
+{
+    const QString margin(table.margin, QLatin1Char(' '));
+    const PrintoutLine empty;
+    QList<PrintoutLine> out;
+    out.reserve(rows.size() + 12);
+    for (int i = 0; i < 4; ++i)
+        out << empty;
+    out << PrintoutLine{{margin + table.page_title, PieceStyle::Bold}};
+    out << PrintoutLine{{margin + table.date_label + table_print_date(now), PieceStyle::Regular}};
+    out << empty;
+    out << PrintoutLine{{margin, PieceStyle::Regular},
+                        {table_header(table), PieceStyle::Underlined}};
+    out << empty;
+    int number = 0;
+    for (const QStringList &row : rows)
+        out << PrintoutLine{{margin + table_row(table, ++number, row), PieceStyle::Regular}};
+    out << empty;
+    out << PrintoutLine{{margin + table.end_text, PieceStyle::Italic}};
+    return out;
+}
+
+QString printout_line_text(const PrintoutLine &line)
+{
+    QString text;
+    for (const LinePiece &p : line)
+        text += p.text;
+    return text;
+}

@@ -1,0 +1,179 @@
+#include "gui/print/TFprint_preview.h"
+
+#include "ui_TFprint_preview.h"
+
+#include "core/app/station.h"
+#include "core/print/document_texts.h"
+#include "gui/app/dialogs.h"
+#include "gui/print/document_print.h"
+#include "gui/print/print_state.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QShowEvent>
+
+#include <cmath>
+
+namespace {
+
+// Glyphs of the two buttons without a caption.
+QIcon two_pages_glyph()
+{
+    QPixmap pm(24, 24);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setPen(Qt::black);
+    p.setBrush(Qt::white);
+    p.drawRect(5, 1, 14, 22);
+    p.setPen(QPen(Qt::black, 1, Qt::DotLine));
+    p.drawLine(5, 12, 19, 12);
+    p.setPen(Qt::gray);
+    for (int y : {4, 6, 8, 15, 17, 19})
+        p.drawLine(8, y, 16, y);
+    return QIcon(pm);
+}
+
+QIcon printer_glyph()
+{
+    QPixmap pm(24, 24);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setPen(Qt::black);
+    p.setBrush(Qt::white);
+    p.drawRect(7, 2, 10, 7);
+    p.setBrush(Qt::lightGray);
+    p.drawRoundedRect(2, 9, 20, 9, 2, 2);
+    p.setBrush(Qt::white);
+    p.drawRect(7, 15, 10, 7);
+    return QIcon(pm);
+}
+
+// 1 presses the toggle, 2 releases it, 3 keeps what the operator last chose.
+void apply_default(QAbstractButton *toggle, int setting)
+{
+    if (setting == 1 || setting == 2)
+        toggle->setChecked(setting == 1);
+}
+
+} // namespace
+
+TFprint_preview::TFprint_preview(Station &station, Dialogs &dialogs, const Platform &platform,
+                                 const PrintState &state, QWidget *parent)
+    : QDialog(parent), ui(std::make_unique<Ui::TFprint_preview>()), station_(station),
+      dialogs_(dialogs), platform_(platform), state_(state)
+{
+    ui->setupUi(this);
+    ui->SBprint_2in1->setIcon(two_pages_glyph());
+    ui->BBprinter_setup->setIcon(printer_glyph());
+    image_label_ = new QLabel;
+    image_label_->setObjectName(QStringLiteral("I"));
+    ui->SBox->setWidget(image_label_);
+
+    printer_setup_ = [](QPrinter &printer, QWidget *parent) {
+        QPrintDialog dialog(&printer, parent);
+        return dialog.exec() == QDialog::Accepted;
+    };
+    connect(ui->BBzoom_in, &QPushButton::clicked, this, [this] { zoom(true); });
+    connect(ui->BBzoom_out, &QPushButton::clicked, this, [this] { zoom(false); });
+    for (QToolButton *toggle : {ui->SBprint_2in1, ui->SBprint_prices, ui->SBprint_wheels})
+        connect(toggle, &QToolButton::clicked, this, &TFprint_preview::redraw);
+    connect(ui->BBprint1, &QPushButton::clicked, this, [this] { print_copies(1); });
+    connect(ui->BBprint2, &QPushButton::clicked, this, [this] { print_copies(2); });
+    connect(ui->BBprinter_setup, &QPushButton::clicked, this, &TFprint_preview::setup_printer);
+}
+
+TFprint_preview::~TFprint_preview() = default;
+
+bool TFprint_preview::run(bool ok_button)
+{
+    ui->BBok->setVisible(ok_button);
+    if (station_.settings.Tryb_pelnoekranowy)
+        setWindowState(windowState() | Qt::WindowMaximized);
+    else
+        setWindowState(windowState() & ~Qt::WindowMaximized);
+    return exec() == QDialog::Accepted;
+}
+
+DocumentOptions TFprint_preview::options() const
+{
+    return {ui->SBprint_2in1->isChecked(), ui->SBprint_prices->isChecked(),
+            ui->SBprint_wheels->isChecked()};
+}
+
+void TFprint_preview::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    // Each opening, not a return from a minimised state.
+    if (!event->spontaneous())
+        activate();
+}
+
+void TFprint_preview::activate()
+{
+    // The page's proportions, A4 at 420 x 592.
+    const int height = std::max(1, this->height() - 98);
+    size_ = QSize(height * 420 / 592, height);
+    const Settings &s = station_.settings;
+    apply_default(ui->SBprint_2in1, s.Domyslny_wydruk_2na1kartce);
+    apply_default(ui->SBprint_prices, s.Domyslny_wydruk_ceny);
+    apply_default(ui->SBprint_wheels, s.Domyslny_wydruk_osi);
+    redraw();
+}
+
+void TFprint_preview::redraw()
+{
+    DocumentOutcome outcome;
+    image_ = render_document_preview(size_, document_content(station_, state_), state_.logo,
+                                     options(), &outcome);
+    if (options().two_in_one && !outcome.fits) {
+        // Two copies would overlap on the sheet: say why and fall back to one.
+        QString text = station_.messages.text("M_FPRINT_DOUBLE_NOT_FIT_ONPAGE1");
+        if (outcome.axle_table)
+            text += QLatin1Char('\r') + station_.messages.text("M_FPRINT_DOUBLE_NOT_FIT_ONPAGE2");
+        ui->SBprint_2in1->setChecked(false);
+        dialogs_.warning(this, text);
+        image_ = render_document_preview(size_, document_content(station_, state_), state_.logo,
+                                         options());
+    }
+    image_label_->setPixmap(QPixmap::fromImage(image_));
+    image_label_->resize(image_.size());
+    image_label_->show();
+}
+
+void TFprint_preview::zoom(bool in)
+{
+    const double factor = in ? 1.25 : 1 / 1.25;
+    if (in ? size_.width() > 1500 : size_.width() < 500)
+        return;
+    image_label_->hide();
+    size_ =
+        QSize(int(std::lrint(size_.width() * factor)), int(std::lrint(size_.height() * factor)));
+    redraw();
+}
+
+void TFprint_preview::print_copies(int copies)
+{
+    const QString doc = state_.print.record.weight_doc;
+    printer_.setPrinterName(printer_to_use(station_.settings.Nazwa_drukarki, platform_));
+    printer_.setPageOrientation(QPageLayout::Portrait);
+    for (int copy = 1; copy <= copies; ++copy) {
+        const QString title = copies == 1 ? document_job_title(doc) : copy_job_title(copy, doc);
+        QString error;
+        if (!print_document(printer_, title, document_content(station_, state_), state_.logo,
+                            options(), &error)) {
+            // Nothing is reported as printed that was not: the operator
+            // decides again (accept without printing, or go back).
+            dialogs_.error(this, error);
+            return;
+        }
+    }
+    accept();
+}
+
+void TFprint_preview::setup_printer()
+{
+    printer_.setPrinterName(printer_to_use(station_.settings.Nazwa_drukarki, platform_));
+    if (printer_setup_ && printer_setup_(printer_, this))
+        emit printer_chosen(printer_.printerName());
+}

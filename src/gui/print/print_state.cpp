@@ -1,0 +1,36 @@
+#include "gui/print/print_state.h"
+
+#include "core/app/station.h"
+#include "core/store/texts.h"
+
+#include <QFileInfo>
+#include <QImageReader>
+
+bool PrintState::load_owner(const DataFolder &data, QString *error)
+{
+    logo = QImage();
+    if (!load_owner_data(data, &owner, error))
+        return false;
+    const QString path = owner_logo_path(data);
+    if (!QFileInfo::exists(path))
+        return true;
+    QImageReader reader(path);
+    if (!reader.read(&logo)) {
+        if (error)
+            *error = path + QStringLiteral(": ") + reader.errorString();
+        return false;
+    }
+    return true;
+}
+
+DocumentContent document_content(const Station &station, const PrintState &state)
+{
+    DocumentContent c;
+    c.print = &state.print;
+    c.owner = &state.owner;
+    c.settings = &station.settings;
+    c.messages = &station.messages;
+    c.logo_size = state.logo.size();
+    c.printed_at = station.clock ? station.clock->now() : wall_clock(QDateTime::currentDateTime());
+    return c;
+}

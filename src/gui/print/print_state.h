@@ -1,0 +1,26 @@
+#pragma once
+
+#include "core/print/document_layout.h"
+#include "core/print/owner_data.h"
+#include "core/print/print_record.h"
+
+#include <QImage>
+
+struct Station;
+
+// What printing keeps for the whole run, owned by the main window: the print
+// record that storing a weighing and the report's reprint fill, and the
+// owner's texts and logo, read once at start-up.
+struct PrintState
+{
+    PrintRecord print;
+    OwnerData owner;
+    QImage logo; // null when the installation has none
+
+    // Reads wlasciciel.txt and logo.png of the data folder. A missing file is
+    // no error (nothing of it is printed); an unreadable one is.
+    bool load_owner(const DataFolder &data, QString *error = nullptr);
+};
+
+// The content of the document page for the print record, dated now.
+DocumentContent document_content(const Station &station, const PrintState &state);

@@ -1,0 +1,37 @@
+#include "gui/print/ticket_print.h"
+
+#include "core/app/station.h"
+#include "core/print/ticket.h"
+#include "gui/app/dialogs.h"
+#include "gui/print/print_state.h"
+
+bool print_ticket(const Station &station, Dialogs &dialogs, QWidget *parent, const w_record &record,
+                  const OwnerData &owner, QIODevice *port)
+{
+    const QByteArray bytes = to_printer_code_page(ticket_text(record, owner, station.settings));
+    QString error;
+    switch (send_ticket(bytes, station.working_directory, port,
+                        station.settings.Drukarka_term_pauza, &error)) {
+    case TicketStatus::Sent:
+        return true;
+    case TicketStatus::FileFailed:
+        dialogs.error(parent,
+                      ticket_file_path(station.working_directory) + QStringLiteral(": ") + error);
+        return false;
+    case TicketStatus::NoConnection:
+        dialogs.error(parent, station.messages.text("M_FPRINT_COMPORTPRINTER_NO_CONNECTION"));
+        return false;
+    }
+    return false;
+}
+
+bool print_test_ticket(const Station &station, Dialogs &dialogs, QWidget *parent,
+                       const PrintState &state, QIODevice *port)
+{
+    if (!print_ticket(station, dialogs, parent, ticket_test_record(state.print.record), state.owner,
+                      port))
+        return false;
+    dialogs.information(parent,
+                        station.messages.text("M_FPARAMS_CONFIRM_COMPORTPRINTER_TEST_COMPLETED"));
+    return true;
+}

@@ -51,6 +51,9 @@ public:
     int com() const { return com_; }
     int rate() const { return rate_; }
     QString device() const { return device_; }
+    // The open port as a plain device, for writers that pace their own
+    // output (the ticket); null while the port is not open.
+    QIODevice *open_device() const { return is_open() ? port_ : nullptr; }
     // "COM1 (/dev/ttyUSB0), 9600 b/s", or the reason it is not open; empty
     // while unused.
     QString status_text() const { return status_; }

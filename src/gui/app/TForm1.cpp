@@ -14,6 +14,9 @@
 #include "gui/scale/PortLogPanel.h"
 #include "gui/scale/SimulationPanel.h"
 #include "gui/scale/WeightDisplay.h"
+#include "gui/print/TFprint_comportprinter.h"
+#include "gui/print/TFprint_preview.h"
+#include "gui/print/print_state.h"
 #include "gui/weighing/TFwazenie.h"
 #include "gui/weighing/weighing_operations.h"
 
@@ -116,8 +119,31 @@ void TForm1::set_technical_mode(bool on)
 
 void TForm1::connect_operations()
 {
+    print_state_ = std::make_unique<PrintState>();
+    QString owner_error;
+    if (!print_state_->load_owner(station_.data, &owner_error))
+        dialogs_.warning(this, owner_error);
+    preview_ = new TFprint_preview(station_, dialogs_, platform_, *print_state_, this);
+    connect(preview_, &TFprint_preview::printer_chosen, this,
+            [this](const QString &name) { status_panel(7)->setText(name); });
+    ticket_window_ = new TFprint_comportprinter(station_, dialogs_, *print_state_, this);
+
     wazenie_ = new TFwazenie(station_, dialogs_, this);
     wazenie_->set_folder_check([this] { return network_error_shown(); });
+    // Storing a final or single weighing offers the document and the ticket
+    // of the weighing before anything is written.
+    StoreHooks hooks;
+    hooks.print_document = [this](const w_record &record, const QList<w_record> &entries) {
+        print_state_->print.fill(record, entries);
+        return preview_->run(true);
+    };
+    hooks.print_ticket = [this](const w_record &record) {
+        if (print_state_->print.record.weight_doc != record.weight_doc ||
+            print_state_->print.record.time_in != record.time_in)
+            print_state_->print.fill(record);
+        return ticket_window_->run(true, scale_->ticket_printer_port().open_device());
+    };
+    wazenie_->set_hooks(hooks);
     operations_ = new WeighingOperations(
         {station_, dialogs_, this, *lists_, *wazenie_,
          [this] { return scale_->live().display_text(); },

@@ -21,6 +21,9 @@ class WeighingOperations;
 class WeightDisplay;
 class IndicatorSelector;
 class PortLogPanel;
+class TFprint_preview;
+class TFprint_comportprinter;
+struct PrintState;
 class QTimer;
 
 // The main window: live weight, weighing buttons, lists and the status bar.
@@ -47,6 +50,9 @@ public:
     Scale &scale() const { return *scale_; }
     WeighingOperations &operations() const { return *operations_; }
     TFwazenie &weighing_document() const { return *wazenie_; }
+    TFprint_preview &print_preview() const { return *preview_; }
+    TFprint_comportprinter &ticket_window() const { return *ticket_window_; }
+    PrintState &print_state() const { return *print_state_; }
     // Technical mode shows the port log panel; it lasts for this run.
     void set_technical_mode(bool on);
     // True while the shared data folder cannot be reached; operations on
@@ -81,6 +87,9 @@ private:
     IndicatorSelector *indicator_selector_ = nullptr;
     PortLogPanel *port_log_panel_ = nullptr;
     TFwazenie *wazenie_ = nullptr;
+    std::unique_ptr<PrintState> print_state_;
+    TFprint_preview *preview_ = nullptr;
+    TFprint_comportprinter *ticket_window_ = nullptr;
     WeighingOperations *operations_ = nullptr;
     QTimer *TimerComPort = nullptr;
     QTimer *Tread_curr_weight_from_file = nullptr;

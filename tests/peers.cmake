@@ -4,3 +4,9 @@ waga_add_test(NAME peer_print SOURCES ${CMAKE_CURRENT_LIST_DIR}/gui/peer_print.c
               LIBS waga_test_support LABELS cups)
 waga_add_test(NAME peer_ticket_serial SOURCES ${CMAKE_CURRENT_LIST_DIR}/gui/peer_ticket_serial.cpp
               LIBS waga_test_support LABELS serial)
+
+# Pictures of the document preview for docs/ (not a test):
+#   QT_QPA_PLATFORM=offscreen WAGA_SOURCE_DIR=$PWD build/tests/print_screenshots docs
+add_executable(print_screenshots ${CMAKE_CURRENT_LIST_DIR}/gui/print_screenshots.cpp)
+target_link_libraries(print_screenshots PRIVATE waga_test_support)
+target_include_directories(print_screenshots PRIVATE ${CMAKE_CURRENT_LIST_DIR})

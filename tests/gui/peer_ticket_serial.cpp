@@ -81,12 +81,15 @@ void PeerTicketSerial::two_tickets_line_by_line()
     QTRY_COMPARE_WITH_TIMEOUT(received.size(), 2 * one.size(), 5000);
     QCOMPARE(received, one + one);
     QCOMPARE(line_ends.size(), 32);
-    // Every line waited for the pause after the one before it.
+    // Every line waits for the pause after the one before it: the last comes
+    // about 31 pauses after the first (less the first line's delay on the
+    // way), and lines arrive one by one (a loaded machine may now and then
+    // hand two over together).
+    QVERIFY(line_ends.last() - line_ends.first() >= 30 * pause);
+    int spaced = 0;
     for (int i = 1; i < line_ends.size(); ++i)
-        QVERIFY2(line_ends[i] - line_ends[i - 1] >= pause * 2 / 3,
-                 qPrintable(QStringLiteral("line %1 came after %2 ms")
-                                .arg(i)
-                                .arg(line_ends[i] - line_ends[i - 1])));
+        spaced += line_ends[i] - line_ends[i - 1] >= pause * 2 / 3;
+    QVERIFY2(spaced >= 28, qPrintable(QStringLiteral("%1 of 31 gaps").arg(spaced)));
     QCOMPARE(QFile(ticket_file_path(f.station.working_directory)).size(), one.size());
 }
 

@@ -34,7 +34,8 @@ enum class TextAnchor
 // begins). The width is subtracted after scaling, like a text's.
 struct PageX
 {
-    PageX(int x) : units(x) {} // NOLINT: plain page units are the common case
+    // Implicit: most positions are plain page units.
+    PageX(int x) : units(x) {}
     PageX(int x, QString less_width_of) : units(x), less_width_of(std::move(less_width_of)) {}
 
     int units = 0;

@@ -30,7 +30,7 @@ enum class TextAnchor
 };
 
 // A horizontal position in page units, optionally moved left by the width of
-// a text in the current font (a band that ends where a right-aligned label
+// a text in the current font (a band that starts where a right-aligned label
 // begins). The width is subtracted after scaling, like a text's.
 struct PageX
 {

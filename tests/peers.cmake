@@ -1,5 +1,19 @@
-# Tests against real peers, each with its label.
+# Tests against real peers, each with its label. Each starts or finds its
+# peer itself; the test command (test.sh) makes sure the CUPS scheduler and
+# its "PDF" queue exist.
 
 # Serial ports: pseudo-terminal pairs made by socat, started by the test itself.
-waga_add_test(NAME peer_serial SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/core/scale/peer_serial.cpp
+waga_add_test(NAME peer_serial SOURCES ${CMAKE_CURRENT_LIST_DIR}/core/scale/peer_serial.cpp
               LIBS waga_core LABELS serial)
+waga_add_test(NAME peer_ticket_serial SOURCES ${CMAKE_CURRENT_LIST_DIR}/gui/peer_ticket_serial.cpp
+              LIBS waga_test_support LABELS serial)
+
+# Printing through the CUPS spooler.
+waga_add_test(NAME peer_print SOURCES ${CMAKE_CURRENT_LIST_DIR}/gui/peer_print.cpp
+              LIBS waga_test_support LABELS cups)
+
+# Pictures of the document preview for docs/ (not a test):
+#   QT_QPA_PLATFORM=offscreen WAGA_SOURCE_DIR=$PWD build/tests/print_screenshots docs
+add_executable(print_screenshots ${CMAKE_CURRENT_LIST_DIR}/gui/print_screenshots.cpp)
+target_link_libraries(print_screenshots PRIVATE waga_test_support)
+target_include_directories(print_screenshots PRIVATE ${CMAKE_CURRENT_LIST_DIR})

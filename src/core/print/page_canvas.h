@@ -30,11 +30,12 @@ enum class TextAnchor
 };
 
 // A horizontal position in page units, optionally moved left by the width of
-// a text in the current font (a band that ends where a right-aligned label
+// a text in the current font (a band that starts where a right-aligned label
 // begins). The width is subtracted after scaling, like a text's.
 struct PageX
 {
-    PageX(int x) : units(x) {} // NOLINT: plain page units are the common case
+    // Implicit: most positions are plain page units.
+    PageX(int x) : units(x) {}
     PageX(int x, QString less_width_of) : units(x), less_width_of(std::move(less_width_of)) {}
 
     int units = 0;

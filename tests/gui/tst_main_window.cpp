@@ -56,6 +56,7 @@ private slots:
     void only_open_weighing_is_taken_for_final();
     void copy_asks_for_start_row();
     void memorised_mass();
+    void print_open_list_asks_first();
 
 private:
     void set_weight(double kg);
@@ -127,6 +128,13 @@ void TestMainWindow::weigh_in_and_out()
     set_weight(12000);
     when_document_shows([](TFwazenie *d) {
         d->findChild<QLineEdit *>("Ematerial_name")->setText("Piasek");
+        // The document is offered first (printing "always" by default):
+        // accept it without printing.
+        QTimer::singleShot(0, [] {
+            QWidget *preview = QApplication::activeModalWidget();
+            QCOMPARE(preview->objectName(), QStringLiteral("TFprint_preview"));
+            preview->findChild<QPushButton *>("BBok")->click();
+        });
         d->findChild<QPushButton *>("BBok")->click();
     });
     w_->findChild<QPushButton *>("BBweight2")->click(); // the only open weighing is taken
@@ -219,6 +227,15 @@ void TestMainWindow::memorised_mass()
         QCOMPARE(w_->operations().memorised_mass(), expected);
     }
     QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("1000"));
+}
+
+void TestMainWindow::print_open_list_asks_first()
+{
+    dialogs_.answer(Dialogs::Answer::No);
+    w_->findChild<QToolButton *>("SBprint_lvbaza")->click();
+    QCOMPARE(dialogs_.texts().last(),
+             QStringLiteral("Czy napewno drukować tabelę ważeń początkowych (\"samochody na placu\")?"));
+    QVERIFY(dialogs_.all_answers_used());
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -14,7 +14,9 @@
 #include "gui/scale/PortLogPanel.h"
 #include "gui/scale/SimulationPanel.h"
 #include "gui/scale/WeightDisplay.h"
+#include "core/print/open_weighings_table.h"
 #include "gui/print/TFprint_comportprinter.h"
+#include "gui/print/line_printer.h"
 #include "gui/print/TFprint_preview.h"
 #include "gui/print/print_state.h"
 #include "gui/weighing/TFwazenie.h"
@@ -163,6 +165,12 @@ void TForm1::connect_operations()
     on(ui->BBweight_memo, &WeighingOperations::memorise_mass);
     connect(ui->LVsite, &QAbstractItemView::doubleClicked, operations_,
             &WeighingOperations::edit_open);
+    ui->SBprint_lvbaza->show();
+    connect(ui->SBprint_lvbaza, &QAbstractButton::clicked, this, [this] {
+        print_table(station_, dialogs_, platform_, this,
+                    open_weighings_table(station_.messages, ui->Lsite->text()),
+                    lists_->shown_open_cells());
+    });
 }
 
 TForm1::~TForm1() = default;

@@ -254,11 +254,18 @@ void MainListsView::copy_open_list()
         }
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    // The rows in the list's current order.
     QList<OpenRow> shown;
-    for (int r = 0; r < site_model_->rowCount(); ++r)
-        shown.append(OpenRow{site_model_->row(r)});
+    for (const QStringList &cells : shown_open_cells())
+        shown.append(OpenRow{cells});
     QApplication::clipboard()->setText(
         open_rows_clipboard_text(shown, first, station_.decimal_separator));
     QApplication::restoreOverrideCursor();
+}
+
+QList<QStringList> MainListsView::shown_open_cells() const
+{
+    QList<QStringList> cells;
+    for (int r = 0; r < site_model_->rowCount(); ++r)
+        cells.append(site_model_->row(r));
+    return cells;
 }

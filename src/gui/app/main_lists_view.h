@@ -55,6 +55,8 @@ public:
 
     // SBcopy_lvsite.
     void copy_open_list();
+    // The open list's cells in the order shown (the table printout prints them so).
+    QList<QStringList> shown_open_cells() const;
 
 private:
     void show_problems(const QList<StoreError> &problems);

@@ -42,6 +42,7 @@ private slots:
     void activation_checks_data();
     void activation_checks();
     void settings_and_status_bar();
+    void start_up_writes_nothing();
 
 private:
     FixedClock clock_;
@@ -153,6 +154,22 @@ void TestStartup::settings_and_status_bar()
     QCOMPARE(w->status_panel(3)->width(), 170);
     w->resize(800, 500);
     QCOMPARE(w->size(), QSize(1004, 586));
+}
+
+// A read-only data folder must still start: nothing is written before the
+// operator's first change.
+void TestStartup::start_up_writes_nothing()
+{
+    ScratchStation st;
+    st.put("konfig.ini", "Numer_portu=2\r\n");
+    const QStringList before = QDir(st.data_dir()).entryList(QDir::Files | QDir::Hidden);
+    ScriptedDialogs dialogs;
+    Startup s(dialogs, fake_platform({"PDF"}, 1 << 30), clock_, options_in(st.working_directory()));
+    TForm1 *w = s.create_main_window();
+    QVERIFY(w);
+    QVERIFY(w->activate());
+    QCOMPARE(QDir(st.data_dir()).entryList(QDir::Files | QDir::Hidden), before);
+    QCOMPARE(st.get("konfig.ini"), QByteArray("Numer_portu=2\r\n"));
 }
 
 QTEST_MAIN(TestStartup)

@@ -107,6 +107,8 @@ MasterStatus master_rewrite_lines(const QString &path, const LineRule &rule, Wri
     case RewriteStatus::CommitFailed:
         set_store_error(error, StoreError::of_file(path, write_error_text(steps.commit), detail));
         break;
+    case RewriteStatus::Stopped: // the rule said why, where it gave up
+        break;
     }
     return MasterStatus::Failed;
 }

@@ -228,29 +228,18 @@ bool rewrite_records(const QString &path, const RecordKey &key,
     if (affected)
         *affected = 0;
 
-    // Every line is checked before anything is written: a line that cannot
-    // be read might be the record in question with a damaged key.
-    QList<QByteArray> lines;
+    // A line that cannot be read might be the record in question with a
+    // damaged key: the whole change is given up at it, nothing is written.
     QString detail;
-    const ReadStatus read = read_raw_lines(path, &lines, &detail);
-    if (read == ReadStatus::Missing)
-        return true;
-    if (read == ReadStatus::Failed) {
-        set_store_error(error, read_failure(path, detail));
-        return false;
-    }
     QString reason;
-    for (int i = 0; i < lines.size(); ++i) {
-        if (!record_bytes_readable(lines[i], &reason)) {
-            set_store_error(error, unreadable_line(path, i + 1, reason));
-            return false;
-        }
-    }
-    lines.clear();
-
+    int unreadable = 0;
     const RewriteStatus status = rewrite_file(
         path,
-        [&](const QString &line, int) {
+        [&](const QString &line, int number) {
+            if (!record_line_readable(line, &reason)) {
+                unreadable = number;
+                return LineAction::stop();
+            }
             if (!key.matches(line))
                 return LineAction::copy();
             ++count;
@@ -270,6 +259,9 @@ bool rewrite_records(const QString &path, const RecordKey &key,
         return false;
     case RewriteStatus::CommitFailed:
         set_store_error(error, StoreError::of_file(path, write_error_text(2), detail));
+        return false;
+    case RewriteStatus::Stopped:
+        set_store_error(error, unreadable_line(path, unreadable, reason));
         return false;
     }
     if (affected)

@@ -188,9 +188,15 @@ RewriteStatus rewrite_file(const QString &path, const LineRule &rule, QString *e
     QByteArray out;
     out.reserve(content.size() + 256);
     int number = 0;
+    bool stopped = false;
     for_each_line(content, [&](const char *p, qsizetype n) {
+        if (stopped)
+            return;
         const LineAction action = rule(cp1250_decode(p, n), ++number);
         switch (action.kind) {
+        case LineAction::Stop:
+            stopped = true;
+            break;
         case LineAction::Copy:
             out.append(p, n);
             out.append("\r\n", 2);
@@ -202,6 +208,8 @@ RewriteStatus rewrite_file(const QString &path, const LineRule &rule, QString *e
             break;
         }
     });
+    if (stopped)
+        return RewriteStatus::Stopped;
     return commit_bytes(path, out, error);
 }
 

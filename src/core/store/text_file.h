@@ -42,7 +42,8 @@ struct LineAction
     {
         Copy,
         Drop,
-        Replace
+        Replace,
+        Stop
     };
     Kind kind = Copy;
     QString replacement;
@@ -50,6 +51,8 @@ struct LineAction
     static LineAction copy() { return {Copy, {}}; }
     static LineAction drop() { return {Drop, {}}; }
     static LineAction replace(const QString &line) { return {Replace, line}; }
+    // Gives up the whole change: the file is left exactly as it was.
+    static LineAction stop() { return {Stop, {}}; }
 };
 
 // line: the decoded text of the line; number: its number in the file, from 1.
@@ -62,6 +65,7 @@ enum class RewriteStatus
     ReadFailed,    // the target could not be read; nothing was written
     ScratchFailed, // the scratch file could not be created or written; target unchanged
     CommitFailed,  // the scratch file could not replace the target; target unchanged
+    Stopped,       // the rule gave up; nothing was written
 };
 
 // Changes a file in place line by line. Copied lines keep their bytes exactly.

@@ -40,6 +40,7 @@ private slots:
     void read_line_ends();
     void append_creates_and_appends();
     void rewrite_rules();
+    void rewrite_stop_leaves_file_as_it_was();
     void rewrite_drop_all_leaves_empty_file();
     void rewrite_missing_file();
     void rewrite_into_missing_folder_fails_cleanly();
@@ -138,6 +139,20 @@ void TestTextFile::rewrite_rules()
     QCOMPARE(read_bytes(path), QByteArray("keep\r\nk\x81p\r\nnocr\r\nnowa \xB3\r\n"));
     // No scratch file is left behind.
     QCOMPARE(QDir(dir_.path()).entryList({"rewrite.txt*"}, QDir::Files).size(), 1);
+}
+
+void TestTextFile::rewrite_stop_leaves_file_as_it_was()
+{
+    const QString path = dir_.filePath("stop.txt");
+    write_bytes(path, "a\r\nb\r\nc\r\n");
+    QCOMPARE(rewrite_file(path,
+                          [](const QString &line, int) {
+                              return line == QLatin1String("b") ? LineAction::stop()
+                                                                : LineAction::drop();
+                          }),
+             RewriteStatus::Stopped);
+    QCOMPARE(read_bytes(path), QByteArray("a\r\nb\r\nc\r\n"));
+    QCOMPARE(QDir(dir_.path()).entryList({"stop.txt*"}, QDir::Files).size(), 1);
 }
 
 void TestTextFile::rewrite_drop_all_leaves_empty_file()

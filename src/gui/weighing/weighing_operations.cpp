@@ -107,25 +107,41 @@ void WeighingOperations::advance_counter()
                              error);
 }
 
-void WeighingOperations::initial_weighing()
+WeighingRequest WeighingOperations::request(WeighingMode mode, double mass, int open_row) const
 {
-    double mass = 0;
-    if (!display_check() || !read_mass(kInitialPrefix, &mass))
-        return;
-    const QString time = weighing_time();
-    load_counter();
     WeighingRequest r;
-    r.mode = WeighingMode::Initial;
-    r.weighing_time = time;
+    r.mode = mode;
+    r.weighing_time = weighing_time();
     r.current_weight = mass;
     r.display_text = c_.display_text();
     r.operator_name = c_.station.operator_name;
     r.document_counter = c_.station.document_counter.next;
-    c_.document.prepare(r);
+    if (open_row >= 0) {
+        const OpenRow &open = c_.lists.open_row(open_row);
+        r.open_weight_doc = open.cells[int(OpenColumn::Doc)];
+        r.open_registry = open.cells[int(OpenColumn::Registry)];
+        r.open_time_in = open.cells[int(OpenColumn::TimeIn)];
+    }
+    return r;
+}
+
+bool WeighingOperations::new_document(WeighingMode mode, const QString &prefix)
+{
+    double mass = 0;
+    if (!display_check() || !read_mass(prefix, &mass))
+        return false;
+    load_counter();
+    c_.document.prepare(request(mode, mass));
     if (c_.document.exec() != QDialog::Accepted)
-        return;
+        return false;
     advance_counter();
-    c_.lists.refill_open_list();
+    return true;
+}
+
+void WeighingOperations::initial_weighing()
+{
+    if (new_document(WeighingMode::Initial, kInitialPrefix))
+        c_.lists.refill_open_list();
 }
 
 void WeighingOperations::final_weighing()
@@ -136,16 +152,7 @@ void WeighingOperations::final_weighing()
     double mass = 0;
     if (!display_check() || !read_mass(kFinalPrefix, &mass))
         return;
-    const OpenRow open = c_.lists.open_row(row);
-    WeighingRequest r;
-    r.mode = WeighingMode::Final;
-    r.weighing_time = weighing_time();
-    r.current_weight = mass;
-    r.display_text = c_.display_text();
-    r.operator_name = c_.station.operator_name;
-    r.open_weight_doc = open.cells[int(OpenColumn::Doc)];
-    r.open_registry = open.cells[int(OpenColumn::Registry)];
-    r.open_time_in = open.cells[int(OpenColumn::TimeIn)];
+    const WeighingRequest r = request(WeighingMode::Final, mass, row);
     c_.document.prepare(r);
     if (c_.document.exec() != QDialog::Accepted)
         return;
@@ -167,22 +174,8 @@ void WeighingOperations::final_weighing()
 
 void WeighingOperations::single_weighing()
 {
-    double mass = 0;
-    if (!display_check() || !read_mass(kSinglePrefix, &mass))
+    if (!new_document(WeighingMode::Single, kSinglePrefix))
         return;
-    const QString time = weighing_time();
-    load_counter();
-    WeighingRequest r;
-    r.mode = WeighingMode::Single;
-    r.weighing_time = time;
-    r.current_weight = mass;
-    r.display_text = c_.display_text();
-    r.operator_name = c_.station.operator_name;
-    r.document_counter = c_.station.document_counter.next;
-    c_.document.prepare(r);
-    if (c_.document.exec() != QDialog::Accepted)
-        return;
-    advance_counter();
     c_.lists.refill_open_list();
     c_.lists.refill_finished_list();
     c_.lists.select_newest_finished_row();
@@ -193,16 +186,7 @@ void WeighingOperations::edit_open()
     const int row = selected_open_row(false);
     if (row < 0)
         return;
-    const OpenRow open = c_.lists.open_row(row);
-    WeighingRequest r;
-    r.mode = WeighingMode::EditOpen;
-    r.weighing_time = weighing_time();
-    r.display_text = c_.display_text();
-    r.operator_name = c_.station.operator_name;
-    r.open_weight_doc = open.cells[int(OpenColumn::Doc)];
-    r.open_registry = open.cells[int(OpenColumn::Registry)];
-    r.open_time_in = open.cells[int(OpenColumn::TimeIn)];
-    c_.document.prepare(r);
+    c_.document.prepare(request(WeighingMode::EditOpen, 0, row));
     if (c_.document.exec() != QDialog::Accepted)
         return;
     c_.lists.refill_open_list();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/weighing/weighing_form.h"
+
 #include <QObject>
 #include <QString>
 
@@ -47,6 +49,11 @@ private:
     bool display_check();
     bool read_mass(const QString &prefix, double *mass);
     QString weighing_time() const;
+    // What the weighing document is opened with; `open_row` names the open
+    // weighing chosen in the list (-1: none).
+    WeighingRequest request(WeighingMode mode, double mass, int open_row = -1) const;
+    // An initial or single weighing: a new document number, advanced on OK.
+    bool new_document(WeighingMode mode, const QString &prefix);
     int selected_open_row(bool pick_only_row);
     bool refuse_while_unreachable();
     void load_counter();

@@ -14,11 +14,11 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
-#include <QToolButton>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <QUuid>
 
 namespace {
@@ -169,7 +169,8 @@ void TestMainWindow::empty_display_refuses()
             st_->put("plac.txt", "A\t1\t\t\t\t\t\t2026-12-12, 07:00:00\t\t1000\t0\t1000\r\n");
         w_->lists().refill_open_list();
         w_->findChild<QPushButton *>(button)->click();
-        QCOMPARE(dialogs_.errors(), QStringList{"Brak połączenia z wagą.\rSprawdź ustawienia portu RS232."});
+        QCOMPARE(dialogs_.errors(),
+                 QStringList{"Brak połączenia z wagą.\rSprawdź ustawienia portu RS232."});
     }
 }
 
@@ -219,9 +220,9 @@ void TestMainWindow::memorised_mass()
     set_weight(1000);
     w_->operations().memorise_mass();
     QCOMPARE(w_->operations().memorised_mass(), 1000.0);
-    for (auto [answer, expected] : {std::pair{Dialogs::Answer::Yes, 2000.0},
-                                    std::pair{Dialogs::Answer::No, 1000.0},
-                                    std::pair{Dialogs::Answer::Cancel, 1000.0}}) {
+    for (auto [answer, expected] :
+         {std::pair{Dialogs::Answer::Yes, 2000.0}, std::pair{Dialogs::Answer::No, 1000.0},
+          std::pair{Dialogs::Answer::Cancel, 1000.0}}) {
         dialogs_.answer(answer);
         w_->operations().memorise_mass();
         QCOMPARE(w_->operations().memorised_mass(), expected);
@@ -233,8 +234,9 @@ void TestMainWindow::print_open_list_asks_first()
 {
     dialogs_.answer(Dialogs::Answer::No);
     w_->findChild<QToolButton *>("SBprint_lvbaza")->click();
-    QCOMPARE(dialogs_.texts().last(),
-             QStringLiteral("Czy napewno drukować tabelę ważeń początkowych (\"samochody na placu\")?"));
+    QCOMPARE(
+        dialogs_.texts().last(),
+        QStringLiteral("Czy napewno drukować tabelę ważeń początkowych (\"samochody na placu\")?"));
     QVERIFY(dialogs_.all_answers_used());
 }
 

@@ -6,8 +6,8 @@
 
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QStatusBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QUuid>
 
@@ -142,7 +142,8 @@ void TestStartup::settings_and_status_bar()
     QVERIFY(w->activate());
     QCOMPARE(w->status_panel(0)->text(), QStringLiteral("Waga 1:"));
     // The port that failed to open before the window showed is reported there once shown.
-    QVERIFY2(w->status_panel(1)->text().startsWith("COM1 (/nonexistent/ttyWAGA): nie można otworzyć portu"),
+    QVERIFY2(w->status_panel(1)->text().startsWith(
+                 "COM1 (/nonexistent/ttyWAGA): nie można otworzyć portu"),
              qPrintable(w->status_panel(1)->text()));
     QCOMPARE(w->status_panel(5)->text(), QStringLiteral("Etykiety"));
     QCOMPARE(w->status_panel(7)->text(), QStringLiteral("PDF"));

@@ -57,8 +57,8 @@ void TestWazenie::init()
 {
     st_ = std::make_unique<ScratchStation>();
     st_->put("vat.txt", crlf({"23", "8", "zw."}));
-    st_->put("pojazdy.txt", crlf({"PKA12345\tJan\tŻwirek\tKalisz\t1\t\tŻW\t", "PKB99999\tPiotr\t\t\t\t\t\t",
-                                  "ABC1\tAdam\t\t\t\t\t\t"}));
+    st_->put("pojazdy.txt", crlf({"PKA12345\tJan\tŻwirek\tKalisz\t1\t\tŻW\t",
+                                  "PKB99999\tPiotr\t\t\t\t\t\t", "ABC1\tAdam\t\t\t\t\t\t"}));
     station_ = Station{};
     station_.data = DataFolder::in_working_directory(st_->working_directory());
     station_.clock = &clock_;
@@ -69,9 +69,9 @@ void TestWazenie::init()
 
 void TestWazenie::open_final(double first, double current)
 {
-    st_->put("plac.txt", crlf({"PKA12345\tdw-1/2026\tJan\t\t\t\t\t2026-12-12, 08:00:00\t\t" +
-                               mass_text(first, 0) + "\t0\t" + mass_text(first, 0) +
-                               "\t\t\tOla\t\t23"}));
+    st_->put("plac.txt",
+             crlf({"PKA12345\tdw-1/2026\tJan\t\t\t\t\t2026-12-12, 08:00:00\t\t" +
+                   mass_text(first, 0) + "\t0\t" + mass_text(first, 0) + "\t\t\tOla\t\t23"}));
     WeighingRequest r;
     r.mode = WeighingMode::Final;
     r.weighing_time = "2026-12-12, 10:00:00";

@@ -62,7 +62,8 @@ FinishedList read_finished_rows(const Station &station, const QDate &today)
     const int limit = s.Ilosc_wazen_zakonczonych;
     const QByteArray today_prefix = today.toString(QStringLiteral("yyyy-MM-dd")).toLatin1();
     QDate month(today.year(), today.month(), 1);
-    for (int visited = 0; visited < 25 && list.rows.size() < limit; ++visited, month = month.addMonths(-1)) {
+    for (int visited = 0; visited < 25 && list.rows.size() < limit;
+         ++visited, month = month.addMonths(-1)) {
         const QString path = month_file_path(station.data, QDateTime(month, QTime(), Qt::UTC));
         QList<QByteArray> lines;
         const ReadStatus status = read_raw_lines(path, &lines);

@@ -17,9 +17,20 @@ struct OpenRow
 {
     QStringList cells; // 11 cells, the document number first
 };
-enum class OpenColumn {
-    Doc = 0, Registry, TimeIn, WeightIn, Client, Material, PriceNet, Vat, PriceGross, Driver,
-    Info, Count
+enum class OpenColumn
+{
+    Doc = 0,
+    Registry,
+    TimeIn,
+    WeightIn,
+    Client,
+    Material,
+    PriceNet,
+    Vat,
+    PriceGross,
+    Driver,
+    Info,
+    Count
 };
 
 // False when plac.txt exists but cannot be read (the list then stays as it
@@ -30,14 +41,34 @@ bool read_open_rows(const Station &station, QList<OpenRow> *rows);
 // of the newest, formatted for the list.
 struct FinishedRow
 {
-    enum Icon { NoIcon = -1, Loading = 0, Unloading = 1, Single = 4 };
+    enum Icon
+    {
+        NoIcon = -1,
+        Loading = 0,
+        Unloading = 1,
+        Single = 4
+    };
     QStringList cells; // 14 cells, the document number first
     Icon icon = NoIcon;
     QString month_file; // where the record lives
 };
-enum class FinishedColumn {
-    Doc = 0, Registry, TimeIn, TimeOut, WeightIn, WeightOut, WeightNet, Client, Material,
-    PriceGross, TotalGross, Driver, Info, UpdateInfo, Count
+enum class FinishedColumn
+{
+    Doc = 0,
+    Registry,
+    TimeIn,
+    TimeOut,
+    WeightIn,
+    WeightOut,
+    WeightNet,
+    Client,
+    Material,
+    PriceGross,
+    TotalGross,
+    Driver,
+    Info,
+    UpdateInfo,
+    Count
 };
 
 struct FinishedList
@@ -57,12 +88,22 @@ FinishedList read_finished_rows(const Station &station, const QDate &today);
 // below the minimum, or none.
 struct ObservedRow
 {
-    enum State { Normal = -1, BelowZero = 0, AtMinimum = 1 };
+    enum State
+    {
+        Normal = -1,
+        BelowZero = 0,
+        AtMinimum = 1
+    };
     QStringList cells; // icon column (empty), name, net price, VAT, gross price, stock, minimum
     State state = Normal;
 };
 
-enum class ObservedStatus { Ok, Missing, Failed };
+enum class ObservedStatus
+{
+    Ok,
+    Missing,
+    Failed
+};
 ObservedStatus read_observed_rows(const Station &station, QList<ObservedRow> *rows);
 
 // The order of every list: letters a to z compared without regard to case,

@@ -6,11 +6,18 @@
 
 namespace {
 
-enum class Probe { Time, Missing, Unreachable };
+enum class Probe
+{
+    Time,
+    Missing,
+    Unreachable
+};
 
 Probe modification_time(const QString &path, qint64 *ms)
 {
-    struct stat st{};
+    struct stat st
+    {
+    };
     if (::stat(QFile::encodeName(path).constData(), &st) == 0) {
         *ms = qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
         return Probe::Time;

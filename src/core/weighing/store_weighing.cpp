@@ -69,11 +69,11 @@ StoreResult check_mandatory(const WeighingForm &f, const Station &station)
 // and client, and the trailer used with it.
 QString learn_vehicle(const Station &station, const w_record &r)
 {
-    const bool someone = !r.driver.isEmpty() || !r.client_name.isEmpty() ||
-                         !r.client_address.isEmpty();
+    const bool someone =
+        !r.driver.isEmpty() || !r.client_name.isEmpty() || !r.client_address.isEmpty();
     if (!r.registry.isEmpty() && someone) {
-        const QStringList eight = {r.registry,    r.driver,           r.client_name,
-                                   r.client_address, r.client_code,   r.client_nip,
+        const QStringList eight = {r.registry,         r.driver,      r.client_name,
+                                   r.client_address,   r.client_code, r.client_nip,
                                    r.client_shortname, r.client_regon};
         QStringList lines;
         const ReadStatus read = read_lines(station.data.pojazdy(), &lines);
@@ -86,7 +86,8 @@ QString learn_vehicle(const Station &station, const w_record &r)
         }
         if (read == ReadStatus::Failed ||
             (!known && !append_line(station.data.pojazdy(), join_fields(eight + QStringList{""}))))
-            return fixed_text("Brak połączenia z bazą pojazdów! Proszę spróbować ponownie za chwilę!");
+            return fixed_text(
+                "Brak połączenia z bazą pojazdów! Proszę spróbować ponownie za chwilę!");
     }
     if (!r.registry.isEmpty() && !r.registry2.isEmpty()) {
         QStringList lines;
@@ -137,7 +138,8 @@ w_record summary_of(const w_record &closing, const Entries &read, QList<w_record
     auto value = [](double v) { return v == w_record::kNone ? 0.0 : v; };
     sum.total_price_net = value(read.summary.total_price_net) + value(closing.total_price_net);
     sum.total_vat = value(read.summary.total_vat) + value(closing.total_vat);
-    sum.total_price_gross = value(read.summary.total_price_gross) + value(closing.total_price_gross);
+    sum.total_price_gross =
+        value(read.summary.total_price_gross) + value(closing.total_price_gross);
     sum.weight_dirty = value(read.summary.weight_dirty) + value(closing.weight_dirty);
     sum.weight_net = std::abs(sum.weight_in - sum.weight_out) - sum.weight_dirty;
     return sum;
@@ -240,8 +242,7 @@ StoreResult store_weighing(Station &station, const WeighingForm &form, const Sto
         // window removes them after this; nothing here deletes anything.
         Entries read;
         StoreError error;
-        if (!read_entries(station.data.plac(), record.weight_doc, record.registry, &read,
-                          &error)) {
+        if (!read_entries(station.data.plac(), record.weight_doc, record.registry, &read, &error)) {
             // A visit whose portions cannot be read cannot be finished: they would be lost.
             result.message = error.text();
             return result;
@@ -274,10 +275,9 @@ StoreResult store_weighing(Station &station, const WeighingForm &form, const Sto
             double first = 0;
             parse_number(form.weight_in, &first);
             StoreError stock_error;
-            const MasterStatus s =
-                material_stock_add(station.data.material(), closing.material_name,
-                                   stock_change(first, form.current_weight, dirty), decimals,
-                                   &stock_error);
+            const MasterStatus s = material_stock_add(
+                station.data.material(), closing.material_name,
+                stock_change(first, form.current_weight, dirty), decimals, &stock_error);
             if (s == MasterStatus::Failed) {
                 result.status = StoreResult::StoredPartly;
                 result.message = stock_error.text();
@@ -290,10 +290,10 @@ StoreResult store_weighing(Station &station, const WeighingForm &form, const Sto
     case WeighingMode::EditOpen:
         if (!progress.record_stored) {
             StoreError error;
-            if (!replace_records(station.data.plac(),
-                                 RecordKey{8, form.request.open_time_in, 2,
-                                           form.request.open_weight_doc},
-                                 record, decimals, &error)) {
+            if (!replace_records(
+                    station.data.plac(),
+                    RecordKey{8, form.request.open_time_in, 2, form.request.open_weight_doc},
+                    record, decimals, &error)) {
                 result.message = error.text();
                 return result;
             }
@@ -315,10 +315,10 @@ StoreResult store_weighing(Station &station, const WeighingForm &form, const Sto
     case WeighingMode::EditFinished: {
         StoreError error;
         const QString month = month_file_path_of_text(station.data, form.request.finished_time_out);
-        if (!replace_records(month,
-                             RecordKey{8, form.request.finished_time_in, 2,
-                                       form.request.finished_weight_doc},
-                             record, decimals, &error)) {
+        if (!replace_records(
+                month,
+                RecordKey{8, form.request.finished_time_in, 2, form.request.finished_weight_doc},
+                record, decimals, &error)) {
             result.message = error.text();
             return result;
         }
@@ -357,8 +357,8 @@ QString month_file_path_of_text(const DataFolder &data, const QString &time_out)
     return data.file(time_out.mid(0, 4) + time_out.mid(5, 2) + QStringLiteral(".txt"));
 }
 
-bool remove_open_weighing(const Station &station, const QString &weight_doc,
-                          const QString &time_in, const QString &registry, QString *error)
+bool remove_open_weighing(const Station &station, const QString &weight_doc, const QString &time_in,
+                          const QString &registry, QString *error)
 {
     StoreError e;
     if (!delete_records(station.data.plac(), RecordKey{2, weight_doc, 8, time_in}, &e) ||

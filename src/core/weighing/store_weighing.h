@@ -32,12 +32,21 @@ struct StoreProgress
 
 struct StoreResult
 {
-    enum Status {
-        Stored,         // everything done; the dialog closes with OK
-        NotStored,      // a check failed, a printout was cancelled or a write failed
-        StoredPartly,   // the weighing is stored; learning the vehicle failed
+    enum Status
+    {
+        Stored,       // everything done; the dialog closes with OK
+        NotStored,    // a check failed, a printout was cancelled or a write failed
+        StoredPartly, // the weighing is stored; learning the vehicle failed
     };
-    enum Field { NoField, Registry, MaterialCode, MaterialName, ClientCode, ClientName };
+    enum Field
+    {
+        NoField,
+        Registry,
+        MaterialCode,
+        MaterialName,
+        ClientCode,
+        ClientName
+    };
 
     Status status = NotStored;
     QString message; // an error to show; empty for a cancelled printout
@@ -62,5 +71,5 @@ QString month_file_path_of_text(const DataFolder &data, const QString &time_out)
 
 // After a stored final weighing: the open record and its entries leave the
 // yard (plac.txt, plac_p.txt). False with `error` when a file could not be changed.
-bool remove_open_weighing(const Station &station, const QString &weight_doc,
-                          const QString &time_in, const QString &registry, QString *error);
+bool remove_open_weighing(const Station &station, const QString &weight_doc, const QString &time_in,
+                          const QString &registry, QString *error);

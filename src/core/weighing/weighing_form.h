@@ -8,11 +8,11 @@
 struct WeighingRequest
 {
     WeighingMode mode = WeighingMode::Initial;
-    QString weighing_time;      // yyyy-mm-dd, hh:nn:ss: the button's time or a captured one
-    double current_weight = 0;  // the mass read from the display
-    QString display_text;       // the display as the main window showed it
+    QString weighing_time;     // yyyy-mm-dd, hh:nn:ss: the button's time or a captured one
+    double current_weight = 0; // the mass read from the display
+    QString display_text;      // the display as the main window showed it
     QString operator_name;
-    int document_counter = 1;   // loaded just before a new document
+    int document_counter = 1; // loaded just before a new document
 
     // Modes 2, 3 and 10: the open weighing chosen in the list.
     QString open_weight_doc;
@@ -42,6 +42,6 @@ struct WeighingForm
     QString weight_in, weight_out, weight_net; // as shown; "-" when none
     QString total_price_net, total_vat, total_price_gross;
     QString operator_name, update_info;
-    int type_shown = 0;                        // 0 "-", 1 loading, 2 unloading
-    double current_weight = 0;                 // may differ from the request after corrections
+    int type_shown = 0;        // 0 "-", 1 loading, 2 unloading
+    double current_weight = 0; // may differ from the request after corrections
 };

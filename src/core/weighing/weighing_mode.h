@@ -1,7 +1,8 @@
 #pragma once
 
 // What the weighing document dialog is opened for.
-enum class WeighingMode {
+enum class WeighingMode
+{
     Initial = 1,        // first weighing; the weighing stays open on the yard
     Final = 2,          // second weighing of an open weighing
     EditOpen = 3,       // change the data of an open weighing

@@ -18,7 +18,12 @@ struct NetInput
 
 struct NetResult
 {
-    enum Error { None, DeductionNotNumber, PercentNotNumber };
+    enum Error
+    {
+        None,
+        DeductionNotNumber,
+        PercentNotNumber
+    };
     Error error = None;
     double deduction = 0; // packaging or impurity mass
     double net = 0;
@@ -34,7 +39,12 @@ int vat_rate_percent(const QString &vat_text);
 
 struct MoneyResult
 {
-    enum Status { NoPrice, PriceNotNumber, Computed };
+    enum Status
+    {
+        NoPrice,
+        PriceNotNumber,
+        Computed
+    };
     Status status = NoPrice;
     double price_gross = 0;
     double total_net = 0;

@@ -5,31 +5,31 @@
 #include "core/app/network_watch.h"
 #include "core/app/startup_checks.h"
 #include "core/app/station.h"
+#include "core/print/open_weighings_table.h"
+#include "core/scale/scale.h"
 #include "gui/app/dialogs.h"
 #include "gui/app/icons.h"
 #include "gui/app/main_lists_view.h"
 #include "gui/app/platform.h"
-#include "core/scale/scale.h"
+#include "gui/print/TFprint_comportprinter.h"
+#include "gui/print/TFprint_preview.h"
+#include "gui/print/line_printer.h"
+#include "gui/print/print_state.h"
 #include "gui/scale/IndicatorSelector.h"
 #include "gui/scale/PortLogPanel.h"
 #include "gui/scale/SimulationPanel.h"
 #include "gui/scale/WeightDisplay.h"
-#include "core/print/open_weighings_table.h"
-#include "gui/print/TFprint_comportprinter.h"
-#include "gui/print/line_printer.h"
-#include "gui/print/TFprint_preview.h"
-#include "gui/print/print_state.h"
 #include "gui/weighing/TFwazenie.h"
 #include "gui/weighing/weighing_operations.h"
 
 #include <QCloseEvent>
-#include <QHBoxLayout>
-#include <QShortcut>
-#include <QVBoxLayout>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QScreen>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QTimer>
+#include <QVBoxLayout>
 
 TForm1::TForm1(Station &station, Dialogs &dialogs, const Platform &platform, QWidget *parent)
     : QMainWindow(parent), ui(std::make_unique<Ui::TForm1>()), station_(station), dialogs_(dialogs),
@@ -48,7 +48,8 @@ TForm1::TForm1(Station &station, Dialogs &dialogs, const Platform &platform, QWi
                                {ui->LVsite, ui->Lcount_lvsite, ui->LVlast, ui->Lcount_lvlast,
                                 ui->LVmaterial_obs, ui->Lcount_lvmaterial_obs},
                                this);
-    connect(ui->SBcopy_lvsite, &QAbstractButton::clicked, this, [this] { lists_->copy_open_list(); });
+    connect(ui->SBcopy_lvsite, &QAbstractButton::clicked, this,
+            [this] { lists_->copy_open_list(); });
     lists_->refill_open_list();
     lists_->refill_finished_list();
     lists_->refill_observed_list();
@@ -146,12 +147,11 @@ void TForm1::connect_operations()
         return ticket_window_->run(true, scale_->ticket_printer_port().open_device());
     };
     wazenie_->set_hooks(hooks);
-    operations_ = new WeighingOperations(
-        {station_, dialogs_, this, *lists_, *wazenie_,
-         [this] { return scale_->live().display_text(); },
-         [this] { return weight_display_->Ljednost->text(); },
-         [this] { return network_error_shown(); }},
-        this);
+    operations_ = new WeighingOperations({station_, dialogs_, this, *lists_, *wazenie_,
+                                          [this] { return scale_->live().display_text(); },
+                                          [this] { return weight_display_->Ljednost->text(); },
+                                          [this] { return network_error_shown(); }},
+                                         this);
     auto on = [this](QAbstractButton *b, void (WeighingOperations::*op)()) {
         connect(b, &QAbstractButton::clicked, operations_, op);
     };
@@ -273,8 +273,9 @@ bool TForm1::refuse_while_unreachable()
 {
     if (!network_error_shown())
         return false;
-    dialogs_.error(this, QStringLiteral(
-                             "Błąd! Brak połączenia z serwerem! Proszę spróbować ponownie za chwilę!"));
+    dialogs_.error(
+        this,
+        QStringLiteral("Błąd! Brak połączenia z serwerem! Proszę spróbować ponownie za chwilę!"));
     return true;
 }
 

@@ -22,9 +22,9 @@ QIcon vehicle(bool loaded)
     g.setRenderHint(QPainter::Antialiasing);
     g.setPen(QPen(Qt::black, 2));
     g.setBrush(QColor(230, 230, 230));
-    g.drawRect(4, 8, 38, 20);       // box
+    g.drawRect(4, 8, 38, 20); // box
     g.setBrush(QColor(70, 110, 170));
-    g.drawRect(44, 14, 16, 14);     // cab
+    g.drawRect(44, 14, 16, 14); // cab
     if (loaded) {
         g.setBrush(QColor(170, 120, 60));
         QPainterPath heap;

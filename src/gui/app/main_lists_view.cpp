@@ -13,14 +13,15 @@
 
 namespace {
 
-const QStringList kOpenHeaders = {"Nr dok.", "Nr rej.", "Ważenie pocz.", "Masa", "Kontrahent",
-                                  "Materiał", "Cena n", "VAT", "Cena b", "Kierowca", "Uwagi"};
-const QStringList kFinishedHeaders = {"Nr dok.",    "Nr rej.",   "Ważenie pocz.", "Ważenie końc.",
-                                      "Masa1",      "Masa2",     "Netto",         "Kontrahent",
-                                      "Materiał",   "Cena b",    "Wartość b",     "Kierowca",
-                                      "Uwagi",      "Korekta masy"};
-const QStringList kObservedHeaders = {"i",       "Nazwa materiału", "Cena n", "VAT",
-                                      "Cena b",  "Magazyn",         "Min."};
+const QStringList kOpenHeaders = {"Nr dok.",    "Nr rej.",  "Ważenie pocz.", "Masa",
+                                  "Kontrahent", "Materiał", "Cena n",        "VAT",
+                                  "Cena b",     "Kierowca", "Uwagi"};
+const QStringList kFinishedHeaders = {"Nr dok.",  "Nr rej.",     "Ważenie pocz.", "Ważenie końc.",
+                                      "Masa1",    "Masa2",       "Netto",         "Kontrahent",
+                                      "Materiał", "Cena b",      "Wartość b",     "Kierowca",
+                                      "Uwagi",    "Korekta masy"};
+const QStringList kObservedHeaders = {"i",      "Nazwa materiału", "Cena n", "VAT",
+                                      "Cena b", "Magazyn",         "Min."};
 
 // Base widths from the caption column on; the last column keeps its own.
 constexpr int kOpenWidths[] = {100, 80, 135, 55, 120, 120, 60, 40, 60, 120};
@@ -70,8 +71,7 @@ void select(QTableView *view, int row)
 
 } // namespace
 
-MainListsView::MainListsView(Station &station, Dialogs &dialogs, Widgets widgets,
-                             QWidget *window)
+MainListsView::MainListsView(Station &station, Dialogs &dialogs, Widgets widgets, QWidget *window)
     : QObject(window), station_(station), dialogs_(dialogs), w_(widgets), window_(window),
       site_model_(new ListModel(kOpenHeaders, this)),
       last_model_(new ListModel(kFinishedHeaders, this)),
@@ -135,7 +135,7 @@ void MainListsView::refill_observed_list()
     const ObservedStatus status = read_observed_rows(station_, &observed_rows_);
     QList<QIcon> row_icons;
     for (const ObservedRow &r : observed_rows_) {
-        row_icons.append(r.state == ObservedRow::BelowZero  ? icons::stock_below_zero()
+        row_icons.append(r.state == ObservedRow::BelowZero   ? icons::stock_below_zero()
                          : r.state == ObservedRow::AtMinimum ? icons::stock_at_minimum()
                                                              : QIcon());
     }
@@ -180,12 +180,14 @@ void MainListsView::apply_column_widths()
     const Settings &s = station_.settings;
     w_.site->setUpdatesEnabled(false);
     for (int c = 0; c < int(std::size(kOpenWidths)); ++c)
-        w_.site->setColumnWidth(c, list_column_width(kOpenWidths[c], s.Rozmiar_czcionki_tabeli_wazen_pocz));
+        w_.site->setColumnWidth(
+            c, list_column_width(kOpenWidths[c], s.Rozmiar_czcionki_tabeli_wazen_pocz));
     w_.site->setColumnWidth(int(std::size(kOpenWidths)), kOpenLastWidth);
     w_.site->setUpdatesEnabled(true);
     w_.last->setUpdatesEnabled(false);
     for (int c = 0; c < int(std::size(kFinishedWidths)); ++c)
-        w_.last->setColumnWidth(c, list_column_width(kFinishedWidths[c], s.Rozmiar_czcionki_tabeli_wazen_zakon));
+        w_.last->setColumnWidth(
+            c, list_column_width(kFinishedWidths[c], s.Rozmiar_czcionki_tabeli_wazen_zakon));
     w_.last->setColumnWidth(int(std::size(kFinishedWidths)), kFinishedLastWidth);
     w_.last->setUpdatesEnabled(true);
 }

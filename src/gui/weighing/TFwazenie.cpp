@@ -173,21 +173,20 @@ void TFwazenie::prepare(const WeighingRequest &request)
         fill_new();
     } else {
         const bool finished = m == WeighingMode::EditFinished;
-        const QString path = finished
-                                 ? month_file_path_of_text(station_.data, request_.finished_time_out)
-                                 : station_.data.plac();
-        const QString line =
-            find_record_line(path, finished ? request_.finished_weight_doc : request_.open_weight_doc,
-                             finished ? request_.finished_time_in : request_.open_time_in);
+        const QString path =
+            finished ? month_file_path_of_text(station_.data, request_.finished_time_out)
+                     : station_.data.plac();
+        const QString line = find_record_line(
+            path, finished ? request_.finished_weight_doc : request_.open_weight_doc,
+            finished ? request_.finished_time_in : request_.open_time_in);
         fill_from_line(line);
     }
 
     // A visit with entries keeps its key: registration and number stay as they are.
     std::optional<int> entries;
-    if (m == WeighingMode::Final || m == WeighingMode::EditOpen ||
-        m == WeighingMode::Intermediate)
-        entries = count_entries(station_.data.plac(), request_.open_weight_doc,
-                                request_.open_registry);
+    if (m == WeighingMode::Final || m == WeighingMode::EditOpen || m == WeighingMode::Intermediate)
+        entries =
+            count_entries(station_.data.plac(), request_.open_weight_doc, request_.open_registry);
     else if (m == WeighingMode::EditFinished)
         entries = count_entries(month_file_path_of_text(station_.data, request_.finished_time_out),
                                 request_.finished_weight_doc, request_.finished_registry);
@@ -224,8 +223,8 @@ void TFwazenie::lay_out_for_mode()
     const bool editable = s.Mozliwosc_edycji_numeru_dokumentu_wagowego;
     ui->Eweight_doc->setReadOnly(!editable);
     QPalette doc = ui->Eweight_doc->palette();
-    doc.setColor(QPalette::Base, editable ? palette().color(QPalette::Base)
-                                          : palette().color(QPalette::Window));
+    doc.setColor(QPalette::Base,
+                 editable ? palette().color(QPalette::Base) : palette().color(QPalette::Window));
     ui->Eweight_doc->setPalette(doc);
     ui->CBregistry->setEnabled(true);
     ui->CBregistry2->setEnabled(true);
@@ -234,7 +233,8 @@ void TFwazenie::lay_out_for_mode()
     for (QWidget *w : {ui->Ltime_end0, ui->Ltimeout, ui->Lweight_type0, ui->Lweight_type,
                        ui->Lweight_type_arrow, ui->Lweight_end0})
         w->setVisible(!single);
-    for (QWidget *w : std::initializer_list<QWidget *>{ui->Lweight_tare, ui->BBtare, ui->BBcar_tare})
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{ui->Lweight_tare, ui->BBtare, ui->BBcar_tare})
         w->setVisible(single);
     ui->GBcurrent->setVisible(m != WeighingMode::EditOpen && m != WeighingMode::EditFinished);
     ui->Ldisplay->setText(request_.display_text);
@@ -268,8 +268,8 @@ void TFwazenie::fill_word_lists()
 
 void TFwazenie::fill_new()
 {
-    for (QComboBox *b : {ui->CBregistry, ui->CBregistry2, ui->CBkierowca, ui->CBinfo, ui->CBcity,
-                         ui->CBbox})
+    for (QComboBox *b :
+         {ui->CBregistry, ui->CBregistry2, ui->CBkierowca, ui->CBinfo, ui->CBcity, ui->CBbox})
         set_combo_text(b, {});
     ui->CBkierowca->clear();
     for (QLineEdit *e :
@@ -389,7 +389,8 @@ void TFwazenie::set_second_mass_shown(bool shown)
         ui->Lmasaout2->setText(kDash);
         ui->Lmasanetto2->setText(kDash);
     } else {
-        ui->Lmasaout2->setText(mass(request_.mode == WeighingMode::Single ? tare_ : current_weight_));
+        ui->Lmasaout2->setText(
+            mass(request_.mode == WeighingMode::Single ? tare_ : current_weight_));
     }
 }
 
@@ -496,8 +497,9 @@ bool TFwazenie::eventFilter(QObject *watched, QEvent *event)
     } else if (event->type() == QEvent::KeyRelease && (registry || trailer)) {
         const auto *key = static_cast<QKeyEvent *>(event);
         const int k = key->key();
-        const bool moves = k == Qt::Key_Up || k == Qt::Key_Down || k == Qt::Key_Escape ||
-                           (trailer && (k == Qt::Key_Tab || k == Qt::Key_Return || k == Qt::Key_Enter));
+        const bool moves =
+            k == Qt::Key_Up || k == Qt::Key_Down || k == Qt::Key_Escape ||
+            (trailer && (k == Qt::Key_Tab || k == Qt::Key_Return || k == Qt::Key_Enter));
         if ((!moves && !key->text().isEmpty()) || k == Qt::Key_Backspace || k == Qt::Key_Delete)
             registration_typed(registry ? ui->CBregistry : ui->CBregistry2, trailer);
     } else if (event->type() == QEvent::FocusOut) {
@@ -523,12 +525,12 @@ void TFwazenie::recompute_net()
     }
     const Settings &s = station_.settings;
     const bool single = request_.mode == WeighingMode::Single;
-    const NetResult r = compute_net({single ? tare_ : first_mass_, current_weight_,
-                                     s.Typ_korekty_masy, ui->Eweight_dirty->text(),
-                                     ui->Eweight_dirty_prc->text()});
+    const NetResult r =
+        compute_net({single ? tare_ : first_mass_, current_weight_, s.Typ_korekty_masy,
+                     ui->Eweight_dirty->text(), ui->Eweight_dirty_prc->text()});
     if (r.error != NetResult::None) {
-        QLineEdit *bad = r.error == NetResult::PercentNotNumber ? ui->Eweight_dirty_prc
-                                                                : ui->Eweight_dirty;
+        QLineEdit *bad =
+            r.error == NetResult::PercentNotNumber ? ui->Eweight_dirty_prc : ui->Eweight_dirty;
         dialogs_.error(this, station_.messages.text("M_FWEIGHT_BOX_WEIGHT_NOT_NUMERIC"));
         bad->setText(bad->text().chopped(bad->text().isEmpty() ? 0 : 1));
         bad->setFocus();
@@ -603,8 +605,8 @@ void TFwazenie::set_tare(double tare)
 void TFwazenie::change_tare()
 {
     Dialogs::Prompt prompt{station_.messages.text("M_FWEIGHT_CHANGE_TARE"),
-                           station_.messages.text("M_FWEIGHT_ENTER_TARE"),
-                           ui->Lmasaout2->text(), false};
+                           station_.messages.text("M_FWEIGHT_ENTER_TARE"), ui->Lmasaout2->text(),
+                           false};
     if (!dialogs_.input(this, prompt))
         return;
     double tare = 0;
@@ -711,8 +713,8 @@ void TFwazenie::refresh_document_number()
     request_.document_counter = fresh.next;
     QDateTime when;
     parse_datetime(request_.weighing_time, &when);
-    composed_number_ = doc_number_compose(station_.settings.Format_dokumentu_wagowego,
-                                          fresh.next, when);
+    composed_number_ =
+        doc_number_compose(station_.settings.Format_dokumentu_wagowego, fresh.next, when);
     ui->Eweight_doc->setText(composed_number_);
 }
 

@@ -29,7 +29,10 @@ public:
 
     // The printouts and the shared-folder state, from the main window.
     void set_hooks(StoreHooks hooks) { hooks_ = std::move(hooks); }
-    void set_folder_check(std::function<bool()> unreachable) { unreachable_ = std::move(unreachable); }
+    void set_folder_check(std::function<bool()> unreachable)
+    {
+        unreachable_ = std::move(unreachable);
+    }
 
     // Fills every control for one weighing.
     void prepare(const WeighingRequest &request);

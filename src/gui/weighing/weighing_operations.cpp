@@ -282,10 +282,9 @@ void WeighingOperations::store_vehicle_tare()
     if (!c_.dialogs.input(c_.window, trailer))
         return;
     StoreError error;
-    if (!vehicle_tare_set(c_.station.data.pojazdy_tara(), registry,
-                          polish_upper(trailer.text.trimmed()), mass,
-                          c_.station.settings.Ilosc_miejsc_dziesietnych, c_.station.clock->now(),
-                          &error))
+    if (!vehicle_tare_set(
+            c_.station.data.pojazdy_tara(), registry, polish_upper(trailer.text.trimmed()), mass,
+            c_.station.settings.Ilosc_miejsc_dziesietnych, c_.station.clock->now(), &error))
         c_.dialogs.error(c_.window, error.text());
 }
 
@@ -322,7 +321,8 @@ void WeighingOperations::memorise_mass()
     } else {
         memorised_ = mass;
     }
-    QApplication::clipboard()->setText(with_decimal_separator(mass_text(memorised_, decimals), sep));
+    QApplication::clipboard()->setText(
+        with_decimal_separator(mass_text(memorised_, decimals), sep));
     c_.dialogs.information(c_.window, m.text("M_FMAIN_MEMO_VALUE") + QLatin1Char(' ') +
                                           mass_text(memorised_, decimals) + QStringLiteral("."));
 }

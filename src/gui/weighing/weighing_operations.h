@@ -34,14 +34,14 @@ public:
 
     explicit WeighingOperations(Context context, QObject *parent = nullptr);
 
-    void initial_weighing();  // BBweight1
-    void final_weighing();    // BBweight2
-    void single_weighing();   // BBweight_single
-    void edit_open();         // BBedit_site, double click on LVsite
-    void delete_open();       // SBdel_site
-    void delete_finished();   // SBdel_last
+    void initial_weighing();   // BBweight1
+    void final_weighing();     // BBweight2
+    void single_weighing();    // BBweight_single
+    void edit_open();          // BBedit_site, double click on LVsite
+    void delete_open();        // SBdel_site
+    void delete_finished();    // SBdel_last
     void store_vehicle_tare(); // BBweight_car_tare
-    void memorise_mass();     // BBweight_memo
+    void memorise_mass();      // BBweight_memo
 
     double memorised_mass() const { return memorised_; }
 

@@ -99,9 +99,9 @@ void TestMainLists::finished_only_today()
     append_record(finished("wczoraj", make_datetime(2026, 12, 11, 23, 50),
                            make_datetime(2026, 12, 12, 0, 10), 1, 2),
                   path, 0);
-    append_record(finished("dzis", make_datetime(2026, 12, 12, 8), make_datetime(2026, 12, 12, 9),
-                           1, 2),
-                  path, 0);
+    append_record(
+        finished("dzis", make_datetime(2026, 12, 12, 8), make_datetime(2026, 12, 12, 9), 1, 2),
+        path, 0);
     const FinishedList list = read_finished_rows(st_, QDate(2026, 12, 12));
     QCOMPARE(list.rows.size(), 1);
     QCOMPARE(list.rows[0].cells[0], QStringLiteral("dzis"));
@@ -136,8 +136,12 @@ void TestMainLists::finished_icons()
 void TestMainLists::finished_order()
 {
     const QString path = month_file_path(st_.data, make_datetime(2026, 12, 1));
-    append_record(finished("a", make_datetime(2026, 12, 2, 8), make_datetime(2026, 12, 2, 12), 1, 2), path, 0);
-    append_record(finished("b", make_datetime(2026, 12, 2, 9), make_datetime(2026, 12, 2, 10), 1, 2), path, 0);
+    append_record(
+        finished("a", make_datetime(2026, 12, 2, 8), make_datetime(2026, 12, 2, 12), 1, 2), path,
+        0);
+    append_record(
+        finished("b", make_datetime(2026, 12, 2, 9), make_datetime(2026, 12, 2, 10), 1, 2), path,
+        0);
     auto docs = [&](int order) {
         st_.settings.Sortowanie_tabeli_wazen_zakonczonych = order;
         QStringList d;
@@ -204,13 +208,15 @@ void TestMainLists::clipboard_text()
 {
     QList<OpenRow> rows;
     for (int i = 0; i < 1500; ++i)
-        rows.append({{QString::number(i + 1), "R", "T", "12.5", "K", "M", "1.50", "23", "1,85", "D", "I"}});
+        rows.append(
+            {{QString::number(i + 1), "R", "T", "12.5", "K", "M", "1.50", "23", "1,85", "D", "I"}});
     const QString text = open_rows_clipboard_text(rows, 500, QLatin1Char(','));
     const QStringList lines = text.split("\r\n");
     QCOMPARE(lines.size(), 1001); // 1000 rows and the empty text after the last CR LF
     QCOMPARE(lines.first(), QStringLiteral("501\tR\tT\t12,5\tK\tM\t1,50\t23\t1,85\tD\tI"));
     QVERIFY(lines[999].startsWith("1500\t"));
-    QVERIFY(open_rows_clipboard_text(rows, 0, QLatin1Char('.')).startsWith("1\tR\tT\t12.5\tK\tM\t1.50\t23\t1.85"));
+    QVERIFY(open_rows_clipboard_text(rows, 0, QLatin1Char('.'))
+                .startsWith("1\tR\tT\t12.5\tK\tM\t1.50\t23\t1.85"));
 }
 
 void TestMainLists::text_order()

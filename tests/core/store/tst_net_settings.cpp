@@ -23,11 +23,15 @@ void TestNetSettings::read_data()
         << QByteArray("[Server]\r\nserver_dir=\\\\nas\\waga\r\nserver_port=3000\r\n")
         << "\\\\nas\\waga\\" << 3000 << "192.168.1.1";
     QTest::newRow("backslash kept")
-        << QByteArray("[server]\r\nSERVER_DIR = \"\\\\nas\\waga\\\"\r\n[Client]\r\nclient_address2=10.0.0.7\r\n")
+        << QByteArray("[server]\r\nSERVER_DIR = "
+                      "\"\\\\nas\\waga\\\"\r\n[Client]\r\nclient_address2=10.0.0.7\r\n")
         << "\\\\nas\\waga\\" << 2222 << "10.0.0.7";
-    QTest::newRow("key outside its section") << QByteArray("server_port=9\r\n") << "\\\\serwer\\waga\\" << 2222 << "192.168.1.1";
-    QTest::newRow("port not a number") << QByteArray("[Server]\r\nserver_port=abc\r\n") << "\\\\serwer\\waga\\" << 2222 << "192.168.1.1";
-    QTest::newRow("garbage") << QByteArray("\x00\xff[[[\r\n=\r\n\x01", 11) << "\\\\serwer\\waga\\" << 2222 << "192.168.1.1";
+    QTest::newRow("key outside its section")
+        << QByteArray("server_port=9\r\n") << "\\\\serwer\\waga\\" << 2222 << "192.168.1.1";
+    QTest::newRow("port not a number") << QByteArray("[Server]\r\nserver_port=abc\r\n")
+                                       << "\\\\serwer\\waga\\" << 2222 << "192.168.1.1";
+    QTest::newRow("garbage") << QByteArray("\x00\xff[[[\r\n=\r\n\x01", 11) << "\\\\serwer\\waga\\"
+                             << 2222 << "192.168.1.1";
 }
 
 void TestNetSettings::read()

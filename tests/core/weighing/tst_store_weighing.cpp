@@ -82,9 +82,11 @@ void TestStoreWeighing::initial_weighing_line()
     StoreProgress p;
     const StoreResult r = store_weighing(st_, f, no_prints_, p);
     QCOMPARE(r.status, StoreResult::Stored);
-    QCOMPARE(bytes_of(st_.data.plac()),
-             QByteArray("PKA 12345\tdw-17/2026\tJan Kowalski\t\t\t\xAFwirek\t\t2026-12-12, 08:05:09\t\t"
-                        "32460\t0\t32460\t\t\tOla\t\t23\t\t0.00\t0.00\t0.00\t\t\t\t\t\t\t\t\t\t0\t\t\r\n"));
+    QCOMPARE(
+        bytes_of(st_.data.plac()),
+        QByteArray(
+            "PKA 12345\tdw-17/2026\tJan Kowalski\t\t\t\xAFwirek\t\t2026-12-12, 08:05:09\t\t"
+            "32460\t0\t32460\t\t\tOla\t\t23\t\t0.00\t0.00\t0.00\t\t\t\t\t\t\t\t\t\t0\t\t\r\n"));
     // The vehicle with its driver is learned; no trailer, no tare line.
     QCOMPARE(bytes_of(st_.data.pojazdy()),
              QByteArray("PKA 12345\tJan Kowalski\t\xAFwirek\t\t\t\t\t\t\r\n"));
@@ -174,15 +176,66 @@ void TestStoreWeighing::mandatory_fields_data()
     QTest::addColumn<QString>("client_name");
     QTest::addColumn<QString>("message"); // empty: stored
     QTest::addColumn<int>("focus");
-    QTest::newRow("initial: no checks") << 1 << "" << "" << "" << "" << "" << "" << 0;
-    QTest::newRow("edit open: no checks") << 3 << "" << "" << "" << "" << "" << "" << 0;
-    QTest::newRow("final: registry first") << 2 << "" << "" << "" << "" << "" << "Numer rejestracyjny nie może być pusty!" << int(StoreResult::Registry);
-    QTest::newRow("final: material code before name") << 2 << "R" << "" << "" << "" << "" << "Kod materiału nie może być pusty!" << int(StoreResult::MaterialCode);
-    QTest::newRow("final: material name") << 2 << "R" << "1" << "" << "" << "" << "Nazwa materiału nie może być pusta!" << int(StoreResult::MaterialName);
-    QTest::newRow("final: client code") << 2 << "R" << "1" << "M" << "" << "" << "Kod kontrahenta nie może być pusty!" << int(StoreResult::ClientCode);
-    QTest::newRow("final: client name") << 2 << "R" << "1" << "M" << "7" << "" << "Nazwa kontrahenta nie może być pusta!" << int(StoreResult::ClientName);
-    QTest::newRow("single: no code needed") << 4 << "R" << "" << "M" << "" << "K" << "" << 0;
-    QTest::newRow("single: client name") << 4 << "R" << "" << "M" << "7" << "" << "Nazwa kontrahenta nie może być pusta!" << int(StoreResult::ClientName);
+    QTest::newRow("initial: no checks") << 1 << ""
+                                        << ""
+                                        << ""
+                                        << ""
+                                        << ""
+                                        << "" << 0;
+    QTest::newRow("edit open: no checks") << 3 << ""
+                                          << ""
+                                          << ""
+                                          << ""
+                                          << ""
+                                          << "" << 0;
+    QTest::newRow("final: registry first")
+        << 2 << ""
+        << ""
+        << ""
+        << ""
+        << ""
+        << "Numer rejestracyjny nie może być pusty!" << int(StoreResult::Registry);
+    QTest::newRow("final: material code before name")
+        << 2 << "R"
+        << ""
+        << ""
+        << ""
+        << ""
+        << "Kod materiału nie może być pusty!" << int(StoreResult::MaterialCode);
+    QTest::newRow("final: material name")
+        << 2 << "R"
+        << "1"
+        << ""
+        << ""
+        << ""
+        << "Nazwa materiału nie może być pusta!" << int(StoreResult::MaterialName);
+    QTest::newRow("final: client code")
+        << 2 << "R"
+        << "1"
+        << "M"
+        << ""
+        << ""
+        << "Kod kontrahenta nie może być pusty!" << int(StoreResult::ClientCode);
+    QTest::newRow("final: client name")
+        << 2 << "R"
+        << "1"
+        << "M"
+        << "7"
+        << ""
+        << "Nazwa kontrahenta nie może być pusta!" << int(StoreResult::ClientName);
+    QTest::newRow("single: no code needed") << 4 << "R"
+                                            << ""
+                                            << "M"
+                                            << ""
+                                            << "K"
+                                            << "" << 0;
+    QTest::newRow("single: client name")
+        << 4 << "R"
+        << ""
+        << "M"
+        << "7"
+        << ""
+        << "Nazwa kontrahenta nie może być pusta!" << int(StoreResult::ClientName);
 }
 
 void TestStoreWeighing::mandatory_fields()
@@ -324,7 +377,8 @@ void TestStoreWeighing::vehicle_learned_once()
 
 void TestStoreWeighing::month_file_not_writable_loses_nothing()
 {
-    append_line(st_.data.plac(), "PKA 12345\tdw-1/2026\t\t\t\t\t\t2026-12-12, 08:00:00\t\t25000\t0\t25000");
+    append_line(st_.data.plac(),
+                "PKA 12345\tdw-1/2026\t\t\t\t\t\t2026-12-12, 08:00:00\t\t25000\t0\t25000");
     const QByteArray open_before = bytes_of(st_.data.plac());
     // A folder where the month's file should be: no write can succeed, even as root.
     QVERIFY(QDir(st_.data.dir).mkdir("202612.txt"));
@@ -352,7 +406,9 @@ void TestStoreWeighing::learning_failure_does_not_store_twice()
     StoreProgress p;
     StoreResult r = store_weighing(st_, f, no_prints_, p);
     QCOMPARE(r.status, StoreResult::StoredPartly);
-    QCOMPARE(r.message, QStringLiteral("Brak połączenia z bazą pojazdów! Proszę spróbować ponownie za chwilę!"));
+    QCOMPARE(
+        r.message,
+        QStringLiteral("Brak połączenia z bazą pojazdów! Proszę spróbować ponownie za chwilę!"));
     r = store_weighing(st_, f, no_prints_, p);
     QCOMPARE(r.status, StoreResult::StoredPartly);
     QVERIFY(QDir(st_.data.dir).rmdir("pojazdy.txt"));
@@ -367,9 +423,12 @@ void TestStoreWeighing::learning_failure_does_not_store_twice()
 void TestStoreWeighing::final_weighing_of_portions_sums_them()
 {
     // Two portions already closed: 30000 -> 22000 (A) ...
-    append_line(st_.data.plac_p(), "PKA 12345\tdw-1/2026\t\t\tA\t\t\t2026-12-12, 08:00:00\t2026-12-12, "
-                                   "08:20:00\t30000\t22000\t8000\t\t\t\t10.00\t23\t12.30\t80000.00\t18400.00\t98400.00");
-    append_line(st_.data.plac(), "PKA 12345\tdw-1/2026\t\t\t\t\t\t2026-12-12, 08:20:00\t\t22000\t0\t22000");
+    append_line(
+        st_.data.plac_p(),
+        "PKA 12345\tdw-1/2026\t\t\tA\t\t\t2026-12-12, 08:00:00\t2026-12-12, "
+        "08:20:00\t30000\t22000\t8000\t\t\t\t10.00\t23\t12.30\t80000.00\t18400.00\t98400.00");
+    append_line(st_.data.plac(),
+                "PKA 12345\tdw-1/2026\t\t\t\t\t\t2026-12-12, 08:20:00\t\t22000\t0\t22000");
     WeighingForm f = final_form(22000, 15000, "0");
     f.time_in = "2026-12-12, 08:20:00";
     f.request.open_time_in = f.time_in;

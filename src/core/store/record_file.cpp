@@ -1,5 +1,7 @@
 #include "core/store/record_file.h"
 
+#include "core/store/codepage.h"
+
 #include "core/store/texts.h"
 
 namespace {
@@ -40,6 +42,24 @@ bool key_field_equals(QStringView line, int number, const QString &value)
     QStringView f = field_view(line, number);
     if (const int width = record_field_width(number); width > 0)
         f = f.left(width);
+    return f == value;
+}
+
+// The same on the line's bytes, with the value already in Windows-1250: a
+// Windows-1250 character is one byte, so the width cut is the same.
+bool key_field_equals(QByteArrayView line, int number, QByteArrayView value)
+{
+    qsizetype start = 0;
+    for (int n = 1; n < number; ++n) {
+        const qsizetype tab = line.indexOf('\t', start);
+        if (tab < 0)
+            return value.isEmpty();
+        start = tab + 1;
+    }
+    const qsizetype end = line.indexOf('\t', start);
+    QByteArrayView f = line.sliced(start, (end < 0 ? line.size() : end) - start);
+    if (const int width = record_field_width(number); width > 0 && f.size() > width)
+        f = f.first(width);
     return f == value;
 }
 
@@ -233,14 +253,17 @@ bool rewrite_records(const QString &path, const RecordKey &key,
     QString detail;
     QString reason;
     int unreadable = 0;
-    const RewriteStatus status = rewrite_file(
+    const QByteArray value_a = cp1250_encode(key.value_a);
+    const QByteArray value_b = cp1250_encode(key.value_b);
+    const RewriteStatus status = rewrite_file_raw(
         path,
-        [&](const QString &line, int number) {
-            if (!record_line_readable(line, &reason)) {
+        [&](QByteArrayView line, int number) {
+            if (!record_bytes_readable(line, &reason)) {
                 unreadable = number;
                 return LineAction::stop();
             }
-            if (!key.matches(line))
+            if (!key_field_equals(line, key.field_a, value_a) ||
+                !key_field_equals(line, key.field_b, value_b))
                 return LineAction::copy();
             ++count;
             return replacement ? LineAction::replace(*replacement) : LineAction::drop();

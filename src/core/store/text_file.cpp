@@ -176,7 +176,7 @@ bool write_lines(const QString &path, const QStringList &lines, QString *error)
     return commit_bytes(path, bytes, error) == RewriteStatus::Ok;
 }
 
-RewriteStatus rewrite_file(const QString &path, const LineRule &rule, QString *error)
+RewriteStatus rewrite_file_raw(const QString &path, const RawLineRule &rule, QString *error)
 {
     QByteArray content;
     const ReadStatus read = read_all(path, &content, error);
@@ -192,7 +192,7 @@ RewriteStatus rewrite_file(const QString &path, const LineRule &rule, QString *e
     for_each_line(content, [&](const char *p, qsizetype n) {
         if (stopped)
             return;
-        const LineAction action = rule(cp1250_decode(p, n), ++number);
+        const LineAction action = rule(QByteArrayView(p, n), ++number);
         switch (action.kind) {
         case LineAction::Stop:
             stopped = true;
@@ -211,6 +211,16 @@ RewriteStatus rewrite_file(const QString &path, const LineRule &rule, QString *e
     if (stopped)
         return RewriteStatus::Stopped;
     return commit_bytes(path, out, error);
+}
+
+RewriteStatus rewrite_file(const QString &path, const LineRule &rule, QString *error)
+{
+    return rewrite_file_raw(
+        path,
+        [&](QByteArrayView line, int number) {
+            return rule(cp1250_decode(line.data(), line.size()), number);
+        },
+        error);
 }
 
 QString write_error_text(int step)

@@ -68,10 +68,16 @@ enum class RewriteStatus
     Stopped,       // the rule gave up; nothing was written
 };
 
+// The same rule on the line's Windows-1250 bytes, for rewrites of big files
+// that can decide without decoding every line.
+using RawLineRule = std::function<LineAction(QByteArrayView line, int number)>;
+
 // Changes a file in place line by line. Copied lines keep their bytes exactly.
 // Lines keep their order; a rule that drops every line leaves an empty file.
 // The target is never missing or half-written (see write_lines).
 RewriteStatus rewrite_file(const QString &path, const LineRule &rule, QString *error = nullptr);
+RewriteStatus rewrite_file_raw(const QString &path, const RawLineRule &rule,
+                               QString *error = nullptr);
 
 // The text of the common write-failure message, with its step number when
 // one is given: "Błąd zapisu do pliku (2)! Dysk zabezpieczony ...".

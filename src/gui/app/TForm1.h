@@ -16,6 +16,9 @@ class Dialogs;
 class MainListsView;
 class NetworkWatch;
 class Scale;
+class TFcars;
+class TFclient;
+class TFmaterial;
 class TFwazenie;
 class WeighingOperations;
 class WeightDisplay;
@@ -47,6 +50,9 @@ public:
     Scale &scale() const { return *scale_; }
     WeighingOperations &operations() const { return *operations_; }
     TFwazenie &weighing_document() const { return *wazenie_; }
+    TFclient &clients() const { return *clients_; }
+    TFmaterial &materials() const { return *materials_; }
+    TFcars &cars() const { return *cars_; }
     // Technical mode shows the port log panel; it lasts for this run.
     void set_technical_mode(bool on);
     // True while the shared data folder cannot be reached; operations on
@@ -66,6 +72,8 @@ private:
     void build_status_bar();
     void build_live_weight();
     void connect_operations();
+    void build_master_windows();
+    void apply_operator_rights();
     void apply_resize_rules();
 
     std::unique_ptr<Ui::TForm1> ui;
@@ -81,6 +89,9 @@ private:
     IndicatorSelector *indicator_selector_ = nullptr;
     PortLogPanel *port_log_panel_ = nullptr;
     TFwazenie *wazenie_ = nullptr;
+    TFclient *clients_ = nullptr;
+    TFmaterial *materials_ = nullptr;
+    TFcars *cars_ = nullptr;
     WeighingOperations *operations_ = nullptr;
     QTimer *TimerComPort = nullptr;
     QTimer *Tread_curr_weight_from_file = nullptr;

@@ -43,6 +43,8 @@ template <typename T> void when_shown(std::function<void(T *)> act)
             }
             return;
         }
+        // Shown modally it is the active window, as on the operator's screen.
+        QApplication::setActiveWindow(w);
         act(w);
         // A check that failed inside must not leave the test waiting on a
         // window nobody closes.

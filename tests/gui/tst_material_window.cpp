@@ -81,8 +81,16 @@ void TestMaterialWindow::add_with_gross_price()
         child<QComboBox>(e, "CBvat")->setCurrentIndex(2); // "zw."
         QCOMPARE(gross->text(), QStringLiteral("10.50"));
         child<QComboBox>(e, "CBvat")->setCurrentIndex(0);
-        retype(net, "10.00");
-        QCOMPARE(gross->text(), QStringLiteral("12.30"));
+        QCOMPARE(gross->text(), QStringLiteral("12.92"));
+        // Emptied while typing, the price counts as 0 and becomes 0.00 on leaving.
+        retype(net, "");
+        QCOMPARE(net->text(), QString());
+        QCOMPARE(gross->text(), QStringLiteral("0.00"));
+        child<QLineEdit>(e, "Emin")->setFocus();
+        QCOMPARE(net->text(), QStringLiteral("0.00"));
+        retype(net, "10");
+        child<QLineEdit>(e, "Emin")->setFocus();
+        QCOMPARE(net->text(), QStringLiteral("10.00"));
         child<QCheckBox>(e, "CBmaterial_obs")->setChecked(true);
         child<QPushButton>(e, "BBok")->click();
     });

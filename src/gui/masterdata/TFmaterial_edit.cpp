@@ -115,7 +115,9 @@ bool TFmaterial_edit::eventFilter(QObject *watched, QEvent *event)
     if (watched == ui->Eprice_net && event->type() == QEvent::FocusOut) {
         double price = 0;
         const QString text = ui->Eprice_net->text();
-        if (!text.isEmpty() && parse_number(text, &price))
+        if (text.isEmpty())
+            recompute_gross(true); // the price left empty while typing is 0.00
+        else if (parse_number(text, &price))
             ui->Eprice_net->setText(money_text(price));
     }
     return QDialog::eventFilter(watched, event);

@@ -96,6 +96,10 @@ void TForm1::build_master_windows()
 
 void TForm1::apply_operator_rights()
 {
+    // The rights are those of the logged-in operator; until someone has
+    // logged in there is nobody to restrict.
+    if (station_.operator_name.isEmpty())
+        return;
     const bool admin = station_.operator_name == kAdministrator;
     clients_->set_edit_allowed(admin || !station_.settings.Tylko_admin_edytuje_klientow);
     materials_->set_edit_allowed(admin || !station_.settings.Tylko_admin_edytuje_materialy);

@@ -42,6 +42,8 @@ public:
 
     // Applies the display settings to the window.
     void apply_main_window_settings();
+    // What the logged-in operator may change in the master data windows.
+    void apply_operator_rights();
 
     // Status bar panels 0 to 9 (label, value, label, value ...).
     QLabel *status_panel(int index) const { return panels_[size_t(index)]; }
@@ -73,7 +75,6 @@ private:
     void build_live_weight();
     void connect_operations();
     void build_master_windows();
-    void apply_operator_rights();
     void apply_resize_rules();
 
     std::unique_ptr<Ui::TForm1> ui;

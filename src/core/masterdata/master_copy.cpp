@@ -63,6 +63,6 @@ QString vehicles_clipboard_text(const QList<VehicleRow> &rows)
                                      "Czas tarowania\tKarta czytnika") +
                    kLineEnd;
     for (const VehicleRow &r : rows)
-        text += r.cells.join(kTab) + kLineEnd;
+        text += r.cells().join(kTab) + kLineEnd;
     return text;
 }

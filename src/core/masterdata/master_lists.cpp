@@ -91,9 +91,33 @@ ReadStatus read_client_rows(const QString &path, const QString &filter, QList<Cl
     return status;
 }
 
+QString client_cell(const client_record &c, int column)
+{
+    switch (column) {
+    case 0:
+        return c.code;
+    case 1:
+        return c.shortname;
+    case 2:
+        return c.name;
+    case 3:
+        return c.address;
+    case 4:
+        return c.phone;
+    case 5:
+        return c.nip;
+    case 6:
+        return c.regon;
+    }
+    return {};
+}
+
 QStringList client_cells(const client_record &c)
 {
-    return {c.code, c.shortname, c.name, c.address, c.phone, c.nip, c.regon};
+    QStringList cells;
+    for (int column = 0; column < kClientColumns; ++column)
+        cells << client_cell(c, column);
+    return cells;
 }
 
 StockState stock_state(const m_record &m)
@@ -128,18 +152,66 @@ ReadStatus read_material_rows(const QString &path, const QString &filter, QList<
     return status;
 }
 
+QString material_cell(const m_record &m, MaterialColumn column, int decimals)
+{
+    switch (column) {
+    case MaterialColumn::Observed:
+        return m.observed ? QStringLiteral("T") : QStringLiteral("N");
+    case MaterialColumn::Code:
+        return m.code;
+    case MaterialColumn::Name:
+        return m.name;
+    case MaterialColumn::PriceNet:
+        return money_text(m.price_net);
+    case MaterialColumn::Vat:
+        return m.vat;
+    case MaterialColumn::PriceGross:
+        return money_text(m.price_gross);
+    case MaterialColumn::Minimum:
+        return mass_text(m.min_stock, decimals);
+    case MaterialColumn::Stock:
+        return mass_text(m.stock, decimals);
+    case MaterialColumn::CardCode:
+        return QString::number(m.card_code);
+    case MaterialColumn::Icon:
+    case MaterialColumn::Count:
+        break;
+    }
+    return {};
+}
+
 QStringList material_cells(const m_record &m, int decimals)
 {
-    return {QString(),
-            m.observed ? QStringLiteral("T") : QStringLiteral("N"),
-            m.code,
-            m.name,
-            money_text(m.price_net),
-            m.vat,
-            money_text(m.price_gross),
-            mass_text(m.min_stock, decimals),
-            mass_text(m.stock, decimals),
-            QString::number(m.card_code)};
+    QStringList cells;
+    for (int c = 0; c < int(MaterialColumn::Count); ++c)
+        cells << material_cell(m, MaterialColumn(c), decimals);
+    return cells;
+}
+
+QString VehicleRow::cell(VehicleColumn column) const
+{
+    // Field numbers of pojazdy.txt in the order of the list's columns.
+    static const int kFields[] = {1, 2, 5, 7, 3, 4, 6, 8};
+    switch (column) {
+    case VehicleColumn::Tare:
+        return tare;
+    case VehicleColumn::TareTime:
+        return tare_time;
+    case VehicleColumn::Card:
+        return field(line, 9);
+    case VehicleColumn::Count:
+        return {};
+    default:
+        return field(line, kFields[int(column)]);
+    }
+}
+
+QStringList VehicleRow::cells() const
+{
+    QStringList out;
+    for (int c = 0; c < int(VehicleColumn::Count); ++c)
+        out << cell(VehicleColumn(c));
+    return out;
 }
 
 ReadStatus read_vehicle_rows(const DataFolder &data, const QString &filter, int decimals,
@@ -153,14 +225,14 @@ ReadStatus read_vehicle_rows(const DataFolder &data, const QString &filter, int 
     const QHash<QString, StoredTare> tares = tares_without_trailer(data.pojazdy_tara(), decimals);
     const QString no_tare = mass_text(0, decimals);
     rows->reserve(lines.size());
-    for (const QString &line : lines) {
-        const QStringList f = split_fields(line);
-        auto at = [&](int number) { return number <= f.size() ? f[number - 1] : QString(); };
-        const StoredTare stored = tares.value(at(1));
-        rows->append({{at(1), at(2), at(5), at(7), at(3), at(4), at(6), at(8),
-                       stored.tare.isEmpty() ? no_tare : stored.tare, stored.time, at(9)},
-                      line});
+    for (QString &line : lines) {
+        VehicleRow row;
+        const StoredTare stored = tares.value(field(line, 1));
+        row.tare = stored.tare.isEmpty() ? no_tare : stored.tare;
+        row.tare_time = stored.time;
+        row.line = std::move(line);
+        rows->append(std::move(row));
     }
-    sort_by_key(rows, [](const VehicleRow &r) { return r.cells[0]; });
+    sort_by_key(rows, [](const VehicleRow &r) { return field(r.line, 1); });
     return status;
 }

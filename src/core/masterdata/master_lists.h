@@ -30,7 +30,9 @@ struct ClientRow
 // Sorted by name.
 ReadStatus read_client_rows(const QString &path, const QString &filter, QList<ClientRow> *rows,
                             QString *error = nullptr);
-// Code, short name, name, address, telephone, NIP, REGON.
+// The list's columns: code, short name, name, address, telephone, NIP, REGON.
+constexpr int kClientColumns = 7;
+QString client_cell(const client_record &client, int column);
 QStringList client_cells(const client_record &client);
 
 enum class StockState
@@ -65,14 +67,11 @@ enum class MaterialColumn
 // is listed with 0 there and reported in `problems` (file and line).
 ReadStatus read_material_rows(const QString &path, const QString &filter, QList<MaterialRow> *rows,
                               QList<StoreError> *problems = nullptr, QString *error = nullptr);
-// The list's cells in column order (the icon column empty); numbers with ".".
+// The list's cells (the icon column empty); numbers with ".". A list shows
+// only some rows at a time, so cells are made when asked for.
+QString material_cell(const m_record &material, MaterialColumn column, int decimals);
 QStringList material_cells(const m_record &material, int decimals);
 
-struct VehicleRow
-{
-    QStringList cells; // the list's eleven columns
-    QString line;
-};
 enum class VehicleColumn
 {
     Registry = 0,
@@ -88,7 +87,16 @@ enum class VehicleColumn
     Card,
     Count
 };
+struct VehicleRow
+{
+    QString line;
+    QString tare; // mass text; 0 when none is stored
+    QString tare_time;
+
+    QString cell(VehicleColumn column) const;
+    QStringList cells() const; // the list's eleven columns
+};
 // Sorted by registration. The tare is that of the vehicle without a trailer
-// (pojazdy_tara.txt is read once for the whole list), 0 when none is stored.
+// (pojazdy_tara.txt is read once for the whole list).
 ReadStatus read_vehicle_rows(const DataFolder &data, const QString &filter, int decimals,
                              QList<VehicleRow> *rows, QString *error = nullptr);

@@ -123,12 +123,9 @@ QList<QStringList> vehicles_table_rows(const QList<VehicleRow> &rows)
     QList<QStringList> out;
     out.reserve(rows.size());
     for (const VehicleRow &r : rows) {
-        const QStringList &c = r.cells;
-        auto at = [&](VehicleColumn column) { return c.value(int(column)); };
-        out.append({at(VehicleColumn::Registry), at(VehicleColumn::Driver),
-                    at(VehicleColumn::ClientCode), at(VehicleColumn::ClientShortname),
-                    at(VehicleColumn::ClientName), at(VehicleColumn::Tare),
-                    at(VehicleColumn::TareTime)});
+        out.append({r.cell(VehicleColumn::Registry), r.cell(VehicleColumn::Driver),
+                    r.cell(VehicleColumn::ClientCode), r.cell(VehicleColumn::ClientShortname),
+                    r.cell(VehicleColumn::ClientName), r.tare, r.tare_time});
     }
     return out;
 }

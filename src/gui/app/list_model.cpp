@@ -32,8 +32,6 @@ QVariant ListModel::data(const QModelIndex &index, int role) const
     if (role == Qt::DecorationRole && index.column() == 0 && index.row() < icons_.size() &&
         !icons_[index.row()].isNull())
         return icons_[index.row()];
-    if (role == Qt::TextAlignmentRole && right_aligned_.contains(index.column()))
-        return int(Qt::AlignRight | Qt::AlignVCenter);
     return {};
 }
 

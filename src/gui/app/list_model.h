@@ -21,12 +21,9 @@ public:
     QVariant data(const QModelIndex &index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     void set_header(int section, const QString &text);
-    // Numbers stand right-aligned in their columns.
-    void set_right_aligned(QList<int> columns) { right_aligned_ = std::move(columns); }
 
 private:
     QStringList headers_;
     QList<QStringList> cells_;
     QList<QIcon> icons_;
-    QList<int> right_aligned_;
 };

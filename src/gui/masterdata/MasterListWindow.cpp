@@ -2,7 +2,6 @@
 
 #include "core/store/texts.h"
 #include "gui/app/dialogs.h"
-#include "gui/app/list_model.h"
 
 #include <QAbstractButton>
 #include <QHeaderView>
@@ -26,7 +25,7 @@ MasterListWindow::MasterListWindow(Station &station, Dialogs &dialogs, const Pla
 {
 }
 
-void MasterListWindow::bind(const Controls &controls, ListModel *model)
+void MasterListWindow::bind(const Controls &controls, QAbstractItemModel *model)
 {
     c_ = controls;
     QTableView *list = c_.list;

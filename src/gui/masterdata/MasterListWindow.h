@@ -6,7 +6,7 @@
 #include <functional>
 
 class Dialogs;
-class ListModel;
+class QAbstractItemModel;
 class QAbstractButton;
 class QLabel;
 class QLineEdit;
@@ -59,7 +59,7 @@ protected:
         QString not_selected; // "Wybierz" without a row
     };
     // Connects the controls; the model becomes the list's model.
-    void bind(const Controls &controls, ListModel *model);
+    void bind(const Controls &controls, QAbstractItemModel *model);
 
     // Reads the file again keeping the lines that contain `filter` (empty:
     // every line) and shows them, nothing selected.

@@ -7,8 +7,8 @@
 #include "core/masterdata/master_forms.h"
 #include "core/masterdata/master_tables.h"
 #include "gui/app/dialogs.h"
-#include "gui/app/list_model.h"
 #include "gui/app/wait_cursor.h"
+#include "gui/masterdata/MasterTableModel.h"
 #include "gui/masterdata/TFcars_edit.h"
 #include "gui/print/line_printer.h"
 
@@ -31,13 +31,20 @@ TFcars::TFcars(Station &station, Dialogs &dialogs, const Platform &platform, QWi
     : MasterListWindow(station, dialogs, platform, parent), ui(std::make_unique<Ui::TFcars>())
 {
     ui->setupUi(this);
-    model_ = new ListModel({QStringLiteral("Nr rej."), QStringLiteral("Kierowca"),
-                            QStringLiteral("Kod ko."), QString::fromUtf8("Skrót ko."),
-                            QStringLiteral("Kontrahent"), QStringLiteral("Adres"),
-                            QStringLiteral("NIP"), QStringLiteral("Regon"), QStringLiteral("Tara"),
-                            QStringLiteral("Czas tarowania"), QStringLiteral("Karta czytnika")},
-                           this);
-    model_->set_right_aligned({int(VehicleColumn::Tare)});
+    model_ = new MasterTableModel(
+        {QStringLiteral("Nr rej."), QStringLiteral("Kierowca"), QStringLiteral("Kod ko."),
+         QString::fromUtf8("Skrót ko."), QStringLiteral("Kontrahent"), QStringLiteral("Adres"),
+         QStringLiteral("NIP"), QStringLiteral("Regon"), QStringLiteral("Tara"),
+         QStringLiteral("Czas tarowania"), QStringLiteral("Karta czytnika")},
+        [this](int row, int column, int role) -> QVariant {
+            const auto c = VehicleColumn(column);
+            if (role == Qt::DisplayRole)
+                return rows_[row].cell(c);
+            if (role == Qt::TextAlignmentRole && c == VehicleColumn::Tare)
+                return int(Qt::AlignRight | Qt::AlignVCenter);
+            return {};
+        },
+        this);
     Controls c;
     c.list = ui->LVcar;
     c.search = ui->Esearch_car;
@@ -82,13 +89,10 @@ void TFcars::load(const QString &filter)
 {
     WaitCursor wait;
     QString error;
+    model_->begin_reset();
     const ReadStatus status = read_vehicle_rows(
         station_.data, filter, station_.settings.Ilosc_miejsc_dziesietnych, &rows_, &error);
-    QList<QStringList> cells;
-    cells.reserve(rows_.size());
-    for (const VehicleRow &r : rows_)
-        cells.append(r.cells);
-    model_->set_rows(std::move(cells));
+    model_->end_reset(int(rows_.size()));
     if (status == ReadStatus::Missing)
         dialogs_.warning(this, QString::fromUtf8("Nie znaleziono pliku z pojazdami!"));
     else if (status == ReadStatus::Failed)
@@ -106,10 +110,10 @@ void TFcars::opening()
 void TFcars::select_vehicle(const VehicleForm &v)
 {
     for (int i = 0; i < rows_.size(); ++i) {
-        const QStringList &c = rows_[i].cells;
-        if (c[int(VehicleColumn::Registry)] == v.registry &&
-            c[int(VehicleColumn::Driver)] == v.driver &&
-            c[int(VehicleColumn::ClientCode)] == v.client_code) {
+        const VehicleRow &r = rows_[i];
+        if (r.cell(VehicleColumn::Registry) == v.registry &&
+            r.cell(VehicleColumn::Driver) == v.driver &&
+            r.cell(VehicleColumn::ClientCode) == v.client_code) {
             select_row(i, true);
             return;
         }
@@ -182,11 +186,11 @@ void TFcars::remove()
         dialogs_.error(this, station_.messages.text("M_FCAR_CAR_NOT_SELECTED"));
         return;
     }
-    const QStringList &c = rows_[row].cells;
+    const VehicleRow &r = rows_[row];
     const QString question =
         station_.messages.text("M_FCAR_CONFIRM_DELETE_CAR") + QLatin1Char(' ') +
-        c[int(VehicleColumn::Registry)] + QStringLiteral(" / ") + c[int(VehicleColumn::Driver)] +
-        QStringLiteral(" / ") + c[int(VehicleColumn::ClientCode)] + QStringLiteral(" ?");
+        r.cell(VehicleColumn::Registry) + QStringLiteral(" / ") + r.cell(VehicleColumn::Driver) +
+        QStringLiteral(" / ") + r.cell(VehicleColumn::ClientCode) + QStringLiteral(" ?");
     if (!dialogs_.confirm(this, question)) {
         ui->LVcar->setFocus();
         return;

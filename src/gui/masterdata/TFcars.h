@@ -10,7 +10,7 @@ namespace Ui {
 class TFcars;
 }
 
-class ListModel;
+class MasterTableModel;
 class TFcars_edit;
 class TFclient;
 struct VehicleForm;
@@ -47,7 +47,7 @@ private:
     bool change_failed(const MasterChange &change);
 
     std::unique_ptr<Ui::TFcars> ui;
-    ListModel *model_;
+    MasterTableModel *model_;
     TFcars_edit *editor_;
     QList<VehicleRow> rows_;
 };

@@ -6,8 +6,8 @@
 #include "core/masterdata/master_copy.h"
 #include "core/masterdata/master_tables.h"
 #include "gui/app/dialogs.h"
-#include "gui/app/list_model.h"
 #include "gui/app/wait_cursor.h"
+#include "gui/masterdata/MasterTableModel.h"
 #include "gui/masterdata/TFclient_edit.h"
 #include "gui/print/line_printer.h"
 
@@ -19,11 +19,15 @@ TFclient::TFclient(Station &station, Dialogs &dialogs, const Platform &platform,
     : MasterListWindow(station, dialogs, platform, parent), ui(std::make_unique<Ui::TFclient>())
 {
     ui->setupUi(this);
-    model_ =
-        new ListModel({QStringLiteral("Kod"), QString::fromUtf8("Skrót"),
-                       QStringLiteral("Nazwa kontrahenta"), QStringLiteral("Adres"),
-                       QStringLiteral("Tel./fax"), QStringLiteral("NIP"), QStringLiteral("Regon")},
-                      this);
+    model_ = new MasterTableModel(
+        {QStringLiteral("Kod"), QString::fromUtf8("Skrót"), QStringLiteral("Nazwa kontrahenta"),
+         QStringLiteral("Adres"), QStringLiteral("Tel./fax"), QStringLiteral("NIP"),
+         QStringLiteral("Regon")},
+        [this](int row, int column, int role) {
+            return role == Qt::DisplayRole ? QVariant(client_cell(rows_[row].client, column))
+                                           : QVariant();
+        },
+        this);
     Controls c;
     c.list = ui->LVclient;
     c.search = ui->Esearch_client;
@@ -68,12 +72,9 @@ void TFclient::load(const QString &filter)
 {
     WaitCursor wait;
     QString error;
+    model_->begin_reset();
     const ReadStatus status = read_client_rows(station_.data.klient(), filter, &rows_, &error);
-    QList<QStringList> cells;
-    cells.reserve(rows_.size());
-    for (const ClientRow &r : rows_)
-        cells.append(client_cells(r.client));
-    model_->set_rows(std::move(cells));
+    model_->end_reset(int(rows_.size()));
     if (status == ReadStatus::Missing)
         dialogs_.warning(this, QString::fromUtf8("Nie znaleziono pliku z kontrahentami!"));
     else if (status == ReadStatus::Failed)

@@ -12,7 +12,7 @@ namespace Ui {
 class TFclient;
 }
 
-class ListModel;
+class MasterTableModel;
 class TFclient_edit;
 
 // The clients window: lists klient.txt, searches, adds, edits, deletes,
@@ -51,7 +51,7 @@ private:
     QString missing_file_text() const;
 
     std::unique_ptr<Ui::TFclient> ui;
-    ListModel *model_;
+    MasterTableModel *model_;
     TFclient_edit *editor_;
     QList<ClientRow> rows_;
 };

@@ -8,8 +8,8 @@
 #include "core/masterdata/master_tables.h"
 #include "gui/app/dialogs.h"
 #include "gui/app/icons.h"
-#include "gui/app/list_model.h"
 #include "gui/app/wait_cursor.h"
+#include "gui/masterdata/MasterTableModel.h"
 #include "gui/masterdata/TFmaterial_edit.h"
 #include "gui/print/line_printer.h"
 
@@ -28,15 +28,12 @@ TFmaterial::TFmaterial(Station &station, Dialogs &dialogs, const Platform &platf
       below_zero_(icons::stock_below_zero()), at_minimum_(icons::stock_at_minimum())
 {
     ui->setupUi(this);
-    model_ =
-        new ListModel({QStringLiteral("i"), QStringLiteral("O"), QStringLiteral("Kod"),
-                       QString::fromUtf8("Nazwa materiału"), QStringLiteral("Cena netto"),
-                       QStringLiteral("VAT"), QStringLiteral("Cena brutto"), QStringLiteral("Min."),
-                       QStringLiteral("Magazyn"), QStringLiteral("Kod czytn.")},
-                      this);
-    model_->set_right_aligned({int(MaterialColumn::PriceNet), int(MaterialColumn::Vat),
-                               int(MaterialColumn::PriceGross), int(MaterialColumn::Minimum),
-                               int(MaterialColumn::Stock)});
+    model_ = new MasterTableModel(
+        {QStringLiteral("i"), QStringLiteral("O"), QStringLiteral("Kod"),
+         QString::fromUtf8("Nazwa materiału"), QStringLiteral("Cena netto"), QStringLiteral("VAT"),
+         QStringLiteral("Cena brutto"), QStringLiteral("Min."), QStringLiteral("Magazyn"),
+         QStringLiteral("Kod czytn.")},
+        [this](int row, int column, int role) { return cell(row, column, role); }, this);
     Controls c;
     c.list = ui->LVmaterial;
     c.search = ui->Esearch_mat;
@@ -93,19 +90,10 @@ void TFmaterial::load(const QString &filter)
     WaitCursor wait;
     QString error;
     QList<StoreError> problems;
+    model_->begin_reset();
     const ReadStatus status =
         read_material_rows(station_.data.material(), filter, &rows_, &problems, &error);
-    QList<QStringList> cells;
-    QList<QIcon> row_icons;
-    cells.reserve(rows_.size());
-    row_icons.reserve(rows_.size());
-    for (const MaterialRow &r : rows_) {
-        cells.append(material_cells(r.material, decimals()));
-        row_icons.append(r.state == StockState::BelowZero   ? below_zero_
-                         : r.state == StockState::AtMinimum ? at_minimum_
-                                                            : QIcon());
-    }
-    model_->set_rows(std::move(cells), std::move(row_icons));
+    model_->end_reset(int(rows_.size()));
     if (status == ReadStatus::Missing)
         dialogs_.warning(this, QString::fromUtf8("Nie znaleziono pliku z materiałami!"));
     else if (status == ReadStatus::Failed)
@@ -118,6 +106,29 @@ void TFmaterial::load(const QString &filter)
             dialogs_.warning(this, e.text());
         }
     }
+}
+
+QVariant TFmaterial::cell(int row, int column, int role) const
+{
+    const MaterialRow &r = rows_[row];
+    const auto c = MaterialColumn(column);
+    switch (role) {
+    case Qt::DisplayRole:
+        return material_cell(r.material, c, decimals());
+    case Qt::DecorationRole:
+        if (c == MaterialColumn::Icon && r.state == StockState::BelowZero)
+            return below_zero_;
+        if (c == MaterialColumn::Icon && r.state == StockState::AtMinimum)
+            return at_minimum_;
+        break;
+    case Qt::TextAlignmentRole:
+        if (c == MaterialColumn::PriceNet || c == MaterialColumn::Vat ||
+            c == MaterialColumn::PriceGross || c == MaterialColumn::Minimum ||
+            c == MaterialColumn::Stock)
+            return int(Qt::AlignRight | Qt::AlignVCenter);
+        break;
+    }
+    return {};
 }
 
 void TFmaterial::opening()

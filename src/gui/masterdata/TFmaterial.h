@@ -13,7 +13,7 @@ namespace Ui {
 class TFmaterial;
 }
 
-class ListModel;
+class MasterTableModel;
 class TFmaterial_edit;
 
 // The materials window: lists material.txt with prices, VAT, stock and the
@@ -50,9 +50,10 @@ private:
     bool record_gone(ChangeStatus status);
     QString missing_file_text() const;
     int decimals() const;
+    QVariant cell(int row, int column, int role) const;
 
     std::unique_ptr<Ui::TFmaterial> ui;
-    ListModel *model_;
+    MasterTableModel *model_;
     TFmaterial_edit *editor_;
     QList<MaterialRow> rows_;
     QIcon below_zero_;

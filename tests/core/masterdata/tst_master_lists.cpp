@@ -176,23 +176,23 @@ private slots:
         QList<VehicleRow> rows;
         QCOMPARE(read_vehicle_rows(data(), {}, 1, &rows), ReadStatus::Ok);
         QCOMPARE(rows.size(), 3);
-        QCOMPARE(rows[0].cells, (QStringList{"PZ 1", "Adam", "", "", "", "", "", "", "7000.0",
-                                             "2026-01-01, 08:00:00", ""}));
+        QCOMPARE(rows[0].cells(), (QStringList{"PZ 1", "Adam", "", "", "", "", "", "", "7000.0",
+                                               "2026-01-01, 08:00:00", ""}));
         QCOMPARE(rows[0].line, QStringLiteral("PZ 1\tAdam"));
         // Stored with a trailer only: the vehicle alone has no tare.
-        QCOMPARE(rows[1].cells, (QStringList{"PZ 2", "Beata", "K1", "FI", "Firma", "Adres", "NIP",
-                                             "REG", "0.0", "", "KARTA9"}));
+        QCOMPARE(rows[1].cells(), (QStringList{"PZ 2", "Beata", "K1", "FI", "Firma", "Adres", "NIP",
+                                               "REG", "0.0", "", "KARTA9"}));
         for (const VehicleRow &r : rows) {
-            const QString reg = r.cells[0];
-            QCOMPARE(r.cells[int(VehicleColumn::Tare)],
+            const QString reg = r.line.section('\t', 0, 0);
+            QCOMPARE(r.cell(VehicleColumn::Tare),
                      mass_text(vehicle_tare_get(data().pojazdy_tara(), reg, {}), 1));
-            QCOMPARE(r.cells[int(VehicleColumn::TareTime)],
+            QCOMPARE(r.cell(VehicleColumn::TareTime),
                      vehicle_tare_time_get(data().pojazdy_tara(), reg, {}));
         }
         // The card number is searched like every other field.
         QCOMPARE(read_vehicle_rows(data(), "KARTA9", 1, &rows), ReadStatus::Ok);
         QCOMPARE(rows.size(), 1);
-        QCOMPARE(rows[0].cells[0], QStringLiteral("PZ 2"));
+        QCOMPARE(rows[0].cell(VehicleColumn::Registry), QStringLiteral("PZ 2"));
     }
 
     void change_of_a_line_changed_elsewhere_touches_nothing()

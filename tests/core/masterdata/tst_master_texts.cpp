@@ -76,15 +76,14 @@ private slots:
                  QString::fromUtf8("Kod\tSkrót\tNazwa kontrahenta\tAdres kontrahenta\tTel./fax\t"
                                    "NIP\tRegon\r\n4\tŻW\tŻwirownia\tul. Długa 1\t62 555\t123\t567"
                                    "\r\n"));
-        VehicleRow v;
-        v.cells = QStringList{"PO 1",  "Jan", "4",   "ŻW",     "Żwirownia",
-                              "Długa", "123", "567", "7000.5", "2026-01-01, 08:00:00",
-                              "K9"};
+        VehicleRow v{QString::fromUtf8("PO 1\tJan\tŻwirownia\tDługa\t4\t123\tŻW\t567\tK9"),
+                     "7000.5", "2026-01-01, 08:00:00"};
         QCOMPARE(vehicles_clipboard_text({v}),
                  QString::fromUtf8("Nr rej.\tKierowca\tKod kontrah.\tSkrót kontrah.\tKontrahent\t"
                                    "Adres kontrahenta\tNIP kontrahenta\tREGON kontrahenta\tTara\t"
                                    "Czas tarowania\tKarta czytnika\r\n") +
-                     v.cells.join('\t') + "\r\n");
+                     QString::fromUtf8("PO 1\tJan\t4\tŻW\tŻwirownia\tDługa\t123\t567\t7000.5\t"
+                                       "2026-01-01, 08:00:00\tK9\r\n"));
         QCOMPARE(clients_clipboard_text({}).count("\r\n"), 1);
     }
 
@@ -154,18 +153,10 @@ private slots:
         QCOMPARE(t.question, QString::fromUtf8("Czy napewno drukować tabelę pojazdów?"));
         QCOMPARE(t.job_title, QString::fromUtf8("Baza pojazdów "));
         QCOMPARE(t.font_size, 7);
-        VehicleRow v;
-        v.cells = QStringList{"PKA 123456",
-                              "Jan Kowalski-Wiśniewski z Kalisza",
-                              "1",
-                              "ŻWIREK",
-                              QString::fromUtf8("Przedsiębiorstwo Budowlane Żwirek Sp. z o.o."),
-                              "Adres",
-                              "NIP",
-                              "REGON",
-                              "14200.0",
-                              "2026-11-30, 07:42:10",
-                              "K"};
+        const VehicleRow v{QString::fromUtf8("PKA 123456\tJan Kowalski-Wiśniewski z Kalisza\t"
+                                             "Przedsiębiorstwo Budowlane Żwirek Sp. z o.o.\t"
+                                             "Adres\t1\tNIP\tŻWIREK\tREGON\tK"),
+                           "14200.0", "2026-11-30, 07:42:10"};
         const QStringList lines = printed(t, vehicles_table_rows({v}));
         const QString m(5, ' ');
         QCOMPARE(lines[7],

@@ -34,3 +34,11 @@ QVariant MasterTableModel::headerData(int section, Qt::Orientation orientation, 
         return headers_.value(section);
     return QAbstractTableModel::headerData(section, orientation, role);
 }
+
+void MasterTableModel::set_header(int section, const QString &text)
+{
+    if (section >= 0 && section < headers_.size()) {
+        headers_[section] = text;
+        emit headerDataChanged(Qt::Horizontal, section, section);
+    }
+}

@@ -26,6 +26,8 @@ public:
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    // A column caption replaced by the interface translation.
+    void set_header(int section, const QString &text);
 
 private:
     QStringList headers_;

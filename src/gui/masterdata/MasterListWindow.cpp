@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QShowEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -178,6 +179,9 @@ void MasterListWindow::choose()
 void MasterListWindow::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
+    // A window restored from the task bar keeps its list; opening it reads.
+    if (event->spontaneous())
+        return;
     opening();
     select_row(0);
     focus_search();

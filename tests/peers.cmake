@@ -17,3 +17,7 @@ waga_add_test(NAME peer_print SOURCES ${CMAKE_CURRENT_LIST_DIR}/gui/peer_print.c
 add_executable(print_screenshots ${CMAKE_CURRENT_LIST_DIR}/gui/print_screenshots.cpp)
 target_link_libraries(print_screenshots PRIVATE waga_test_support)
 target_include_directories(print_screenshots PRIVATE ${CMAKE_CURRENT_LIST_DIR})
+
+# CUPS: real print jobs on the PDF queue that scripts/cups.sh sets up.
+waga_add_test(NAME peer_print_master SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/gui/peer_print_master.cpp
+              LIBS waga_test_support LABELS cups)

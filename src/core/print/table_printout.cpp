@@ -15,12 +15,16 @@ QString table_cell(const QString &text, const TableColumn &column)
 QString table_header(const TableDescription &table)
 {
     QString line = table.number_width > 0 ? table.number_caption : QString();
-    for (qsizetype i = 0; i < table.columns.size(); ++i) {
-        TableColumn caption = table.columns[i];
+    bool first = true;
+    for (const TableColumn &column : table.columns) {
+        if (!column.captioned)
+            continue;
+        TableColumn caption = column;
         caption.cut = 0;
-        if (i > 0)
-            line += QLatin1Char(' ');
-        line += table_cell(caption.caption, caption);
+        if (!first)
+            line += table.separator;
+        first = false;
+        line += table_cell(caption.caption, caption) + caption.after;
     }
     return line;
 }
@@ -30,11 +34,11 @@ QString table_row(const TableDescription &table, int number, const QStringList &
     QString line;
     if (table.number_width > 0)
         line = QString::number(number).rightJustified(table.number_width, QLatin1Char(' ')) +
-               QLatin1Char(' ');
+               table.number_after;
     for (qsizetype i = 0; i < table.columns.size(); ++i) {
         if (i > 0)
-            line += QLatin1Char(' ');
-        line += table_cell(cells.value(i), table.columns[i]);
+            line += table.separator;
+        line += table_cell(cells.value(i), table.columns[i]) + table.columns[i].after;
     }
     return line;
 }

@@ -23,6 +23,11 @@ struct TableColumn
     // A cell keeps at most this many characters; an uncut (0) or longer-cut
     // cell that outgrows its width pushes the rest of the line to the right.
     int cut = 0;
+    // Written after the cell in every row and in the header.
+    QString after = {};
+    // False for a column whose caption is part of `number_caption` (the
+    // materials table heads its marker columns there).
+    bool captioned = true;
 };
 
 struct TableDescription
@@ -38,6 +43,9 @@ struct TableDescription
     // The running number "Lp.": its caption and width; 0 prints none.
     QString number_caption = QStringLiteral("Lp. ");
     int number_width = 3;
+    QString number_after = QStringLiteral(" ");
+    // Between two cells, and between two captions of the header.
+    QString separator = QStringLiteral(" ");
     QList<TableColumn> columns;
 };
 
@@ -62,10 +70,11 @@ using PrintoutLine = QList<LinePiece>; // no pieces: an empty line
 QString table_print_date(const QDateTime &dt);
 
 QString table_cell(const QString &text, const TableColumn &column);
-// The captions, each padded (never cut) to its cell, one blank between them.
+// The captions, each padded (never cut) to its cell, the separator between
+// them.
 QString table_header(const TableDescription &table);
-// The running number (from 1), a blank, and the cells with a blank between
-// them. Missing cells are empty.
+// The running number (from 1) and what follows it, then the cells with the
+// separator between them. Missing cells are empty.
 QString table_row(const TableDescription &table, int number, const QStringList &cells);
 
 // The whole printout: the page frame around the header and one line per row,

@@ -117,6 +117,33 @@ constexpr Message kMessages[] = {
      "Brak połączenia z drukarką. Wybierz [Ustawienia], zakładka [Drukarka term.] i sprawdź "
      "ustawienia portu RS232."},
     {"M_FPARAMS_CONFIRM_COMPORTPRINTER_TEST_COMPLETED", "Wydruk testowy zakończony."},
+
+    // Materials, clients and vehicles windows and their editors
+    {"M_FMATERIAL_MATERIAL_NOT_SELECTED", "Nie wybrano żadnego materiału!"},
+    {"M_FMATERIAL_CONFIRM_DELETE_MATERIAL", "Czy napewno usunąć materiał:"},
+    {"M_FCLIENT_CLIENT_NOT_SELECTED", "Nie wybrano żadnego kontrahenta!"},
+    {"M_FCLIENT_CONFIRM_DELETE_CLIENT", "Czy napewno usunąć kontrahenta:"},
+    {"M_FCLIENT_CONFIRM_PRINTING_REPORT", "Czy napewno drukować tabelę kontrahentów?"},
+    {"M_FCAR_CAR_NOT_SELECTED", "Nie wybrano żadnego pojazdu!"},
+    {"M_FCAR_CONFIRM_DELETE_CAR", "Czy napewno usunąć pojazd:"},
+    {"M_FCAR_CONFIRM_PRINTING_REPORT", "Czy napewno drukować tabelę pojazdów?"},
+    {"M_FNEW_CAR_REGISTRY_CANT_BE_EMPTY", "Numer rejestracyjny nie może być pusty!"},
+    {"M_FNEW_CAR_DRIVER_CANT_BE_EMPTY", "Nazwisko kierowcy nie może być puste!"},
+    {"M_FNEW_CAR_CLIENT_CANT_BE_EMPTY", "Nazwa kontrahenta nie może być pusta!"},
+    {"M_FNEW_CLI_CODE_CANT_BE_EMPTY", "Kod kontrahenta nie może być pusty!"},
+    // The misspelling is the installed text; translations key on it.
+    {"M_FNEW_CLI_SHORTNAME_CANT_BE_EMPTY", "Nazwa sktócona kontrahenta nie może być pusta!"},
+    {"M_FNEW_CLI_NAME_CANT_BE_EMPTY", "Nazwa kontrahenta nie może być pusta!"},
+    {"M_FNEW_MAT_CODE_CANT_BE_EMPTY", "Kod materiału nie może być pusty!"},
+    {"M_FNEW_MAT_NAME_CANT_BE_EMPTY", "Nazwa materiału nie może być pusta!"},
+    {"M_FNEW_MAT_PRICE_NOT_NUMERIC", "Cena musi być wartością liczbową!"},
+    {"M_FNEW_MAT_STOCK_NOT_NUMERIC", "Stan magazynu musi być wartością liczbową!"},
+    {"M_FNEW_MAT_STOCK_MIN_NOT_NUMERIC",
+     "Poziom minimalny w magazynie musi być wartością liczbową!"},
+    {"M_FNEW_MAT_STOCK_MIN_HELP1",
+     "Masa minimalna oznacza granicę poziomu ostrzegawczego w magazynie:"},
+    {"M_FNEW_MAT_STOCK_MIN_HELP2",
+     "jeśli stan magazynu jest mniejszy od masy minimalnej to wyświetlane jest ostrzeżenie."},
 };
 
 } // namespace

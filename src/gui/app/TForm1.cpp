@@ -11,6 +11,9 @@
 #include "gui/app/icons.h"
 #include "gui/app/main_lists_view.h"
 #include "gui/app/platform.h"
+#include "gui/masterdata/TFcars.h"
+#include "gui/masterdata/TFclient.h"
+#include "gui/masterdata/TFmaterial.h"
 #include "gui/print/TFprint_comportprinter.h"
 #include "gui/print/TFprint_preview.h"
 #include "gui/print/line_printer.h"
@@ -63,9 +66,49 @@ TForm1::TForm1(Station &station, Dialogs &dialogs, const Platform &platform, QWi
         network_->tick(); // the lists were just filled: remember the folder's time
         Tauto_refresh_lvsite->start();
     }
-    for (QAbstractButton *b : {ui->BBclient, ui->BBmaterial, ui->BBcars})
-        b->hide(); // their windows come with the master data
     connect_operations();
+    build_master_windows();
+}
+
+void TForm1::build_master_windows()
+{
+    // Created once for the whole run, like every window; each reads its file
+    // again when it is shown.
+    auto folder_check = [this] { return network_error_shown(); };
+    clients_ = new TFclient(station_, dialogs_, platform_, this);
+    clients_->set_folder_check(folder_check);
+    materials_ = new TFmaterial(station_, dialogs_, platform_, this);
+    materials_->set_folder_check(folder_check);
+    cars_ = new TFcars(station_, dialogs_, platform_, this);
+    cars_->set_folder_check(folder_check);
+    cars_->set_client_picker(clients_);
+    wazenie_->set_pickers(clients_, materials_);
+
+    connect(ui->BBclient, &QAbstractButton::clicked, this, [this] {
+        if (!refuse_while_unreachable())
+            clients_->browse();
+    });
+    connect(ui->BBmaterial, &QAbstractButton::clicked, this, [this] {
+        if (refuse_while_unreachable())
+            return;
+        materials_->browse();
+        lists_->refill_observed_list();
+    });
+    connect(ui->BBcars, &QAbstractButton::clicked, this, [this] {
+        if (!refuse_while_unreachable())
+            cars_->browse();
+    });
+}
+
+void TForm1::apply_operator_rights()
+{
+    // The rights are those of the logged-in operator; until someone has
+    // logged in there is nobody to restrict.
+    if (station_.operator_name.isEmpty())
+        return;
+    const bool admin = station_.operator_name == kAdministrator;
+    clients_->set_edit_allowed(admin || !station_.settings.Tylko_admin_edytuje_klientow);
+    materials_->set_edit_allowed(admin || !station_.settings.Tylko_admin_edytuje_materialy);
 }
 
 void TForm1::build_live_weight()
@@ -220,8 +263,9 @@ bool TForm1::activate()
         dialogs_.error(this, station_.messages.text("M_FMAIN_NO_SPACE_ON_DISK"));
         return false;
     }
-    // Login and the operator's rights join here.
+    // Login joins here.
     status_panel(9)->setText(station_.operator_name);
+    apply_operator_rights();
     TimerComPort->start();
     if (scale_->reads_weight_file())
         Tread_curr_weight_from_file->start();
@@ -248,7 +292,10 @@ void TForm1::apply_main_window_settings()
     lists_->refill_finished_list();
     ui->Pa_obsmat->setVisible(station_.settings.Pokaz_materialy_obserwowane);
     status_panel(7)->setText(printer);
-    ui->StatusBar2->setVisible(station_.settings.Numer_portu_czytnika_kart != Settings::kNoPort);
+    const bool card_reader = station_.settings.Numer_portu_czytnika_kart != Settings::kNoPort;
+    ui->StatusBar2->setVisible(card_reader);
+    materials_->set_card_reader_shown(card_reader);
+    cars_->set_card_reader_shown(card_reader);
     apply_resize_rules();
 }
 

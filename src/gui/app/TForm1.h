@@ -16,6 +16,9 @@ class Dialogs;
 class MainListsView;
 class NetworkWatch;
 class Scale;
+class TFcars;
+class TFclient;
+class TFmaterial;
 class TFwazenie;
 class WeighingOperations;
 class WeightDisplay;
@@ -42,6 +45,8 @@ public:
 
     // Applies the display settings to the window.
     void apply_main_window_settings();
+    // What the logged-in operator may change in the master data windows.
+    void apply_operator_rights();
 
     // Status bar panels 0 to 9 (label, value, label, value ...).
     QLabel *status_panel(int index) const { return panels_[size_t(index)]; }
@@ -53,6 +58,9 @@ public:
     TFprint_preview &print_preview() const { return *preview_; }
     TFprint_comportprinter &ticket_window() const { return *ticket_window_; }
     PrintState &print_state() const { return *print_state_; }
+    TFclient &clients() const { return *clients_; }
+    TFmaterial &materials() const { return *materials_; }
+    TFcars &cars() const { return *cars_; }
     // Technical mode shows the port log panel; it lasts for this run.
     void set_technical_mode(bool on);
     // True while the shared data folder cannot be reached; operations on
@@ -72,6 +80,7 @@ private:
     void build_status_bar();
     void build_live_weight();
     void connect_operations();
+    void build_master_windows();
     void apply_resize_rules();
 
     std::unique_ptr<Ui::TForm1> ui;
@@ -90,6 +99,9 @@ private:
     std::unique_ptr<PrintState> print_state_;
     TFprint_preview *preview_ = nullptr;
     TFprint_comportprinter *ticket_window_ = nullptr;
+    TFclient *clients_ = nullptr;
+    TFmaterial *materials_ = nullptr;
+    TFcars *cars_ = nullptr;
     WeighingOperations *operations_ = nullptr;
     QTimer *TimerComPort = nullptr;
     QTimer *Tread_curr_weight_from_file = nullptr;

@@ -15,6 +15,7 @@
 #include "core/weighing/weighing_values.h"
 #include "gui/app/dialogs.h"
 #include "gui/app/icons.h"
+#include "gui/masterdata/editor_fields.h"
 
 #include <QAbstractItemView>
 #include <QCompleter>
@@ -278,6 +279,7 @@ void TFwazenie::fill_new()
           ui->Etransport_name, ui->Etransport_address, ui->Etransport_nip, ui->Etransport_regon,
           ui->Eprice_net, ui->Eprice_gross, ui->Eweight_dirty_prc})
         e->clear();
+    set_stored_text(ui->Eprice_net, {}, 6);
     ui->CBvat->setCurrentIndex(ui->CBvat->count() ? 0 : -1);
     ui->Lupdate_info->clear();
     ui->Lupdate_info0->hide();
@@ -336,7 +338,8 @@ void TFwazenie::fill_from_line(const QString &line)
     first_mass_ = 0;
     parse_number(f(10), &first_mass_);
     ui->Loperator->setText(f(15));
-    ui->Eprice_net->setText(f(16));
+    // The limit is for typing; a stored price is shown whole.
+    set_stored_text(ui->Eprice_net, f(16), 6);
     const int vat = ui->CBvat->findText(f(17));
     ui->CBvat->blockSignals(true);
     ui->CBvat->setCurrentIndex(vat >= 0 ? vat : (ui->CBvat->count() ? 0 : -1));

@@ -16,6 +16,8 @@ struct Station;
 class Dialogs;
 class QComboBox;
 class QLineEdit;
+class TFclient;
+class TFmaterial;
 
 // The weighing document: every weighing is completed and stored here. The
 // main window prepares it for one weighing and shows it modally; OK stores
@@ -33,6 +35,8 @@ public:
     {
         unreachable_ = std::move(unreachable);
     }
+    // The windows the "Wybierz" buttons pick clients, carriers and materials from.
+    void set_pickers(TFclient *clients, TFmaterial *materials);
 
     // Fills every control for one weighing.
     void prepare(const WeighingRequest &request);
@@ -76,12 +80,19 @@ private:
     void word_remove(QComboBox *box, const QString &file);
     void refresh_document_number();
     void focus_field(StoreResult::Field field);
+    bool refuse_while_unreachable();
+    void pick_client();
+    void fill_client_vehicles();
+    void pick_transport();
+    void pick_material();
 
     std::unique_ptr<Ui::TFwazenie> ui;
     Station &station_;
     Dialogs &dialogs_;
     StoreHooks hooks_;
     std::function<bool()> unreachable_;
+    TFclient *clients_ = nullptr;
+    TFmaterial *materials_ = nullptr;
     WeighingRequest request_;
     StoreProgress progress_;
     StoreResult result_;

@@ -1,0 +1,128 @@
+#include "core/masterdata/master_forms.h"
+
+#include "core/store/fields.h"
+#include "core/store/texts.h"
+#include "core/weighing/weighing_values.h"
+
+namespace {
+
+const QString kUnreachable =
+    QString::fromUtf8("Błąd! Brak połączenia z serwerem! Proszę spróbować ponownie za chwilę!");
+
+} // namespace
+
+ClientCheck check_client(const client_record &c, bool reachable, const MessageTable &messages)
+{
+    if (!reachable)
+        return {kUnreachable, ClientField::None};
+    if (c.code.isEmpty())
+        return {messages.text("M_FNEW_CLI_CODE_CANT_BE_EMPTY"), ClientField::Code};
+    if (c.shortname.isEmpty())
+        return {messages.text("M_FNEW_CLI_SHORTNAME_CANT_BE_EMPTY"), ClientField::Shortname};
+    if (c.name.isEmpty())
+        return {messages.text("M_FNEW_CLI_NAME_CANT_BE_EMPTY"), ClientField::Name};
+    return {};
+}
+
+MaterialForm material_form(const m_record &m, int decimals)
+{
+    MaterialForm f;
+    f.code = m.code;
+    f.name = m.name;
+    f.price_net = money_text(m.price_net);
+    f.vat = m.vat;
+    f.minimum = mass_text(m.min_stock, decimals);
+    f.stock = mass_text(m.stock, decimals);
+    f.observed = m.observed;
+    f.card_code = QString::number(m.card_code);
+    return f;
+}
+
+MaterialCheck check_material(const MaterialForm &form, bool reachable, int decimals,
+                             const MessageTable &messages)
+{
+    MaterialCheck c;
+    c.form = form;
+    auto refuse = [&](const QString &message, MaterialField focus) {
+        c.message = message;
+        c.focus = focus;
+        return c;
+    };
+    if (!reachable)
+        return refuse(kUnreachable, MaterialField::None);
+    if (form.code.isEmpty())
+        return refuse(messages.text("M_FNEW_MAT_CODE_CANT_BE_EMPTY"), MaterialField::Code);
+    if (form.name.isEmpty())
+        return refuse(messages.text("M_FNEW_MAT_NAME_CANT_BE_EMPTY"), MaterialField::Name);
+    if (c.form.minimum.isEmpty())
+        c.form.minimum = mass_text(0, decimals);
+    if (c.form.stock.isEmpty())
+        c.form.stock = mass_text(0, decimals);
+    m_record &m = c.material;
+    if (!parse_number(c.form.minimum, &m.min_stock))
+        return refuse(messages.text("M_FNEW_MAT_STOCK_MIN_NOT_NUMERIC"), MaterialField::Minimum);
+    if (!parse_number(c.form.stock, &m.stock))
+        return refuse(messages.text("M_FNEW_MAT_STOCK_NOT_NUMERIC"), MaterialField::Stock);
+    if (!parse_number(form.price_net, &m.price_net))
+        return refuse(messages.text("M_FNEW_MAT_PRICE_NOT_NUMERIC"), MaterialField::PriceNet);
+    bool integer = false;
+    m.card_code = form.card_code.trimmed().toLongLong(&integer);
+    if (!integer)
+        return refuse(QStringLiteral("Kod dla czytnika kart musi być liczbą."),
+                      MaterialField::CardCode);
+    if (m.card_code <= 0)
+        return refuse(QString::fromUtf8("Kod dla czytnika kart musi być większy od 0 (kod 0 jest "
+                                        "zarezerwowany dla pustego pojazdu)."),
+                      MaterialField::CardCode);
+    c.form.price_net = money_text(m.price_net);
+    c.form.minimum = mass_text(m.min_stock, decimals);
+    c.form.stock = mass_text(m.stock, decimals);
+    c.form.card_code = QString::number(m.card_code);
+    m.code = form.code;
+    m.name = form.name;
+    m.vat = form.vat;
+    m.observed = form.observed;
+    parse_number(gross_price(c.form.price_net, form.vat).text, &m.price_gross);
+    return c;
+}
+
+GrossPrice gross_price(const QString &net_text, const QString &vat)
+{
+    double net = 0;
+    if (!net_text.isEmpty() && !parse_number(net_text, &net))
+        return {};
+    return {true, money_text(net * (vat_rate_percent(vat) / 100.0 + 1))};
+}
+
+VehicleForm vehicle_form(const QString &line)
+{
+    const QStringList f = split_fields(line);
+    auto at = [&](int number) { return number <= f.size() ? f[number - 1] : QString(); };
+    return {at(1), at(2), at(3), at(4), at(5), at(6), at(7), at(8), at(9)};
+}
+
+QString vehicle_line(const VehicleForm &v)
+{
+    return join_fields({v.registry, v.driver, v.client_name, v.client_address, v.client_code,
+                        v.client_nip, v.client_shortname, v.client_regon, v.card});
+}
+
+VehicleCheck check_vehicle(const VehicleForm &v, const MessageTable &messages)
+{
+    if (v.registry.isEmpty())
+        return {messages.text("M_FNEW_CAR_REGISTRY_CANT_BE_EMPTY"), VehicleField::Registry};
+    if (v.driver.isEmpty())
+        return {messages.text("M_FNEW_CAR_DRIVER_CANT_BE_EMPTY"), VehicleField::Driver};
+    if (v.client_code.isEmpty())
+        return {messages.text("M_FNEW_CAR_CLIENT_CANT_BE_EMPTY"), VehicleField::ClientCode};
+    return {};
+}
+
+QString registration_capitals(QString registry)
+{
+    for (QChar &c : registry) {
+        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+            c = QChar(c.unicode() - 'a' + 'A');
+    }
+    return registry;
+}

@@ -1,0 +1,98 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+#include <functional>
+
+class Dialogs;
+class QAbstractItemModel;
+class QAbstractButton;
+class QLabel;
+class QLineEdit;
+class QTableView;
+struct Platform;
+struct Station;
+
+// What the clients, materials and vehicles windows have in common: a list
+// read from a master file, the search field that filters it from the third
+// character on, the choice of a row, and the two ways the window is opened:
+// to manage the data (only "Zamknij" ends it) or to pick one row.
+class MasterListWindow : public QDialog
+{
+    Q_OBJECT
+public:
+    enum class Mode
+    {
+        Manage,
+        Pick
+    };
+
+    MasterListWindow(Station &station, Dialogs &dialogs, const Platform &platform, QWidget *parent);
+
+    // True while the shared data folder cannot be reached.
+    void set_folder_check(std::function<bool()> unreachable)
+    {
+        unreachable_ = std::move(unreachable);
+    }
+
+    // Shows the window modally to manage the data.
+    void browse();
+    // Shows it to pick a row; true when the operator chose one.
+    bool pick();
+
+    Mode mode() const { return mode_; }
+    // The selected row of the list, or -1.
+    int selected_row() const;
+    int row_count() const;
+
+protected:
+    struct Controls
+    {
+        QTableView *list = nullptr;
+        QLineEdit *search = nullptr;
+        QLabel *search_on = nullptr; // "<wyszukiwanie włączone>"
+        QAbstractButton *ok = nullptr;
+        QAbstractButton *cancel = nullptr;
+        QAbstractButton *close = nullptr;
+        QString pick_hint;    // the list's hint while picking
+        QString not_selected; // "Wybierz" without a row
+    };
+    // Connects the controls; the model becomes the list's model.
+    void bind(const Controls &controls, QAbstractItemModel *model);
+
+    // Reads the file again keeping the lines that contain `filter` (empty:
+    // every line) and shows them, nothing selected.
+    virtual void load(const QString &filter) = 0;
+    // Called each time the window is shown, before the list gets the focus.
+    virtual void opening() = 0;
+
+    QString filter() const { return filter_; }
+    bool search_shown() const;
+    // Empties the search field and reads the whole list.
+    void clear_search_and_load();
+    void clear_search();
+    // Selects a row (clamped to the list), brings it into view, and focuses
+    // the list when asked. An empty list keeps nothing selected.
+    void select_row(int row, bool focus_list = false);
+    void focus_search();
+    bool unreachable() const { return unreachable_ && unreachable_(); }
+    void refuse_unreachable();
+
+    void showEvent(QShowEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+    Station &station_;
+    Dialogs &dialogs_;
+    const Platform &platform_;
+
+private:
+    void search_edited(const QString &text);
+    void choose();
+    void set_mode(Mode mode);
+
+    Controls c_;
+    Mode mode_ = Mode::Manage;
+    QString filter_;
+    std::function<bool()> unreachable_;
+};

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QStringList>
+
+#include <functional>
+
+// The rows of a master data list, kept by the window in its own row type.
+// The view asks only for the rows it shows, so a cell is made when asked
+// for: tens of thousands of rows cost no text until they scroll into view.
+class MasterTableModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    // What a cell shows in a role (text, icon, alignment); an invalid value
+    // for none.
+    using Cell = std::function<QVariant(int row, int column, int role)>;
+
+    MasterTableModel(QStringList headers, Cell cell, QObject *parent = nullptr);
+
+    // The window changes its rows between the two calls.
+    void begin_reset() { beginResetModel(); }
+    void end_reset(int rows);
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    // A column caption replaced by the interface translation.
+    void set_header(int section, const QString &text);
+
+private:
+    QStringList headers_;
+    Cell cell_;
+    int rows_ = 0;
+};

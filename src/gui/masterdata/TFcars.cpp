@@ -1,0 +1,215 @@
+#include "gui/masterdata/TFcars.h"
+
+#include "ui_TFcars.h"
+
+#include "core/app/station.h"
+#include "core/masterdata/master_copy.h"
+#include "core/masterdata/master_forms.h"
+#include "core/masterdata/master_tables.h"
+#include "gui/app/dialogs.h"
+#include "gui/app/wait_cursor.h"
+#include "gui/masterdata/MasterTableModel.h"
+#include "gui/masterdata/TFcars_edit.h"
+#include "gui/print/line_printer.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+
+namespace {
+
+constexpr int kCardColumnWidth = 190;
+
+QString missing_file_text()
+{
+    return QString::fromUtf8(
+        "Plik z pojazdami nie istnieje !?!?!? Błąd systemu lub uszkodzony dysk?!?!?");
+}
+
+} // namespace
+
+TFcars::TFcars(Station &station, Dialogs &dialogs, const Platform &platform, QWidget *parent)
+    : MasterListWindow(station, dialogs, platform, parent), ui(std::make_unique<Ui::TFcars>())
+{
+    ui->setupUi(this);
+    model_ = new MasterTableModel(
+        {QStringLiteral("Nr rej."), QStringLiteral("Kierowca"), QStringLiteral("Kod ko."),
+         QString::fromUtf8("Skrót ko."), QStringLiteral("Kontrahent"), QStringLiteral("Adres"),
+         QStringLiteral("NIP"), QStringLiteral("Regon"), QStringLiteral("Tara"),
+         QStringLiteral("Czas tarowania"), QStringLiteral("Karta czytnika")},
+        [this](int row, int column, int role) -> QVariant {
+            const auto c = VehicleColumn(column);
+            if (role == Qt::DisplayRole)
+                return rows_[row].cell(c);
+            if (role == Qt::TextAlignmentRole && c == VehicleColumn::Tare)
+                return int(Qt::AlignRight | Qt::AlignVCenter);
+            return {};
+        },
+        this);
+    Controls c;
+    c.list = ui->LVcar;
+    c.search = ui->Esearch_car;
+    c.search_on = ui->Lsearch_enable;
+    c.close = ui->BBclose;
+    bind(c, model_);
+    int column = 0;
+    for (int width : {90, 140, 60, 90, 200, 200, 90, 90, 70, 140, kCardColumnWidth})
+        ui->LVcar->setColumnWidth(column++, width);
+    ui->SBcopy->setToolTip(QString::fromUtf8("Kopiuj tabelę pojazdów do schowka"));
+    ui->SBprint->setToolTip(QString::fromUtf8("Drukuj tabelę pojazdów"));
+    connect(ui->SBsearch_card, &QToolButton::toggled, this, [this](bool down) {
+        if (down)
+            dialogs_.information(this, QString::fromUtf8("Naciśnij OK i zbliż kartę do czytnika, "
+                                                         "aby wyszukać pojazd który jest do niej "
+                                                         "przypisany."));
+    });
+
+    editor_ = new TFcars_edit(station_, dialogs_, this);
+    connect(ui->BBadd, &QPushButton::clicked, this, &TFcars::add);
+    connect(ui->BBedit, &QPushButton::clicked, this, &TFcars::edit);
+    connect(ui->BBdelete, &QPushButton::clicked, this, &TFcars::remove);
+    connect(ui->SBcopy, &QToolButton::clicked, this, &TFcars::copy);
+    connect(ui->SBprint, &QToolButton::clicked, this, &TFcars::print);
+}
+
+TFcars::~TFcars() = default;
+
+void TFcars::set_client_picker(TFclient *clients)
+{
+    editor_->set_client_picker(clients);
+}
+
+void TFcars::set_card_reader_shown(bool shown)
+{
+    ui->LVcar->setColumnWidth(int(VehicleColumn::Card), shown ? kCardColumnWidth : 0);
+    ui->SBsearch_card->setVisible(shown);
+    editor_->set_card_reader_shown(shown);
+}
+
+void TFcars::load(const QString &filter)
+{
+    WaitCursor wait;
+    QString error;
+    model_->begin_reset();
+    const ReadStatus status = read_vehicle_rows(
+        station_.data, filter, station_.settings.Ilosc_miejsc_dziesietnych, &rows_, &error);
+    model_->end_reset(int(rows_.size()));
+    if (status == ReadStatus::Missing)
+        dialogs_.warning(this, QString::fromUtf8("Nie znaleziono pliku z pojazdami!"));
+    else if (status == ReadStatus::Failed)
+        dialogs_.error(this, error);
+}
+
+void TFcars::opening()
+{
+    ui->SBsearch_card->blockSignals(true);
+    ui->SBsearch_card->setChecked(false);
+    ui->SBsearch_card->blockSignals(false);
+    clear_search_and_load();
+}
+
+void TFcars::select_vehicle(const VehicleForm &v)
+{
+    for (int i = 0; i < rows_.size(); ++i) {
+        const VehicleRow &r = rows_[i];
+        if (r.cell(VehicleColumn::Registry) == v.registry &&
+            r.cell(VehicleColumn::Driver) == v.driver &&
+            r.cell(VehicleColumn::ClientCode) == v.client_code) {
+            select_row(i, true);
+            return;
+        }
+    }
+    select_row(0);
+    dialogs_.error(this, QString::fromUtf8("Błąd!? Brak pojazdu."));
+}
+
+bool TFcars::change_failed(const MasterChange &change)
+{
+    switch (change.status) {
+    case ChangeStatus::Done:
+        return false;
+    case ChangeStatus::FileMissing:
+        dialogs_.error(this, missing_file_text());
+        return true;
+    case ChangeStatus::Failed:
+        dialogs_.error(this, change.error.text());
+        return true;
+    case ChangeStatus::RecordGone:
+        dialogs_.warning(this, QString::fromUtf8("Wskazany pojazd nie występuje już w pliku z "
+                                                 "pojazdami (mógł zostać zmieniony na innym "
+                                                 "stanowisku). Lista została odczytana "
+                                                 "ponownie."));
+        clear_search_and_load();
+        select_row(0, true);
+        return true;
+    }
+    return true;
+}
+
+void TFcars::add()
+{
+    editor_->set_vehicle({});
+    if (editor_->exec() != QDialog::Accepted)
+        return;
+    const VehicleForm added = editor_->vehicle();
+    QString error;
+    if (!master_append_line(station_.data.pojazdy(), vehicle_line(added), &error))
+        dialogs_.error(this, error);
+    clear_search_and_load();
+    select_vehicle(added);
+}
+
+void TFcars::edit()
+{
+    const int row = selected_row();
+    if (row < 0) {
+        dialogs_.error(this, QString::fromUtf8("Nie wskazano pojazdu!"));
+        return;
+    }
+    // The line as read, not one rebuilt from the cells: a line with fewer
+    // than nine fields would otherwise never be found again.
+    const QString old_line = rows_[row].line;
+    editor_->set_vehicle(vehicle_form(old_line));
+    if (editor_->exec() != QDialog::Accepted)
+        return;
+    const VehicleForm changed = editor_->vehicle();
+    if (change_failed(
+            master_change(station_.data.pojazdy(), vehicle_test(old_line), vehicle_line(changed))))
+        return;
+    clear_search_and_load();
+    select_vehicle(changed);
+}
+
+void TFcars::remove()
+{
+    const int row = selected_row();
+    if (row < 0) {
+        dialogs_.error(this, station_.messages.text("M_FCAR_CAR_NOT_SELECTED"));
+        return;
+    }
+    const VehicleRow &r = rows_[row];
+    const QString question =
+        station_.messages.text("M_FCAR_CONFIRM_DELETE_CAR") + QLatin1Char(' ') +
+        r.cell(VehicleColumn::Registry) + QStringLiteral(" / ") + r.cell(VehicleColumn::Driver) +
+        QStringLiteral(" / ") + r.cell(VehicleColumn::ClientCode) + QStringLiteral(" ?");
+    if (!dialogs_.confirm(this, question)) {
+        ui->LVcar->setFocus();
+        return;
+    }
+    if (change_failed(
+            master_change(station_.data.pojazdy(), vehicle_test(rows_[row].line), std::nullopt)))
+        return;
+    clear_search_and_load();
+    select_row(row, true);
+}
+
+void TFcars::copy()
+{
+    WaitCursor wait;
+    QGuiApplication::clipboard()->setText(vehicles_clipboard_text(rows_));
+}
+
+void TFcars::print()
+{
+    print_table(station_, dialogs_, platform_, this, vehicles_table(station_.messages),
+                vehicles_table_rows(rows_));
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "core/masterdata/master_changes.h"
+#include "core/masterdata/master_lists.h"
+#include "gui/masterdata/MasterListWindow.h"
+
+#include <memory>
+
+namespace Ui {
+class TFcars;
+}
+
+class MasterTableModel;
+class TFcars_edit;
+class TFclient;
+struct VehicleForm;
+
+// The vehicles window: lists pojazdy.txt with each vehicle's stored tare,
+// searches, adds, edits, deletes, copies and prints vehicles. It only
+// manages; the weighing document finds vehicles on its own.
+class TFcars : public MasterListWindow
+{
+    Q_OBJECT
+public:
+    TFcars(Station &station, Dialogs &dialogs, const Platform &platform, QWidget *parent = nullptr);
+    ~TFcars() override;
+
+    // The clients window that the vehicle editor picks clients from.
+    void set_client_picker(TFclient *clients);
+    // The card-number column and the card toggles.
+    void set_card_reader_shown(bool shown);
+
+    const QList<VehicleRow> &rows() const { return rows_; }
+    TFcars_edit &editor() const { return *editor_; }
+
+protected:
+    void load(const QString &filter) override;
+    void opening() override;
+
+private:
+    void add();
+    void edit();
+    void remove();
+    void copy();
+    void print();
+    void select_vehicle(const VehicleForm &vehicle);
+    bool change_failed(const MasterChange &change);
+
+    std::unique_ptr<Ui::TFcars> ui;
+    MasterTableModel *model_;
+    TFcars_edit *editor_;
+    QList<VehicleRow> rows_;
+};

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "core/masterdata/master_forms.h"
+
+#include <QDialog>
+
+#include <memory>
+
+namespace Ui {
+class TFcars_edit;
+}
+
+struct Station;
+class Dialogs;
+class TFclient;
+
+// The vehicle editor: registration, driver, card number, and a copy of the
+// client's data chosen from the clients window. OK closes it only when the
+// checks pass; the caller then stores vehicle().
+class TFcars_edit : public QDialog
+{
+    Q_OBJECT
+public:
+    TFcars_edit(Station &station, Dialogs &dialogs, QWidget *parent = nullptr);
+    ~TFcars_edit() override;
+
+    void set_client_picker(TFclient *clients) { clients_ = clients; }
+    void set_card_reader_shown(bool shown);
+
+    // Fills the fields and releases the card toggle; the focus starts in
+    // the registration.
+    void set_vehicle(const VehicleForm &vehicle);
+    VehicleForm vehicle() const;
+
+public slots:
+    void accept() override;
+
+private:
+    void pick_client();
+    void registration_left();
+
+    std::unique_ptr<Ui::TFcars_edit> ui;
+    Station &station_;
+    Dialogs &dialogs_;
+    TFclient *clients_ = nullptr;
+};

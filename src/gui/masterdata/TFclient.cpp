@@ -1,0 +1,230 @@
+#include "gui/masterdata/TFclient.h"
+
+#include "ui_TFclient.h"
+
+#include "core/app/station.h"
+#include "core/masterdata/master_copy.h"
+#include "core/masterdata/master_tables.h"
+#include "gui/app/dialogs.h"
+#include "gui/app/wait_cursor.h"
+#include "gui/masterdata/MasterTableModel.h"
+#include "gui/masterdata/TFclient_edit.h"
+#include "gui/print/line_printer.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QHeaderView>
+
+TFclient::TFclient(Station &station, Dialogs &dialogs, const Platform &platform, QWidget *parent)
+    : MasterListWindow(station, dialogs, platform, parent), ui(std::make_unique<Ui::TFclient>())
+{
+    ui->setupUi(this);
+    model_ = new MasterTableModel(
+        {QStringLiteral("Kod"), QString::fromUtf8("Skrót"), QStringLiteral("Nazwa kontrahenta"),
+         QStringLiteral("Adres"), QStringLiteral("Tel./fax"), QStringLiteral("NIP"),
+         QStringLiteral("Regon")},
+        [this](int row, int column, int role) {
+            return role == Qt::DisplayRole ? QVariant(client_cell(rows_[row].client, column))
+                                           : QVariant();
+        },
+        this);
+    Controls c;
+    c.list = ui->LVclient;
+    c.search = ui->Esearch_client;
+    c.search_on = ui->Lsearch_client_enable;
+    c.ok = ui->BBok;
+    c.cancel = ui->BBcancel;
+    c.close = ui->BBclose;
+    c.pick_hint = QString::fromUtf8("Kliknij dwukrotnie aby wybrać klienta");
+    c.not_selected = station_.messages.text("M_FCLIENT_CLIENT_NOT_SELECTED");
+    bind(c, model_);
+    int column = 0;
+    for (int width : {60, 100, 260, 260, 100, 100, 100})
+        ui->LVclient->setColumnWidth(column++, width);
+    ui->SBcopy->setToolTip(QString::fromUtf8("Kopiuj tabelę kontrahentów do schowka"));
+    ui->SBprint->setToolTip(QString::fromUtf8("Drukuj tabelę kontrahentów"));
+
+    editor_ = new TFclient_edit(station_, dialogs_, this);
+    editor_->set_folder_check([this] { return unreachable(); });
+    connect(ui->BBadd, &QPushButton::clicked, this, &TFclient::add);
+    connect(ui->BBedit, &QPushButton::clicked, this, &TFclient::edit);
+    connect(ui->BBdelete, &QPushButton::clicked, this, &TFclient::remove);
+    connect(ui->SBcopy, &QToolButton::clicked, this, &TFclient::copy);
+    connect(ui->SBprint, &QToolButton::clicked, this, &TFclient::print);
+    load({});
+}
+
+TFclient::~TFclient() = default;
+
+void TFclient::set_edit_allowed(bool allowed)
+{
+    ui->BBedit->setEnabled(allowed);
+    ui->BBdelete->setEnabled(allowed);
+}
+
+client_record TFclient::picked() const
+{
+    const int row = selected_row();
+    return row >= 0 ? rows_[row].client : client_record{};
+}
+
+void TFclient::load(const QString &filter)
+{
+    WaitCursor wait;
+    QString error;
+    model_->begin_reset();
+    const ReadStatus status = read_client_rows(station_.data.klient(), filter, &rows_, &error);
+    model_->end_reset(int(rows_.size()));
+    if (status == ReadStatus::Missing)
+        dialogs_.warning(this, QString::fromUtf8("Nie znaleziono pliku z kontrahentami!"));
+    else if (status == ReadStatus::Failed)
+        dialogs_.error(this, error);
+}
+
+void TFclient::opening()
+{
+    // The list read before stays unless a search had narrowed it.
+    const bool searched = search_shown();
+    clear_search();
+    if (searched)
+        load({});
+}
+
+QString TFclient::missing_file_text() const
+{
+    return QString::fromUtf8(
+        "Plik z kontrahentami nie istnieje !?!?!? Błąd systemu lub uszkodzony dysk?!?!?");
+}
+
+bool TFclient::record_gone(ChangeStatus status)
+{
+    if (status != ChangeStatus::RecordGone)
+        return false;
+    dialogs_.warning(this, QString::fromUtf8("Wskazany kontrahent nie występuje już w pliku z "
+                                             "kontrahentami (mógł zostać zmieniony na innym "
+                                             "stanowisku). Lista została odczytana ponownie."));
+    clear_search_and_load();
+    select_row(0, true);
+    return true;
+}
+
+void TFclient::select_name(const QString &name)
+{
+    for (int i = 0; i < rows_.size(); ++i) {
+        if (rows_[i].client.name == name) {
+            select_row(i, true);
+            return;
+        }
+    }
+    select_row(0);
+    dialogs_.error(this, QString::fromUtf8("Błąd!? Brak kontrahenta."));
+}
+
+void TFclient::add()
+{
+    const QString path = station_.data.klient();
+    client_record fresh;
+    fresh.code = QString::number(master_next_code(path, 5));
+    editor_->set_client(fresh);
+    if (editor_->exec() != QDialog::Accepted)
+        return;
+    const client_record added = editor_->client();
+    QString error;
+    if (!master_append_line(path, client_line_format(added), &error))
+        dialogs_.error(this, error);
+    clear_search_and_load();
+    select_name(added.name);
+}
+
+void TFclient::edit()
+{
+    const int row = selected_row();
+    if (row < 0) {
+        dialogs_.error(this, QString::fromUtf8("Nie wskazano kontrahenta!"));
+        return;
+    }
+    const QString path = station_.data.klient();
+    const QString &line = rows_[row].line;
+    const FoundLine found = master_find(path, 5, master_field(line, 5), 1, master_field(line, 1));
+    if (found.status == ChangeStatus::FileMissing) {
+        dialogs_.error(this, missing_file_text());
+        return;
+    }
+    if (found.status == ChangeStatus::Failed) {
+        dialogs_.error(this, found.error);
+        return;
+    }
+    if (record_gone(found.status))
+        return;
+    const client_record old = client_line_parse(found.line);
+    editor_->set_client(old);
+    if (editor_->exec() != QDialog::Accepted)
+        return;
+    const client_record changed = editor_->client();
+    const MasterChange change = master_change(path, client_test(old), client_line_format(changed));
+    switch (change.status) {
+    case ChangeStatus::FileMissing:
+        dialogs_.error(this, missing_file_text());
+        return;
+    case ChangeStatus::Failed:
+        dialogs_.error(this, change.error.text());
+        return;
+    case ChangeStatus::RecordGone:
+        record_gone(change.status);
+        return;
+    case ChangeStatus::Done:
+        clear_search_and_load();
+        select_name(changed.name);
+        return;
+    }
+}
+
+void TFclient::remove()
+{
+    const int row = selected_row();
+    if (row < 0) {
+        dialogs_.error(this, station_.messages.text("M_FCLIENT_CLIENT_NOT_SELECTED"));
+        return;
+    }
+    const QString &line = rows_[row].line;
+    const QString question = station_.messages.text("M_FCLIENT_CONFIRM_DELETE_CLIENT") +
+                             QLatin1Char(' ') + rows_[row].client.code + QStringLiteral(" ?");
+    if (!dialogs_.confirm(this, question)) {
+        ui->LVclient->setFocus();
+        return;
+    }
+    const QString path = station_.data.klient();
+    const FoundLine found = master_find(path, 5, master_field(line, 5), 1, master_field(line, 1));
+    MasterChange change;
+    change.status = found.status;
+    if (found.status == ChangeStatus::Done)
+        change = master_change(path, client_test(client_line_parse(found.line)), std::nullopt);
+    switch (change.status) {
+    case ChangeStatus::FileMissing:
+        dialogs_.error(this, missing_file_text());
+        return;
+    case ChangeStatus::Failed:
+        dialogs_.error(this,
+                       found.status == ChangeStatus::Failed ? found.error : change.error.text());
+        return;
+    case ChangeStatus::RecordGone:
+        record_gone(change.status);
+        return;
+    case ChangeStatus::Done:
+        clear_search_and_load();
+        select_row(row, true);
+        return;
+    }
+}
+
+void TFclient::copy()
+{
+    WaitCursor wait;
+    QGuiApplication::clipboard()->setText(clients_clipboard_text(rows_));
+}
+
+void TFclient::print()
+{
+    print_table(station_, dialogs_, platform_, this, clients_table(station_.messages),
+                clients_table_rows(rows_));
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "core/masterdata/master_changes.h"
+#include "core/masterdata/master_lists.h"
+#include "gui/masterdata/MasterListWindow.h"
+
+#include <QSet>
+
+#include <memory>
+
+namespace Ui {
+class TFclient;
+}
+
+class MasterTableModel;
+class TFclient_edit;
+
+// The clients window: lists klient.txt, searches, adds, edits, deletes,
+// copies and prints clients, and serves as the client picker of the
+// weighing document, the report window and the vehicle editor.
+class TFclient : public MasterListWindow
+{
+    Q_OBJECT
+public:
+    TFclient(Station &station, Dialogs &dialogs, const Platform &platform,
+             QWidget *parent = nullptr);
+    ~TFclient() override;
+
+    // The operator's rights: editing and deleting may be the
+    // administrator's alone; adding stays possible.
+    void set_edit_allowed(bool allowed);
+
+    // The client of the selected row (after pick()).
+    client_record picked() const;
+    const QList<ClientRow> &rows() const { return rows_; }
+    TFclient_edit &editor() const { return *editor_; }
+
+protected:
+    void load(const QString &filter) override;
+    void opening() override;
+
+private:
+    void add();
+    void edit();
+    void remove();
+    void copy();
+    void print();
+    // After an add or edit: the first row of that name, or the message.
+    void select_name(const QString &name);
+    bool record_gone(ChangeStatus status);
+    QString missing_file_text() const;
+
+    std::unique_ptr<Ui::TFclient> ui;
+    MasterTableModel *model_;
+    TFclient_edit *editor_;
+    QList<ClientRow> rows_;
+};

@@ -1,0 +1,74 @@
+#include "gui/masterdata/TFclient_edit.h"
+
+#include "ui_TFclient_edit.h"
+
+#include "core/app/station.h"
+#include "core/masterdata/master_forms.h"
+#include "gui/app/dialogs.h"
+#include "gui/masterdata/editor_fields.h"
+
+TFclient_edit::TFclient_edit(Station &station, Dialogs &dialogs, QWidget *parent)
+    : QDialog(parent), ui(std::make_unique<Ui::TFclient_edit>()), station_(station),
+      dialogs_(dialogs)
+{
+    ui->setupUi(this);
+    move_focus_on_enter(this, {ui->Eclient_code, ui->Eclient_shortname, ui->Eclient_name,
+                               ui->Eclient_address, ui->Eclient_nip, ui->Eclient_regon,
+                               ui->Eclient_phone});
+    ui->BBok->setAutoDefault(false);
+    ui->BBcancel->setAutoDefault(false);
+    connect(ui->BBok, &QPushButton::clicked, this, &TFclient_edit::accept);
+    connect(ui->BBcancel, &QPushButton::clicked, this, &TFclient_edit::reject);
+}
+
+TFclient_edit::~TFclient_edit() = default;
+
+void TFclient_edit::set_client(const client_record &c)
+{
+    ui->Eclient_code->setText(c.code);
+    ui->Eclient_shortname->setText(c.shortname);
+    ui->Eclient_name->setText(c.name);
+    ui->Eclient_address->setText(c.address);
+    ui->Eclient_nip->setText(c.nip);
+    ui->Eclient_regon->setText(c.regon);
+    ui->Eclient_phone->setText(c.phone);
+    ui->Eclient_code->setFocus();
+}
+
+client_record TFclient_edit::client() const
+{
+    client_record c;
+    c.code = ui->Eclient_code->text();
+    c.shortname = ui->Eclient_shortname->text();
+    c.name = ui->Eclient_name->text();
+    c.address = ui->Eclient_address->text();
+    c.nip = ui->Eclient_nip->text();
+    c.regon = ui->Eclient_regon->text();
+    c.phone = ui->Eclient_phone->text();
+    fit_client_texts(&c);
+    return c;
+}
+
+void TFclient_edit::accept()
+{
+    const bool reachable = !(unreachable_ && unreachable_());
+    const ClientCheck check = check_client(client(), reachable, station_.messages);
+    if (check.message.isEmpty()) {
+        QDialog::accept();
+        return;
+    }
+    dialogs_.error(this, check.message);
+    switch (check.focus) {
+    case ClientField::Code:
+        ui->Eclient_code->setFocus();
+        break;
+    case ClientField::Shortname:
+        ui->Eclient_shortname->setFocus();
+        break;
+    case ClientField::Name:
+        ui->Eclient_name->setFocus();
+        break;
+    case ClientField::None:
+        break;
+    }
+}

@@ -1,0 +1,283 @@
+#include "gui/masterdata/TFmaterial.h"
+
+#include "ui_TFmaterial.h"
+
+#include "core/app/station.h"
+#include "core/masterdata/master_copy.h"
+#include "core/masterdata/master_forms.h"
+#include "core/masterdata/master_tables.h"
+#include "gui/app/dialogs.h"
+#include "gui/app/icons.h"
+#include "gui/app/wait_cursor.h"
+#include "gui/masterdata/MasterTableModel.h"
+#include "gui/masterdata/TFmaterial_edit.h"
+#include "gui/print/line_printer.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+
+namespace {
+
+constexpr int kCardColumnWidth = 90;
+
+} // namespace
+
+TFmaterial::TFmaterial(Station &station, Dialogs &dialogs, const Platform &platform,
+                       QWidget *parent)
+    : MasterListWindow(station, dialogs, platform, parent), ui(std::make_unique<Ui::TFmaterial>()),
+      below_zero_(icons::stock_below_zero()), at_minimum_(icons::stock_at_minimum())
+{
+    ui->setupUi(this);
+    model_ = new MasterTableModel(
+        {QStringLiteral("i"), QStringLiteral("O"), QStringLiteral("Kod"),
+         QString::fromUtf8("Nazwa materiału"), QStringLiteral("Cena netto"), QStringLiteral("VAT"),
+         QStringLiteral("Cena brutto"), QStringLiteral("Min."), QStringLiteral("Magazyn"),
+         QStringLiteral("Kod czytn.")},
+        [this](int row, int column, int role) { return cell(row, column, role); }, this);
+    Controls c;
+    c.list = ui->LVmaterial;
+    c.search = ui->Esearch_mat;
+    c.search_on = ui->Lsearch_enable;
+    c.ok = ui->BBok;
+    c.cancel = ui->BBcancel;
+    c.close = ui->BBclose;
+    c.pick_hint = QString::fromUtf8("Kliknij dwukrotnie aby wybrać materiał");
+    c.not_selected = station_.messages.text("M_FMATERIAL_MATERIAL_NOT_SELECTED");
+    bind(c, model_);
+    int column = 0;
+    for (int width : {24, 24, 70, 280, 80, 50, 80, 90, 90, kCardColumnWidth})
+        ui->LVmaterial->setColumnWidth(column++, width);
+    ui->SBcopy->setToolTip(QString::fromUtf8("Kopiuj tabelę materiałów do schowka"));
+    ui->SBprint->setToolTip(QString::fromUtf8("Drukuj tabelę materiałów"));
+
+    editor_ = new TFmaterial_edit(station_, dialogs_, this);
+    editor_->set_folder_check([this] { return unreachable(); });
+    connect(ui->BBadd, &QPushButton::clicked, this, &TFmaterial::add);
+    connect(ui->BBedit, &QPushButton::clicked, this, &TFmaterial::edit);
+    connect(ui->BBdelete, &QPushButton::clicked, this, &TFmaterial::remove);
+    connect(ui->SBcopy, &QToolButton::clicked, this, &TFmaterial::copy);
+    connect(ui->SBprint, &QToolButton::clicked, this, &TFmaterial::print);
+    load({});
+}
+
+TFmaterial::~TFmaterial() = default;
+
+int TFmaterial::decimals() const
+{
+    return station_.settings.Ilosc_miejsc_dziesietnych;
+}
+
+void TFmaterial::set_edit_allowed(bool allowed)
+{
+    ui->BBedit->setEnabled(allowed);
+    ui->BBdelete->setEnabled(allowed);
+}
+
+void TFmaterial::set_card_reader_shown(bool shown)
+{
+    ui->LVmaterial->setColumnWidth(int(MaterialColumn::CardCode), shown ? kCardColumnWidth : 0);
+    editor_->set_card_reader_shown(shown);
+}
+
+m_record TFmaterial::picked() const
+{
+    const int row = selected_row();
+    return row >= 0 ? rows_[row].material : m_record{};
+}
+
+void TFmaterial::load(const QString &filter)
+{
+    WaitCursor wait;
+    QString error;
+    QList<StoreError> problems;
+    model_->begin_reset();
+    const ReadStatus status =
+        read_material_rows(station_.data.material(), filter, &rows_, &problems, &error);
+    model_->end_reset(int(rows_.size()));
+    if (status == ReadStatus::Missing)
+        dialogs_.warning(this, QString::fromUtf8("Nie znaleziono pliku z materiałami!"));
+    else if (status == ReadStatus::Failed)
+        dialogs_.error(this, error);
+    // A line mended by hand is shown once a run, not at every key of a search.
+    for (const StoreError &e : problems) {
+        const QString key = QString::number(e.line) + QLatin1Char(':') + e.message;
+        if (!reported_.contains(key)) {
+            reported_.insert(key);
+            dialogs_.warning(this, e.text());
+        }
+    }
+}
+
+QVariant TFmaterial::cell(int row, int column, int role) const
+{
+    const MaterialRow &r = rows_[row];
+    const auto c = MaterialColumn(column);
+    switch (role) {
+    case Qt::DisplayRole:
+        return material_cell(r.material, c, decimals());
+    case Qt::DecorationRole:
+        if (c == MaterialColumn::Icon && r.state == StockState::BelowZero)
+            return below_zero_;
+        if (c == MaterialColumn::Icon && r.state == StockState::AtMinimum)
+            return at_minimum_;
+        break;
+    case Qt::TextAlignmentRole:
+        if (c == MaterialColumn::PriceNet || c == MaterialColumn::Vat ||
+            c == MaterialColumn::PriceGross || c == MaterialColumn::Minimum ||
+            c == MaterialColumn::Stock)
+            return int(Qt::AlignRight | Qt::AlignVCenter);
+        break;
+    }
+    return {};
+}
+
+void TFmaterial::opening()
+{
+    clear_search_and_load();
+}
+
+QString TFmaterial::missing_file_text() const
+{
+    return QString::fromUtf8(
+        "Plik z materiałami nie istnieje !?!?!? Błąd systemu lub uszkodzony dysk?!?!?");
+}
+
+bool TFmaterial::record_gone(ChangeStatus status)
+{
+    if (status != ChangeStatus::RecordGone)
+        return false;
+    dialogs_.warning(this, QString::fromUtf8("Wskazany materiał nie występuje już w pliku z "
+                                             "materiałami (mógł zostać zmieniony na innym "
+                                             "stanowisku). Lista została odczytana ponownie."));
+    clear_search_and_load();
+    select_row(0, true);
+    return true;
+}
+
+void TFmaterial::store_added_or_changed(const m_record &material)
+{
+    clear_search_and_load();
+    for (int i = 0; i < rows_.size(); ++i) {
+        if (rows_[i].material.name == material.name) {
+            select_row(i, true);
+            return;
+        }
+    }
+    select_row(0);
+    dialogs_.error(this, QString::fromUtf8("Błąd!? Brak materiału."));
+}
+
+void TFmaterial::add()
+{
+    const QString path = station_.data.material();
+    MaterialForm fresh;
+    fresh.code = QString::number(master_next_code(path, 8));
+    fresh.vat = editor_->vat_list().value(0);
+    fresh.card_code = QStringLiteral("1");
+    editor_->set_form(fresh);
+    if (editor_->exec() != QDialog::Accepted)
+        return;
+    const m_record added = editor_->material();
+    QString error;
+    if (!master_append_line(path, material_line_format(added, decimals()), &error))
+        dialogs_.error(this, error);
+    store_added_or_changed(added);
+}
+
+void TFmaterial::edit()
+{
+    const int row = selected_row();
+    if (row < 0) {
+        dialogs_.error(this, QString::fromUtf8("Nie wskazano materiału!"));
+        return;
+    }
+    const QString path = station_.data.material();
+    const QString &line = rows_[row].line;
+    const FoundLine found = master_find(path, 8, master_field(line, 8), 1, master_field(line, 1));
+    if (found.status == ChangeStatus::FileMissing) {
+        dialogs_.error(this, missing_file_text());
+        return;
+    }
+    if (found.status == ChangeStatus::Failed) {
+        dialogs_.error(this, found.error);
+        return;
+    }
+    if (record_gone(found.status))
+        return;
+    m_record old;
+    material_line_parse(found.line, &old);
+    editor_->set_form(material_form(old, decimals()));
+    if (editor_->exec() != QDialog::Accepted)
+        return;
+    const m_record changed = editor_->material();
+    const MasterChange change =
+        master_change(path, material_test(old), material_line_format(changed, decimals()));
+    switch (change.status) {
+    case ChangeStatus::FileMissing:
+        dialogs_.error(this, missing_file_text());
+        return;
+    case ChangeStatus::Failed:
+        dialogs_.error(this, change.error.text());
+        return;
+    case ChangeStatus::RecordGone:
+        record_gone(change.status);
+        return;
+    case ChangeStatus::Done:
+        store_added_or_changed(changed);
+        return;
+    }
+}
+
+void TFmaterial::remove()
+{
+    const int row = selected_row();
+    if (row < 0) {
+        dialogs_.error(this, station_.messages.text("M_FMATERIAL_MATERIAL_NOT_SELECTED"));
+        return;
+    }
+    const QString &line = rows_[row].line;
+    const QString question = station_.messages.text("M_FMATERIAL_CONFIRM_DELETE_MATERIAL") +
+                             QLatin1Char(' ') + rows_[row].material.code + QStringLiteral(" ?");
+    if (!dialogs_.confirm(this, question)) {
+        ui->LVmaterial->setFocus();
+        return;
+    }
+    const QString path = station_.data.material();
+    const FoundLine found = master_find(path, 8, master_field(line, 8), 1, master_field(line, 1));
+    MasterChange change;
+    change.status = found.status;
+    if (found.status == ChangeStatus::Done) {
+        m_record old;
+        material_line_parse(found.line, &old);
+        change = master_change(path, material_test(old), std::nullopt);
+    }
+    switch (change.status) {
+    case ChangeStatus::FileMissing:
+        dialogs_.error(this, missing_file_text());
+        return;
+    case ChangeStatus::Failed:
+        dialogs_.error(this,
+                       found.status == ChangeStatus::Failed ? found.error : change.error.text());
+        return;
+    case ChangeStatus::RecordGone:
+        record_gone(change.status);
+        return;
+    case ChangeStatus::Done:
+        clear_search_and_load();
+        select_row(row, true);
+        return;
+    }
+}
+
+void TFmaterial::copy()
+{
+    WaitCursor wait;
+    QGuiApplication::clipboard()->setText(
+        materials_clipboard_text(rows_, decimals(), station_.decimal_separator));
+}
+
+void TFmaterial::print()
+{
+    print_table(station_, dialogs_, platform_, this, materials_table(station_.messages),
+                materials_table_rows(rows_, decimals()));
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "core/masterdata/master_changes.h"
+#include "core/masterdata/master_lists.h"
+#include "gui/masterdata/MasterListWindow.h"
+
+#include <QIcon>
+#include <QSet>
+
+#include <memory>
+
+namespace Ui {
+class TFmaterial;
+}
+
+class MasterTableModel;
+class TFmaterial_edit;
+
+// The materials window: lists material.txt with prices, VAT, stock and the
+// stock's state, searches, adds, edits, deletes, copies and prints
+// materials, and serves as the material picker of the weighing document.
+class TFmaterial : public MasterListWindow
+{
+    Q_OBJECT
+public:
+    TFmaterial(Station &station, Dialogs &dialogs, const Platform &platform,
+               QWidget *parent = nullptr);
+    ~TFmaterial() override;
+
+    void set_edit_allowed(bool allowed);
+    // The card-reader code column and the editor's card field.
+    void set_card_reader_shown(bool shown);
+
+    // The material of the selected row (after pick()).
+    m_record picked() const;
+    const QList<MaterialRow> &rows() const { return rows_; }
+    TFmaterial_edit &editor() const { return *editor_; }
+
+protected:
+    void load(const QString &filter) override;
+    void opening() override;
+
+private:
+    void add();
+    void edit();
+    void remove();
+    void copy();
+    void print();
+    void store_added_or_changed(const m_record &material);
+    bool record_gone(ChangeStatus status);
+    QString missing_file_text() const;
+    int decimals() const;
+    QVariant cell(int row, int column, int role) const;
+
+    std::unique_ptr<Ui::TFmaterial> ui;
+    MasterTableModel *model_;
+    TFmaterial_edit *editor_;
+    QList<MaterialRow> rows_;
+    QIcon below_zero_;
+    QIcon at_minimum_;
+    QSet<QString> reported_; // unreadable lines already shown this run
+};

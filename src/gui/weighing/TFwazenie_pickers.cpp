@@ -1,0 +1,129 @@
+// The "Wybierz" buttons of the weighing document: client, carrier and
+// material are taken from the master data windows.
+#include "gui/weighing/TFwazenie.h"
+
+#include "ui_TFwazenie.h"
+
+#include "core/app/station.h"
+#include "core/store/texts.h"
+#include "core/weighing/vehicle_lists.h"
+#include "gui/app/dialogs.h"
+#include "gui/masterdata/TFclient.h"
+#include "gui/masterdata/TFmaterial.h"
+#include "gui/masterdata/editor_fields.h"
+
+#include <QCompleter>
+#include <QStringListModel>
+
+namespace {
+
+constexpr int kPriceLimit = 6; // characters typed into the price
+
+} // namespace
+
+void TFwazenie::set_pickers(TFclient *clients, TFmaterial *materials)
+{
+    clients_ = clients;
+    materials_ = materials;
+    connect(ui->BBclient, &QPushButton::clicked, this, &TFwazenie::pick_client,
+            Qt::UniqueConnection);
+    connect(ui->BBtransport, &QPushButton::clicked, this, &TFwazenie::pick_transport,
+            Qt::UniqueConnection);
+    connect(ui->BBmaterial, &QPushButton::clicked, this, &TFwazenie::pick_material,
+            Qt::UniqueConnection);
+}
+
+bool TFwazenie::refuse_while_unreachable()
+{
+    if (!unreachable_ || !unreachable_())
+        return false;
+    dialogs_.error(this, QString::fromUtf8("Błąd! Brak połączenia z serwerem! Proszę spróbować "
+                                           "ponownie za chwilę!"));
+    return true;
+}
+
+void TFwazenie::pick_client()
+{
+    if (!clients_ || refuse_while_unreachable())
+        return;
+    if (clients_->pick()) {
+        const client_record c = clients_->picked();
+        ui->Eclient_code->setText(c.code);
+        ui->Eclient_shortname->setText(c.shortname);
+        ui->Eclient_name->setText(c.name);
+        ui->Eclient_address->setText(c.address);
+        ui->Eclient_nip->setText(c.nip);
+        ui->Eclient_regon->setText(c.regon);
+    }
+    fill_client_vehicles();
+}
+
+void TFwazenie::fill_client_vehicles()
+{
+    // An empty code would offer every vehicle stored without a client and
+    // put one of them into the document.
+    const QString code = ui->Eclient_code->text();
+    if (!ui->CBregistry->currentText().isEmpty() || code.isEmpty())
+        return;
+    const ClientVehicles vehicles = client_vehicles(station_.data, code);
+
+    QComboBox *reg = ui->CBregistry;
+    reg->blockSignals(true);
+    reg->clear();
+    reg->addItems(vehicles.registrations);
+    reg->setCurrentIndex(int(vehicles.registrations.size()) - 1);
+    reg->blockSignals(false);
+    static_cast<QStringListModel *>(reg->completer()->model())
+        ->setStringList(vehicles.registrations);
+
+    QComboBox *drivers = ui->CBkierowca;
+    const QString typed = drivers->currentText();
+    drivers->blockSignals(true);
+    for (const QString &d : vehicles.drivers) {
+        const int at = drivers->findText(d, Qt::MatchExactly | Qt::MatchCaseSensitive);
+        if (at >= 0)
+            drivers->removeItem(at);
+        drivers->addItem(d);
+    }
+    if (typed.isEmpty()) {
+        drivers->setCurrentIndex(drivers->count() - 1);
+    } else {
+        int at = drivers->findText(typed, Qt::MatchExactly | Qt::MatchCaseSensitive);
+        if (at < 0) {
+            drivers->addItem(typed);
+            at = drivers->count() - 1;
+        }
+        drivers->setCurrentIndex(at);
+    }
+    drivers->blockSignals(false);
+
+    if (request_.mode == WeighingMode::Single && station_.settings.Automatyczna_tara_pojazdu &&
+        !reg->currentText().isEmpty())
+        take_vehicle_tare();
+}
+
+void TFwazenie::pick_transport()
+{
+    if (!clients_ || refuse_while_unreachable() || !clients_->pick())
+        return;
+    const client_record c = clients_->picked();
+    ui->Etransport_name->setText(c.name);
+    ui->Etransport_address->setText(c.address);
+    ui->Etransport_nip->setText(c.nip);
+    ui->Etransport_regon->setText(c.regon);
+}
+
+void TFwazenie::pick_material()
+{
+    if (!materials_ || refuse_while_unreachable() || !materials_->pick())
+        return;
+    const m_record m = materials_->picked();
+    ui->Ematerial_code->setText(m.code);
+    ui->Ematerial_name->setText(m.name);
+    set_stored_text(ui->Eprice_net, money_text(m.price_net), kPriceLimit);
+    const int vat = ui->CBvat->findText(m.vat);
+    ui->CBvat->blockSignals(true);
+    ui->CBvat->setCurrentIndex(vat >= 0 ? vat : (ui->CBvat->count() ? 0 : -1));
+    ui->CBvat->blockSignals(false);
+    recompute_money();
+}

@@ -1,0 +1,184 @@
+// The master data windows as the main window opens them: once created,
+// shown to manage, refused while the shared folder cannot be reached, and
+// following the card reader setting and the operator's rights.
+#include "gui/app/TForm1.h"
+#include "gui/app/startup.h"
+#include "gui/masterdata/TFcars.h"
+#include "gui/masterdata/TFcars_edit.h"
+#include "gui/masterdata/TFclient.h"
+#include "gui/masterdata/TFmaterial.h"
+#include "gui/masterdata/TFmaterial_edit.h"
+
+#include "master_fixture.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+#include <QUuid>
+
+class TestMainMasterWindows : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void buttons_open_each_window_once();
+    void refused_while_unreachable();
+    void card_reader_controls();
+    void operator_rights();
+
+private:
+    QPushButton *button(const char *name) { return child<QPushButton>(w_, name); }
+
+    std::unique_ptr<ScratchStation> st_;
+    ScriptedDialogs dialogs_;
+    FixedClock clock_{make_datetime(2026, 12, 12, 8, 0, 0)};
+    std::unique_ptr<Startup> startup_;
+    TForm1 *w_ = nullptr;
+};
+
+void TestMainMasterWindows::init()
+{
+    st_ = std::make_unique<ScratchStation>();
+    st_->put("konfig.ini", "Masa_w_Mg=0\r\n");
+    st_->put("vat.txt", "23\r\n");
+    st_->put("klient.txt", "Alfa\t\tAL\t\t1\t\t\r\n");
+    st_->put("pojazdy.txt", "PO 1\tJan\tAlfa\t\t1\t\tAL\t\t\r\n");
+    st_->put("material.txt", "Piasek\t0\t0\tT\t10.00\t23\t12.30\t1\t1\r\n");
+    dialogs_.clear();
+    Platform p;
+    p.installed_printers = [] { return QStringList{"PDF"}; };
+    p.default_printer = [] { return QStringLiteral("PDF"); };
+    p.free_bytes = [](const QString &) { return qint64(1) << 40; };
+    StartupOptions o;
+    o.working_directory = st_->working_directory();
+    o.instance_name = QUuid::createUuid().toString();
+    startup_ = std::make_unique<Startup>(dialogs_, p, clock_, o);
+    w_ = startup_->create_main_window();
+    QVERIFY(w_);
+    w_->show();
+    QVERIFY(w_->activate());
+}
+
+void TestMainMasterWindows::cleanup()
+{
+    startup_.reset();
+}
+
+void TestMainMasterWindows::buttons_open_each_window_once()
+{
+    auto *observed = child<QTableView>(w_, "LVmaterial_obs");
+    QCOMPARE(column(observed, 1), QStringList{"Piasek"});
+    QWidget *first = nullptr;
+    for (int i = 0; i < 2; ++i) {
+        when_shown<TFmaterial>([this, &first](TFmaterial *m) {
+            QCOMPARE(m->mode(), MasterListWindow::Mode::Manage);
+            QVERIFY(first == nullptr || first == m);
+            first = m;
+            // Another station marks a second material as observed meanwhile.
+            st_->put("material.txt", "Piasek\t0\t0\tT\t10.00\t23\t12.30\t1\t1\r\n"
+                                     "Glina\t0\t0\tT\t1.00\t23\t1.23\t2\t1\r\n");
+            child<QPushButton>(m, "BBclose")->click();
+        });
+        button("BBmaterial")->click();
+    }
+    QCOMPARE(first, &w_->materials());
+    QCOMPARE(column(observed, 1), (QStringList{"Glina", "Piasek"}));
+
+    when_shown<TFclient>([this](TFclient *c) {
+        QCOMPARE(c, &w_->clients());
+        QCOMPARE(c->mode(), MasterListWindow::Mode::Manage);
+        QCOMPARE(c->row_count(), 1);
+        child<QPushButton>(c, "BBclose")->click();
+    });
+    button("BBclient")->click();
+    when_shown<TFcars>([this](TFcars *c) {
+        QCOMPARE(c, &w_->cars());
+        QCOMPARE(c->row_count(), 1);
+        child<QPushButton>(c, "BBclose")->click();
+    });
+    button("BBcars")->click();
+    QVERIFY(dialogs_.errors().isEmpty());
+}
+
+void TestMainMasterWindows::refused_while_unreachable()
+{
+    child<QLabel>(w_, "Lerror_refreshing_lvsite")->show();
+    QVERIFY(w_->network_error_shown());
+    bool opened = false;
+    for (const char *name : {"BBclient", "BBmaterial", "BBcars"}) {
+        QVERIFY(button(name)->isVisible());
+        QTimer::singleShot(0, [&opened] {
+            if (QWidget *w = QApplication::activeModalWidget()) {
+                opened = true;
+                w->close();
+            }
+        });
+        button(name)->click();
+        QCoreApplication::processEvents();
+    }
+    QVERIFY(!opened);
+    const QString refusal =
+        QString::fromUtf8("Błąd! Brak połączenia z serwerem! Proszę spróbować ponownie za chwilę!");
+    QCOMPARE(dialogs_.errors(), (QStringList{refusal, refusal, refusal}));
+
+    // The editors refuse to store too.
+    when_shown<TFmaterial_edit>([](TFmaterial_edit *e) {
+        child<QLineEdit>(e, "Ematerial_name")->setText("Glina");
+        child<QPushButton>(e, "BBok")->click();
+        QVERIFY(e->isVisible());
+        child<QPushButton>(e, "BBcancel")->click();
+    });
+    child<QPushButton>(&w_->materials(), "BBadd")->click();
+    QCOMPARE(dialogs_.errors().last(), refusal);
+}
+
+void TestMainMasterWindows::card_reader_controls()
+{
+    Station &station = startup_->station();
+    auto *materials = child<QTableView>(&w_->materials(), "LVmaterial");
+    auto *cars = child<QTableView>(&w_->cars(), "LVcar");
+    QCOMPARE(station.settings.Numer_portu_czytnika_kart, Settings::kNoPort);
+    QCOMPARE(materials->columnWidth(9), 0);
+    QCOMPARE(cars->columnWidth(10), 0);
+    QVERIFY(child<QToolButton>(&w_->cars(), "SBsearch_card")->isHidden());
+    QVERIFY(child<QToolButton>(&w_->cars().editor(), "SBread_card")->isHidden());
+    QVERIFY(child<QFrame>(&w_->materials().editor(), "Pcard")->isHidden());
+
+    station.settings.Numer_portu_czytnika_kart = 3;
+    w_->apply_main_window_settings();
+    QCOMPARE(materials->columnWidth(9), 90);
+    QCOMPARE(cars->columnWidth(10), 190);
+    QVERIFY(!child<QToolButton>(&w_->cars(), "SBsearch_card")->isHidden());
+    QVERIFY(!child<QToolButton>(&w_->cars().editor(), "SBread_card")->isHidden());
+    QVERIFY(!child<QFrame>(&w_->materials().editor(), "Pcard")->isHidden());
+}
+
+void TestMainMasterWindows::operator_rights()
+{
+    Station &station = startup_->station();
+    QPushButton *edits[] = {child<QPushButton>(&w_->clients(), "BBedit"),
+                            child<QPushButton>(&w_->clients(), "BBdelete"),
+                            child<QPushButton>(&w_->materials(), "BBedit"),
+                            child<QPushButton>(&w_->materials(), "BBdelete")};
+    station.operator_name = "Kasia";
+    w_->apply_operator_rights();
+    for (QPushButton *b : edits)
+        QVERIFY(!b->isEnabled());
+    QVERIFY(child<QPushButton>(&w_->clients(), "BBadd")->isEnabled());
+    QVERIFY(child<QPushButton>(&w_->materials(), "BBadd")->isEnabled());
+
+    station.settings.Tylko_admin_edytuje_klientow = false;
+    w_->apply_operator_rights();
+    QVERIFY(edits[0]->isEnabled());
+    QVERIFY(!edits[2]->isEnabled());
+
+    station.operator_name = kAdministrator;
+    w_->apply_operator_rights();
+    for (QPushButton *b : edits)
+        QVERIFY(b->isEnabled());
+}
+
+QTEST_MAIN(TestMainMasterWindows)
+#include "tst_main_master_windows.moc"

@@ -6,10 +6,10 @@ set -euo pipefail
 PACKAGES=(
   # build
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev qt6-base-dev-tools libqt6serialport6-dev libgl-dev
+  qt6-base-dev qt6-base-dev-tools qt6-serialport-dev libgl-dev
   libbenchmark-dev
   # printing through CUPS, with a PDF queue when no printer is installed
-  cups cups-client cups-bsd printer-driver-cups-pdf poppler-utils
+  cups cups-client cups-bsd cups-ipp-utils printer-driver-cups-pdf poppler-utils
   # serial peers for tests, a display for the program, fonts for documents
   socat xvfb xauth fonts-dejavu-core fonts-liberation
 )

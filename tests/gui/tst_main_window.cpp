@@ -84,6 +84,8 @@ void TestMainWindow::init()
     QVERIFY(w_);
     w_->show();
     QVERIFY(w_->activate());
+    // No port on this station: the simulation is the scale.
+    QCOMPARE(w_->status_panel(1)->text(), QStringLiteral("symulacja (przyciski -/+)"));
 }
 
 void TestMainWindow::cleanup()

@@ -28,7 +28,7 @@ QString SerialLink::name() const
 void SerialLink::open(int com, int rate, const QString &device)
 {
     close();
-    if (com < 1 || com > 16)
+    if (com < 1 || com > 16 || device.isEmpty())
         return;
     com_ = com;
     rate_ = rate;

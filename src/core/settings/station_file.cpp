@@ -95,6 +95,6 @@ QString StationFile::device_for(int com) const
 {
     const auto it = devices.constFind(com);
     if (it != devices.constEnd())
-        return *it;
+        return it->compare(QLatin1String("brak"), Qt::CaseInsensitive) == 0 ? QString() : *it;
     return QStringLiteral("/dev/ttyS%1").arg(com - 1);
 }

@@ -11,6 +11,7 @@
 //   [porty]
 //   COM1=/dev/ttyUSB0
 //   COM3=/dev/serial/by-id/usb-...-port0
+//   COM2=brak        ; nothing on COM2 at this station
 //   [waga]
 //   ; indicator 1 is read from rs.txt in the data folder
 //   odczyt_wagi_z_pliku=1
@@ -32,5 +33,7 @@ struct StationFile
     static StationFile load(const QString &path, QStringList *warnings = nullptr);
 
     // The device node of a COM number: the override, else /dev/ttyS<n-1>.
+    // Empty for "brak": the station has nothing on that port (an office PC,
+    // the demo), which then counts as not used whatever konfig.ini says.
     QString device_for(int com) const;
 };

@@ -17,6 +17,8 @@ function(waga_add_test)
   endif()
   set_tests_properties(${T_NAME} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 300)
   if(T_LABELS)
-    set_tests_properties(${T_NAME} PROPERTIES LABELS "${T_LABELS}")
+    # Tests of one peer never run at the same time: the spooler's job list,
+    # for one, is shared by every test that prints.
+    set_tests_properties(${T_NAME} PROPERTIES LABELS "${T_LABELS}" RESOURCE_LOCK "${T_LABELS}")
   endif()
 endfunction()

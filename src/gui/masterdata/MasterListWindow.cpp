@@ -197,3 +197,23 @@ void MasterListWindow::keyPressEvent(QKeyEvent *event)
     }
     QDialog::keyPressEvent(event);
 }
+
+bool MasterListWindow::change_failed(ChangeStatus status, const QString &error_text)
+{
+    switch (status) {
+    case ChangeStatus::Done:
+        return false;
+    case ChangeStatus::FileMissing:
+        dialogs_.error(this, missing_file_text());
+        return true;
+    case ChangeStatus::Failed:
+        dialogs_.error(this, error_text);
+        return true;
+    case ChangeStatus::RecordGone:
+        dialogs_.warning(this, record_gone_text());
+        clear_search_and_load();
+        select_row(0, true);
+        return true;
+    }
+    return true;
+}

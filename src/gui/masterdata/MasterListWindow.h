@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/masterdata/master_changes.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -66,6 +68,15 @@ protected:
     virtual void load(const QString &filter) = 0;
     // Called each time the window is shown, before the list gets the focus.
     virtual void opening() = 0;
+    // The window's texts for a missing file and for a record that another
+    // station changed or removed meanwhile.
+    virtual QString missing_file_text() const = 0;
+    virtual QString record_gone_text() const = 0;
+
+    // Says why finding or changing a record did not happen: a missing file,
+    // a read or write error (`error_text`), or a record changed elsewhere,
+    // after which the list is read again. False when it did happen.
+    bool change_failed(ChangeStatus status, const QString &error_text);
 
     QString filter() const { return filter_; }
     bool search_shown() const;

@@ -19,12 +19,6 @@ namespace {
 
 constexpr int kCardColumnWidth = 190;
 
-QString missing_file_text()
-{
-    return QString::fromUtf8(
-        "Plik z pojazdami nie istnieje !?!?!? Błąd systemu lub uszkodzony dysk?!?!?");
-}
-
 } // namespace
 
 TFcars::TFcars(Station &station, Dialogs &dialogs, const Platform &platform, QWidget *parent)
@@ -122,27 +116,17 @@ void TFcars::select_vehicle(const VehicleForm &v)
     dialogs_.error(this, QString::fromUtf8("Błąd!? Brak pojazdu."));
 }
 
-bool TFcars::change_failed(const MasterChange &change)
+QString TFcars::missing_file_text() const
 {
-    switch (change.status) {
-    case ChangeStatus::Done:
-        return false;
-    case ChangeStatus::FileMissing:
-        dialogs_.error(this, missing_file_text());
-        return true;
-    case ChangeStatus::Failed:
-        dialogs_.error(this, change.error.text());
-        return true;
-    case ChangeStatus::RecordGone:
-        dialogs_.warning(this, QString::fromUtf8("Wskazany pojazd nie występuje już w pliku z "
-                                                 "pojazdami (mógł zostać zmieniony na innym "
-                                                 "stanowisku). Lista została odczytana "
-                                                 "ponownie."));
-        clear_search_and_load();
-        select_row(0, true);
-        return true;
-    }
-    return true;
+    return QString::fromUtf8(
+        "Plik z pojazdami nie istnieje !?!?!? Błąd systemu lub uszkodzony dysk?!?!?");
+}
+
+QString TFcars::record_gone_text() const
+{
+    return QString::fromUtf8("Wskazany pojazd nie występuje już w pliku z pojazdami (mógł "
+                             "zostać zmieniony na innym stanowisku). Lista została odczytana "
+                             "ponownie.");
 }
 
 void TFcars::add()
@@ -172,8 +156,9 @@ void TFcars::edit()
     if (editor_->exec() != QDialog::Accepted)
         return;
     const VehicleForm changed = editor_->vehicle();
-    if (change_failed(
-            master_change(station_.data.pojazdy(), vehicle_test(old_line), vehicle_line(changed))))
+    const MasterChange change =
+        master_change(station_.data.pojazdy(), vehicle_test(old_line), vehicle_line(changed));
+    if (change_failed(change.status, change.error.text()))
         return;
     clear_search_and_load();
     select_vehicle(changed);
@@ -195,8 +180,9 @@ void TFcars::remove()
         ui->LVcar->setFocus();
         return;
     }
-    if (change_failed(
-            master_change(station_.data.pojazdy(), vehicle_test(rows_[row].line), std::nullopt)))
+    const MasterChange change =
+        master_change(station_.data.pojazdy(), vehicle_test(rows_[row].line), std::nullopt);
+    if (change_failed(change.status, change.error.text()))
         return;
     clear_search_and_load();
     select_row(row, true);

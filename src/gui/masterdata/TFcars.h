@@ -44,7 +44,8 @@ private:
     void copy();
     void print();
     void select_vehicle(const VehicleForm &vehicle);
-    bool change_failed(const MasterChange &change);
+    QString missing_file_text() const override;
+    QString record_gone_text() const override;
 
     std::unique_ptr<Ui::TFcars> ui;
     MasterTableModel *model_;

@@ -96,16 +96,11 @@ QString TFclient::missing_file_text() const
         "Plik z kontrahentami nie istnieje !?!?!? Błąd systemu lub uszkodzony dysk?!?!?");
 }
 
-bool TFclient::record_gone(ChangeStatus status)
+QString TFclient::record_gone_text() const
 {
-    if (status != ChangeStatus::RecordGone)
-        return false;
-    dialogs_.warning(this, QString::fromUtf8("Wskazany kontrahent nie występuje już w pliku z "
-                                             "kontrahentami (mógł zostać zmieniony na innym "
-                                             "stanowisku). Lista została odczytana ponownie."));
-    clear_search_and_load();
-    select_row(0, true);
-    return true;
+    return QString::fromUtf8("Wskazany kontrahent nie występuje już w pliku z "
+                             "kontrahentami (mógł zostać zmieniony na innym "
+                             "stanowisku). Lista została odczytana ponownie.");
 }
 
 void TFclient::select_name(const QString &name)
@@ -146,15 +141,7 @@ void TFclient::edit()
     const QString path = station_.data.klient();
     const QString &line = rows_[row].line;
     const FoundLine found = master_find(path, 5, master_field(line, 5), 1, master_field(line, 1));
-    if (found.status == ChangeStatus::FileMissing) {
-        dialogs_.error(this, missing_file_text());
-        return;
-    }
-    if (found.status == ChangeStatus::Failed) {
-        dialogs_.error(this, found.error);
-        return;
-    }
-    if (record_gone(found.status))
+    if (change_failed(found.status, found.error))
         return;
     const client_record old = client_line_parse(found.line);
     editor_->set_client(old);
@@ -162,21 +149,10 @@ void TFclient::edit()
         return;
     const client_record changed = editor_->client();
     const MasterChange change = master_change(path, client_test(old), client_line_format(changed));
-    switch (change.status) {
-    case ChangeStatus::FileMissing:
-        dialogs_.error(this, missing_file_text());
+    if (change_failed(change.status, change.error.text()))
         return;
-    case ChangeStatus::Failed:
-        dialogs_.error(this, change.error.text());
-        return;
-    case ChangeStatus::RecordGone:
-        record_gone(change.status);
-        return;
-    case ChangeStatus::Done:
-        clear_search_and_load();
-        select_name(changed.name);
-        return;
-    }
+    clear_search_and_load();
+    select_name(changed.name);
 }
 
 void TFclient::remove()
@@ -195,26 +171,14 @@ void TFclient::remove()
     }
     const QString path = station_.data.klient();
     const FoundLine found = master_find(path, 5, master_field(line, 5), 1, master_field(line, 1));
-    MasterChange change;
-    change.status = found.status;
-    if (found.status == ChangeStatus::Done)
-        change = master_change(path, client_test(client_line_parse(found.line)), std::nullopt);
-    switch (change.status) {
-    case ChangeStatus::FileMissing:
-        dialogs_.error(this, missing_file_text());
+    if (change_failed(found.status, found.error))
         return;
-    case ChangeStatus::Failed:
-        dialogs_.error(this,
-                       found.status == ChangeStatus::Failed ? found.error : change.error.text());
+    const MasterChange change =
+        master_change(path, client_test(client_line_parse(found.line)), std::nullopt);
+    if (change_failed(change.status, change.error.text()))
         return;
-    case ChangeStatus::RecordGone:
-        record_gone(change.status);
-        return;
-    case ChangeStatus::Done:
-        clear_search_and_load();
-        select_row(row, true);
-        return;
-    }
+    clear_search_and_load();
+    select_row(row, true);
 }
 
 void TFclient::copy()

@@ -47,8 +47,8 @@ private:
     void print();
     // After an add or edit: the first row of that name, or the message.
     void select_name(const QString &name);
-    bool record_gone(ChangeStatus status);
-    QString missing_file_text() const;
+    QString missing_file_text() const override;
+    QString record_gone_text() const override;
 
     std::unique_ptr<Ui::TFclient> ui;
     MasterTableModel *model_;

@@ -142,16 +142,11 @@ QString TFmaterial::missing_file_text() const
         "Plik z materiałami nie istnieje !?!?!? Błąd systemu lub uszkodzony dysk?!?!?");
 }
 
-bool TFmaterial::record_gone(ChangeStatus status)
+QString TFmaterial::record_gone_text() const
 {
-    if (status != ChangeStatus::RecordGone)
-        return false;
-    dialogs_.warning(this, QString::fromUtf8("Wskazany materiał nie występuje już w pliku z "
-                                             "materiałami (mógł zostać zmieniony na innym "
-                                             "stanowisku). Lista została odczytana ponownie."));
-    clear_search_and_load();
-    select_row(0, true);
-    return true;
+    return QString::fromUtf8("Wskazany materiał nie występuje już w pliku z "
+                             "materiałami (mógł zostać zmieniony na innym "
+                             "stanowisku). Lista została odczytana ponownie.");
 }
 
 void TFmaterial::store_added_or_changed(const m_record &material)
@@ -194,15 +189,7 @@ void TFmaterial::edit()
     const QString path = station_.data.material();
     const QString &line = rows_[row].line;
     const FoundLine found = master_find(path, 8, master_field(line, 8), 1, master_field(line, 1));
-    if (found.status == ChangeStatus::FileMissing) {
-        dialogs_.error(this, missing_file_text());
-        return;
-    }
-    if (found.status == ChangeStatus::Failed) {
-        dialogs_.error(this, found.error);
-        return;
-    }
-    if (record_gone(found.status))
+    if (change_failed(found.status, found.error))
         return;
     m_record old;
     material_line_parse(found.line, &old);
@@ -212,20 +199,9 @@ void TFmaterial::edit()
     const m_record changed = editor_->material();
     const MasterChange change =
         master_change(path, material_test(old), material_line_format(changed, decimals()));
-    switch (change.status) {
-    case ChangeStatus::FileMissing:
-        dialogs_.error(this, missing_file_text());
+    if (change_failed(change.status, change.error.text()))
         return;
-    case ChangeStatus::Failed:
-        dialogs_.error(this, change.error.text());
-        return;
-    case ChangeStatus::RecordGone:
-        record_gone(change.status);
-        return;
-    case ChangeStatus::Done:
-        store_added_or_changed(changed);
-        return;
-    }
+    store_added_or_changed(changed);
 }
 
 void TFmaterial::remove()
@@ -244,29 +220,15 @@ void TFmaterial::remove()
     }
     const QString path = station_.data.material();
     const FoundLine found = master_find(path, 8, master_field(line, 8), 1, master_field(line, 1));
-    MasterChange change;
-    change.status = found.status;
-    if (found.status == ChangeStatus::Done) {
-        m_record old;
-        material_line_parse(found.line, &old);
-        change = master_change(path, material_test(old), std::nullopt);
-    }
-    switch (change.status) {
-    case ChangeStatus::FileMissing:
-        dialogs_.error(this, missing_file_text());
+    if (change_failed(found.status, found.error))
         return;
-    case ChangeStatus::Failed:
-        dialogs_.error(this,
-                       found.status == ChangeStatus::Failed ? found.error : change.error.text());
+    m_record old;
+    material_line_parse(found.line, &old);
+    const MasterChange change = master_change(path, material_test(old), std::nullopt);
+    if (change_failed(change.status, change.error.text()))
         return;
-    case ChangeStatus::RecordGone:
-        record_gone(change.status);
-        return;
-    case ChangeStatus::Done:
-        clear_search_and_load();
-        select_row(row, true);
-        return;
-    }
+    clear_search_and_load();
+    select_row(row, true);
 }
 
 void TFmaterial::copy()

@@ -47,8 +47,8 @@ private:
     void copy();
     void print();
     void store_added_or_changed(const m_record &material);
-    bool record_gone(ChangeStatus status);
-    QString missing_file_text() const;
+    QString missing_file_text() const override;
+    QString record_gone_text() const override;
     int decimals() const;
     QVariant cell(int row, int column, int role) const;
 

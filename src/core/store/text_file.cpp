@@ -1,9 +1,10 @@
 #include "core/store/text_file.h"
 
 #include "core/store/codepage.h"
+#include "core/store/data_operation.h"
+#include "core/store/file_io.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 namespace {
 
@@ -20,6 +21,12 @@ QString file_error(const QString &what, const QString &path, const QString &reas
 
 ReadStatus read_all(const QString &path, QByteArray *content, QString *error)
 {
+    // Inside an operation a file reads as the operation would leave it.
+    if (const DataOperation *op = DataOperation::collecting(path)) {
+        bool exists = false;
+        if (op->staged(path, content, &exists))
+            return ReadStatus::Ok;
+    }
     QFile file(path);
     if (!file.exists()) {
         set_error(error, file_error(QStringLiteral("Brak pliku"), path,
@@ -54,11 +61,6 @@ template <typename OnLine> void for_each_line(const QByteArray &content, OnLine 
         on_line(data + start, len);
         start = end + 1;
     }
-}
-
-bool write_all(QIODevice &dev, const QByteArray &bytes)
-{
-    return dev.write(bytes) == bytes.size();
 }
 
 QByteArray encoded_line(const QString &line)
@@ -103,33 +105,13 @@ bool append_lines(const QString &path, const QStringList &lines, QString *error)
     QByteArray bytes;
     for (const QString &line : lines)
         bytes += encoded_line(line);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadWrite | QIODevice::Append)) {
-        set_error(error, file_error(QStringLiteral("Nie można otworzyć pliku do zapisu"), path,
-                                    file.errorString()));
-        return false;
-    }
     // A file whose last line lost its line end (a write cut short, an edit
     // by hand) must not glue that line to the new one: the new record would
     // be unreadable too. Start on a fresh line instead.
-    if (file.size() > 0 && file.seek(file.size() - 1)) {
-        char last = '\n';
-        if (file.read(&last, 1) == 1 && last != '\n')
-            bytes.prepend("\r\n", 2);
-    }
-    // One write call, so a line shared with other stations is never split.
-    if (!write_all(file, bytes) || !file.flush()) {
-        set_error(error,
-                  file_error(QStringLiteral("Błąd zapisu do pliku"), path, file.errorString()));
-        return false;
-    }
-    file.close();
-    if (file.error() != QFileDevice::NoError) {
-        set_error(error,
-                  file_error(QStringLiteral("Błąd zapisu do pliku"), path, file.errorString()));
-        return false;
-    }
-    return true;
+    const QByteArray fresh_line("\r\n", 2);
+    if (DataOperation *op = DataOperation::collecting(path))
+        return op->stage_append(path, bytes, fresh_line, error);
+    return file_io::append_bytes(path, bytes, error, fresh_line);
 }
 
 bool append_line(const QString &path, const QString &line, QString *error)
@@ -139,31 +121,18 @@ bool append_line(const QString &path, const QString &line, QString *error)
 
 namespace {
 
-// QSaveFile writes a uniquely named scratch file beside the target, syncs it
-// and renames it over the target; until commit() the target is untouched.
-// The direct-write fallback stays off: a folder we cannot create files in
-// must fail rather than truncate the target.
+// Inside an operation the new content waits for its commit; otherwise it
+// replaces the file at once, through a synced scratch file renamed over it.
 RewriteStatus commit_bytes(const QString &path, const QByteArray &bytes, QString *error)
 {
-    QSaveFile out(path);
-    out.setDirectWriteFallback(false);
-    if (!out.open(QIODevice::WriteOnly)) {
-        set_error(error, file_error(QStringLiteral("Nie można utworzyć pliku tymczasowego dla"),
-                                    path, out.errorString()));
-        return RewriteStatus::ScratchFailed;
+    if (DataOperation *op = DataOperation::collecting(path)) {
+        op->stage_replace(path, bytes);
+        return RewriteStatus::Ok;
     }
-    if (!write_all(out, bytes)) {
-        set_error(error, file_error(QStringLiteral("Błąd zapisu pliku tymczasowego dla"), path,
-                                    out.errorString()));
-        out.cancelWriting();
-        return RewriteStatus::ScratchFailed;
-    }
-    if (!out.commit()) {
-        set_error(error,
-                  file_error(QStringLiteral("Nie można zastąpić pliku"), path, out.errorString()));
-        return RewriteStatus::CommitFailed;
-    }
-    return RewriteStatus::Ok;
+    bool at_rename = false;
+    if (file_io::write_whole_file(path, bytes, error, &at_rename))
+        return RewriteStatus::Ok;
+    return at_rename ? RewriteStatus::CommitFailed : RewriteStatus::ScratchFailed;
 }
 
 } // namespace

@@ -1,0 +1,121 @@
+#include "core/store/data_lock.h"
+
+#include "core/store/file_io.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QThread>
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+// One descriptor for the whole process: POSIX locks belong to the process,
+// and closing any descriptor of the file would drop them.
+int g_fd = -1;
+int g_depth = 0;
+bool g_enabled = true;
+
+constexpr off_t kHolderOffset = 64; // the holder's text, behind the locked byte
+
+bool try_lock(int fd)
+{
+    struct flock fl = {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = 0;
+    fl.l_len = 1;
+    return ::fcntl(fd, F_SETLK, &fl) == 0;
+}
+
+QString holder_text(int fd)
+{
+    char buf[256];
+    const ssize_t n = ::pread(fd, buf, sizeof buf, kHolderOffset);
+    if (n <= 0)
+        return {};
+    return QString::fromUtf8(buf, n).section(QLatin1Char('\n'), 0, 0).trimmed();
+}
+
+void write_holder(int fd, const QString &what)
+{
+    // Best effort: the lock holds whether or not its holder can be named.
+    const QByteArray text = QStringLiteral("%1 (proces %2), %3, od %4\n")
+                                .arg(file_io::host_name())
+                                .arg(::getpid())
+                                .arg(what, QDateTime::currentDateTime().toString(
+                                               QStringLiteral("yyyy-MM-dd, hh:mm:ss")))
+                                .toUtf8()
+                                .leftJustified(160, ' ');
+    if (::pwrite(fd, text.constData(), size_t(text.size()), kHolderOffset) < 0)
+        return;
+}
+
+} // namespace
+
+DataLock::DataLock(const QString &data_dir, const QString &what, int wait_ms)
+{
+    if (!g_enabled) {
+        held_ = true;
+        return;
+    }
+    if (g_depth > 0) {
+        ++g_depth;
+        held_ = true;
+        return;
+    }
+    const QString path = QDir(data_dir).filePath(file_name());
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        error_ = QStringLiteral("Nie można otworzyć pliku blokady „%1”: %2")
+                     .arg(path, file_io::error_text(errno));
+        return;
+    }
+    QElapsedTimer waited;
+    waited.start();
+    int pause_ms = 2;
+    while (!try_lock(fd)) {
+        if (errno != EACCES && errno != EAGAIN && errno != EINTR) {
+            error_ = QStringLiteral("Nie można zablokować folderu danych („%1”): %2")
+                         .arg(path, file_io::error_text(errno));
+            ::close(fd);
+            return;
+        }
+        if (waited.elapsed() >= wait_ms) {
+            const QString holder = holder_text(fd);
+            error_ = QStringLiteral("Folder danych jest zajęty przez inne stanowisko%1. "
+                                    "Nic nie zostało zmienione. Spróbuj ponownie za chwilę.")
+                         .arg(holder.isEmpty() ? QString() : QStringLiteral(": ") + holder);
+            ::close(fd);
+            return;
+        }
+        QThread::msleep(pause_ms);
+        pause_ms = std::min(pause_ms * 2, 50);
+    }
+    write_holder(fd, what);
+    g_fd = fd;
+    g_depth = 1;
+    held_ = true;
+    outermost_ = true;
+}
+
+DataLock::~DataLock()
+{
+    if (!held_ || !g_enabled)
+        return;
+    if (--g_depth > 0 || !outermost_)
+        return;
+    // Closing the descriptor releases the lock, also on the file server.
+    ::close(g_fd);
+    g_fd = -1;
+}
+
+void DataLock::set_enabled_for_tests(bool enabled)
+{
+    g_enabled = enabled;
+}

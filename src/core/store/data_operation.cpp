@@ -1,0 +1,526 @@
+#include "core/store/data_operation.h"
+
+#include "core/store/file_io.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <cerrno>
+#include <csignal>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+struct DataOperation::Change
+{
+    QString path; // absolute
+    bool existed = false;
+    qint64 size_before = 0;
+    bool replace = false;
+    QByteArray bytes; // the new content (replace) or the bytes appended
+    QString scratch;  // replace: the new content until it takes the target's place
+    QString backup;   // replace of an existing file: the old content
+};
+
+namespace {
+
+thread_local DataOperation *t_current = nullptr;
+
+QString write_error_text_for(const QString &path)
+{
+    return QStringLiteral("Błąd zapisu do pliku „%1”! Dysk zabezpieczony przed zapisem lub brak "
+                          "wolnego miejsca. Nic nie zostało zmienione.")
+        .arg(path);
+}
+
+const QString kJournalHead = QStringLiteral("WAGA-DZIENNIK 1");
+
+QString clean(const QString &path)
+{
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
+QString journal_path(const QString &dir)
+{
+    return QDir(dir).filePath(DataOperation::journal_name());
+}
+
+bool stat_path(const QString &path, struct stat *st)
+{
+    return ::stat(QFile::encodeName(path).constData(), st) == 0;
+}
+
+bool exists(const QString &path)
+{
+    struct stat st;
+    return stat_path(path, &st);
+}
+
+QString name_in(const QString &dir, const QString &path)
+{
+    return QDir(dir).relativeFilePath(path);
+}
+
+// --- the journal -----------------------------------------------------------
+
+struct JournalEntry
+{
+    bool replace = false;
+    QString target, scratch, backup; // names in the folder; backup empty: none
+    bool existed = false;
+    qint64 size_before = 0;
+    QByteArray appended;
+};
+
+bool parse_journal(const QByteArray &text, QList<JournalEntry> *entries)
+{
+    const QList<QByteArray> lines = text.split('\n');
+    if (lines.isEmpty() || QString::fromUtf8(lines[0]) != kJournalHead)
+        return false;
+    int count = -1;
+    for (const QByteArray &raw : lines.mid(1)) {
+        const QStringList f = QString::fromUtf8(raw).split(QLatin1Char('\t'));
+        if (f[0] == QLatin1String("zastap") && f.size() == 4) {
+            JournalEntry e;
+            e.replace = true;
+            e.target = f[1];
+            e.scratch = f[2];
+            e.existed = f[3] != QLatin1String("-");
+            e.backup = e.existed ? f[3] : QString();
+            entries->append(e);
+        } else if (f[0] == QLatin1String("dopisz") && f.size() == 4) {
+            JournalEntry e;
+            e.target = f[1];
+            e.existed = f[2] != QLatin1String("-");
+            bool ok = true;
+            e.size_before = e.existed ? f[2].toLongLong(&ok) : 0;
+            if (!ok)
+                return false;
+            e.appended = QByteArray::fromBase64(f[3].toLatin1());
+            entries->append(e);
+        } else if (f[0] == QLatin1String("koniec") && f.size() == 2) {
+            count = f[1].toInt();
+        }
+    }
+    return count == entries->size();
+}
+
+// Undoes the entries in reverse order. Each step can be repeated: a journal
+// undone halfway is undone again from the start.
+bool undo_entries(const QString &dir, const QList<JournalEntry> &entries, QString *error)
+{
+    for (qsizetype i = entries.size() - 1; i >= 0; --i) {
+        const JournalEntry &e = entries[i];
+        const QString target = QDir(dir).filePath(e.target);
+        if (e.replace) {
+            const QString scratch = QDir(dir).filePath(e.scratch);
+            if (e.existed) {
+                const QString backup = QDir(dir).filePath(e.backup);
+                // No backup left: it already took its place again.
+                if (exists(backup)) {
+                    if (file_io::rename(backup, target) != 0) {
+                        *error = QStringLiteral("„%1”: %2").arg(target, file_io::error_text(errno));
+                        return false;
+                    }
+                    // Renaming a link over the same file leaves both names.
+                    if (exists(backup))
+                        file_io::unlink(backup);
+                }
+            } else if (exists(target) && !exists(scratch)) {
+                // The file was new: it goes again, unless it was never made.
+                if (file_io::unlink(target) != 0) {
+                    *error = QStringLiteral("„%1”: %2").arg(target, file_io::error_text(errno));
+                    return false;
+                }
+            }
+            if (exists(scratch))
+                file_io::unlink(scratch);
+        } else {
+            struct stat st;
+            if (!stat_path(target, &st))
+                continue;
+            if (!e.existed) {
+                if (file_io::unlink(target) != 0) {
+                    *error = QStringLiteral("„%1”: %2").arg(target, file_io::error_text(errno));
+                    return false;
+                }
+            } else if (st.st_size > e.size_before) {
+                const int fd = file_io::open(target, O_WRONLY);
+                const bool cut = fd >= 0 && file_io::ftruncate(fd, e.size_before) == 0 &&
+                                 file_io::fsync(fd) == 0;
+                const int err = errno;
+                if (fd >= 0)
+                    ::close(fd);
+                if (!cut) {
+                    *error = QStringLiteral("„%1”: %2").arg(target, file_io::error_text(err));
+                    return false;
+                }
+            }
+        }
+    }
+    if (!file_io::sync_folder(dir)) {
+        *error = QStringLiteral("„%1”: %2").arg(dir, file_io::error_text(errno));
+        return false;
+    }
+    return true;
+}
+
+bool remove_journal(const QString &dir, QString *error)
+{
+    if (file_io::unlink(journal_path(dir)) != 0 && errno != ENOENT) {
+        *error = file_io::error_text(errno);
+        return false;
+    }
+    if (!file_io::sync_folder(dir)) {
+        *error = file_io::error_text(errno);
+        return false;
+    }
+    return true;
+}
+
+StoreError journal_error(const QString &dir, const QString &why)
+{
+    return StoreError::of_file(
+        journal_path(dir),
+        QStringLiteral("Nie udało się cofnąć niedokończonej zmiany danych zapisanej w pliku „%1”. "
+                       "Żadne ważenie nie może być teraz zapisane. Sprawdź dysk lub połączenie "
+                       "z serwerem i spróbuj ponownie.")
+            .arg(journal_path(dir)),
+        why);
+}
+
+// A copy of the old content where the file system cannot make a hard link.
+bool copy_for_backup(const QString &from, const QString &to)
+{
+    QFile in(from);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = in.readAll();
+    if (in.error() != QFileDevice::NoError)
+        return false;
+    const int fd = file_io::open(to, O_WRONLY | O_CREAT | O_EXCL, 0644);
+    if (fd < 0)
+        return false;
+    const bool ok = file_io::write_fully(fd, bytes) && file_io::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+} // namespace
+
+namespace {
+
+QByteArray journal_text(const QString &dir, const QString &name,
+                        const QList<DataOperation::Change> &changes)
+{
+    QByteArray out = kJournalHead.toUtf8() + '\n';
+    out += QStringLiteral("operacja\t%1\nstacja\t%2\t%3\t%4\n")
+               .arg(name, file_io::host_name())
+               .arg(::getpid())
+               .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd, hh:mm:ss")))
+               .toUtf8();
+    for (const DataOperation::Change &c : changes) {
+        if (c.replace)
+            out += QStringLiteral("zastap\t%1\t%2\t%3\n")
+                       .arg(name_in(dir, c.path), name_in(dir, c.scratch),
+                            c.existed ? name_in(dir, c.backup) : QStringLiteral("-"))
+                       .toUtf8();
+        else
+            out += QStringLiteral("dopisz\t%1\t%2\t")
+                       .arg(name_in(dir, c.path),
+                            c.existed ? QString::number(c.size_before) : QStringLiteral("-"))
+                       .toUtf8() +
+                   c.bytes.toBase64() + '\n';
+    }
+    out += QStringLiteral("koniec\t%1\n").arg(changes.size()).toUtf8();
+    return out;
+}
+
+} // namespace
+
+DataOperation::DataOperation(const QString &data_dir, const QString &name, int wait_ms)
+    : dir_(clean(data_dir)), name_(name)
+{
+    if (t_current) {
+        // Joins the open operation: its writes become part of that one.
+        outer_ = t_current;
+        return;
+    }
+    lock_ = std::make_unique<DataLock>(dir_, name, wait_ms);
+    if (!lock_->held()) {
+        error_ = StoreError::of_file(QDir(dir_).filePath(DataLock::file_name()), lock_->error());
+        return;
+    }
+    if (!undo_unfinished_operation(dir_, &error_))
+        return;
+    changes_ = new QList<Change>;
+    t_current = this;
+}
+
+DataOperation::~DataOperation()
+{
+    if (t_current == this)
+        t_current = nullptr;
+    delete changes_;
+}
+
+DataOperation *DataOperation::collecting(const QString &path)
+{
+    if (!t_current)
+        return nullptr;
+    const QString p = clean(path);
+    return p.startsWith(t_current->dir_ + QLatin1Char('/')) ? t_current : nullptr;
+}
+
+DataOperation::Change *DataOperation::find(const QString &path)
+{
+    const QString p = clean(path);
+    for (Change &c : *changes_) {
+        if (c.path == p)
+            return &c;
+    }
+    return nullptr;
+}
+
+const DataOperation::Change *DataOperation::find(const QString &path) const
+{
+    return const_cast<DataOperation *>(this)->find(path);
+}
+
+bool DataOperation::staged(const QString &path, QByteArray *content, bool *exists_after) const
+{
+    const Change *c = changes_ ? find(path) : nullptr;
+    if (!c)
+        return false;
+    if (c->replace) {
+        *content = c->bytes;
+    } else {
+        QFile f(c->path);
+        content->clear();
+        if (c->existed && f.open(QIODevice::ReadOnly))
+            *content = f.read(c->size_before);
+        *content += c->bytes;
+    }
+    *exists_after = true;
+    return true;
+}
+
+void DataOperation::stage_replace(const QString &path, const QByteArray &content)
+{
+    if (Change *c = find(path)) {
+        c->replace = true;
+        c->bytes = content;
+        return;
+    }
+    Change c;
+    c.path = clean(path);
+    struct stat st;
+    c.existed = stat_path(c.path, &st);
+    c.size_before = c.existed ? st.st_size : 0;
+    c.replace = true;
+    c.bytes = content;
+    changes_->append(c);
+}
+
+bool DataOperation::stage_append(const QString &path, const QByteArray &bytes,
+                                 const QByteArray &prefix, QString *error)
+{
+    if (Change *c = find(path)) {
+        QByteArray now;
+        bool there = false;
+        staged(path, &now, &there);
+        c->bytes += (!now.isEmpty() && !now.endsWith('\n') ? prefix : QByteArray()) + bytes;
+        return true;
+    }
+    Change c;
+    c.path = clean(path);
+    struct stat st;
+    c.existed = stat_path(c.path, &st);
+    c.size_before = c.existed ? st.st_size : 0;
+    QByteArray head;
+    if (c.existed && c.size_before > 0) {
+        QFile f(c.path);
+        char last = '\n';
+        if (!f.open(QIODevice::ReadOnly) || !f.seek(c.size_before - 1) || f.read(&last, 1) != 1) {
+            if (error)
+                *error = QStringLiteral("Błąd odczytu pliku „%1”: %2").arg(c.path, f.errorString());
+            return false;
+        }
+        if (last != '\n')
+            head = prefix;
+    }
+    c.bytes = head + bytes;
+    changes_->append(c);
+    return true;
+}
+
+bool DataOperation::commit(StoreError *error)
+{
+    if (outer_)
+        return true; // the outer operation commits
+    auto fail = [&](const StoreError &e) {
+        set_store_error(error, e);
+        return false;
+    };
+    if (!ready())
+        return fail(error_);
+    QList<Change> &changes = *changes_;
+    if (changes.isEmpty())
+        return true;
+
+    // 1. New contents and backups; the targets are untouched so far.
+    auto drop_prepared = [&] {
+        for (Change &c : changes) {
+            if (!c.scratch.isEmpty())
+                ::unlink(QFile::encodeName(c.scratch).constData());
+            if (!c.backup.isEmpty())
+                ::unlink(QFile::encodeName(c.backup).constData());
+        }
+    };
+    for (Change &c : changes) {
+        if (!c.replace)
+            continue;
+        c.scratch = file_io::scratch_path(c.path, "new");
+        const int fd = file_io::open(c.scratch, O_WRONLY | O_CREAT | O_EXCL, 0644);
+        bool ok = fd >= 0 && file_io::write_fully(fd, c.bytes) && file_io::fsync(fd) == 0;
+        int err = errno;
+        if (fd >= 0 && file_io::close(fd) != 0 && ok) {
+            ok = false;
+            err = errno;
+        }
+        if (ok && c.existed) {
+            c.backup = file_io::scratch_path(c.path, "old");
+            if (file_io::link(c.path, c.backup) != 0) {
+                ok = copy_for_backup(c.path, c.backup);
+                err = errno;
+            }
+        }
+        if (!ok) {
+            drop_prepared();
+            return fail(StoreError::of_file(c.path, write_error_text_for(c.path),
+                                            file_io::error_text(err)));
+        }
+    }
+    QString why;
+    if (!file_io::write_whole_file(journal_path(dir_), journal_text(dir_, name_, changes), &why)) {
+        drop_prepared();
+        // The journal may be in place even though its folder could not be
+        // synced: then it goes too.
+        ::unlink(QFile::encodeName(journal_path(dir_)).constData());
+        return fail(StoreError::of_file(journal_path(dir_), write_error_text_for(journal_path(dir_)),
+                                        why));
+    }
+
+    // 3. The changes themselves.
+    QString failed_path;
+    int err = 0;
+    for (const Change &c : changes) {
+        if (c.replace) {
+            if (file_io::rename(c.scratch, c.path) != 0) {
+                failed_path = c.path;
+                err = errno;
+                break;
+            }
+            continue;
+        }
+        const int fd = file_io::open(c.path, O_WRONLY | O_CREAT | O_APPEND, 0644);
+        bool ok = fd >= 0 && file_io::write_fully(fd, c.bytes) && file_io::fsync(fd) == 0;
+        err = errno;
+        if (fd >= 0)
+            ::close(fd);
+        if (!ok) {
+            failed_path = c.path;
+            break;
+        }
+    }
+    if (failed_path.isEmpty() && !file_io::sync_folder(dir_)) {
+        failed_path = dir_;
+        err = errno;
+    }
+    // 4. Done once the journal is gone.
+    if (failed_path.isEmpty() && !remove_journal(dir_, &why)) {
+        failed_path = journal_path(dir_);
+        err = errno;
+    }
+    if (failed_path.isEmpty()) {
+        for (const Change &c : changes) {
+            if (!c.backup.isEmpty())
+                file_io::unlink(c.backup);
+        }
+        changes.clear();
+        return true;
+    }
+
+    StoreError e =
+        StoreError::of_file(failed_path, write_error_text_for(failed_path), file_io::error_text(err));
+    QList<JournalEntry> entries;
+    QByteArray text;
+    {
+        QFile f(journal_path(dir_));
+        if (f.open(QIODevice::ReadOnly))
+            text = f.readAll();
+    }
+    QString undo_why;
+    if (!parse_journal(text, &entries) || !undo_entries(dir_, entries, &undo_why) ||
+        !remove_journal(dir_, &undo_why)) {
+        // Left for the next operation, which undoes it before anything else.
+        e.detail += QStringLiteral("; cofnięcie zmiany przy następnej operacji: ") + undo_why;
+    }
+    changes.clear();
+    return fail(e);
+}
+
+bool undo_unfinished_operation(const QString &data_dir, StoreError *error)
+{
+    const QString path = journal_path(data_dir);
+    QFile f(path);
+    if (!f.exists())
+        return true;
+    if (!f.open(QIODevice::ReadOnly)) {
+        set_store_error(error, journal_error(data_dir, f.errorString()));
+        return false;
+    }
+    const QByteArray text = f.readAll();
+    f.close();
+    QList<JournalEntry> entries;
+    if (!parse_journal(text, &entries)) {
+        set_store_error(error, journal_error(data_dir, QStringLiteral("nieczytelny dziennik")));
+        return false;
+    }
+    QString why;
+    if (!undo_entries(clean(data_dir), entries, &why) || !remove_journal(data_dir, &why)) {
+        set_store_error(error, journal_error(data_dir, why));
+        return false;
+    }
+    return true;
+}
+
+int sweep_leftovers(const QString &data_dir)
+{
+    DataOperation op(data_dir, QStringLiteral("porządki"));
+    if (!op.ready())
+        return 0;
+    static const QRegularExpression name(
+        QStringLiteral("^\\..+\\.([A-Za-z0-9_-]+)-(\\d+)-\\d+\\.(tmp|new|old)$"));
+    const QDateTime day_ago = QDateTime::currentDateTime().addDays(-1);
+    int removed = 0;
+    const QDir dir(data_dir);
+    for (const QFileInfo &info :
+         dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        const QRegularExpressionMatch m = name.match(info.fileName());
+        if (!m.hasMatch())
+            continue;
+        const bool ours = m.captured(1) == file_io::host_name();
+        const pid_t pid = pid_t(m.captured(2).toLongLong());
+        const bool dead = ours && pid != ::getpid() && ::kill(pid, 0) != 0 && errno == ESRCH;
+        if (dead || info.lastModified() < day_ago) {
+            if (::unlink(QFile::encodeName(info.absoluteFilePath()).constData()) == 0)
+                ++removed;
+        }
+    }
+    return removed;
+}

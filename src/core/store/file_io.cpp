@@ -1,0 +1,301 @@
+#include "core/store/file_io.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSysInfo>
+
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace file_io {
+
+namespace {
+
+FaultPlan g_plan;
+int g_calls = 0;
+
+// True when this call is to fail; errno is set then. A planned kill never
+// returns.
+bool fault(bool is_write = false, bool *short_write = nullptr)
+{
+    ++g_calls;
+    if (g_plan.kind == FaultPlan::None || g_calls < g_plan.at_call)
+        return false;
+    if (g_calls > g_plan.at_call && !g_plan.persistent)
+        return false;
+    if (g_plan.kind == FaultPlan::Kill)
+        ::raise(SIGKILL);
+    if (g_plan.kind == FaultPlan::ShortWrite && is_write && short_write) {
+        *short_write = true;
+        return false;
+    }
+    errno = g_plan.err;
+    return true;
+}
+
+QByteArray native(const QString &path)
+{
+    return QFile::encodeName(path);
+}
+
+void set_error(QString *error, const QString &text)
+{
+    if (error)
+        *error = text;
+}
+
+QString describe(const char *what, const QString &path, int err)
+{
+    return QStringLiteral("%1 „%2”: %3").arg(QString::fromUtf8(what), path, error_text(err));
+}
+
+} // namespace
+
+int open(const QString &path, int flags, mode_t mode)
+{
+    if (fault())
+        return -1;
+    return ::open(native(path).constData(), flags | O_CLOEXEC, mode);
+}
+
+ssize_t write(int fd, const char *data, size_t size)
+{
+    bool cut = false;
+    if (fault(true, &cut))
+        return -1;
+    if (cut && size > 1)
+        size /= 2;
+    return ::write(fd, data, size);
+}
+
+int fsync(int fd)
+{
+    if (fault())
+        return -1;
+    return ::fsync(fd);
+}
+
+int close(int fd)
+{
+    if (fault()) {
+        ::close(fd); // the descriptor is gone either way
+        return -1;
+    }
+    return ::close(fd);
+}
+
+int rename(const QString &from, const QString &to)
+{
+    if (fault())
+        return -1;
+    return ::rename(native(from).constData(), native(to).constData());
+}
+
+int link(const QString &from, const QString &to)
+{
+    if (fault())
+        return -1;
+    return ::link(native(from).constData(), native(to).constData());
+}
+
+int unlink(const QString &path)
+{
+    if (fault())
+        return -1;
+    return ::unlink(native(path).constData());
+}
+
+int ftruncate(int fd, off_t size)
+{
+    if (fault())
+        return -1;
+    return ::ftruncate(fd, size);
+}
+
+int truncate(const QString &path, off_t size)
+{
+    if (fault())
+        return -1;
+    return ::truncate(native(path).constData(), size);
+}
+
+bool write_fully(int fd, const QByteArray &bytes)
+{
+    const char *p = bytes.constData();
+    size_t left = size_t(bytes.size());
+    while (left > 0) {
+        const ssize_t n = write(fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        if (n == 0) {
+            errno = ENOSPC;
+            return false;
+        }
+        p += n;
+        left -= size_t(n);
+    }
+    return true;
+}
+
+bool sync_folder(const QString &folder)
+{
+    const int fd = open(folder, O_RDONLY | O_DIRECTORY);
+    if (fd < 0)
+        return false;
+    const bool synced = fsync(fd) == 0 || errno == EINVAL || errno == ENOTSUP;
+    const int saved = errno;
+    ::close(fd);
+    errno = saved;
+    return synced;
+}
+
+QString host_name()
+{
+    static const QString name = [] {
+        QString h = QSysInfo::machineHostName();
+        for (QChar &c : h) {
+            if (!c.isLetterOrNumber() && c != QLatin1Char('-') && c != QLatin1Char('_'))
+                c = QLatin1Char('_');
+        }
+        return h.isEmpty() ? QStringLiteral("stacja") : h;
+    }();
+    return name;
+}
+
+QString scratch_path(const QString &target, const char *kind)
+{
+    static std::atomic<int> serial{0};
+    const QFileInfo info(target);
+    return info.absolutePath() + QStringLiteral("/.%1.%2-%3-%4.%5")
+                                     .arg(info.fileName(), host_name())
+                                     .arg(::getpid())
+                                     .arg(++serial)
+                                     .arg(QString::fromLatin1(kind));
+}
+
+bool write_whole_file(const QString &path, const QByteArray &bytes, QString *error,
+                      bool *at_rename)
+{
+    if (at_rename)
+        *at_rename = false;
+    const QString scratch = scratch_path(path);
+    const int fd = open(scratch, O_WRONLY | O_CREAT | O_EXCL, 0644);
+    if (fd < 0) {
+        set_error(error, describe("Nie można utworzyć pliku tymczasowego dla", path, errno));
+        return false;
+    }
+    bool ok = write_fully(fd, bytes) && fsync(fd) == 0;
+    int err = errno;
+    if (close(fd) != 0 && ok) {
+        ok = false;
+        err = errno;
+    }
+    if (!ok) {
+        ::unlink(native(scratch).constData());
+        set_error(error, describe("Błąd zapisu pliku tymczasowego dla", path, err));
+        return false;
+    }
+    if (rename(scratch, path) != 0) {
+        err = errno;
+        if (at_rename)
+            *at_rename = true;
+        ::unlink(native(scratch).constData());
+        set_error(error, describe("Nie można zastąpić pliku", path, err));
+        return false;
+    }
+    // The new content is in place; a folder that cannot be synced may lose
+    // the rename in a power cut, which is reported rather than hidden.
+    if (!sync_folder(QFileInfo(path).absolutePath())) {
+        set_error(error, describe("Nie można utrwalić zmiany folderu pliku", path, errno));
+        return false;
+    }
+    return true;
+}
+
+bool append_bytes(const QString &path, const QByteArray &bytes, QString *error,
+                  const QByteArray &prefix_if_unterminated)
+{
+    const int fd = open(path, O_RDWR | O_CREAT | O_APPEND, 0644);
+    if (fd < 0) {
+        set_error(error, describe("Nie można otworzyć pliku do zapisu", path, errno));
+        return false;
+    }
+    struct stat st = {};
+    if (::fstat(fd, &st) != 0) {
+        const int err = errno;
+        ::close(fd);
+        set_error(error, describe("Błąd odczytu pliku", path, err));
+        return false;
+    }
+    const off_t before = st.st_size;
+    QByteArray out = bytes;
+    if (before > 0 && !prefix_if_unterminated.isEmpty()) {
+        char last = '\n';
+        if (::pread(fd, &last, 1, before - 1) == 1 && last != '\n')
+            out.prepend(prefix_if_unterminated);
+    }
+    // One write call: a line is never interleaved with another writer's.
+    bool ok = true;
+    int err = 0;
+    const ssize_t n = write(fd, out.constData(), size_t(out.size()));
+    if (n != out.size()) {
+        ok = false;
+        err = n < 0 ? errno : ENOSPC;
+    } else if (fsync(fd) != 0) {
+        ok = false;
+        err = errno;
+    }
+    if (!ok) {
+        // Whatever reached the file goes again: a reported failure leaves
+        // nothing behind for a retry to duplicate.
+        if (ftruncate(fd, before) != 0 || fsync(fd) != 0) {
+            const int cut = errno;
+            ::close(fd);
+            set_error(error, describe("Błąd zapisu do pliku", path, err) +
+                                 QStringLiteral("; nie udało się też cofnąć zapisu: ") +
+                                 error_text(cut));
+            return false;
+        }
+        ::close(fd);
+        set_error(error, describe("Błąd zapisu do pliku", path, err));
+        return false;
+    }
+    // The bytes are synced: a close that complains now changes nothing of
+    // what is on the disk.
+    close(fd);
+    return true;
+}
+
+QString error_text(int err)
+{
+    return QString::fromLocal8Bit(std::strerror(err));
+}
+
+void set_fault_plan(const FaultPlan &plan)
+{
+    g_plan = plan;
+    g_calls = 0;
+}
+
+void clear_fault_plan()
+{
+    g_plan = {};
+    g_calls = 0;
+}
+
+int calls_counted()
+{
+    return g_calls;
+}
+
+} // namespace file_io

@@ -176,7 +176,7 @@ void TestWazenie::ok_stores_and_cancel_does_not()
     r.mode = WeighingMode::Initial;
     r.weighing_time = "2026-12-12, 10:00:00";
     r.current_weight = 30000;
-    r.document_counter = 5;
+    r.document_counter = station_.document_counter.next = 5;
     dlg_->prepare(r);
     dlg_->reject();
     QCOMPARE(dlg_->result(), int(QDialog::Rejected));
@@ -186,6 +186,8 @@ void TestWazenie::ok_stores_and_cancel_does_not()
     dlg_->accept();
     QCOMPARE(dlg_->result(), int(QDialog::Accepted));
     QVERIFY(st_->get("plac.txt").startsWith("WX 1\tdw-5/2026\t"));
+    // The number was taken on OK: the next document carries 6.
+    QCOMPARE(st_->get("nast_dok.txt"), QByteArray("6\r\n2026-12-12\r\n"));
 }
 
 QTEST_MAIN(TestWazenie)

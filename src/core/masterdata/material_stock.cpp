@@ -16,27 +16,21 @@ MasterStatus material_stock_add(const QString &path, const QString &name, double
             QStringList fields = split_fields(line);
             double stock = 0;
             if (fields.size() < 3 || !parse_number(fields[2], &stock)) {
-                // Writing a made-up stock would hide the damage for good.
-                if (unreadable.ok()) {
-                    unreadable = StoreError::at_line(
-                        path, number,
-                        QStringLiteral("stan magazynu materiału „%1” nie jest liczbą: „%2”; "
-                                       "nie został zmieniony")
-                            .arg(name, field(line, 3)));
-                } else {
-                    ++unreadable.further_lines;
-                }
-                return LineAction::copy();
+                // Writing a made-up stock would hide the damage for good,
+                // and changing only the other lines of the name would make
+                // every retry change them again: nothing is changed.
+                unreadable = StoreError::at_line(
+                    path, number,
+                    QStringLiteral("stan magazynu materiału „%1” nie jest liczbą: „%2”; "
+                                   "stan nie został zmieniony")
+                        .arg(name, field(line, 3)));
+                return LineAction::stop();
             }
             fields[2] = mass_text(stock + amount, decimals);
             return LineAction::replace(join_fields(fields));
         },
         WriteSteps{3, 4}, error);
-    if (status != MasterStatus::Ok)
-        return status;
-    if (!unreadable.ok()) {
+    if (!unreadable.ok())
         set_store_error(error, unreadable);
-        return MasterStatus::Failed;
-    }
-    return MasterStatus::Ok;
+    return status;
 }

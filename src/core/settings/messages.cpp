@@ -14,6 +14,20 @@ struct Message
 constexpr Message kMessages[] = {
     // Main window
     {"M_FMAIN_SIMULATION", "symulacja (przyciski -/+)"},
+    // Changes of data that another station made first
+    {"M_FMAIN_OPEN_WEIGHT_GONE",
+     "Ważenie początkowe nr %1 (%2, %3) nie znajduje się już na liście samochodów na placu: "
+     "zostało zakończone lub usunięte na innym stanowisku. Nic nie zostało zapisane ani "
+     "wydrukowane. Listy zostały odczytane ponownie."},
+    {"M_FMAIN_FINISHED_WEIGHT_GONE",
+     "Ważenie zakończone nr %1 (%2, %3) nie znajduje się już w swoim pliku: zostało zmienione "
+     "lub usunięte na innym stanowisku. Nic nie zostało zmienione. Lista została odczytana "
+     "ponownie."},
+    {"M_FMAIN_DOC_COUNTER_UNREADABLE",
+     "Nie można odczytać numeru następnego dokumentu z pliku „%1”: %2. Ważenie nie zostało "
+     "zapisane. Popraw plik (pierwszy wiersz: liczba całkowita) i spróbuj ponownie."},
+    {"M_FMAIN_STOCK_NOT_CHANGED",
+     "Ważenie zostało zapisane, ale stan magazynu materiału nie został zmieniony:"},
     {"M_FMAIN_NO_PRINTER_INSTALLED",
      "Żadna drukarka nie jest zainstalowana. Program wymaga aby na komputerze była zainstalowana "
      "conajmniej jedna drukarka."},

@@ -499,13 +499,35 @@ bool undo_unfinished_operation(const QString &data_dir, StoreError *error)
     return true;
 }
 
+namespace {
+
+const QRegularExpression &leftover_name()
+{
+    static const QRegularExpression name(
+        QStringLiteral("^\\..+\\.([A-Za-z0-9_-]+)-(\\d+)-\\d+\\.(tmp|new|old)$"));
+    return name;
+}
+
+} // namespace
+
+bool has_leftovers(const QString &data_dir)
+{
+    const QDir dir(data_dir);
+    if (dir.exists(DataOperation::journal_name()))
+        return true;
+    for (const QString &file : dir.entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        if (leftover_name().match(file).hasMatch())
+            return true;
+    }
+    return false;
+}
+
 int sweep_leftovers(const QString &data_dir)
 {
     DataOperation op(data_dir, QStringLiteral("porządki"));
     if (!op.ready())
         return 0;
-    static const QRegularExpression name(
-        QStringLiteral("^\\..+\\.([A-Za-z0-9_-]+)-(\\d+)-\\d+\\.(tmp|new|old)$"));
+    const QRegularExpression &name = leftover_name();
     const QDateTime day_ago = QDateTime::currentDateTime().addDays(-1);
     int removed = 0;
     const QDir dir(data_dir);

@@ -85,3 +85,5 @@ bool undo_unfinished_operation(const QString &data_dir, StoreError *error);
 // Takes the lock; does nothing while a journal is unfinished. Returns how
 // many files went.
 int sweep_leftovers(const QString &data_dir);
+// Whether there is a journal or a scratch or backup file in the folder.
+bool has_leftovers(const QString &data_dir);

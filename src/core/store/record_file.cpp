@@ -1,6 +1,7 @@
 #include "core/store/record_file.h"
 
 #include "core/store/codepage.h"
+#include "core/store/fields.h"
 
 #include "core/store/texts.h"
 
@@ -311,4 +312,20 @@ bool replace_records(const QString &path, const RecordKey &key, const w_record &
 bool delete_records(const QString &path, const RecordKey &key, StoreError *error, int *deleted)
 {
     return rewrite_records(path, key, std::nullopt, error, deleted);
+}
+
+QString find_record_line(const QString &path, const QString &weight_doc, const QString &time_in)
+{
+    QStringList lines;
+    read_lines(path, &lines);
+    for (const QString &line : lines) {
+        if (field(line, 2) == weight_doc && field(line, 8) == time_in)
+            return line;
+    }
+    return {};
+}
+
+QString month_file_path_of_text(const DataFolder &data, const QString &time_out)
+{
+    return data.file(time_out.mid(0, 4) + time_out.mid(5, 2) + QStringLiteral(".txt"));
 }

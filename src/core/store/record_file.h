@@ -66,6 +66,14 @@ bool read_entries(const QString &path, const QString &weight_doc, const QString 
 std::optional<int> count_entries(const QString &path, const QString &weight_doc,
                                  const QString &registry, StoreError *error = nullptr);
 
+// The line whose document number (field 2) and first-weighing time (field 8)
+// equal these texts; empty when there is none.
+QString find_record_line(const QString &path, const QString &weight_doc, const QString &time_in);
+
+// The monthly file of a second-weighing time text: its characters 1 to 4 and
+// 6 to 7 ("2011-03-15, ..." gives 201103.txt).
+QString month_file_path_of_text(const DataFolder &data, const QString &time_out);
+
 // Which lines a replacement or deletion takes: two fields of the line equal
 // to two values, exactly. Text fields are compared as read, cut to width.
 struct RecordKey

@@ -36,6 +36,28 @@ void doc_counter_load(DocCounter *counter, const QString &path, int reset_mode,
         counter->next = 1;
 }
 
+bool doc_counter_read(DocCounter *counter, const QString &path, int reset_mode,
+                      const QDateTime &now, QString *error)
+{
+    QStringList lines;
+    QString why;
+    const ReadStatus read = read_lines(path, &lines, &why);
+    if (read == ReadStatus::Missing)
+        return true;
+    int value = 0;
+    if (read == ReadStatus::Ok && !lines.isEmpty() && !parse_int(lines[0], &value))
+        why = QStringLiteral("„%1” nie jest liczbą całkowitą").arg(lines[0]);
+    else if (read == ReadStatus::Ok && lines.isEmpty())
+        why = QStringLiteral("plik jest pusty");
+    if (read != ReadStatus::Ok || lines.isEmpty() || !parse_int(lines[0], &value)) {
+        if (error)
+            *error = why;
+        return false;
+    }
+    doc_counter_load(counter, path, reset_mode, now);
+    return true;
+}
+
 bool doc_counter_save(const DocCounter &counter, const QString &path, const QDateTime &now,
                       QString *error)
 {

@@ -28,6 +28,12 @@ enum DocCounterReset
 void doc_counter_load(DocCounter *counter, const QString &path, int reset_mode,
                       const QDateTime &now);
 
+// The same for taking a number: a file that exists but cannot be read, or
+// whose first line is not an integer, is an error (false with `error`), so
+// that numbering never silently starts again at 1.
+bool doc_counter_read(DocCounter *counter, const QString &path, int reset_mode,
+                      const QDateTime &now, QString *error);
+
 // Writes the counter and the date of `now`, replacing the file whole.
 bool doc_counter_save(const DocCounter &counter, const QString &path, const QDateTime &now,
                       QString *error = nullptr);

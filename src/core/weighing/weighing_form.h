@@ -33,6 +33,9 @@ struct WeighingForm
     WeighingRequest request;
 
     QString registry, registry2, weight_doc, driver, info;
+    // The number the dialog proposed for a new document. While the number
+    // field still shows it, the number taken on OK replaces it.
+    QString proposed_doc;
     QString client_code, client_shortname, client_name, client_address, client_nip, client_regon;
     QString material_code, material_name, price_net, vat, price_gross;
     QString transport_name, transport_address, transport_nip, transport_regon;
@@ -45,3 +48,8 @@ struct WeighingForm
     int type_shown = 0;        // 0 "-", 1 loading, 2 unloading
     double current_weight = 0; // may differ from the request after corrections
 };
+
+// The texts of a stored record line as the document shows them, field by
+// field as stored (a mass keeps the decimals it was written with). The
+// request is left empty.
+WeighingForm form_from_stored_line(const QString &line);

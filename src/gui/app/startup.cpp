@@ -1,6 +1,7 @@
 #include "gui/app/startup.h"
 
 #include "core/app/startup_checks.h"
+#include "core/operations/operations.h"
 #include "core/store/texts.h"
 #include "gui/app/TForm1.h"
 #include "gui/app/dialogs.h"
@@ -37,6 +38,10 @@ TForm1 *Startup::create_main_window()
     }
     station_.decimal_separator = detect_system_decimal_separator();
     load_station(station_, platform_.default_printer(), platform_.installed_printers());
+    // What a station that died left half done is undone before anything is read.
+    const OpResult tidy = tidy_data_folder(station_);
+    if (!tidy.ok())
+        dialogs_.error(nullptr, tidy.error.text());
     // The document counter, the lists and the indicator query cycle join here.
     window_ = std::make_unique<TForm1>(station_, dialogs_, platform_);
     return window_.get();

@@ -6,6 +6,7 @@
 #include "core/masterdata/vehicle_lookup.h"
 #include "core/masterdata/vehicle_tare.h"
 #include "core/masterdata/word_lists.h"
+#include "core/operations/operations.h"
 #include "core/store/fields.h"
 #include "core/store/record_file.h"
 #include "core/store/texts.h"
@@ -131,7 +132,7 @@ QString TFwazenie::mass(double v) const
 
 // --- filling ---------------------------------------------------------------
 
-void TFwazenie::prepare(const WeighingRequest &request)
+bool TFwazenie::prepare(const WeighingRequest &request)
 {
     request_ = request;
     progress_ = {};
@@ -154,28 +155,32 @@ void TFwazenie::prepare(const WeighingRequest &request)
     fill_word_lists();
 
     const WeighingMode m = request_.mode;
+    int entries = -1;
     if (m == WeighingMode::Initial || m == WeighingMode::Single) {
         fill_new();
     } else {
-        const bool finished = m == WeighingMode::EditFinished;
-        const QString path =
-            finished ? month_file_path_of_text(station_.data, request_.finished_time_out)
-                     : station_.data.plac();
-        const QString line = find_record_line(
-            path, finished ? request_.finished_weight_doc : request_.open_weight_doc,
-            finished ? request_.finished_time_in : request_.open_time_in);
-        fill_from_line(line);
+        const StoredWeighing stored =
+            m == WeighingMode::EditFinished
+                ? load_finished_weighing(station_,
+                                         {request_.finished_weight_doc, request_.finished_registry,
+                                          request_.finished_time_in, request_.finished_time_out})
+                : load_open_weighing(station_, {request_.open_weight_doc, request_.open_registry,
+                                                request_.open_time_in});
+        if (!stored.result.ok()) {
+            // Finished, removed or changed on another station since the
+            // list was read: the document is not opened for it.
+            dialogs_.error(this->parentWidget(),
+                           stored.result.status == OpResult::Gone
+                               ? gone_text()
+                               : stored.result.error.text());
+            return false;
+        }
+        fill_from_stored(form_from_stored_line(stored.line));
+        entries = stored.entry_count;
     }
 
     // A visit with entries keeps its key: registration and number stay as they are.
-    std::optional<int> entries;
-    if (m == WeighingMode::Final || m == WeighingMode::EditOpen || m == WeighingMode::Intermediate)
-        entries =
-            count_entries(station_.data.plac(), request_.open_weight_doc, request_.open_registry);
-    else if (m == WeighingMode::EditFinished)
-        entries = count_entries(month_file_path_of_text(station_.data, request_.finished_time_out),
-                                request_.finished_weight_doc, request_.finished_registry);
-    if (entries && *entries > 0) {
+    if (entries > 0) {
         ui->CBregistry->setEnabled(false);
         ui->CBregistry2->setEnabled(false);
         if (m != WeighingMode::EditFinished)
@@ -187,6 +192,17 @@ void TFwazenie::prepare(const WeighingRequest &request)
     } else {
         ui->CBkierowca->setFocus();
     }
+    return true;
+}
+
+QString TFwazenie::gone_text() const
+{
+    if (request_.mode == WeighingMode::EditFinished)
+        return station_.messages.text("M_FMAIN_FINISHED_WEIGHT_GONE")
+            .arg(request_.finished_weight_doc, request_.finished_registry,
+                 request_.finished_time_in);
+    return station_.messages.text("M_FMAIN_OPEN_WEIGHT_GONE")
+        .arg(request_.open_weight_doc, request_.open_registry, request_.open_time_in);
 }
 
 void TFwazenie::lay_out_for_mode()
@@ -288,47 +304,46 @@ void TFwazenie::fill_new()
     }
 }
 
-void TFwazenie::fill_from_line(const QString &line)
+void TFwazenie::fill_from_stored(const WeighingForm &f)
 {
     const WeighingMode m = request_.mode;
-    auto f = [&](int n) { return field(line, n); };
-    set_combo_text(ui->CBregistry, f(1));
-    ui->Eweight_doc->setText(f(2));
+    set_combo_text(ui->CBregistry, f.registry);
+    ui->Eweight_doc->setText(f.weight_doc);
     ui->CBkierowca->clear();
-    set_combo_text(ui->CBkierowca, f(3));
-    set_combo_text(ui->CBinfo, f(4));
-    ui->Ematerial_code->setText(f(22));
-    ui->Ematerial_name->setText(f(5));
-    ui->Eclient_code->setText(f(13));
-    ui->Eclient_shortname->setText(f(23));
-    ui->Eclient_name->setText(f(6));
-    ui->Eclient_address->setText(f(7));
-    ui->Eclient_nip->setText(f(14));
-    ui->Eclient_regon->setText(f(28));
-    ui->Etransport_name->setText(f(24));
-    ui->Etransport_address->setText(f(25));
-    ui->Etransport_nip->setText(f(26));
-    ui->Etransport_regon->setText(f(27));
-    ui->Lupdate_info->setText(f(33));
-    ui->Lupdate_info0->setVisible(!f(33).isEmpty());
-    ui->Lupdate_info->setVisible(!f(33).isEmpty());
-    set_combo_text(ui->CBcity, f(29));
-    set_combo_text(ui->CBbox, f(30));
-    ui->Eweight_dirty->setText(f(31));
+    set_combo_text(ui->CBkierowca, f.driver);
+    set_combo_text(ui->CBinfo, f.info);
+    ui->Ematerial_code->setText(f.material_code);
+    ui->Ematerial_name->setText(f.material_name);
+    ui->Eclient_code->setText(f.client_code);
+    ui->Eclient_shortname->setText(f.client_shortname);
+    ui->Eclient_name->setText(f.client_name);
+    ui->Eclient_address->setText(f.client_address);
+    ui->Eclient_nip->setText(f.client_nip);
+    ui->Eclient_regon->setText(f.client_regon);
+    ui->Etransport_name->setText(f.transport_name);
+    ui->Etransport_address->setText(f.transport_address);
+    ui->Etransport_nip->setText(f.transport_nip);
+    ui->Etransport_regon->setText(f.transport_regon);
+    ui->Lupdate_info->setText(f.update_info);
+    ui->Lupdate_info0->setVisible(!f.update_info.isEmpty());
+    ui->Lupdate_info->setVisible(!f.update_info.isEmpty());
+    set_combo_text(ui->CBcity, f.city);
+    set_combo_text(ui->CBbox, f.box_name);
+    ui->Eweight_dirty->setText(f.weight_dirty);
     ui->Eweight_dirty_prc->clear();
-    set_combo_text(ui->CBregistry2, f(32));
-    ui->Ltimein->setText(f(8));
-    ui->Lmasain2->setText(f(10));
+    set_combo_text(ui->CBregistry2, f.registry2);
+    ui->Ltimein->setText(f.time_in);
+    ui->Lmasain2->setText(f.weight_in);
     first_mass_ = 0;
-    parse_number(f(10), &first_mass_);
-    ui->Loperator->setText(f(15));
+    parse_number(f.weight_in, &first_mass_);
+    ui->Loperator->setText(f.operator_name);
     // The limit is for typing; a stored price is shown whole.
-    set_stored_text(ui->Eprice_net, f(16), 6);
-    const int vat = ui->CBvat->findText(f(17));
+    set_stored_text(ui->Eprice_net, f.price_net, 6);
+    const int vat = ui->CBvat->findText(f.vat);
     ui->CBvat->blockSignals(true);
     ui->CBvat->setCurrentIndex(vat >= 0 ? vat : (ui->CBvat->count() ? 0 : -1));
     ui->CBvat->blockSignals(false);
-    if (!line.isEmpty() && !ui->CBkierowca->currentText().isEmpty())
+    if (!ui->CBkierowca->currentText().isEmpty())
         ui->CBkierowca->addItem(ui->CBkierowca->currentText());
 
     if (m == WeighingMode::EditOpen) {
@@ -339,8 +354,8 @@ void TFwazenie::fill_from_line(const QString &line)
         return;
     }
     if (m == WeighingMode::EditFinished) {
-        ui->Ltimeout->setText(f(9));
-        parse_number(f(11), &current_weight_);
+        ui->Ltimeout->setText(f.time_out);
+        parse_number(f.weight_out, &current_weight_);
     } else {
         ui->Ltimeout->setText(request_.weighing_time);
     }
@@ -348,8 +363,8 @@ void TFwazenie::fill_from_line(const QString &line)
     set_type_shown(diff > 0 ? 1 : diff < 0 ? 2 : 0);
     set_second_mass_shown(true);
     if (m == WeighingMode::EditFinished) {
-        ui->Lmasaout2->setText(f(11));
-        ui->Lmasanetto2->setText(f(12));
+        ui->Lmasaout2->setText(f.weight_out);
+        ui->Lmasanetto2->setText(f.weight_net);
     }
     recompute_net();
 }
@@ -385,10 +400,9 @@ void TFwazenie::set_second_mass_shown(bool shown)
 
 void TFwazenie::word_add(QComboBox *box, const QString &file)
 {
-    const QString text = box->currentText();
-    QString error;
-    if (!dictionary_add(file, text, &error))
-        dialogs_.error(this, error);
+    const OpResult result = ::word_add(station_, file, box->currentText());
+    if (!result.ok())
+        dialogs_.error(this, result.error.text());
     QStringList words = dictionary_load(file);
     words.sort();
     set_items_keep_text(box, words);
@@ -396,9 +410,11 @@ void TFwazenie::word_add(QComboBox *box, const QString &file)
 
 void TFwazenie::word_remove(QComboBox *box, const QString &file)
 {
-    QString error;
-    if (!dictionary_remove(file, box->currentText(), &error))
-        dialogs_.error(this, error);
+    // Gone: the word was not in the list (any more); the list is read again
+    // all the same.
+    const OpResult result = ::word_remove(station_, file, box->currentText());
+    if (result.status == OpResult::Failed)
+        dialogs_.error(this, result.error.text());
     QStringList words = dictionary_load(file);
     words.sort();
     box->clear();
@@ -415,6 +431,7 @@ WeighingForm TFwazenie::form() const
     f.registry = polish_upper(ui->CBregistry->currentText());
     f.registry2 = polish_upper(ui->CBregistry2->currentText());
     f.weight_doc = ui->Eweight_doc->text();
+    f.proposed_doc = composed_number_;
     f.driver = ui->CBkierowca->currentText();
     f.info = ui->CBinfo->currentText();
     f.client_code = ui->Eclient_code->text();
@@ -450,26 +467,6 @@ WeighingForm TFwazenie::form() const
     return f;
 }
 
-void TFwazenie::refresh_document_number()
-{
-    // Another station sharing the folder may have used the loaded number
-    // while this document was open: take the next free one, unless the
-    // operator typed a number of their own.
-    if (ui->Eweight_doc->text() != composed_number_)
-        return;
-    DocCounter fresh{request_.document_counter};
-    doc_counter_load(&fresh, station_.data.nast_dok(),
-                     station_.settings.Nowa_numeracja_dokumentu_wagowego, station_.clock->now());
-    if (fresh.next <= request_.document_counter)
-        return;
-    request_.document_counter = fresh.next;
-    QDateTime when;
-    parse_datetime(request_.weighing_time, &when);
-    composed_number_ =
-        doc_number_compose(station_.settings.Format_dokumentu_wagowego, fresh.next, when);
-    ui->Eweight_doc->setText(composed_number_);
-}
-
 void TFwazenie::focus_field(StoreResult::Field field)
 {
     switch (field) {
@@ -500,11 +497,15 @@ void TFwazenie::accept()
                                             "ponownie za chwilę!"));
         return;
     }
-    if (!progress_.record_stored && starts_new_document(request_.mode))
-        refresh_document_number();
     result_ = store_weighing(station_, form(), hooks_, progress_);
     if (result_.status == StoreResult::Stored) {
         QDialog::accept();
+        return;
+    }
+    if (result_.status == StoreResult::Gone) {
+        // Nothing can be stored for a weighing that is no longer there.
+        dialogs_.error(this, result_.message);
+        QDialog::reject();
         return;
     }
     if (!result_.message.isEmpty())

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/weighing/store_weighing.h"
+#include "core/operations/store_weighing.h"
 #include "core/weighing/weighing_form.h"
 
 #include <QDialog>
@@ -38,16 +38,14 @@ public:
     // The windows the "Wybierz" buttons pick clients, carriers and materials from.
     void set_pickers(TFclient *clients, TFmaterial *materials);
 
-    // Fills every control for one weighing.
-    void prepare(const WeighingRequest &request);
+    // Fills every control for one weighing. False when the weighing to
+    // finish or edit is no longer stored (the operator has been told).
+    bool prepare(const WeighingRequest &request);
 
     // The controls as texts, as storing takes them.
     WeighingForm form() const;
     // What was stored by the last OK.
     const StoreResult &store_result() const { return result_; }
-    // The document counter the number was composed with (it may have been
-    // taken again from the file when another station used the loaded one).
-    int document_counter() const { return request_.document_counter; }
 
 public slots:
     void accept() override;
@@ -59,7 +57,8 @@ protected:
 private:
     void lay_out_for_mode();
     void fill_new();
-    void fill_from_line(const QString &line);
+    void fill_from_stored(const WeighingForm &stored);
+    QString gone_text() const;
     void fill_word_lists();
     void fill_registration_list(const QString &prefix);
     void fill_trailer_list(const QString &prefix);
@@ -78,7 +77,6 @@ private:
     void set_tare(double tare);
     void word_add(QComboBox *box, const QString &file);
     void word_remove(QComboBox *box, const QString &file);
-    void refresh_document_number();
     void focus_field(StoreResult::Field field);
     bool refuse_while_unreachable();
     void pick_client();

@@ -2,12 +2,9 @@
 
 #include "core/app/main_lists.h"
 #include "core/app/station.h"
-#include "core/masterdata/material_stock.h"
-#include "core/masterdata/vehicle_tare.h"
-#include "core/store/record_file.h"
+#include "core/operations/operations.h"
 #include "core/store/texts.h"
 #include "core/weighing/doc_counter.h"
-#include "core/weighing/store_weighing.h"
 #include "gui/app/dialogs.h"
 #include "gui/app/main_lists_view.h"
 #include "gui/weighing/TFwazenie.h"
@@ -94,19 +91,6 @@ void WeighingOperations::load_counter()
                      c_.station.clock->now());
 }
 
-void WeighingOperations::advance_counter()
-{
-    // The dialog may have taken a later number than the one loaded, when
-    // another station used it meanwhile.
-    c_.station.document_counter.next = c_.document.document_counter() + 1;
-    QString error;
-    if (!doc_counter_save(c_.station.document_counter, c_.station.data.nast_dok(),
-                          c_.station.clock->now(), &error))
-        c_.dialogs.error(c_.window,
-                         QStringLiteral("Nie udało się zapisać numeru następnego dokumentu!\r") +
-                             error);
-}
-
 WeighingRequest WeighingOperations::request(WeighingMode mode, double mass, int open_row) const
 {
     WeighingRequest r;
@@ -130,12 +114,12 @@ bool WeighingOperations::new_document(WeighingMode mode, const QString &prefix)
     double mass = 0;
     if (!display_check() || !read_mass(prefix, &mass))
         return false;
+    // The number shown is a proposal; OK takes the number under the lock
+    // and advances the counter (see store_weighing).
     load_counter();
-    c_.document.prepare(request(mode, mass));
-    if (c_.document.exec() != QDialog::Accepted)
+    if (!c_.document.prepare(request(mode, mass)))
         return false;
-    advance_counter();
-    return true;
+    return c_.document.exec() == QDialog::Accepted;
 }
 
 void WeighingOperations::initial_weighing()
@@ -152,20 +136,17 @@ void WeighingOperations::final_weighing()
     double mass = 0;
     if (!display_check() || !read_mass(kFinalPrefix, &mass))
         return;
-    const WeighingRequest r = request(WeighingMode::Final, mass, row);
-    c_.document.prepare(r);
-    if (c_.document.exec() != QDialog::Accepted)
+    // Storing moves the weighing from the yard to its monthly file in one
+    // operation. A weighing another station finished meanwhile is refused
+    // and the lists are read again.
+    const bool opened = c_.document.prepare(request(WeighingMode::Final, mass, row));
+    if (!opened || c_.document.exec() != QDialog::Accepted) {
+        if (!opened || c_.document.store_result().status == StoreResult::Gone) {
+            c_.lists.refill_open_list();
+            c_.lists.refill_finished_list();
+        }
         return;
-    // Only now, with the finished weighing in its monthly file, does the
-    // vehicle leave the yard.
-    QString error;
-    if (!remove_open_weighing(c_.station, r.open_weight_doc, r.open_time_in, r.open_registry,
-                              &error))
-        c_.dialogs.error(c_.window,
-                         QStringLiteral("Ważenie zostało zapisane, ale nie udało się usunąć go z "
-                                        "listy samochodów na placu. Usuń je z listy ręcznie, "
-                                        "aby nie zostało zważone drugi raz.\r") +
-                             error);
+    }
     c_.lists.refill_open_list();
     c_.lists.refill_finished_list();
     c_.lists.select_newest_finished_row();
@@ -186,9 +167,15 @@ void WeighingOperations::edit_open()
     const int row = selected_open_row(false);
     if (row < 0)
         return;
-    c_.document.prepare(request(WeighingMode::EditOpen, 0, row));
-    if (c_.document.exec() != QDialog::Accepted)
+    if (!c_.document.prepare(request(WeighingMode::EditOpen, 0, row))) {
+        c_.lists.refill_open_list();
         return;
+    }
+    if (c_.document.exec() != QDialog::Accepted) {
+        if (c_.document.store_result().status == StoreResult::Gone)
+            c_.lists.refill_open_list();
+        return;
+    }
     c_.lists.refill_open_list();
     c_.lists.select_open_row(row);
 }
@@ -206,10 +193,14 @@ void WeighingOperations::delete_open()
         return;
     if (refuse_while_unreachable())
         return;
-    QString error;
-    if (!remove_open_weighing(c_.station, open.cells[int(OpenColumn::Doc)], time_in,
-                              open.cells[int(OpenColumn::Registry)], &error))
-        c_.dialogs.error(c_.window, error);
+    const OpenWeighingKey key{open.cells[int(OpenColumn::Doc)],
+                              open.cells[int(OpenColumn::Registry)], time_in};
+    const OpResult removed = remove_open_weighing(c_.station, key);
+    if (removed.status == OpResult::Gone)
+        c_.dialogs.error(c_.window, c_.station.messages.text("M_FMAIN_OPEN_WEIGHT_GONE")
+                                        .arg(key.weight_doc, key.registry, key.time_in));
+    else if (!removed.ok())
+        c_.dialogs.error(c_.window, removed.error.text());
     c_.lists.refill_open_list();
 }
 
@@ -233,30 +224,15 @@ void WeighingOperations::delete_finished()
         return;
     if (refuse_while_unreachable())
         return;
-    const QString month =
-        month_file_path_of_text(c_.station.data, fin.cells[int(FinishedColumn::TimeOut)]);
-    StoreError error;
-    // The weighing goes first: undoing the stock of a weighing that then
-    // stays in its file would leave the stock wrong.
-    if (!delete_records(month, RecordKey{2, doc, 8, time_in}, &error) ||
-        !delete_records(entry_file_path(month),
-                        RecordKey::doc_and_registry(doc, fin.cells[int(FinishedColumn::Registry)]),
-                        &error)) {
-        c_.dialogs.error(c_.window, error.text());
-        c_.lists.refill_finished_list();
-        return;
-    }
-    const QString material = fin.cells[int(FinishedColumn::Material)];
-    if (!material.simplified().remove(QLatin1Char(' ')).isEmpty()) {
-        double first = 0, second = 0;
-        parse_number(fin.cells[int(FinishedColumn::WeightIn)], &first);
-        parse_number(fin.cells[int(FinishedColumn::WeightOut)], &second);
-        StoreError stock;
-        if (material_stock_add(c_.station.data.material(), material, second - first,
-                               c_.station.settings.Ilosc_miejsc_dziesietnych,
-                               &stock) == MasterStatus::Failed)
-            c_.dialogs.error(c_.window, stock.text());
-    }
+    const FinishedWeighingKey key{doc, fin.cells[int(FinishedColumn::Registry)], time_in,
+                                  fin.cells[int(FinishedColumn::TimeOut)]};
+    // The weighing, its entries and its stock change go together, or none.
+    const OpResult deleted = delete_finished_weighing(c_.station, key);
+    if (deleted.status == OpResult::Gone)
+        c_.dialogs.error(c_.window, m.text("M_FMAIN_FINISHED_WEIGHT_GONE")
+                                        .arg(key.weight_doc, key.registry, key.time_in));
+    else if (!deleted.ok())
+        c_.dialogs.error(c_.window, deleted.error.text());
     c_.lists.refill_observed_list();
     c_.lists.refill_finished_list();
 }
@@ -281,11 +257,10 @@ void WeighingOperations::store_vehicle_tare()
     Dialogs::Prompt trailer{caption, m.text("M_FMAIN_ENTER_REGISTRY2"), QString(), false};
     if (!c_.dialogs.input(c_.window, trailer))
         return;
-    StoreError error;
-    if (!vehicle_tare_set(
-            c_.station.data.pojazdy_tara(), registry, polish_upper(trailer.text.trimmed()), mass,
-            c_.station.settings.Ilosc_miejsc_dziesietnych, c_.station.clock->now(), &error))
-        c_.dialogs.error(c_.window, error.text());
+    const OpResult stored =
+        ::store_vehicle_tare(c_.station, registry, polish_upper(trailer.text.trimmed()), mass);
+    if (!stored.ok())
+        c_.dialogs.error(c_.window, stored.error.text());
 }
 
 void WeighingOperations::memorise_mass()

@@ -57,7 +57,6 @@ private:
     int selected_open_row(bool pick_only_row);
     bool refuse_while_unreachable();
     void load_counter();
-    void advance_counter();
 
     Context c_;
     double memorised_ = 0;

@@ -221,23 +221,25 @@ private slots:
         const QString piasek = QStringLiteral("Piasek\t0\t%1\tN\t1.00\t23\t1.23\tM1\t1");
         const QString plukany = QStringLiteral("Piasek płukany\t0\t5\tN\t1.00\t23\t1.23\tM2\t2");
         const QString zwir = QStringLiteral("Żwir\t0\tdużo\tN\t1.00\t23\t1.23\tM3\t3");
+        const QString zwir2 = QStringLiteral("Żwir\t0\t7\tN\t1.00\t23\t1.23\tM3\t3");
         QTest::newRow("every line of the name")
             << "Piasek" << 14900.0 << 0
-            << QStringList{piasek.arg("15000"), plukany, piasek.arg("14920"), zwir} << 0;
+            << QStringList{piasek.arg("15000"), plukany, piasek.arg("14920"), zwir, zwir2} << 0;
         QTest::newRow("a loading takes off")
             << "Piasek" << -14900.0 << 0
-            << QStringList{piasek.arg("-14800"), plukany, piasek.arg("-14880"), zwir} << 0;
+            << QStringList{piasek.arg("-14800"), plukany, piasek.arg("-14880"), zwir, zwir2} << 0;
         QTest::newRow("mass decimals")
             << "Piasek płukany" << 0.125 << 3
             << QStringList{piasek.arg("100"), QString(plukany).replace("\t5\t", "\t5.125\t"),
-                           piasek.arg("20,0"), zwir}
+                           piasek.arg("20,0"), zwir, zwir2}
             << 0;
         QTest::newRow("unknown name")
             << "piasek" << 1.0 << 0
-            << QStringList{piasek.arg("100"), plukany, piasek.arg("20,0"), zwir} << 0;
-        QTest::newRow("stock not a number is left alone")
+            << QStringList{piasek.arg("100"), plukany, piasek.arg("20,0"), zwir, zwir2} << 0;
+        // The readable line of the name is left too: a retry must not add twice.
+        QTest::newRow("stock not a number stops the whole change")
             << "Żwir" << 1.0 << 0
-            << QStringList{piasek.arg("100"), plukany, piasek.arg("20,0"), zwir} << 4;
+            << QStringList{piasek.arg("100"), plukany, piasek.arg("20,0"), zwir, zwir2} << 4;
     }
     void stock_add()
     {
@@ -250,7 +252,8 @@ private slots:
         put_bytes(file, lines_bytes({"Piasek\t0\t100\tN\t1.00\t23\t1.23\tM1\t1",
                                      "Piasek płukany\t0\t5\tN\t1.00\t23\t1.23\tM2\t2",
                                      "Piasek\t0\t20,0\tN\t1.00\t23\t1.23\tM1\t1",
-                                     "Żwir\t0\tdużo\tN\t1.00\t23\t1.23\tM3\t3"}));
+                                     "Żwir\t0\tdużo\tN\t1.00\t23\t1.23\tM3\t3",
+                                     "Żwir\t0\t7\tN\t1.00\t23\t1.23\tM3\t3"}));
         StoreError error;
         const MasterStatus status = material_stock_add(file, name, amount, decimals, &error);
         QCOMPARE(status, bad_line ? MasterStatus::Failed : MasterStatus::Ok);

@@ -4,7 +4,7 @@
 #include "core/store/record_file.h"
 #include "core/store/text_file.h"
 #include "core/store/texts.h"
-#include "core/weighing/store_weighing.h"
+#include "core/operations/store_weighing.h"
 
 #include <QDir>
 #include <QFile>
@@ -41,8 +41,13 @@ private slots:
     void month_file_not_writable_loses_nothing();
     void learning_failure_does_not_store_twice();
     void final_weighing_of_portions_sums_them();
+    void unreadable_stock_is_changed_once_after_mending();
+    void weighing_gone_elsewhere_is_neither_printed_nor_stored_data();
+    void weighing_gone_elsewhere_is_neither_printed_nor_stored();
+    void stations_never_share_a_number();
 
 private:
+    void put_open(double first) const;
     WeighingForm final_form(double first, double second, const QString &dirty) const;
     std::unique_ptr<QTemporaryDir> dir_;
     Station st_;
@@ -111,6 +116,13 @@ void TestStoreWeighing::empty_initial_weighing_is_stored()
     QVERIFY(!QFile::exists(st_.data.pojazdy())); // nothing to learn
 }
 
+// The open weighing that final_form finishes, as the initial weighing left it.
+void TestStoreWeighing::put_open(double first) const
+{
+    append_line(st_.data.plac(), "PKA 12345\tdw-1/2026\t\t\t\t\t\t2026-12-12, 08:00:00\t\t" +
+                                     mass_text(first, 0) + "\t0\t" + mass_text(first, 0));
+}
+
 WeighingForm TestStoreWeighing::final_form(double first, double second, const QString &dirty) const
 {
     WeighingForm f;
@@ -150,6 +162,7 @@ void TestStoreWeighing::final_weighing_files_and_stock()
     QFETCH(QString, stock_after);
     write_lines(st_.data.material(), {"Piasek\t0\t100000\tT\t10.00\t23\t12.30\t1\t0",
                                       "Glina\t0\t5\tT\t10.00\t23\t12.30\t2\t0"});
+    put_open(first);
     StoreProgress p;
     const WeighingForm f = final_form(first, second, "100");
     const StoreResult r = store_weighing(st_, f, no_prints_, p);
@@ -164,6 +177,8 @@ void TestStoreWeighing::final_weighing_files_and_stock()
     read_lines(st_.data.material(), &materials);
     QCOMPARE(materials[0], "Piasek\t0\t" + stock_after + "\tT\t10.00\t23\t12.30\t1\t0");
     QCOMPARE(materials[1], QStringLiteral("Glina\t0\t5\tT\t10.00\t23\t12.30\t2\t0"));
+    // The vehicle left the yard with the same operation.
+    QCOMPARE(bytes_of(st_.data.plac()), QByteArray());
 }
 
 void TestStoreWeighing::mandatory_fields_data()
@@ -299,6 +314,8 @@ void TestStoreWeighing::cancelled_printout_stores_nothing()
         ++documents;
         return false;
     };
+    put_open(25000);
+    const QByteArray open_before = bytes_of(st_.data.plac());
     StoreProgress p;
     const StoreResult r = store_weighing(st_, final_form(25000, 10000, "0"), hooks, p);
     QCOMPARE(r.status, StoreResult::NotStored);
@@ -306,6 +323,7 @@ void TestStoreWeighing::cancelled_printout_stores_nothing()
     QCOMPARE(documents, 1);
     QVERIFY(!QFile::exists(st_.data.file("202612.txt")));
     QVERIFY(!QFile::exists(st_.data.pojazdy()));
+    QCOMPARE(bytes_of(st_.data.plac()), open_before);
 }
 
 void TestStoreWeighing::edit_open_replaces_in_place()
@@ -401,6 +419,7 @@ void TestStoreWeighing::month_file_not_writable_loses_nothing()
 void TestStoreWeighing::learning_failure_does_not_store_twice()
 {
     QVERIFY(QDir(st_.data.dir).mkdir("pojazdy.txt"));
+    put_open(25000);
     WeighingForm f = final_form(25000, 10000, "0");
     f.driver = "Jan";
     StoreProgress p;
@@ -450,6 +469,106 @@ void TestStoreWeighing::final_weighing_of_portions_sums_them()
     QVERIFY(read_entries(st_.data.file("202612.txt"), "dw-1/2026", "PKA 12345", &stored, &e));
     QCOMPARE(stored.count, 2);
     QCOMPARE(stored.entries[1].material_name, QStringLiteral("B"));
+}
+
+void TestStoreWeighing::unreadable_stock_is_changed_once_after_mending()
+{
+    // The same name twice, one stock unreadable: the weighing is stored,
+    // the stock is not touched until the line is mended, then once.
+    const QString good = "Piasek\t0\t100000\tT\t10.00\t23\t12.30\t1\t0";
+    write_lines(st_.data.material(), {good, "Piasek\t0\tdużo\tT\t10.00\t23\t12.30\t1\t0"});
+    const QByteArray before = bytes_of(st_.data.material());
+    put_open(25000);
+    const WeighingForm f = final_form(25000, 10000, "0");
+    StoreProgress p;
+    for (int ok = 0; ok < 3; ++ok) {
+        const StoreResult r = store_weighing(st_, f, no_prints_, p);
+        QCOMPARE(r.status, StoreResult::StoredPartly);
+        QVERIFY2(r.message.contains("material.txt"), qPrintable(r.message));
+        QCOMPARE(bytes_of(st_.data.material()), before);
+    }
+    write_lines(st_.data.material(), {good, good});
+    QCOMPARE(store_weighing(st_, f, no_prints_, p).status, StoreResult::Stored);
+    QCOMPARE(store_weighing(st_, f, no_prints_, p).status, StoreResult::Stored);
+    QStringList lines;
+    read_lines(st_.data.material(), &lines);
+    QCOMPARE(lines, QStringList(2, "Piasek\t0\t115000\tT\t10.00\t23\t12.30\t1\t0"));
+    QList<w_record> month;
+    StoreError e;
+    read_records(st_.data.file("202612.txt"), &month, &e);
+    QCOMPARE(month.size(), 1);
+}
+
+void TestStoreWeighing::weighing_gone_elsewhere_is_neither_printed_nor_stored_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::newRow("final") << int(WeighingMode::Final);
+    QTest::newRow("edit open") << int(WeighingMode::EditOpen);
+    QTest::newRow("edit finished") << int(WeighingMode::EditFinished);
+}
+
+void TestStoreWeighing::weighing_gone_elsewhere_is_neither_printed_nor_stored()
+{
+    QFETCH(int, mode);
+    // Another station finished the weighing: the yard holds another one only.
+    append_line(st_.data.plac(), "X\tdw-9/2026\t\t\t\t\t\t2026-12-12, 07:00:00\t\t1\t0\t1");
+    append_line(st_.data.file("202612.txt"),
+                "X\tdw-8/2026\t\t\t\t\t\t2026-12-12, 06:00:00\t2026-12-12, 06:10:00\t1\t2\t1");
+    const QByteArray plac = bytes_of(st_.data.plac());
+    const QByteArray month = bytes_of(st_.data.file("202612.txt"));
+    st_.settings.Drukowanie_dok_wazenia = 0;
+    int printed = 0;
+    StoreHooks hooks;
+    hooks.print_document = [&](const w_record &, const QList<w_record> &) { return ++printed; };
+    WeighingForm f = final_form(25000, 10000, "0");
+    f.request.mode = WeighingMode(mode);
+    f.request.finished_weight_doc = "dw-1/2026";
+    f.request.finished_time_in = "2026-12-12, 08:00:00";
+    f.request.finished_time_out = "2026-12-12, 09:30:00";
+    StoreProgress p;
+    const StoreResult r = store_weighing(st_, f, hooks, p);
+    QCOMPARE(r.status, StoreResult::Gone);
+    QVERIFY2(r.message.contains("dw-1/2026"), qPrintable(r.message));
+    QCOMPARE(printed, 0);
+    QCOMPARE(bytes_of(st_.data.plac()), plac);
+    QCOMPARE(bytes_of(st_.data.file("202612.txt")), month);
+}
+
+void TestStoreWeighing::stations_never_share_a_number()
+{
+    // Two stations on one folder both loaded counter 5 before their OK.
+    write_lines(st_.data.nast_dok(), {"5", "2026-12-12"});
+    Station other = st_;
+    st_.document_counter.next = other.document_counter.next = 5;
+    st_.settings.Format_dokumentu_wagowego = other.settings.Format_dokumentu_wagowego = "dw-%n%";
+    WeighingForm f;
+    f.request.mode = WeighingMode::Initial;
+    f.request.weighing_time = "2026-12-12, 08:00:00";
+    f.time_in = f.request.weighing_time;
+    f.weight_in = "1000";
+    f.weight_out = "-";
+    f.weight_doc = f.proposed_doc = "dw-5";
+    StoreProgress first, second;
+    QCOMPARE(store_weighing(st_, f, no_prints_, first).record.weight_doc, QString("dw-5"));
+    QCOMPARE(store_weighing(other, f, no_prints_, second).record.weight_doc, QString("dw-6"));
+    // A number the operator typed is kept, and still uses up a number.
+    f.weight_doc = "X1";
+    StoreProgress third;
+    QCOMPARE(store_weighing(st_, f, no_prints_, third).record.weight_doc, QString("X1"));
+    QStringList counter;
+    read_lines(st_.data.nast_dok(), &counter);
+    QCOMPARE(counter.value(0), QString("8"));
+    QCOMPARE(st_.document_counter.next, 8);
+    // An unreadable counter stops storing; it never starts again at 1.
+    write_lines(st_.data.nast_dok(), {"osiem", "2026-12-12"});
+    f.weight_doc = f.proposed_doc;
+    StoreProgress fourth;
+    const StoreResult r = store_weighing(st_, f, no_prints_, fourth);
+    QCOMPARE(r.status, StoreResult::NotStored);
+    QVERIFY2(r.message.contains("nast_dok.txt"), qPrintable(r.message));
+    QStringList open;
+    read_lines(st_.data.plac(), &open);
+    QCOMPARE(open.size(), 3);
 }
 
 QTEST_GUILESS_MAIN(TestStoreWeighing)

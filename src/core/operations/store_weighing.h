@@ -22,12 +22,14 @@ struct StoreHooks
 };
 
 // Carried across the OK presses of one showing of the dialog, so that a
-// weighing already written is never written a second time.
+// weighing already written is never written a second time and a number
+// once taken is the one printed and stored.
 struct StoreProgress
 {
-    bool record_stored = false;
-    int entries_stored = 0; // portions of a final weighing written to the month's entry file
+    int number = 0;             // the document number taken for a new document; 0: none yet
+    bool record_stored = false; // the record and every file of its operation
     bool stock_done = false;
+    bool learned = false; // the vehicle (and trailer) learned
 };
 
 struct StoreResult
@@ -36,7 +38,8 @@ struct StoreResult
     {
         Stored,       // everything done; the dialog closes with OK
         NotStored,    // a check failed, a printout was cancelled or a write failed
-        StoredPartly, // the weighing is stored; learning the vehicle failed
+        StoredPartly, // the weighing is stored; the stock or learning the vehicle failed
+        Gone,         // the weighing to finish or edit is no longer there; nothing stored
     };
     enum Field
     {
@@ -61,15 +64,3 @@ w_record record_from_form(const WeighingForm &form, const Station &station);
 StoreResult store_weighing(Station &station, const WeighingForm &form, const StoreHooks &hooks,
                            StoreProgress &progress);
 
-// The line of a record file whose document number (field 2) and first-weighing
-// time (field 8) equal these texts; empty when there is none.
-QString find_record_line(const QString &path, const QString &weight_doc, const QString &time_in);
-
-// The monthly file of a second-weighing time text: its characters 1 to 4 and
-// 6 to 7 ("2011-03-15, ..." gives 201103.txt).
-QString month_file_path_of_text(const DataFolder &data, const QString &time_out);
-
-// After a stored final weighing: the open record and its entries leave the
-// yard (plac.txt, plac_p.txt). False with `error` when a file could not be changed.
-bool remove_open_weighing(const Station &station, const QString &weight_doc, const QString &time_in,
-                          const QString &registry, QString *error);

@@ -1,0 +1,117 @@
+#pragma once
+
+#include "core/app/station.h"
+#include "core/masterdata/client_record.h"
+#include "core/masterdata/material_record.h"
+#include "core/operations/op_result.h"
+#include "core/store/record.h"
+
+#include <QString>
+
+// Every change the program makes to the data folder. Each one takes the
+// data-folder lock, undoes an operation another station left unfinished,
+// checks under the lock that what it changes is still there, and writes all
+// of its files or none of them (see DataOperation). Windows call these and
+// show the result; they never write a data file themselves.
+//
+// Storing the weighing document, the one change that also prints, is
+// store_weighing (store_weighing.h); it is built from the same pieces.
+
+// --- weighings ----------------------------------------------------------------
+
+// An open weighing as the lists show it.
+struct OpenWeighingKey
+{
+    QString weight_doc;
+    QString registry;
+    QString time_in; // date-time text, as stored
+};
+
+// A finished weighing as the lists show it.
+struct FinishedWeighingKey
+{
+    QString weight_doc;
+    QString registry;
+    QString time_in;
+    QString time_out; // names the monthly file
+};
+
+// A new document number: under the lock the counter is read (with its
+// reset rule), its number taken and the next one written, so no two
+// documents of the stations sharing the folder get the same number and the
+// counter never goes back. The station's counter follows.
+struct NumberReservation
+{
+    bool ok = false;
+    int number = 0;
+    StoreError error;
+};
+NumberReservation reserve_document_number(Station &station);
+
+// The open weighing and its entries leave the yard (SBdel_site). Gone when
+// another station finished or removed it first.
+OpResult remove_open_weighing(const Station &station, const OpenWeighingKey &key);
+
+// A finished weighing and its entries are deleted and the stock change it
+// made is undone, together (SBdel_last). Gone when it is no longer in its
+// file; the stock is then left alone.
+OpResult delete_finished_weighing(const Station &station, const FinishedWeighingKey &key);
+
+// The tare of a vehicle and trailer taken now (BBweight_car_tare).
+OpResult store_vehicle_tare(const Station &station, const QString &registry,
+                            const QString &trailer, double mass);
+
+// Adds to the stock of the material named `name`; every line of the name
+// or none (a line whose stock is not a number stops it).
+OpResult add_material_stock(const Station &station, const QString &name, double amount);
+
+// The weighing document of an open or finished weighing, as stored now.
+struct StoredWeighing
+{
+    OpResult result; // Gone when the weighing is no longer there
+    w_record record;
+    QString line;          // the line as stored
+    int entry_count = -1;  // entries of a visit of several portions; -1 none
+};
+StoredWeighing load_open_weighing(const Station &station, const OpenWeighingKey &key);
+StoredWeighing load_finished_weighing(const Station &station, const FinishedWeighingKey &key);
+
+// --- master data ----------------------------------------------------------------
+
+// The code the editor proposes for a new client or material: one more than
+// the greatest numeric code in the file now. The add checks it again.
+QString client_next_code(const Station &station);
+QString material_next_code(const Station &station);
+
+// Adds a client. When the code is still the one proposed and another
+// station took it meanwhile, the next free code is given instead; `client`
+// holds what was stored.
+OpResult client_add(const Station &station, client_record *client, const QString &proposed_code);
+// The client a list row showed, as stored now (Gone when changed elsewhere).
+OpResult client_find(const Station &station, const QString &code, const QString &name,
+                     client_record *found);
+// Replaces (or removes) every line equal to `old`; Gone when none is left.
+OpResult client_change(const Station &station, const client_record &old,
+                       const client_record &changed);
+OpResult client_remove(const Station &station, const client_record &old);
+
+OpResult material_add(const Station &station, m_record *material, const QString &proposed_code);
+OpResult material_find(const Station &station, const QString &code, const QString &name,
+                       m_record *found);
+OpResult material_change(const Station &station, const m_record &old, const m_record &changed);
+OpResult material_remove(const Station &station, const m_record &old);
+
+// Vehicles are known by their whole line.
+OpResult vehicle_add(const Station &station, const QString &line);
+OpResult vehicle_change(const Station &station, const QString &old_line, const QString &line);
+OpResult vehicle_remove(const Station &station, const QString &old_line);
+
+// Word lists (packaging, places, remarks).
+OpResult word_add(const Station &station, const QString &path, const QString &word);
+OpResult word_remove(const Station &station, const QString &path, const QString &word);
+
+// --- the folder itself ----------------------------------------------------------
+
+// At start-up: an operation left unfinished is undone and the scratch files
+// of stations that died are removed.
+OpResult tidy_data_folder(const Station &station);

@@ -1,0 +1,476 @@
+#include "core/operations/store_weighing.h"
+
+#include "core/masterdata/material_stock.h"
+#include "core/operations/operations.h"
+#include "core/store/data_operation.h"
+#include "core/weighing/doc_number.h"
+#include "core/print/print_conditions.h"
+#include "core/store/fields.h"
+#include "core/store/record_file.h"
+#include "core/store/text_file.h"
+#include "core/store/texts.h"
+#include "core/weighing/weighing_values.h"
+
+namespace {
+
+const QString kMultipleMaterial = QStringLiteral("<ważenie wielokrotne>");
+
+double number_or(const QString &text, double none)
+{
+    double v = 0;
+    return parse_number(text, &v) ? v : none;
+}
+
+bool blank(const QString &t)
+{
+    return t.trimmed().isEmpty();
+}
+
+QString fixed_text(const char *polish)
+{
+    return QString::fromUtf8(polish);
+}
+
+// Mandatory fields by mode, in the order they are tested.
+StoreResult check_mandatory(const WeighingForm &f, const Station &station)
+{
+    const Settings &s = station.settings;
+    const MessageTable &m = station.messages;
+    const WeighingMode mode = f.request.mode;
+    StoreResult r;
+    auto refuse = [&](const QString &text, StoreResult::Field field) {
+        r.message = text;
+        r.focus = field;
+        return r;
+    };
+    if (mode == WeighingMode::Initial || mode == WeighingMode::EditOpen)
+        return r;
+    const bool full = mode == WeighingMode::Final || mode == WeighingMode::EditFinished;
+    if (s.Blad_gdy_brak_nrrej && f.registry.isEmpty()) {
+        // The intermediate weighing keeps the Polish text under a translation.
+        const QString text = mode == WeighingMode::Intermediate
+                                 ? fixed_text("Numer rejestracyjny nie może być pusty!")
+                                 : m.text("M_FWEIGHT_REG_NUM_CANT_BE_EMPTY");
+        return refuse(text, StoreResult::Registry);
+    }
+    if (s.Blad_gdy_brak_material) {
+        if (full && f.material_code.isEmpty())
+            return refuse(m.text("M_FWEIGHT_MAT_CODE_CANT_BE_EMPTY"), StoreResult::MaterialCode);
+        if (f.material_name.isEmpty())
+            return refuse(m.text("M_FWEIGHT_MAT_NAME_CANT_BE_EMPTY"), StoreResult::MaterialName);
+    }
+    if (s.Blad_gdy_brak_klient) {
+        if (full && f.client_code.isEmpty())
+            return refuse(m.text("M_FWEIGHT_CLI_CODE_CANT_BE_EMPTY"), StoreResult::ClientCode);
+        if (f.client_name.isEmpty())
+            return refuse(m.text("M_FWEIGHT_CLI_NAME_CANT_BE_EMPTY"), StoreResult::ClientName);
+    }
+    return r;
+}
+
+// The weighing is learned for later documents: the vehicle with its driver
+// and client, and the trailer used with it.
+QString learn_vehicle(const Station &station, const w_record &r)
+{
+    const bool someone =
+        !r.driver.isEmpty() || !r.client_name.isEmpty() || !r.client_address.isEmpty();
+    if (!r.registry.isEmpty() && someone) {
+        const QStringList eight = {r.registry,         r.driver,      r.client_name,
+                                   r.client_address,   r.client_code, r.client_nip,
+                                   r.client_shortname, r.client_regon};
+        QStringList lines;
+        const ReadStatus read = read_lines(station.data.pojazdy(), &lines);
+        bool known = false;
+        for (const QString &line : lines) {
+            if (split_fields(line).mid(0, 8) == eight) {
+                known = true;
+                break;
+            }
+        }
+        if (read == ReadStatus::Failed ||
+            (!known && !append_line(station.data.pojazdy(), join_fields(eight + QStringList{""}))))
+            return fixed_text(
+                "Brak połączenia z bazą pojazdów! Proszę spróbować ponownie za chwilę!");
+    }
+    if (!r.registry.isEmpty() && !r.registry2.isEmpty()) {
+        QStringList lines;
+        const ReadStatus read = read_lines(station.data.pojazdy_tara(), &lines);
+        bool known = false;
+        for (const QString &line : lines) {
+            if (field(line, 1) == r.registry && field(line, 2) == r.registry2) {
+                known = true;
+                break;
+            }
+        }
+        if (read == ReadStatus::Failed ||
+            (!known && !append_line(station.data.pojazdy_tara(),
+                                    join_fields({r.registry, r.registry2, "", ""}))))
+            return fixed_text(
+                "Brak połączenia z bazą tar pojazdów! Proszę spróbować ponownie za chwilę!");
+    }
+    return {};
+}
+
+bool offer_printouts(const Station &station, const StoreHooks &hooks, const w_record &record,
+                     const QList<w_record> &entries, WeighingMode mode)
+{
+    const Settings &s = station.settings;
+    if (print_condition_met(s.Drukowanie_dok_wazenia, int(mode), record.weight_type) &&
+        hooks.print_document && !hooks.print_document(record, entries))
+        return false;
+    if (print_condition_met(s.Drukowanie_dok_wazenia_lumo, int(mode), record.weight_type) &&
+        hooks.print_ticket && !hooks.print_ticket(record))
+        return false;
+    return true;
+}
+
+// The finished record of a visit with portions: the closing portion joins
+// the entries, and the record sums them up.
+w_record summary_of(const w_record &closing, const Entries &read, QList<w_record> *all)
+{
+    *all = read.entries;
+    all->append(closing);
+    w_record sum = closing;
+    sum.time_in = read.summary.time_in;
+    sum.weight_in = read.summary.weight_in;
+    sum.material_code.clear();
+    sum.material_name = kMultipleMaterial;
+    sum.price_net = 0;
+    sum.price_gross = 0;
+    sum.vat = QStringLiteral("0");
+    auto value = [](double v) { return v == w_record::kNone ? 0.0 : v; };
+    sum.total_price_net = value(read.summary.total_price_net) + value(closing.total_price_net);
+    sum.total_vat = value(read.summary.total_vat) + value(closing.total_vat);
+    sum.total_price_gross =
+        value(read.summary.total_price_gross) + value(closing.total_price_gross);
+    sum.weight_dirty = value(read.summary.weight_dirty) + value(closing.weight_dirty);
+    sum.weight_net = std::abs(sum.weight_in - sum.weight_out) - sum.weight_dirty;
+    return sum;
+}
+
+QString write_failed_text(const QString &path)
+{
+    return fixed_text("Nie udało się zapisać ważenia w pliku „%1”! Ważenie NIE zostało zapisane "
+                      "i nic nie zostało zmienione. Sprawdź dysk lub połączenie z serwerem i "
+                      "naciśnij OK ponownie.")
+        .arg(path);
+}
+
+} // namespace
+
+w_record record_from_form(const WeighingForm &f, const Station &station)
+{
+    const WeighingMode mode = f.request.mode;
+    w_record r;
+    r.registry = f.registry;
+    r.weight_doc = f.weight_doc;
+    r.driver = f.driver;
+    r.info = f.info;
+    r.material_name = f.material_name;
+    r.client_name = f.client_name;
+    r.client_address = f.client_address;
+    parse_datetime(f.time_in, &r.time_in);
+    if (mode == WeighingMode::Single)
+        r.time_out = r.time_in;
+    else if (mode == WeighingMode::Final || mode == WeighingMode::Intermediate ||
+             mode == WeighingMode::EditFinished)
+        parse_datetime(f.time_out, &r.time_out);
+    r.weight_in = number_or(f.weight_in, 0);
+    if (f.weight_out == QLatin1String("-")) {
+        r.weight_out = 0;
+        r.weight_net = r.weight_in;
+    } else {
+        r.weight_out = number_or(f.weight_out, 0);
+        r.weight_net = number_or(f.weight_net, 0);
+    }
+    r.client_code = f.client_code;
+    r.client_nip = f.client_nip;
+    r.operator_name = f.operator_name;
+    r.price_net = number_or(f.price_net, w_record::kNone);
+    r.vat = f.vat;
+    r.price_gross = number_or(f.price_gross, w_record::kNone);
+    r.total_price_net = number_or(f.total_price_net, 0);
+    r.total_vat = number_or(f.total_vat, 0);
+    r.total_price_gross = number_or(f.total_price_gross, 0);
+    r.material_code = f.material_code;
+    r.client_shortname = f.client_shortname;
+    r.transport_name = f.transport_name;
+    r.transport_address = f.transport_address;
+    r.transport_nip = f.transport_nip;
+    r.transport_regon = f.transport_regon;
+    r.client_regon = f.client_regon;
+    r.city = f.city;
+    r.box_name = f.box_name;
+    r.weight_dirty = number_or(f.weight_dirty, 0);
+    r.registry2 = f.registry2;
+    r.update_info = f.update_info;
+    if (mode == WeighingMode::Single)
+        r.weight_type = 3;
+    else if (mode == WeighingMode::Final || mode == WeighingMode::Intermediate ||
+             mode == WeighingMode::EditFinished)
+        r.weight_type = f.type_shown;
+    fit_record_texts(&r);
+    Q_UNUSED(station);
+    return r;
+}
+
+namespace {
+
+// Takes the number of a new document on its first OK, under the lock, so
+// the number printed is the number stored and no other station has it.
+bool take_number(Station &station, const WeighingForm &form, StoreProgress &progress,
+                 w_record *record, QString *message)
+{
+    if (progress.number == 0) {
+        const NumberReservation r = reserve_document_number(station);
+        if (!r.ok) {
+            *message = r.error.text();
+            return false;
+        }
+        progress.number = r.number;
+    }
+    if (form.weight_doc == form.proposed_doc) {
+        QDateTime when;
+        parse_datetime(form.request.weighing_time, &when);
+        record->weight_doc = doc_number_compose(station.settings.Format_dokumentu_wagowego,
+                                                progress.number, when);
+        fit_record_texts(record);
+    }
+    return true;
+}
+
+QString gone_text(const Station &station, const char *key, const QString &doc,
+                  const QString &registry, const QString &time_in)
+{
+    return station.messages.text(key).arg(doc, registry, time_in);
+}
+
+// The stock change of a closing portion: goods received add, goods issued take off.
+double closing_stock_change(const WeighingForm &form, const w_record &closing)
+{
+    const double dirty = closing.weight_dirty == w_record::kNone ? 0 : closing.weight_dirty;
+    double first = 0;
+    parse_number(form.weight_in, &first);
+    return stock_change(first, form.current_weight, dirty);
+}
+
+} // namespace
+
+StoreResult store_weighing(Station &station, const WeighingForm &form, const StoreHooks &hooks,
+                           StoreProgress &progress)
+{
+    const WeighingMode mode = form.request.mode;
+    const int decimals = station.settings.Ilosc_miejsc_dziesietnych;
+    StoreResult result;
+    result.record = record_from_form(form, station);
+    w_record &record = result.record;
+    w_record closing = record;
+
+    if (mode == WeighingMode::Intermediate) {
+        result.message = fixed_text("Ważenie pośrednie nie jest jeszcze dostępne.");
+        return result;
+    }
+
+    if (!progress.record_stored) {
+        StoreResult refused = check_mandatory(form, station);
+        if (!refused.message.isEmpty())
+            return refused;
+
+        // A final weighing whose open weighing another station finished or
+        // removed is refused before anything is printed.
+        Entries read;
+        if (mode == WeighingMode::Final) {
+            if (find_record_line(station.data.plac(), form.request.open_weight_doc,
+                                 form.request.open_time_in)
+                    .isEmpty()) {
+                result.status = StoreResult::Gone;
+                result.message = gone_text(station, "M_FMAIN_OPEN_WEIGHT_GONE",
+                                           form.request.open_weight_doc,
+                                           form.request.open_registry, form.request.open_time_in);
+                return result;
+            }
+            StoreError error;
+            if (!read_entries(station.data.plac(), record.weight_doc, record.registry, &read,
+                              &error)) {
+                // A visit whose portions cannot be read cannot be finished: they would be lost.
+                result.message = error.text();
+                return result;
+            }
+            if (read.count > 0)
+                record = summary_of(closing, read, &result.entries);
+        }
+        if (starts_new_document(mode) &&
+            !take_number(station, form, progress, &record, &result.message))
+            return result;
+        if ((mode == WeighingMode::Final || mode == WeighingMode::Single) &&
+            !offer_printouts(station, hooks, record, result.entries, mode))
+            return result;
+
+        // Everything the weighing changes, in one operation: all or nothing.
+        DataOperation op(station.data.dir, QStringLiteral("zapis ważenia"));
+        if (!op.ready()) {
+            result.message = op.error().text();
+            return result;
+        }
+        StoreError error;
+        bool written = false;
+        switch (mode) {
+        case WeighingMode::Initial:
+            written = append_record(record, station.data.plac(), decimals, &error.message) == 0;
+            if (!written)
+                error.message = fixed_text("Brak połączenia z bazą pojazdów na placu! Proszę "
+                                           "spróbować ponownie za chwilę!");
+            break;
+        case WeighingMode::Final: {
+            // Under the lock again: the open weighing must still be on the yard.
+            int removed = 0;
+            if (!delete_records(station.data.plac(),
+                                RecordKey{2, form.request.open_weight_doc, 8,
+                                          form.request.open_time_in},
+                                &error, &removed))
+                break;
+            if (removed == 0) {
+                result.status = StoreResult::Gone;
+                result.message = gone_text(station, "M_FMAIN_OPEN_WEIGHT_GONE",
+                                           form.request.open_weight_doc,
+                                           form.request.open_registry, form.request.open_time_in);
+                return result;
+            }
+            Entries now;
+            if (!read_entries(station.data.plac(), closing.weight_doc, closing.registry, &now,
+                              &error))
+                break;
+            if (now.count > 0)
+                record = summary_of(closing, now, &result.entries);
+            else
+                result.entries.clear();
+            const QString month = month_file_path(station.data, record.time_out);
+            bool appended = append_record(record, month, decimals) == 0;
+            for (const w_record &entry : std::as_const(result.entries))
+                appended = appended && append_record(entry, entry_file_path(month), decimals) == 0;
+            if (!appended) {
+                error = StoreError::of_file(month, write_failed_text(month));
+                break;
+            }
+            if (!delete_records(station.data.plac_p(),
+                                RecordKey::doc_and_registry(form.request.open_weight_doc,
+                                                            form.request.open_registry),
+                                &error))
+                break;
+            written = true;
+            break;
+        }
+        case WeighingMode::EditOpen:
+        case WeighingMode::EditFinished: {
+            const bool open = mode == WeighingMode::EditOpen;
+            const QString path =
+                open ? station.data.plac()
+                     : month_file_path_of_text(station.data, form.request.finished_time_out);
+            const QString doc = open ? form.request.open_weight_doc : form.request.finished_weight_doc;
+            const QString time_in = open ? form.request.open_time_in : form.request.finished_time_in;
+            int replaced = 0;
+            if (!replace_records(path, RecordKey{8, time_in, 2, doc}, record, decimals, &error,
+                                 &replaced))
+                break;
+            if (replaced == 0) {
+                result.status = StoreResult::Gone;
+                result.message =
+                    open ? gone_text(station, "M_FMAIN_OPEN_WEIGHT_GONE", doc,
+                                     form.request.open_registry, time_in)
+                         : gone_text(station, "M_FMAIN_FINISHED_WEIGHT_GONE", doc,
+                                     form.request.finished_registry, time_in);
+                return result;
+            }
+            written = true;
+            break;
+        }
+        case WeighingMode::Single: {
+            const QString month = month_file_path(station.data, record.time_out);
+            written = append_record(record, month, decimals) == 0;
+            if (!written)
+                error = StoreError::of_file(month, write_failed_text(month));
+            break;
+        }
+        case WeighingMode::Intermediate:
+            break;
+        }
+        if (!written) {
+            result.message = error.text();
+            return result;
+        }
+        // The stock and the vehicle go with the record when they can; a
+        // stock line that cannot be read must not keep a weighing from
+        // being stored, so it is left for the next OK.
+        QString stock_message;
+        if (mode == WeighingMode::Final && !blank(closing.material_name)) {
+            StoreError stock_error;
+            progress.stock_done =
+                material_stock_add(station.data.material(), closing.material_name,
+                                   closing_stock_change(form, closing), decimals,
+                                   &stock_error) != MasterStatus::Failed;
+            if (!progress.stock_done)
+                stock_message = stock_error.text();
+        } else {
+            progress.stock_done = true;
+        }
+        QString learn_message;
+        if (mode != WeighingMode::EditFinished) {
+            learn_message = learn_vehicle(station, record);
+            progress.learned = learn_message.isEmpty();
+        } else {
+            progress.learned = true;
+        }
+        if (!op.commit(&error)) {
+            progress.stock_done = progress.learned = false;
+            result.message = mode == WeighingMode::Initial
+                                 ? fixed_text("Brak połączenia z bazą pojazdów na placu! Proszę "
+                                              "spróbować ponownie za chwilę!") +
+                                       QLatin1Char('\r') + error.text()
+                                 : write_failed_text(error.file) + QLatin1Char('\r') + error.detail;
+            return result;
+        }
+        progress.record_stored = true;
+        if (!stock_message.isEmpty()) {
+            result.status = StoreResult::StoredPartly;
+            result.message = station.messages.text("M_FMAIN_STOCK_NOT_CHANGED") +
+                             QLatin1Char('\r') + stock_message;
+            return result;
+        }
+        if (!learn_message.isEmpty()) {
+            result.status = StoreResult::StoredPartly;
+            result.message = learn_message;
+            return result;
+        }
+        result.status = StoreResult::Stored;
+        return result;
+    }
+
+    // A later OK finishes only what the stored weighing still lacks, each
+    // in an operation of its own.
+    if (!progress.stock_done) {
+        const OpResult stock =
+            add_material_stock(station, closing.material_name, closing_stock_change(form, closing));
+        if (!stock.ok() && stock.status != OpResult::Missing) {
+            result.status = StoreResult::StoredPartly;
+            result.message = station.messages.text("M_FMAIN_STOCK_NOT_CHANGED") +
+                             QLatin1Char('\r') + stock.error.text();
+            return result;
+        }
+        progress.stock_done = true;
+    }
+    if (!progress.learned) {
+        DataOperation op(station.data.dir, QStringLiteral("nauka pojazdu"));
+        QString message = op.ready() ? learn_vehicle(station, record) : op.error().text();
+        StoreError error;
+        if (message.isEmpty() && !op.commit(&error))
+            message = error.text();
+        if (!message.isEmpty()) {
+            result.status = StoreResult::StoredPartly;
+            result.message = message;
+            return result;
+        }
+        progress.learned = true;
+    }
+    result.status = StoreResult::Stored;
+    return result;
+}

@@ -111,6 +111,19 @@ QString learn_vehicle(const Station &station, const w_record &r)
     return {};
 }
 
+// Whether storing in this mode shows a printout before it writes.
+bool offers_printouts(const Station &station, const StoreHooks &hooks, WeighingMode mode,
+                      int weight_type)
+{
+    if (mode != WeighingMode::Final && mode != WeighingMode::Single)
+        return false;
+    const Settings &s = station.settings;
+    return (hooks.print_document &&
+            print_condition_met(s.Drukowanie_dok_wazenia, int(mode), weight_type)) ||
+           (hooks.print_ticket &&
+            print_condition_met(s.Drukowanie_dok_wazenia_lumo, int(mode), weight_type));
+}
+
 bool offer_printouts(const Station &station, const StoreHooks &hooks, const w_record &record,
                      const QList<w_record> &entries, WeighingMode mode)
 {
@@ -299,11 +312,13 @@ StoreResult store_weighing(Station &station, const WeighingForm &form, const Sto
             if (read.count > 0)
                 record = summary_of(closing, read, &result.entries);
         }
-        if (starts_new_document(mode) &&
+        // A number to be printed is taken before the printout, in an
+        // operation of its own; otherwise with everything else below.
+        const bool prints = offers_printouts(station, hooks, mode, record.weight_type);
+        if (starts_new_document(mode) && prints &&
             !take_number(station, form, progress, &record, &result.message))
             return result;
-        if ((mode == WeighingMode::Final || mode == WeighingMode::Single) &&
-            !offer_printouts(station, hooks, record, result.entries, mode))
+        if (prints && !offer_printouts(station, hooks, record, result.entries, mode))
             return result;
 
         // Everything the weighing changes, in one operation: all or nothing.
@@ -312,6 +327,9 @@ StoreResult store_weighing(Station &station, const WeighingForm &form, const Sto
             result.message = op.error().text();
             return result;
         }
+        const bool number_here = starts_new_document(mode) && progress.number == 0;
+        if (number_here && !take_number(station, form, progress, &record, &result.message))
+            return result;
         StoreError error;
         bool written = false;
         switch (mode) {
@@ -395,6 +413,8 @@ StoreResult store_weighing(Station &station, const WeighingForm &form, const Sto
             break;
         }
         if (!written) {
+            if (number_here)
+                progress.number = 0; // taken in this operation, which wrote nothing
             result.message = error.text();
             return result;
         }
@@ -422,6 +442,8 @@ StoreResult store_weighing(Station &station, const WeighingForm &form, const Sto
         }
         if (!op.commit(&error)) {
             progress.stock_done = progress.learned = false;
+            if (number_here)
+                progress.number = 0;
             result.message = mode == WeighingMode::Initial
                                  ? fixed_text("Brak połączenia z bazą pojazdów na placu! Proszę "
                                               "spróbować ponownie za chwilę!") +

@@ -149,12 +149,15 @@ bool undo_entries(const QString &dir, const QList<JournalEntry> &entries, QStrin
                     return false;
                 }
             } else if (st.st_size > e.size_before) {
+                // Cut back is what counts; a sync that fails here cannot
+                // make the old length any less true for the next reader.
                 const int fd = file_io::open(target, O_WRONLY);
-                const bool cut = fd >= 0 && file_io::ftruncate(fd, e.size_before) == 0 &&
-                                 file_io::fsync(fd) == 0;
+                const bool cut = fd >= 0 && file_io::ftruncate(fd, e.size_before) == 0;
                 const int err = errno;
-                if (fd >= 0)
+                if (fd >= 0) {
+                    file_io::fsync(fd);
                     ::close(fd);
+                }
                 if (!cut) {
                     *error = QStringLiteral("„%1”: %2").arg(target, file_io::error_text(err));
                     return false;
@@ -162,23 +165,25 @@ bool undo_entries(const QString &dir, const QList<JournalEntry> &entries, QStrin
             }
         }
     }
-    if (!file_io::sync_folder(dir)) {
-        *error = QStringLiteral("„%1”: %2").arg(dir, file_io::error_text(errno));
-        return false;
-    }
+    // The old contents are back in place whether or not the folder can be
+    // synced; a folder that cannot is reported by the next change.
+    file_io::sync_folder(dir);
     return true;
 }
 
+// Removing the journal is the moment a change is done: once the name is
+// gone no station can undo it any more, so a folder that then cannot be
+// synced is only reported. Undoing the change instead would leave no
+// journal to finish the undo after a crash.
 bool remove_journal(const QString &dir, QString *error)
 {
     if (file_io::unlink(journal_path(dir)) != 0 && errno != ENOENT) {
         *error = file_io::error_text(errno);
         return false;
     }
-    if (!file_io::sync_folder(dir)) {
-        *error = file_io::error_text(errno);
-        return false;
-    }
+    if (!file_io::sync_folder(dir))
+        qWarning("waga: folder %s not synced after a change: %s", qPrintable(dir),
+                 qPrintable(file_io::error_text(errno)));
     return true;
 }
 
@@ -406,7 +411,8 @@ bool DataOperation::commit(StoreError *error)
         }
     }
     QString why;
-    if (!file_io::write_whole_file(journal_path(dir_), journal_text(dir_, name_, changes), &why)) {
+    const QByteArray journal = journal_text(dir_, name_, changes);
+    if (!file_io::write_whole_file(journal_path(dir_), journal, &why)) {
         drop_prepared();
         // The journal may be in place even though its folder could not be
         // synced: then it goes too.
@@ -457,16 +463,12 @@ bool DataOperation::commit(StoreError *error)
 
     StoreError e =
         StoreError::of_file(failed_path, write_error_text_for(failed_path), file_io::error_text(err));
+    // Undone from what this process knows, also when the journal is
+    // already gone (its removal could not be synced).
     QList<JournalEntry> entries;
-    QByteArray text;
-    {
-        QFile f(journal_path(dir_));
-        if (f.open(QIODevice::ReadOnly))
-            text = f.readAll();
-    }
+    parse_journal(journal, &entries);
     QString undo_why;
-    if (!parse_journal(text, &entries) || !undo_entries(dir_, entries, &undo_why) ||
-        !remove_journal(dir_, &undo_why)) {
+    if (!undo_entries(dir_, entries, &undo_why) || !remove_journal(dir_, &undo_why)) {
         // Left for the next operation, which undoes it before anything else.
         e.detail += QStringLiteral("; cofnięcie zmiany przy następnej operacji: ") + undo_why;
     }
@@ -538,7 +540,9 @@ int sweep_leftovers(const QString &data_dir)
             continue;
         const bool ours = m.captured(1) == file_io::host_name();
         const pid_t pid = pid_t(m.captured(2).toLongLong());
-        const bool dead = ours && pid != ::getpid() && ::kill(pid, 0) != 0 && errno == ESRCH;
+        // This process has no change under way while it sweeps (it holds
+        // the lock), so its own leftovers go as well.
+        const bool dead = ours && (pid == ::getpid() || (::kill(pid, 0) != 0 && errno == ESRCH));
         if (dead || info.lastModified() < day_ago) {
             if (::unlink(QFile::encodeName(info.absoluteFilePath()).constData()) == 0)
                 ++removed;

@@ -23,8 +23,10 @@ int g_calls = 0;
 
 // True when this call is to fail; errno is set then. A planned kill never
 // returns.
-bool fault(bool is_write = false, bool *short_write = nullptr)
+bool fault(FaultPlan::Call call, bool *short_write = nullptr)
 {
+    if (g_plan.only != FaultPlan::AnyCall && call != g_plan.only)
+        return false;
     ++g_calls;
     if (g_plan.kind == FaultPlan::None || g_calls < g_plan.at_call)
         return false;
@@ -32,7 +34,7 @@ bool fault(bool is_write = false, bool *short_write = nullptr)
         return false;
     if (g_plan.kind == FaultPlan::Kill)
         ::raise(SIGKILL);
-    if (g_plan.kind == FaultPlan::ShortWrite && is_write && short_write) {
+    if (g_plan.kind == FaultPlan::ShortWrite && call == FaultPlan::WriteCall) {
         *short_write = true;
         return false;
     }
@@ -60,7 +62,7 @@ QString describe(const char *what, const QString &path, int err)
 
 int open(const QString &path, int flags, mode_t mode)
 {
-    if (fault())
+    if (fault(FaultPlan::OpenCall))
         return -1;
     return ::open(native(path).constData(), flags | O_CLOEXEC, mode);
 }
@@ -68,7 +70,7 @@ int open(const QString &path, int flags, mode_t mode)
 ssize_t write(int fd, const char *data, size_t size)
 {
     bool cut = false;
-    if (fault(true, &cut))
+    if (fault(FaultPlan::WriteCall, &cut))
         return -1;
     if (cut && size > 1)
         size /= 2;
@@ -77,14 +79,14 @@ ssize_t write(int fd, const char *data, size_t size)
 
 int fsync(int fd)
 {
-    if (fault())
+    if (fault(FaultPlan::FsyncCall))
         return -1;
     return ::fsync(fd);
 }
 
 int close(int fd)
 {
-    if (fault()) {
+    if (fault(FaultPlan::CloseCall)) {
         ::close(fd); // the descriptor is gone either way
         return -1;
     }
@@ -93,35 +95,35 @@ int close(int fd)
 
 int rename(const QString &from, const QString &to)
 {
-    if (fault())
+    if (fault(FaultPlan::RenameCall))
         return -1;
     return ::rename(native(from).constData(), native(to).constData());
 }
 
 int link(const QString &from, const QString &to)
 {
-    if (fault())
+    if (fault(FaultPlan::LinkCall))
         return -1;
     return ::link(native(from).constData(), native(to).constData());
 }
 
 int unlink(const QString &path)
 {
-    if (fault())
+    if (fault(FaultPlan::UnlinkCall))
         return -1;
     return ::unlink(native(path).constData());
 }
 
 int ftruncate(int fd, off_t size)
 {
-    if (fault())
+    if (fault(FaultPlan::TruncateCall))
         return -1;
     return ::ftruncate(fd, size);
 }
 
 int truncate(const QString &path, off_t size)
 {
-    if (fault())
+    if (fault(FaultPlan::TruncateCall))
         return -1;
     return ::truncate(native(path).constData(), size);
 }

@@ -63,6 +63,18 @@ QString error_text(int err);
 
 struct FaultPlan
 {
+    enum Call
+    {
+        AnyCall,
+        OpenCall,
+        WriteCall,
+        FsyncCall,
+        CloseCall,
+        RenameCall,
+        LinkCall,
+        UnlinkCall,
+        TruncateCall,
+    };
     enum Kind
     {
         None,
@@ -72,6 +84,7 @@ struct FaultPlan
     };
     Kind kind = None;
     int at_call = 0;         // counted from 1 after the plan is set
+    Call only = AnyCall;     // which calls are counted and fail
     int err = 5;             // EIO
     bool persistent = false; // every call from at_call on, not only that one
 };

@@ -1,0 +1,224 @@
+#pragma once
+
+// Every change of the data folder, each run once on a small folder that
+// holds something of every file. The crash test runs them in a child
+// process killed at a chosen file call; the fault test runs them here with
+// a failing call. Core only: the child links waga_core.
+
+#include "core/app/clock.h"
+#include "core/app/station.h"
+#include "core/operations/operations.h"
+#include "core/operations/store_weighing.h"
+#include "core/store/codepage.h"
+#include "core/store/texts.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMap>
+
+#include <functional>
+
+namespace catalogue {
+
+inline QByteArray crlf(std::initializer_list<const char *> lines)
+{
+    QByteArray out;
+    for (const char *l : lines)
+        out += cp1250_encode(QString::fromUtf8(l)) + "\r\n";
+    return out;
+}
+
+// The data folder every operation starts from.
+inline void write_fixture(const QString &data_dir)
+{
+    QDir().mkpath(data_dir);
+    const QMap<QString, QByteArray> files = {
+        {"plac.txt",
+         crlf({"PKA 100\tdw-1/2026\tJan\t\t\t\t\t2026-12-12, 08:00:00\t\t25000\t0\t25000\t\t\tOla",
+               "PKB 200\tdw-2/2026\t\t\t\t\t\t2026-12-12, 08:20:00\t\t22000\t0\t22000\t\t\tOla"})},
+        {"plac_p.txt",
+         crlf({"PKB 200\tdw-2/2026\t\t\tPiasek\t\t\t2026-12-12, 08:00:00\t2026-12-12, "
+               "08:20:00\t30000\t22000\t8000\t\t\tOla\t10.00\t23\t12.30\t80000.00\t18400.00\t"
+               "98400.00"})},
+        {"202612.txt",
+         crlf({"PKC 300\tdw-3/2026\t\tInfo\tPiasek\tKlient\t\t2026-12-12, 06:00:00\t2026-12-12, "
+               "06:30:00\t14200\t40200\t26000\t\t\tOla\t\t23\t\t0.00\t0.00\t0.00\t1",
+               "PKD 400\tdw-4/2026\t\t\tŻwir\t\t\t2026-12-12, 07:00:00\t2026-12-12, "
+               "07:10:00\t9000\t3000\t6000\t\t\tOla\t\t23\t\t0.00\t0.00\t0.00\t2"})},
+        {"material.txt", crlf({"Piasek\t0\t100000\tT\t10.00\t23\t12.30\t1\t1",
+                               "Żwir\t0\t5000\tN\t8.00\t23\t9.84\t2\t2"})},
+        {"klient.txt", crlf({"Klient\tul. Polna 1\tKL\t123\t1\t456\t789",
+                             "Drugi\tul. Leśna 2\tDR\t\t2\t\t"})},
+        {"pojazdy.txt", crlf({"PKA 100\tJan\tKlient\tul. Polna 1\t1\t123\tKL\t456\t"})},
+        {"pojazdy_tara.txt", crlf({"PKA 100\t\t14000\t2026-12-01, 07:00:00"})},
+        {"nast_dok.txt", crlf({"5", "2026-12-12"})},
+        {"opakowanie.txt", crlf({"paleta"})},
+    };
+    for (auto it = files.begin(); it != files.end(); ++it) {
+        QFile f(QDir(data_dir).filePath(it.key()));
+        if (f.open(QIODevice::WriteOnly))
+            f.write(it.value());
+    }
+}
+
+// A station on the folder `<working>/dane/` with a fixed clock.
+struct Probe
+{
+    FixedClock clock{make_datetime(2026, 12, 12, 10, 0, 0)};
+    Station station;
+
+    explicit Probe(const QString &working_directory)
+    {
+        station.working_directory = working_directory;
+        station.data = DataFolder::in_working_directory(working_directory);
+        station.clock = &clock;
+        station.settings.Masa_w_Mg = false;
+        station.settings.Drukowanie_dok_wazenia = 0;
+        station.document_counter.next = 5;
+    }
+};
+
+inline WeighingForm final_form(const QString &registry, const QString &doc,
+                               const QString &time_in, double first, double second)
+{
+    WeighingForm f;
+    f.request.mode = WeighingMode::Final;
+    f.request.weighing_time = "2026-12-12, 10:00:00";
+    f.request.open_weight_doc = doc;
+    f.request.open_registry = registry;
+    f.request.open_time_in = time_in;
+    f.registry = registry;
+    f.weight_doc = doc;
+    f.driver = "Piotr";
+    f.material_name = "Piasek";
+    f.client_name = "Klient";
+    f.time_in = time_in;
+    f.time_out = f.request.weighing_time;
+    f.weight_in = mass_text(first, 0);
+    f.weight_out = mass_text(second, 0);
+    f.weight_net = mass_text(std::abs(first - second), 0);
+    f.weight_dirty = "0";
+    f.type_shown = second > first ? 1 : 2;
+    f.current_weight = second;
+    f.operator_name = "Ola";
+    return f;
+}
+
+inline WeighingForm new_form(WeighingMode mode)
+{
+    WeighingForm f;
+    f.request.mode = mode;
+    f.request.weighing_time = "2026-12-12, 10:00:00";
+    f.registry = "PKE 500";
+    f.registry2 = "PKE 500P";
+    f.driver = "Adam";
+    f.weight_doc = f.proposed_doc = "dw-5/2026";
+    f.material_name = "Żwir";
+    f.time_in = f.request.weighing_time;
+    f.weight_in = "31000";
+    f.weight_out = mode == WeighingMode::Single ? "14000" : "-";
+    f.weight_net = mode == WeighingMode::Single ? "17000" : "-";
+    return f;
+}
+
+using Operation = std::function<bool(Station &)>;
+
+inline bool stored(Station &s, const WeighingForm &f)
+{
+    StoreHooks hooks;
+    hooks.print_document = [](const w_record &, const QList<w_record> &) { return true; };
+    hooks.print_ticket = [](const w_record &) { return true; };
+    StoreProgress progress;
+    return store_weighing(s, f, hooks, progress).status == StoreResult::Stored;
+}
+
+inline const QMap<QString, Operation> &operations()
+{
+    static const QMap<QString, Operation> all = {
+        {"initial", [](Station &s) { return stored(s, new_form(WeighingMode::Initial)); }},
+        {"single", [](Station &s) { return stored(s, new_form(WeighingMode::Single)); }},
+        {"final",
+         [](Station &s) {
+             return stored(s, final_form("PKA 100", "dw-1/2026", "2026-12-12, 08:00:00", 25000,
+                                         10000));
+         }},
+        {"final_of_portions",
+         [](Station &s) {
+             return stored(s, final_form("PKB 200", "dw-2/2026", "2026-12-12, 08:20:00", 22000,
+                                         15000));
+         }},
+        {"edit_open",
+         [](Station &s) {
+             WeighingForm f =
+                 final_form("PKA 100", "dw-1/2026", "2026-12-12, 08:00:00", 25000, 0);
+             f.request.mode = WeighingMode::EditOpen;
+             f.weight_out = f.weight_net = "-";
+             return stored(s, f);
+         }},
+        {"edit_finished",
+         [](Station &s) {
+             WeighingForm f =
+                 final_form("PKC 300", "dw-3/2026", "2026-12-12, 06:00:00", 14200, 40200);
+             f.request.mode = WeighingMode::EditFinished;
+             f.request.finished_weight_doc = "dw-3/2026";
+             f.request.finished_registry = "PKC 300";
+             f.request.finished_time_in = "2026-12-12, 06:00:00";
+             f.request.finished_time_out = "2026-12-12, 06:30:00";
+             f.time_out = "2026-12-12, 06:30:00";
+             return stored(s, f);
+         }},
+        {"remove_open",
+         [](Station &s) {
+             return remove_open_weighing(s, {"dw-2/2026", "PKB 200", "2026-12-12, 08:20:00"})
+                 .ok();
+         }},
+        {"delete_finished",
+         [](Station &s) {
+             return delete_finished_weighing(
+                        s, {"dw-3/2026", "PKC 300", "2026-12-12, 06:00:00", "2026-12-12, 06:30:00"})
+                 .ok();
+         }},
+        {"vehicle_tare", [](Station &s) { return store_vehicle_tare(s, "PKA 100", "", 14500).ok(); }},
+        {"stock", [](Station &s) { return add_material_stock(s, "Piasek", -300).ok(); }},
+        {"document_number", [](Station &s) { return reserve_document_number(s).ok; }},
+        {"client_add",
+         [](Station &s) {
+             client_record c;
+             c.code = "3";
+             c.name = "Nowy";
+             return client_add(s, &c, "3").ok();
+         }},
+        {"client_change",
+         [](Station &s) {
+             client_record old;
+             if (!client_find(s, "2", "Drugi", &old).ok())
+                 return false;
+             client_record changed = old;
+             changed.address = "ul. Nowa 3";
+             return client_change(s, old, changed).ok();
+         }},
+        {"client_remove",
+         [](Station &s) {
+             client_record old;
+             return client_find(s, "2", "Drugi", &old).ok() && client_remove(s, old).ok();
+         }},
+        {"material_change",
+         [](Station &s) {
+             m_record old;
+             if (!material_find(s, "2", QString::fromUtf8("Żwir"), &old).ok())
+                 return false;
+             m_record changed = old;
+             changed.price_net = 9;
+             return material_change(s, old, changed).ok();
+         }},
+        {"vehicle_remove",
+         [](Station &s) {
+             return vehicle_remove(s, "PKA 100\tJan\tKlient\tul. Polna 1\t1\t123\tKL\t456\t").ok();
+         }},
+        {"word_add",
+         [](Station &s) { return word_add(s, s.data.opakowanie(), "skrzynia").ok(); }},
+    };
+    return all;
+}
+
+} // namespace catalogue

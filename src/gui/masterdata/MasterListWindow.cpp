@@ -198,18 +198,18 @@ void MasterListWindow::keyPressEvent(QKeyEvent *event)
     QDialog::keyPressEvent(event);
 }
 
-bool MasterListWindow::change_failed(ChangeStatus status, const QString &error_text)
+bool MasterListWindow::change_failed(const OpResult &result)
 {
-    switch (status) {
-    case ChangeStatus::Done:
+    switch (result.status) {
+    case OpResult::Done:
         return false;
-    case ChangeStatus::FileMissing:
+    case OpResult::Missing:
         dialogs_.error(this, missing_file_text());
         return true;
-    case ChangeStatus::Failed:
-        dialogs_.error(this, error_text);
+    case OpResult::Failed:
+        dialogs_.error(this, result.error.text());
         return true;
-    case ChangeStatus::RecordGone:
+    case OpResult::Gone:
         dialogs_.warning(this, record_gone_text());
         clear_search_and_load();
         select_row(0, true);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/masterdata/master_changes.h"
+#include "core/operations/op_result.h"
 
 #include <QDialog>
 #include <QString>
@@ -74,9 +74,9 @@ protected:
     virtual QString record_gone_text() const = 0;
 
     // Says why finding or changing a record did not happen: a missing file,
-    // a read or write error (`error_text`), or a record changed elsewhere,
-    // after which the list is read again. False when it did happen.
-    bool change_failed(ChangeStatus status, const QString &error_text);
+    // a read or write error, or a record changed elsewhere, after which the
+    // list is read again. False when it did happen.
+    bool change_failed(const OpResult &result);
 
     QString filter() const { return filter_; }
     bool search_shown() const;

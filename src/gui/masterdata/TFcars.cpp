@@ -6,6 +6,7 @@
 #include "core/masterdata/master_copy.h"
 #include "core/masterdata/master_forms.h"
 #include "core/masterdata/master_tables.h"
+#include "core/operations/operations.h"
 #include "gui/app/dialogs.h"
 #include "gui/app/wait_cursor.h"
 #include "gui/masterdata/MasterTableModel.h"
@@ -135,9 +136,9 @@ void TFcars::add()
     if (editor_->exec() != QDialog::Accepted)
         return;
     const VehicleForm added = editor_->vehicle();
-    QString error;
-    if (!master_append_line(station_.data.pojazdy(), vehicle_line(added), &error))
-        dialogs_.error(this, error);
+    const OpResult result = vehicle_add(station_, vehicle_line(added));
+    if (!result.ok())
+        dialogs_.error(this, result.error.text());
     clear_search_and_load();
     select_vehicle(added);
 }
@@ -156,9 +157,7 @@ void TFcars::edit()
     if (editor_->exec() != QDialog::Accepted)
         return;
     const VehicleForm changed = editor_->vehicle();
-    const MasterChange change =
-        master_change(station_.data.pojazdy(), vehicle_test(old_line), vehicle_line(changed));
-    if (change_failed(change.status, change.error.text()))
+    if (change_failed(vehicle_change(station_, old_line, vehicle_line(changed))))
         return;
     clear_search_and_load();
     select_vehicle(changed);
@@ -180,9 +179,7 @@ void TFcars::remove()
         ui->LVcar->setFocus();
         return;
     }
-    const MasterChange change =
-        master_change(station_.data.pojazdy(), vehicle_test(rows_[row].line), std::nullopt);
-    if (change_failed(change.status, change.error.text()))
+    if (change_failed(vehicle_remove(station_, r.line)))
         return;
     clear_search_and_load();
     select_row(row, true);

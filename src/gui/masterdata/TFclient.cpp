@@ -5,6 +5,7 @@
 #include "core/app/station.h"
 #include "core/masterdata/master_copy.h"
 #include "core/masterdata/master_tables.h"
+#include "core/operations/operations.h"
 #include "gui/app/dialogs.h"
 #include "gui/app/wait_cursor.h"
 #include "gui/masterdata/MasterTableModel.h"
@@ -117,16 +118,15 @@ void TFclient::select_name(const QString &name)
 
 void TFclient::add()
 {
-    const QString path = station_.data.klient();
     client_record fresh;
-    fresh.code = QString::number(master_next_code(path, 5));
+    fresh.code = client_next_code(station_);
     editor_->set_client(fresh);
     if (editor_->exec() != QDialog::Accepted)
         return;
-    const client_record added = editor_->client();
-    QString error;
-    if (!master_append_line(path, client_line_format(added), &error))
-        dialogs_.error(this, error);
+    client_record added = editor_->client();
+    const OpResult result = client_add(station_, &added, fresh.code);
+    if (!result.ok())
+        dialogs_.error(this, result.error.text());
     clear_search_and_load();
     select_name(added.name);
 }
@@ -138,18 +138,15 @@ void TFclient::edit()
         dialogs_.error(this, QString::fromUtf8("Nie wskazano kontrahenta!"));
         return;
     }
-    const QString path = station_.data.klient();
-    const QString &line = rows_[row].line;
-    const FoundLine found = master_find(path, 5, master_field(line, 5), 1, master_field(line, 1));
-    if (change_failed(found.status, found.error))
+    const client_record &shown = rows_[row].client;
+    client_record old;
+    if (change_failed(client_find(station_, shown.code, shown.name, &old)))
         return;
-    const client_record old = client_line_parse(found.line);
     editor_->set_client(old);
     if (editor_->exec() != QDialog::Accepted)
         return;
     const client_record changed = editor_->client();
-    const MasterChange change = master_change(path, client_test(old), client_line_format(changed));
-    if (change_failed(change.status, change.error.text()))
+    if (change_failed(client_change(station_, old, changed)))
         return;
     clear_search_and_load();
     select_name(changed.name);
@@ -162,20 +159,17 @@ void TFclient::remove()
         dialogs_.error(this, station_.messages.text("M_FCLIENT_CLIENT_NOT_SELECTED"));
         return;
     }
-    const QString &line = rows_[row].line;
+    const client_record shown = rows_[row].client;
     const QString question = station_.messages.text("M_FCLIENT_CONFIRM_DELETE_CLIENT") +
-                             QLatin1Char(' ') + rows_[row].client.code + QStringLiteral(" ?");
+                             QLatin1Char(' ') + shown.code + QStringLiteral(" ?");
     if (!dialogs_.confirm(this, question)) {
         ui->LVclient->setFocus();
         return;
     }
-    const QString path = station_.data.klient();
-    const FoundLine found = master_find(path, 5, master_field(line, 5), 1, master_field(line, 1));
-    if (change_failed(found.status, found.error))
+    client_record old;
+    if (change_failed(client_find(station_, shown.code, shown.name, &old)))
         return;
-    const MasterChange change =
-        master_change(path, client_test(client_line_parse(found.line)), std::nullopt);
-    if (change_failed(change.status, change.error.text()))
+    if (change_failed(client_remove(station_, old)))
         return;
     clear_search_and_load();
     select_row(row, true);

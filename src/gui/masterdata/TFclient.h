@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/masterdata/master_changes.h"
 #include "core/masterdata/master_lists.h"
 #include "gui/masterdata/MasterListWindow.h"
 

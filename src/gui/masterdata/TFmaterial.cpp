@@ -6,6 +6,7 @@
 #include "core/masterdata/master_copy.h"
 #include "core/masterdata/master_forms.h"
 #include "core/masterdata/master_tables.h"
+#include "core/operations/operations.h"
 #include "gui/app/dialogs.h"
 #include "gui/app/icons.h"
 #include "gui/app/wait_cursor.h"
@@ -164,18 +165,17 @@ void TFmaterial::store_added_or_changed(const m_record &material)
 
 void TFmaterial::add()
 {
-    const QString path = station_.data.material();
     MaterialForm fresh;
-    fresh.code = QString::number(master_next_code(path, 8));
+    fresh.code = material_next_code(station_);
     fresh.vat = editor_->vat_list().value(0);
     fresh.card_code = QStringLiteral("1");
     editor_->set_form(fresh);
     if (editor_->exec() != QDialog::Accepted)
         return;
-    const m_record added = editor_->material();
-    QString error;
-    if (!master_append_line(path, material_line_format(added, decimals()), &error))
-        dialogs_.error(this, error);
+    m_record added = editor_->material();
+    const OpResult result = material_add(station_, &added, fresh.code);
+    if (!result.ok())
+        dialogs_.error(this, result.error.text());
     store_added_or_changed(added);
 }
 
@@ -186,20 +186,15 @@ void TFmaterial::edit()
         dialogs_.error(this, QString::fromUtf8("Nie wskazano materiału!"));
         return;
     }
-    const QString path = station_.data.material();
-    const QString &line = rows_[row].line;
-    const FoundLine found = master_find(path, 8, master_field(line, 8), 1, master_field(line, 1));
-    if (change_failed(found.status, found.error))
-        return;
+    const m_record &shown = rows_[row].material;
     m_record old;
-    material_line_parse(found.line, &old);
+    if (change_failed(material_find(station_, shown.code, shown.name, &old)))
+        return;
     editor_->set_form(material_form(old, decimals()));
     if (editor_->exec() != QDialog::Accepted)
         return;
     const m_record changed = editor_->material();
-    const MasterChange change =
-        master_change(path, material_test(old), material_line_format(changed, decimals()));
-    if (change_failed(change.status, change.error.text()))
+    if (change_failed(material_change(station_, old, changed)))
         return;
     store_added_or_changed(changed);
 }
@@ -211,21 +206,17 @@ void TFmaterial::remove()
         dialogs_.error(this, station_.messages.text("M_FMATERIAL_MATERIAL_NOT_SELECTED"));
         return;
     }
-    const QString &line = rows_[row].line;
+    const m_record shown = rows_[row].material;
     const QString question = station_.messages.text("M_FMATERIAL_CONFIRM_DELETE_MATERIAL") +
-                             QLatin1Char(' ') + rows_[row].material.code + QStringLiteral(" ?");
+                             QLatin1Char(' ') + shown.code + QStringLiteral(" ?");
     if (!dialogs_.confirm(this, question)) {
         ui->LVmaterial->setFocus();
         return;
     }
-    const QString path = station_.data.material();
-    const FoundLine found = master_find(path, 8, master_field(line, 8), 1, master_field(line, 1));
-    if (change_failed(found.status, found.error))
-        return;
     m_record old;
-    material_line_parse(found.line, &old);
-    const MasterChange change = master_change(path, material_test(old), std::nullopt);
-    if (change_failed(change.status, change.error.text()))
+    if (change_failed(material_find(station_, shown.code, shown.name, &old)))
+        return;
+    if (change_failed(material_remove(station_, old)))
         return;
     clear_search_and_load();
     select_row(row, true);

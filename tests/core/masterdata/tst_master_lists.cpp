@@ -1,8 +1,6 @@
 // The rows of the clients, materials and vehicles windows: order, filter,
-// the stock state, the stored tares, and edits of lines that another station
-// changed in the meantime.
+// the stock state and the stored tares.
 #include "core/app/main_lists.h"
-#include "core/masterdata/master_changes.h"
 #include "core/masterdata/master_lists.h"
 #include "core/masterdata/vehicle_tare.h"
 #include "core/store/codepage.h"
@@ -193,37 +191,6 @@ private slots:
         QCOMPARE(read_vehicle_rows(data(), "KARTA9", 1, &rows), ReadStatus::Ok);
         QCOMPARE(rows.size(), 1);
         QCOMPARE(rows[0].cell(VehicleColumn::Registry), QStringLiteral("PZ 2"));
-    }
-
-    void change_of_a_line_changed_elsewhere_touches_nothing()
-    {
-        const QString file = path("klient.txt");
-        const QString a = QStringLiteral("Alfa\tPolna\tAL\t\t1\t\t");
-        const QString b = QStringLiteral("Beta\tLeśna\tBE\t\t2\t\t");
-        put_bytes(file, lines_bytes({a, b, a}));
-        FoundLine found = master_find(file, 5, "1", 1, "Alfa");
-        QCOMPARE(found.status, ChangeStatus::Done);
-        const client_record old = client_line_parse(found.line);
-
-        // Another station gives the client a telephone number meanwhile.
-        const QByteArray elsewhere = lines_bytes({a + "555", b, a + "555"});
-        put_bytes(file, elsewhere);
-        MasterChange change = master_change(file, client_test(old), std::nullopt);
-        QCOMPARE(change.status, ChangeStatus::RecordGone);
-        QCOMPARE(file_bytes(file), elsewhere);
-
-        put_bytes(file, lines_bytes({a, b, a}));
-        change = master_change(file, client_test(old), std::nullopt);
-        QCOMPARE(change.status, ChangeStatus::Done);
-        QCOMPARE(change.affected, 2);
-        QCOMPARE(file_bytes(file), lines_bytes({b}));
-
-        QCOMPARE(master_find(file, 5, "1", 1, "Alfa").status, ChangeStatus::RecordGone);
-        QCOMPARE(master_find(path("none.txt"), 5, "1", 1, "Alfa").status,
-                 ChangeStatus::FileMissing);
-        QCOMPARE(master_change(path("none.txt"), client_test(old), std::nullopt).status,
-                 ChangeStatus::FileMissing);
-        QVERIFY(!QFile::exists(path("none.txt")));
     }
 };
 

@@ -16,6 +16,6 @@ bool frame_log_append(const QString &path, const QDateTime &now, const QString &
     // Header and first line in one append, so a station sharing the folder
     // never sees a header without its line.
     if (!QFileInfo::exists(path))
-        return append_lines(path, QStringList{kFrameLogHeader, line});
-    return append_line(path, line);
+        return append_log_lines(path, QStringList{kFrameLogHeader, line});
+    return append_log_lines(path, QStringList{line});
 }

@@ -36,7 +36,7 @@ bool WeightFileWriter::tick()
     if (pending_.isEmpty() || ticks_since_write_ < interval_ticks_)
         return true;
     ticks_since_write_ = 0;
-    const bool ok = write_lines(path_, QStringList{pending_});
+    const bool ok = write_transient_lines(path_, QStringList{pending_});
     if (ok)
         pending_.clear();
     return ok;

@@ -186,7 +186,7 @@ QString scratch_path(const QString &target, const char *kind)
 }
 
 bool write_whole_file(const QString &path, const QByteArray &bytes, QString *error,
-                      bool *at_rename)
+                      bool *at_rename, bool durable)
 {
     if (at_rename)
         *at_rename = false;
@@ -196,7 +196,7 @@ bool write_whole_file(const QString &path, const QByteArray &bytes, QString *err
         set_error(error, describe("Nie można utworzyć pliku tymczasowego dla", path, errno));
         return false;
     }
-    bool ok = write_fully(fd, bytes) && fsync(fd) == 0;
+    bool ok = write_fully(fd, bytes) && (!durable || fsync(fd) == 0);
     int err = errno;
     if (close(fd) != 0 && ok) {
         ok = false;
@@ -217,7 +217,7 @@ bool write_whole_file(const QString &path, const QByteArray &bytes, QString *err
     }
     // The new content is in place; a folder that cannot be synced may lose
     // the rename in a power cut, which is reported rather than hidden.
-    if (!sync_folder(QFileInfo(path).absolutePath())) {
+    if (durable && !sync_folder(QFileInfo(path).absolutePath())) {
         set_error(error, describe("Nie można utrwalić zmiany folderu pliku", path, errno));
         return false;
     }
@@ -225,7 +225,7 @@ bool write_whole_file(const QString &path, const QByteArray &bytes, QString *err
 }
 
 bool append_bytes(const QString &path, const QByteArray &bytes, QString *error,
-                  const QByteArray &prefix_if_unterminated)
+                  const QByteArray &prefix_if_unterminated, bool durable)
 {
     const int fd = open(path, O_RDWR | O_CREAT | O_APPEND, 0644);
     if (fd < 0) {
@@ -253,7 +253,7 @@ bool append_bytes(const QString &path, const QByteArray &bytes, QString *error,
     if (n != out.size()) {
         ok = false;
         err = n < 0 ? errno : ENOSPC;
-    } else if (fsync(fd) != 0) {
+    } else if (durable && fsync(fd) != 0) {
         ok = false;
         err = errno;
     }

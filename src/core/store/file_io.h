@@ -43,8 +43,10 @@ QString host_name();
 // scratch file removed; `error` gets the system's words.
 // `at_rename` tells a failure to take the target's place from one of the
 // scratch file.
+// `durable` false: not synced, for files that only matter while the
+// program runs (the shared weight file, logs).
 bool write_whole_file(const QString &path, const QByteArray &bytes, QString *error,
-                      bool *at_rename = nullptr);
+                      bool *at_rename = nullptr, bool durable = true);
 
 // Appends the bytes in one write with O_APPEND and syncs them. A failed or
 // short write is cut back to the file's previous length before the failure
@@ -54,7 +56,7 @@ bool write_whole_file(const QString &path, const QByteArray &bytes, QString *err
 // onto the new one. The caller holds the data-folder lock when other
 // stations append to the same file.
 bool append_bytes(const QString &path, const QByteArray &bytes, QString *error,
-                  const QByteArray &prefix_if_unterminated = {});
+                  const QByteArray &prefix_if_unterminated = {}, bool durable = true);
 
 // The system's words for errno, for the journal and the operator.
 QString error_text(int err);

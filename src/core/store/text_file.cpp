@@ -114,6 +114,14 @@ bool append_lines(const QString &path, const QStringList &lines, QString *error)
     return file_io::append_bytes(path, bytes, error, fresh_line);
 }
 
+bool append_log_lines(const QString &path, const QStringList &lines, QString *error)
+{
+    QByteArray bytes;
+    for (const QString &line : lines)
+        bytes += encoded_line(line);
+    return file_io::append_bytes(path, bytes, error, QByteArray("\r\n", 2), false);
+}
+
 bool append_line(const QString &path, const QString &line, QString *error)
 {
     return append_lines(path, QStringList{line}, error);
@@ -143,6 +151,14 @@ bool write_lines(const QString &path, const QStringList &lines, QString *error)
     for (const QString &line : lines)
         bytes += encoded_line(line);
     return commit_bytes(path, bytes, error) == RewriteStatus::Ok;
+}
+
+bool write_transient_lines(const QString &path, const QStringList &lines, QString *error)
+{
+    QByteArray bytes;
+    for (const QString &line : lines)
+        bytes += encoded_line(line);
+    return file_io::write_whole_file(path, bytes, error, nullptr, false);
 }
 
 RewriteStatus rewrite_file_raw(const QString &path, const RawLineRule &rule, QString *error)

@@ -28,12 +28,19 @@ QList<QByteArray> split_raw_lines(const QByteArray &content);
 // Appends one line and its CR LF, creating the file when it does not exist.
 bool append_line(const QString &path, const QString &line, QString *error = nullptr);
 bool append_lines(const QString &path, const QStringList &lines, QString *error = nullptr);
+// The same for logs, without waiting for the disk: a frame log line is
+// written many times a second and is worth nothing after a power cut.
+bool append_log_lines(const QString &path, const QStringList &lines, QString *error = nullptr);
 
 // Replaces the whole file with these lines, each ended by CR LF. The new
 // content is written to a scratch file unique to this process in the same
 // folder, flushed to disk and renamed over the target, so the target always
 // holds either its old or its new content, whatever happens in between.
 bool write_lines(const QString &path, const QStringList &lines, QString *error = nullptr);
+// The same without waiting for the disk, for a file that is rewritten several
+// times a second and only matters while the program runs (the weight file).
+bool write_transient_lines(const QString &path, const QStringList &lines,
+                           QString *error = nullptr);
 
 // What to do with one line of a file being changed in place.
 struct LineAction

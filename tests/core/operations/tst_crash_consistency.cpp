@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDirIterator>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -103,6 +104,8 @@ private slots:
     void failing_at_every_call_data();
     void failing_at_every_call();
     void unfinished_journal_of_a_dead_station_is_undone();
+    void full_disk_data();
+    void full_disk();
 
 private:
     static void operation_rows();
@@ -265,6 +268,60 @@ void TestCrashConsistency::unfinished_journal_of_a_dead_station_is_undone()
     journal.close();
     start_up(f.dir.path());
     QCOMPARE(snapshot(f.data()), before);
+}
+
+void TestCrashConsistency::full_disk_data()
+{
+    operation_rows();
+}
+
+// A real full disk: a small tmpfs as the data folder's file system, filled
+// up to a few pages. Every change either completes or leaves every file as
+// it was; none is left empty or cut while success is reported.
+void TestCrashConsistency::full_disk()
+{
+    QFETCH(QString, operation);
+    QTemporaryDir mount_point;
+    if (QProcess::execute("mount", {"-t", "tmpfs", "-o", "size=256k", "tmpfs",
+                                    mount_point.path()}) != 0)
+        QSKIP("this machine does not let the test mount a tmpfs");
+    auto unmount = qScopeGuard([&] { QProcess::execute("umount", {mount_point.path()}); });
+    const QString work = mount_point.path() + "/stacja";
+    const Snapshot after = state_after(operation);
+    int failed = 0, completed = 0;
+    for (int pages_free = 0; pages_free <= 8; ++pages_free) {
+        QDir(work).removeRecursively();
+        QFile::remove(mount_point.path() + "/wypelnienie");
+        catalogue::write_fixture(work + "/dane");
+        const Snapshot before = snapshot(work + "/dane");
+        // Everything but `pages_free` pages of the file system is taken.
+        {
+            QFile filler(mount_point.path() + "/wypelnienie");
+            QVERIFY(filler.open(QIODevice::WriteOnly));
+            const QByteArray page(4096, 'x');
+            while (filler.write(page) == page.size() && filler.flush()) {
+            }
+            filler.close();
+            QVERIFY(filler.resize(std::max<qint64>(0, filler.size() - pages_free * 4096)));
+        }
+        catalogue::Probe probe(work);
+        const bool done = catalogue::operations().value(operation)(probe.station);
+        QFile::remove(mount_point.path() + "/wypelnienie");
+        start_up(work);
+        const Snapshot now = snapshot(work + "/dane");
+        if (done) {
+            ++completed;
+            QVERIFY2(now == after, qPrintable(differences(now, after)));
+        } else {
+            ++failed;
+            QVERIFY2(same(now, before, operation, before, after),
+                     qPrintable(QStringLiteral("%1 pages free: %2")
+                                    .arg(pages_free)
+                                    .arg(differences(now, before))));
+        }
+    }
+    QVERIFY(failed > 0);
+    QVERIFY(completed > 0);
 }
 
 QTEST_GUILESS_MAIN(TestCrashConsistency)

@@ -216,7 +216,7 @@ inline const QMap<QString, Operation> &operations()
              return vehicle_remove(s, "PKA 100\tJan\tKlient\tul. Polna 1\t1\t123\tKL\t456\t").ok();
          }},
         {"word_add",
-         [](Station &s) { return word_add(s, s.data.opakowanie(), "skrzynia").ok(); }},
+         [](Station &s) { return word_add(s, WordList::Packaging, "skrzynia").ok(); }},
     };
     return all;
 }

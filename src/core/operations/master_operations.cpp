@@ -1,6 +1,7 @@
 #include "core/masterdata/master_file.h"
 #include "core/masterdata/word_lists.h"
 #include "core/operations/operations.h"
+#include "core/operations/queries.h"
 #include "core/store/data_operation.h"
 #include "core/store/fields.h"
 
@@ -258,8 +259,9 @@ OpResult vehicle_remove(const Station &station, const QString &old_line)
 
 // --- word lists ---------------------------------------------------------------
 
-OpResult word_add(const Station &station, const QString &path, const QString &word)
+OpResult word_add(const Station &station, WordList list, const QString &word)
 {
+    const QString path = word_list_file(station, list);
     return in_operation(station, QStringLiteral("dopisanie do listy słów"), [&] {
         QString error;
         if (!dictionary_add(path, word, &error))
@@ -268,8 +270,9 @@ OpResult word_add(const Station &station, const QString &path, const QString &wo
     });
 }
 
-OpResult word_remove(const Station &station, const QString &path, const QString &word)
+OpResult word_remove(const Station &station, WordList list, const QString &word)
 {
+    const QString path = word_list_file(station, list);
     return in_operation(station, QStringLiteral("usunięcie z listy słów"), [&] {
         // A missing list holds no word either: both are Gone, not an error,
         // as the operator only asked for the word not to be offered.

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "core/operations/queries.h"
 #include "core/app/station.h"
 #include "core/masterdata/client_record.h"
 #include "core/masterdata/material_record.h"
 #include "core/operations/op_result.h"
+#include "core/operations/queries.h"
 #include "core/store/record.h"
 
 #include <QString>
@@ -107,8 +109,8 @@ OpResult vehicle_change(const Station &station, const QString &old_line, const Q
 OpResult vehicle_remove(const Station &station, const QString &old_line);
 
 // Word lists (packaging, places, remarks).
-OpResult word_add(const Station &station, const QString &path, const QString &word);
-OpResult word_remove(const Station &station, const QString &path, const QString &word);
+OpResult word_add(const Station &station, WordList list, const QString &word);
+OpResult word_remove(const Station &station, WordList list, const QString &word);
 
 // --- the folder itself ----------------------------------------------------------
 

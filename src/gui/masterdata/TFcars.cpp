@@ -2,6 +2,7 @@
 
 #include "ui_TFcars.h"
 
+#include "core/operations/queries.h"
 #include "core/app/station.h"
 #include "core/masterdata/master_copy.h"
 #include "core/masterdata/master_forms.h"
@@ -85,8 +86,7 @@ void TFcars::load(const QString &filter)
     WaitCursor wait;
     QString error;
     model_->begin_reset();
-    const ReadStatus status = read_vehicle_rows(
-        station_.data, filter, station_.settings.Ilosc_miejsc_dziesietnych, &rows_, &error);
+    const ReadStatus status = vehicle_rows(station_, filter, &rows_, &error);
     model_->end_reset(int(rows_.size()));
     if (status == ReadStatus::Missing)
         dialogs_.warning(this, QString::fromUtf8("Nie znaleziono pliku z pojazdami!"));

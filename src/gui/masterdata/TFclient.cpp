@@ -2,6 +2,7 @@
 
 #include "ui_TFclient.h"
 
+#include "core/operations/queries.h"
 #include "core/app/station.h"
 #include "core/masterdata/master_copy.h"
 #include "core/masterdata/master_tables.h"
@@ -74,7 +75,7 @@ void TFclient::load(const QString &filter)
     WaitCursor wait;
     QString error;
     model_->begin_reset();
-    const ReadStatus status = read_client_rows(station_.data.klient(), filter, &rows_, &error);
+    const ReadStatus status = client_rows(station_, filter, &rows_, &error);
     model_->end_reset(int(rows_.size()));
     if (status == ReadStatus::Missing)
         dialogs_.warning(this, QString::fromUtf8("Nie znaleziono pliku z kontrahentami!"));

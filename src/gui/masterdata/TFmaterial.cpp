@@ -2,6 +2,7 @@
 
 #include "ui_TFmaterial.h"
 
+#include "core/operations/queries.h"
 #include "core/app/station.h"
 #include "core/masterdata/master_copy.h"
 #include "core/masterdata/master_forms.h"
@@ -93,7 +94,7 @@ void TFmaterial::load(const QString &filter)
     QList<StoreError> problems;
     model_->begin_reset();
     const ReadStatus status =
-        read_material_rows(station_.data.material(), filter, &rows_, &problems, &error);
+        material_rows(station_, filter, &rows_, &problems, &error);
     model_->end_reset(int(rows_.size()));
     if (status == ReadStatus::Missing)
         dialogs_.warning(this, QString::fromUtf8("Nie znaleziono pliku z materiałami!"));

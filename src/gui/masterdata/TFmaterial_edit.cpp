@@ -2,6 +2,7 @@
 
 #include "ui_TFmaterial_edit.h"
 
+#include "core/operations/queries.h"
 #include "core/app/station.h"
 #include "core/masterdata/word_lists.h"
 #include "core/store/texts.h"
@@ -24,7 +25,7 @@ TFmaterial_edit::TFmaterial_edit(Station &station, Dialogs &dialogs, QWidget *pa
       dialogs_(dialogs)
 {
     ui->setupUi(this);
-    if (vat_rates(station_.data.vat(), &vat_list_) == ReadStatus::Missing)
+    if (vat_rates(station_, &vat_list_) == ReadStatus::Missing)
         dialogs_.warning(this, vat_missing_text());
     if (vat_list_.isEmpty())
         vat_list_ << QStringLiteral("0");

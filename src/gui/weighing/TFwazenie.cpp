@@ -2,6 +2,7 @@
 
 #include "ui_TFwazenie.h"
 
+#include "core/operations/queries.h"
 #include "core/app/station.h"
 #include "core/masterdata/vehicle_lookup.h"
 #include "core/masterdata/vehicle_tare.h"
@@ -106,16 +107,16 @@ TFwazenie::TFwazenie(Station &station, Dialogs &dialogs, QWidget *parent)
         QComboBox *box;
         QToolButton *add;
         QToolButton *del;
-        QString file;
+        WordList list;
     };
     const Word words[] = {
-        {ui->CBbox, ui->SBbox_add, ui->SBbox_del, station_.data.opakowanie()},
-        {ui->CBcity, ui->SBcity_add, ui->SBcity_del, station_.data.miasto()},
-        {ui->CBinfo, ui->SBinfo_add, ui->SBinfo_del, station_.data.info()},
+        {ui->CBbox, ui->SBbox_add, ui->SBbox_del, WordList::Packaging},
+        {ui->CBcity, ui->SBcity_add, ui->SBcity_del, WordList::Places},
+        {ui->CBinfo, ui->SBinfo_add, ui->SBinfo_del, WordList::Remarks},
     };
     for (const Word &w : words) {
-        connect(w.add, &QToolButton::clicked, this, [this, w] { word_add(w.box, w.file); });
-        connect(w.del, &QToolButton::clicked, this, [this, w] { word_remove(w.box, w.file); });
+        connect(w.add, &QToolButton::clicked, this, [this, w] { word_add(w.box, w.list); });
+        connect(w.del, &QToolButton::clicked, this, [this, w] { word_remove(w.box, w.list); });
     }
     for (QPushButton *b : findChildren<QPushButton *>()) {
         b->setAutoDefault(false);
@@ -146,7 +147,7 @@ bool TFwazenie::prepare(const WeighingRequest &request)
     ui->CBvat->blockSignals(true);
     ui->CBvat->clear();
     QStringList rates;
-    vat_rates(station_.data.vat(), &rates);
+    vat_rates(station_, &rates);
     ui->CBvat->addItems(rates);
     ui->CBvat->blockSignals(false);
     ui->CBregistry->clear();
@@ -254,12 +255,12 @@ void TFwazenie::fill_word_lists()
     const struct
     {
         QComboBox *box;
-        QString file;
-    } lists[] = {{ui->CBbox, station_.data.opakowanie()},
-                 {ui->CBcity, station_.data.miasto()},
-                 {ui->CBinfo, station_.data.info()}};
+        WordList list;
+    } lists[] = {{ui->CBbox, WordList::Packaging},
+                 {ui->CBcity, WordList::Places},
+                 {ui->CBinfo, WordList::Remarks}};
     for (const auto &l : lists) {
-        QStringList words = dictionary_load(l.file);
+        QStringList words = word_list(station_, l.list);
         words.sort();
         l.box->clear();
         l.box->addItems(words);
@@ -398,24 +399,24 @@ void TFwazenie::set_second_mass_shown(bool shown)
 
 // --- word lists ------------------------------------------------------------------
 
-void TFwazenie::word_add(QComboBox *box, const QString &file)
+void TFwazenie::word_add(QComboBox *box, WordList list)
 {
-    const OpResult result = ::word_add(station_, file, box->currentText());
+    const OpResult result = ::word_add(station_, list, box->currentText());
     if (!result.ok())
         dialogs_.error(this, result.error.text());
-    QStringList words = dictionary_load(file);
+    QStringList words = word_list(station_, list);
     words.sort();
     set_items_keep_text(box, words);
 }
 
-void TFwazenie::word_remove(QComboBox *box, const QString &file)
+void TFwazenie::word_remove(QComboBox *box, WordList list)
 {
     // Gone: the word was not in the list (any more); the list is read again
     // all the same.
-    const OpResult result = ::word_remove(station_, file, box->currentText());
+    const OpResult result = ::word_remove(station_, list, box->currentText());
     if (result.status == OpResult::Failed)
         dialogs_.error(this, result.error.text());
-    QStringList words = dictionary_load(file);
+    QStringList words = word_list(station_, list);
     words.sort();
     box->clear();
     box->addItems(words);

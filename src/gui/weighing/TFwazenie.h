@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/operations/queries.h"
 #include "core/operations/store_weighing.h"
 #include "core/weighing/weighing_form.h"
 
@@ -75,8 +76,8 @@ private:
     void change_tare();
     void take_vehicle_tare();
     void set_tare(double tare);
-    void word_add(QComboBox *box, const QString &file);
-    void word_remove(QComboBox *box, const QString &file);
+    void word_add(QComboBox *box, WordList list);
+    void word_remove(QComboBox *box, WordList list);
     void focus_field(StoreResult::Field field);
     bool refuse_while_unreachable();
     void pick_client();

@@ -4,6 +4,7 @@
 
 #include "ui_TFwazenie.h"
 
+#include "core/operations/queries.h"
 #include "core/app/station.h"
 #include "core/masterdata/vehicle_lookup.h"
 #include "core/store/texts.h"
@@ -61,7 +62,7 @@ void TFwazenie::registration_left()
         return;
     const WeighingMode m = request_.mode;
     const bool new_document = m == WeighingMode::Initial || m == WeighingMode::Single;
-    const VehicleLookup v = vehicle_lookup(station_.data.pojazdy(), reg, QString());
+    const VehicleLookup v = known_vehicle(station_, reg);
     if (v.found) {
         const bool client_empty = ui->Eclient_name->text().isEmpty() &&
                                   ui->Eclient_code->text().isEmpty() &&

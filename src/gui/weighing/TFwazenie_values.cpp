@@ -4,6 +4,7 @@
 
 #include "ui_TFwazenie.h"
 
+#include "core/operations/queries.h"
 #include "core/app/station.h"
 #include "core/masterdata/vehicle_tare.h"
 #include "core/store/texts.h"
@@ -119,7 +120,6 @@ void TFwazenie::take_vehicle_tare()
                                             "ponownie za chwilę!"));
         return;
     }
-    set_tare(vehicle_tare_get(station_.data.pojazdy_tara(),
-                              polish_upper(ui->CBregistry->currentText()),
-                              polish_upper(ui->CBregistry2->currentText())));
+    set_tare(stored_tare(station_, polish_upper(ui->CBregistry->currentText()),
+                         polish_upper(ui->CBregistry2->currentText())));
 }

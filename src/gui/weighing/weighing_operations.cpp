@@ -1,5 +1,6 @@
 #include "gui/weighing/weighing_operations.h"
 
+#include "core/operations/queries.h"
 #include "core/app/main_lists.h"
 #include "core/app/station.h"
 #include "core/operations/operations.h"
@@ -86,9 +87,7 @@ bool WeighingOperations::refuse_while_unreachable()
 
 void WeighingOperations::load_counter()
 {
-    doc_counter_load(&c_.station.document_counter, c_.station.data.nast_dok(),
-                     c_.station.settings.Nowa_numeracja_dokumentu_wagowego,
-                     c_.station.clock->now());
+    load_document_counter(c_.station);
 }
 
 WeighingRequest WeighingOperations::request(WeighingMode mode, double mass, int open_row) const

@@ -176,7 +176,7 @@ void TestMasterOperations::changed_elsewhere_data()
             << crlf({kCar2}) << 1;
     }
     const Step unword = [](const Station &s) {
-        return word_remove(s, s.data.opakowanie(), QString::fromUtf8("skrzynia żółta"));
+        return word_remove(s, WordList::Packaging, QString::fromUtf8("skrzynia żółta"));
     };
     QTest::newRow("word removed, then removed")
         << "opakowanie.txt" << crlf({"paleta", QString::fromUtf8("skrzynia żółta")}) << no_find()
@@ -327,11 +327,11 @@ void TestMasterOperations::failed_write_changes_nothing_data()
     QTest::newRow("vehicle remove")
         << Step([](const Station &s) { return vehicle_remove(s, kCar2); });
     QTest::newRow("word add") << Step(
-        [](const Station &s) { return word_add(s, s.data.opakowanie(), "big bag"); });
+        [](const Station &s) { return word_add(s, WordList::Packaging, "big bag"); });
     QTest::newRow("word add to a new list")
-        << Step([](const Station &s) { return word_add(s, s.data.miasto(), "Poznań"); });
+        << Step([](const Station &s) { return word_add(s, WordList::Places, "Poznań"); });
     QTest::newRow("word remove") << Step(
-        [](const Station &s) { return word_remove(s, s.data.opakowanie(), "paleta"); });
+        [](const Station &s) { return word_remove(s, WordList::Packaging, "paleta"); });
 }
 
 void TestMasterOperations::failed_write_changes_nothing()

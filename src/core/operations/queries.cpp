@@ -1,0 +1,64 @@
+#include "core/operations/queries.h"
+
+#include "core/masterdata/vehicle_tare.h"
+#include "core/masterdata/word_lists.h"
+#include "core/weighing/doc_counter.h"
+
+QString word_list_file(const Station &station, WordList list)
+{
+    switch (list) {
+    case WordList::Packaging:
+        return station.data.opakowanie();
+    case WordList::Places:
+        return station.data.miasto();
+    case WordList::Remarks:
+        return station.data.info();
+    }
+    return {};
+}
+
+QStringList word_list(const Station &station, WordList list)
+{
+    return dictionary_load(word_list_file(station, list));
+}
+
+ReadStatus vat_rates(const Station &station, QStringList *rates)
+{
+    return vat_rates(station.data.vat(), rates);
+}
+
+ReadStatus client_rows(const Station &station, const QString &filter, QList<ClientRow> *rows,
+                       QString *error)
+{
+    return read_client_rows(station.data.klient(), filter, rows, error);
+}
+
+ReadStatus material_rows(const Station &station, const QString &filter, QList<MaterialRow> *rows,
+                         QList<StoreError> *problems, QString *error)
+{
+    return read_material_rows(station.data.material(), filter, rows, problems, error);
+}
+
+ReadStatus vehicle_rows(const Station &station, const QString &filter, QList<VehicleRow> *rows,
+                        QString *error)
+{
+    return read_vehicle_rows(station.data, filter, station.settings.Ilosc_miejsc_dziesietnych,
+                             rows, error);
+}
+
+VehicleLookup known_vehicle(const Station &station, const QString &registry,
+                            const QString &driver)
+{
+    return vehicle_lookup(station.data.pojazdy(), registry, driver);
+}
+
+double stored_tare(const Station &station, const QString &registry, const QString &trailer)
+{
+    return vehicle_tare_get(station.data.pojazdy_tara(), registry, trailer);
+}
+
+void load_document_counter(Station &station)
+{
+    doc_counter_load(&station.document_counter, station.data.nast_dok(),
+                     station.settings.Nowa_numeracja_dokumentu_wagowego, station.clock->now());
+}

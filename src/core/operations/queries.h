@@ -1,0 +1,43 @@
+#pragma once
+
+#include "core/app/station.h"
+#include "core/masterdata/master_lists.h"
+#include "core/masterdata/vehicle_lookup.h"
+#include "core/store/text_file.h"
+
+#include <QString>
+#include <QStringList>
+
+// What the windows read from the data folder, named by what it is rather
+// than by its file, so that only core knows where each thing is kept.
+// Reads take no lock: each file is read whole and is always either its old
+// or its new content.
+
+// The word lists of the weighing document.
+enum class WordList
+{
+    Packaging, // opakowanie.txt
+    Places,    // miasto.txt
+    Remarks,   // info.txt
+};
+QString word_list_file(const Station &station, WordList list);
+QStringList word_list(const Station &station, WordList list);
+
+ReadStatus vat_rates(const Station &station, QStringList *rates);
+
+ReadStatus client_rows(const Station &station, const QString &filter, QList<ClientRow> *rows,
+                       QString *error = nullptr);
+ReadStatus material_rows(const Station &station, const QString &filter, QList<MaterialRow> *rows,
+                         QList<StoreError> *problems = nullptr, QString *error = nullptr);
+ReadStatus vehicle_rows(const Station &station, const QString &filter, QList<VehicleRow> *rows,
+                        QString *error = nullptr);
+
+// What the vehicles file knows of a registration typed in the document.
+VehicleLookup known_vehicle(const Station &station, const QString &registry,
+                            const QString &driver = {});
+// The stored tare of a vehicle and trailer; 0 when there is none.
+double stored_tare(const Station &station, const QString &registry, const QString &trailer);
+
+// The counter a new document's number is proposed from (with its reset
+// rule); the number itself is taken on OK (reserve_document_number).
+void load_document_counter(Station &station);

@@ -47,8 +47,8 @@ inline void write_fixture(const QString &data_dir)
                "07:10:00\t9000\t3000\t6000\t\t\tOla\t\t23\t\t0.00\t0.00\t0.00\t2"})},
         {"material.txt", crlf({"Piasek\t0\t100000\tT\t10.00\t23\t12.30\t1\t1",
                                "Żwir\t0\t5000\tN\t8.00\t23\t9.84\t2\t2"})},
-        {"klient.txt", crlf({"Klient\tul. Polna 1\tKL\t123\t1\t456\t789",
-                             "Drugi\tul. Leśna 2\tDR\t\t2\t\t"})},
+        {"klient.txt",
+         crlf({"Klient\tul. Polna 1\tKL\t123\t1\t456\t789", "Drugi\tul. Leśna 2\tDR\t\t2\t\t"})},
         {"pojazdy.txt", crlf({"PKA 100\tJan\tKlient\tul. Polna 1\t1\t123\tKL\t456\t"})},
         {"pojazdy_tara.txt", crlf({"PKA 100\t\t14000\t2026-12-01, 07:00:00"})},
         {"nast_dok.txt", crlf({"5", "2026-12-12"})},
@@ -78,8 +78,8 @@ struct Probe
     }
 };
 
-inline WeighingForm final_form(const QString &registry, const QString &doc,
-                               const QString &time_in, double first, double second)
+inline WeighingForm final_form(const QString &registry, const QString &doc, const QString &time_in,
+                               double first, double second)
 {
     WeighingForm f;
     f.request.mode = WeighingMode::Final;
@@ -139,18 +139,17 @@ inline const QMap<QString, Operation> &operations()
         {"single", [](Station &s) { return stored(s, new_form(WeighingMode::Single)); }},
         {"final",
          [](Station &s) {
-             return stored(s, final_form("PKA 100", "dw-1/2026", "2026-12-12, 08:00:00", 25000,
-                                         10000));
+             return stored(
+                 s, final_form("PKA 100", "dw-1/2026", "2026-12-12, 08:00:00", 25000, 10000));
          }},
         {"final_of_portions",
          [](Station &s) {
-             return stored(s, final_form("PKB 200", "dw-2/2026", "2026-12-12, 08:20:00", 22000,
-                                         15000));
+             return stored(
+                 s, final_form("PKB 200", "dw-2/2026", "2026-12-12, 08:20:00", 22000, 15000));
          }},
         {"edit_open",
          [](Station &s) {
-             WeighingForm f =
-                 final_form("PKA 100", "dw-1/2026", "2026-12-12, 08:00:00", 25000, 0);
+             WeighingForm f = final_form("PKA 100", "dw-1/2026", "2026-12-12, 08:00:00", 25000, 0);
              f.request.mode = WeighingMode::EditOpen;
              f.weight_out = f.weight_net = "-";
              return stored(s, f);
@@ -169,8 +168,7 @@ inline const QMap<QString, Operation> &operations()
          }},
         {"remove_open",
          [](Station &s) {
-             return remove_open_weighing(s, {"dw-2/2026", "PKB 200", "2026-12-12, 08:20:00"})
-                 .ok();
+             return remove_open_weighing(s, {"dw-2/2026", "PKB 200", "2026-12-12, 08:20:00"}).ok();
          }},
         {"delete_finished",
          [](Station &s) {
@@ -178,7 +176,8 @@ inline const QMap<QString, Operation> &operations()
                         s, {"dw-3/2026", "PKC 300", "2026-12-12, 06:00:00", "2026-12-12, 06:30:00"})
                  .ok();
          }},
-        {"vehicle_tare", [](Station &s) { return store_vehicle_tare(s, "PKA 100", "", 14500).ok(); }},
+        {"vehicle_tare",
+         [](Station &s) { return store_vehicle_tare(s, "PKA 100", "", 14500).ok(); }},
         {"stock", [](Station &s) { return add_material_stock(s, "Piasek", -300).ok(); }},
         {"document_number", [](Station &s) { return reserve_document_number(s).ok; }},
         {"client_add",
@@ -211,12 +210,34 @@ inline const QMap<QString, Operation> &operations()
              changed.price_net = 9;
              return material_change(s, old, changed).ok();
          }},
+        {"material_add",
+         [](Station &s) {
+             m_record m;
+             m.name = "Glina";
+             m.code = "3";
+             m.vat = "23";
+             return material_add(s, &m, "3").ok();
+         }},
+        {"material_remove",
+         [](Station &s) {
+             m_record old;
+             return material_find(s, "1", "Piasek", &old).ok() && material_remove(s, old).ok();
+         }},
+        {"vehicle_add",
+         [](Station &s) { return vehicle_add(s, "PKF 600\tEwa\tDrugi\t\t2\t\tDR\t\t").ok(); }},
+        {"vehicle_change",
+         [](Station &s) {
+             return vehicle_change(s, "PKA 100\tJan\tKlient\tul. Polna 1\t1\t123\tKL\t456\t",
+                                   "PKA 100\tJanusz\tKlient\tul. Polna 1\t1\t123\tKL\t456\t")
+                 .ok();
+         }},
+        {"word_remove",
+         [](Station &s) { return word_remove(s, WordList::Packaging, "paleta").ok(); }},
         {"vehicle_remove",
          [](Station &s) {
              return vehicle_remove(s, "PKA 100\tJan\tKlient\tul. Polna 1\t1\t123\tKL\t456\t").ok();
          }},
-        {"word_add",
-         [](Station &s) { return word_add(s, WordList::Packaging, "skrzynia").ok(); }},
+        {"word_add", [](Station &s) { return word_add(s, WordList::Packaging, "skrzynia").ok(); }},
     };
     return all;
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/operations/queries.h"
 #include "core/app/station.h"
 #include "core/masterdata/client_record.h"
 #include "core/masterdata/material_record.h"
@@ -60,8 +59,8 @@ OpResult remove_open_weighing(const Station &station, const OpenWeighingKey &key
 OpResult delete_finished_weighing(const Station &station, const FinishedWeighingKey &key);
 
 // The tare of a vehicle and trailer taken now (BBweight_car_tare).
-OpResult store_vehicle_tare(const Station &station, const QString &registry,
-                            const QString &trailer, double mass);
+OpResult store_vehicle_tare(const Station &station, const QString &registry, const QString &trailer,
+                            double mass);
 
 // Adds to the stock of the material named `name`; every line of the name
 // or none (a line whose stock is not a number stops it).
@@ -72,8 +71,8 @@ struct StoredWeighing
 {
     OpResult result; // Gone when the weighing is no longer there
     w_record record;
-    QString line;          // the line as stored
-    int entry_count = -1;  // entries of a visit of several portions; -1 none
+    QString line;         // the line as stored
+    int entry_count = -1; // entries of a visit of several portions; -1 none
 };
 StoredWeighing load_open_weighing(const Station &station, const OpenWeighingKey &key);
 StoredWeighing load_finished_weighing(const Station &station, const FinishedWeighingKey &key);

@@ -42,12 +42,11 @@ ReadStatus material_rows(const Station &station, const QString &filter, QList<Ma
 ReadStatus vehicle_rows(const Station &station, const QString &filter, QList<VehicleRow> *rows,
                         QString *error)
 {
-    return read_vehicle_rows(station.data, filter, station.settings.Ilosc_miejsc_dziesietnych,
-                             rows, error);
+    return read_vehicle_rows(station.data, filter, station.settings.Ilosc_miejsc_dziesietnych, rows,
+                             error);
 }
 
-VehicleLookup known_vehicle(const Station &station, const QString &registry,
-                            const QString &driver)
+VehicleLookup known_vehicle(const Station &station, const QString &registry, const QString &driver)
 {
     return vehicle_lookup(station.data.pojazdy(), registry, driver);
 }

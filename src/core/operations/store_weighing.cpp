@@ -2,13 +2,13 @@
 
 #include "core/masterdata/material_stock.h"
 #include "core/operations/operations.h"
-#include "core/store/data_operation.h"
-#include "core/weighing/doc_number.h"
 #include "core/print/print_conditions.h"
+#include "core/store/data_operation.h"
 #include "core/store/fields.h"
 #include "core/store/record_file.h"
 #include "core/store/text_file.h"
 #include "core/store/texts.h"
+#include "core/weighing/doc_number.h"
 #include "core/weighing/weighing_values.h"
 
 namespace {
@@ -245,8 +245,8 @@ bool take_number(Station &station, const WeighingForm &form, StoreProgress &prog
     if (form.weight_doc == form.proposed_doc) {
         QDateTime when;
         parse_datetime(form.request.weighing_time, &when);
-        record->weight_doc = doc_number_compose(station.settings.Format_dokumentu_wagowego,
-                                                progress.number, when);
+        record->weight_doc =
+            doc_number_compose(station.settings.Format_dokumentu_wagowego, progress.number, when);
         fit_record_texts(record);
     }
     return true;
@@ -297,9 +297,9 @@ StoreResult store_weighing(Station &station, const WeighingForm &form, const Sto
                                  form.request.open_time_in)
                     .isEmpty()) {
                 result.status = StoreResult::Gone;
-                result.message = gone_text(station, "M_FMAIN_OPEN_WEIGHT_GONE",
-                                           form.request.open_weight_doc,
-                                           form.request.open_registry, form.request.open_time_in);
+                result.message =
+                    gone_text(station, "M_FMAIN_OPEN_WEIGHT_GONE", form.request.open_weight_doc,
+                              form.request.open_registry, form.request.open_time_in);
                 return result;
             }
             StoreError error;
@@ -342,16 +342,16 @@ StoreResult store_weighing(Station &station, const WeighingForm &form, const Sto
         case WeighingMode::Final: {
             // Under the lock again: the open weighing must still be on the yard.
             int removed = 0;
-            if (!delete_records(station.data.plac(),
-                                RecordKey{2, form.request.open_weight_doc, 8,
-                                          form.request.open_time_in},
-                                &error, &removed))
+            if (!delete_records(
+                    station.data.plac(),
+                    RecordKey{2, form.request.open_weight_doc, 8, form.request.open_time_in},
+                    &error, &removed))
                 break;
             if (removed == 0) {
                 result.status = StoreResult::Gone;
-                result.message = gone_text(station, "M_FMAIN_OPEN_WEIGHT_GONE",
-                                           form.request.open_weight_doc,
-                                           form.request.open_registry, form.request.open_time_in);
+                result.message =
+                    gone_text(station, "M_FMAIN_OPEN_WEIGHT_GONE", form.request.open_weight_doc,
+                              form.request.open_registry, form.request.open_time_in);
                 return result;
             }
             Entries now;
@@ -384,19 +384,20 @@ StoreResult store_weighing(Station &station, const WeighingForm &form, const Sto
             const QString path =
                 open ? station.data.plac()
                      : month_file_path_of_text(station.data, form.request.finished_time_out);
-            const QString doc = open ? form.request.open_weight_doc : form.request.finished_weight_doc;
-            const QString time_in = open ? form.request.open_time_in : form.request.finished_time_in;
+            const QString doc =
+                open ? form.request.open_weight_doc : form.request.finished_weight_doc;
+            const QString time_in =
+                open ? form.request.open_time_in : form.request.finished_time_in;
             int replaced = 0;
             if (!replace_records(path, RecordKey{8, time_in, 2, doc}, record, decimals, &error,
                                  &replaced))
                 break;
             if (replaced == 0) {
                 result.status = StoreResult::Gone;
-                result.message =
-                    open ? gone_text(station, "M_FMAIN_OPEN_WEIGHT_GONE", doc,
-                                     form.request.open_registry, time_in)
-                         : gone_text(station, "M_FMAIN_FINISHED_WEIGHT_GONE", doc,
-                                     form.request.finished_registry, time_in);
+                result.message = open ? gone_text(station, "M_FMAIN_OPEN_WEIGHT_GONE", doc,
+                                                  form.request.open_registry, time_in)
+                                      : gone_text(station, "M_FMAIN_FINISHED_WEIGHT_GONE", doc,
+                                                  form.request.finished_registry, time_in);
                 return result;
             }
             written = true;
@@ -424,10 +425,9 @@ StoreResult store_weighing(Station &station, const WeighingForm &form, const Sto
         QString stock_message;
         if (mode == WeighingMode::Final && !blank(closing.material_name)) {
             StoreError stock_error;
-            progress.stock_done =
-                material_stock_add(station.data.material(), closing.material_name,
-                                   closing_stock_change(form, closing), decimals,
-                                   &stock_error) != MasterStatus::Failed;
+            progress.stock_done = material_stock_add(station.data.material(), closing.material_name,
+                                                     closing_stock_change(form, closing), decimals,
+                                                     &stock_error) != MasterStatus::Failed;
             if (!progress.stock_done)
                 stock_message = stock_error.text();
         } else {

@@ -63,4 +63,3 @@ w_record record_from_form(const WeighingForm &form, const Station &station);
 
 StoreResult store_weighing(Station &station, const WeighingForm &form, const StoreHooks &hooks,
                            StoreProgress &progress);
-

@@ -98,8 +98,7 @@ OpResult delete_finished_weighing(const Station &station, const FinishedWeighing
     for (const w_record &r : removed) {
         if (r.material_name.simplified().remove(QLatin1Char(' ')).isEmpty())
             continue;
-        if (material_stock_add(station.data.material(), r.material_name,
-                               r.weight_out - r.weight_in,
+        if (material_stock_add(station.data.material(), r.material_name, r.weight_out - r.weight_in,
                                station.settings.Ilosc_miejsc_dziesietnych,
                                &error) == MasterStatus::Failed)
             return OpResult::failed(error);
@@ -109,8 +108,8 @@ OpResult delete_finished_weighing(const Station &station, const FinishedWeighing
     return OpResult::done(deleted);
 }
 
-OpResult store_vehicle_tare(const Station &station, const QString &registry,
-                            const QString &trailer, double mass)
+OpResult store_vehicle_tare(const Station &station, const QString &registry, const QString &trailer,
+                            double mass)
 {
     DataOperation op(station.data.dir, QStringLiteral("tara pojazdu"));
     if (!op.ready())
@@ -130,9 +129,8 @@ OpResult add_material_stock(const Station &station, const QString &name, double 
     if (!op.ready())
         return OpResult::failed(op.error());
     StoreError error;
-    const MasterStatus status =
-        material_stock_add(station.data.material(), name, amount,
-                           station.settings.Ilosc_miejsc_dziesietnych, &error);
+    const MasterStatus status = material_stock_add(
+        station.data.material(), name, amount, station.settings.Ilosc_miejsc_dziesietnych, &error);
     if (status == MasterStatus::Missing)
         return OpResult::missing(station.data.material());
     if (status == MasterStatus::Failed || !op.commit(&error))

@@ -45,13 +45,14 @@ QString holder_text(int fd)
 void write_holder(int fd, const QString &what)
 {
     // Best effort: the lock holds whether or not its holder can be named.
-    const QByteArray text = QStringLiteral("%1 (proces %2), %3, od %4\n")
-                                .arg(file_io::host_name())
-                                .arg(::getpid())
-                                .arg(what, QDateTime::currentDateTime().toString(
-                                               QStringLiteral("yyyy-MM-dd, hh:mm:ss")))
-                                .toUtf8()
-                                .leftJustified(160, ' ');
+    const QByteArray text =
+        QStringLiteral("%1 (proces %2), %3, od %4\n")
+            .arg(file_io::host_name())
+            .arg(::getpid())
+            .arg(what,
+                 QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd, hh:mm:ss")))
+            .toUtf8()
+            .leftJustified(160, ' ');
     if (::pwrite(fd, text.constData(), size_t(text.size()), kHolderOffset) < 0)
         return;
 }

@@ -417,8 +417,8 @@ bool DataOperation::commit(StoreError *error)
         // The journal may be in place even though its folder could not be
         // synced: then it goes too.
         ::unlink(QFile::encodeName(journal_path(dir_)).constData());
-        return fail(StoreError::of_file(journal_path(dir_), write_error_text_for(journal_path(dir_)),
-                                        why));
+        return fail(
+            StoreError::of_file(journal_path(dir_), write_error_text_for(journal_path(dir_)), why));
     }
 
     // 3. The changes themselves.
@@ -461,8 +461,8 @@ bool DataOperation::commit(StoreError *error)
         return true;
     }
 
-    StoreError e =
-        StoreError::of_file(failed_path, write_error_text_for(failed_path), file_io::error_text(err));
+    StoreError e = StoreError::of_file(failed_path, write_error_text_for(failed_path),
+                                       file_io::error_text(err));
     // Undone from what this process knows, also when the journal is
     // already gone (its removal could not be synced).
     QList<JournalEntry> entries;

@@ -185,8 +185,8 @@ QString scratch_path(const QString &target, const char *kind)
                                      .arg(QString::fromLatin1(kind));
 }
 
-bool write_whole_file(const QString &path, const QByteArray &bytes, QString *error,
-                      bool *at_rename, bool durable)
+bool write_whole_file(const QString &path, const QByteArray &bytes, QString *error, bool *at_rename,
+                      bool durable)
 {
     if (at_rename)
         *at_rename = false;

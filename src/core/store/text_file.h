@@ -39,8 +39,7 @@ bool append_log_lines(const QString &path, const QStringList &lines, QString *er
 bool write_lines(const QString &path, const QStringList &lines, QString *error = nullptr);
 // The same without waiting for the disk, for a file that is rewritten several
 // times a second and only matters while the program runs (the weight file).
-bool write_transient_lines(const QString &path, const QStringList &lines,
-                           QString *error = nullptr);
+bool write_transient_lines(const QString &path, const QStringList &lines, QString *error = nullptr);
 
 // What to do with one line of a file being changed in place.
 struct LineAction

@@ -2,12 +2,12 @@
 
 #include "ui_TFmaterial.h"
 
-#include "core/operations/queries.h"
 #include "core/app/station.h"
 #include "core/masterdata/master_copy.h"
 #include "core/masterdata/master_forms.h"
 #include "core/masterdata/master_tables.h"
 #include "core/operations/operations.h"
+#include "core/operations/queries.h"
 #include "gui/app/dialogs.h"
 #include "gui/app/icons.h"
 #include "gui/app/wait_cursor.h"
@@ -93,8 +93,7 @@ void TFmaterial::load(const QString &filter)
     QString error;
     QList<StoreError> problems;
     model_->begin_reset();
-    const ReadStatus status =
-        material_rows(station_, filter, &rows_, &problems, &error);
+    const ReadStatus status = material_rows(station_, filter, &rows_, &problems, &error);
     model_->end_reset(int(rows_.size()));
     if (status == ReadStatus::Missing)
         dialogs_.warning(this, QString::fromUtf8("Nie znaleziono pliku z materiałami!"));

@@ -2,12 +2,12 @@
 
 #include "ui_TFwazenie.h"
 
-#include "core/operations/queries.h"
 #include "core/app/station.h"
 #include "core/masterdata/vehicle_lookup.h"
 #include "core/masterdata/vehicle_tare.h"
 #include "core/masterdata/word_lists.h"
 #include "core/operations/operations.h"
+#include "core/operations/queries.h"
 #include "core/store/fields.h"
 #include "core/store/record_file.h"
 #include "core/store/texts.h"
@@ -170,10 +170,9 @@ bool TFwazenie::prepare(const WeighingRequest &request)
         if (!stored.result.ok()) {
             // Finished, removed or changed on another station since the
             // list was read: the document is not opened for it.
-            dialogs_.error(this->parentWidget(),
-                           stored.result.status == OpResult::Gone
-                               ? gone_text()
-                               : stored.result.error.text());
+            dialogs_.error(this->parentWidget(), stored.result.status == OpResult::Gone
+                                                     ? gone_text()
+                                                     : stored.result.error.text());
             return false;
         }
         fill_from_stored(form_from_stored_line(stored.line));

@@ -1,9 +1,9 @@
 #include "gui/weighing/weighing_operations.h"
 
-#include "core/operations/queries.h"
 #include "core/app/main_lists.h"
 #include "core/app/station.h"
 #include "core/operations/operations.h"
+#include "core/operations/queries.h"
 #include "core/store/texts.h"
 #include "core/weighing/doc_counter.h"
 #include "gui/app/dialogs.h"
@@ -228,8 +228,9 @@ void WeighingOperations::delete_finished()
     // The weighing, its entries and its stock change go together, or none.
     const OpResult deleted = delete_finished_weighing(c_.station, key);
     if (deleted.status == OpResult::Gone)
-        c_.dialogs.error(c_.window, m.text("M_FMAIN_FINISHED_WEIGHT_GONE")
-                                        .arg(key.weight_doc, key.registry, key.time_in));
+        c_.dialogs.error(
+            c_.window,
+            m.text("M_FMAIN_FINISHED_WEIGHT_GONE").arg(key.weight_doc, key.registry, key.time_in));
     else if (!deleted.ok())
         c_.dialogs.error(c_.window, deleted.error.text());
     c_.lists.refill_observed_list();

@@ -65,8 +65,7 @@ void start_up(const QString &working_directory)
 // own, so that the paper and the record carry the same number; a change
 // that then fails leaves that number used up, never used twice. Such a
 // change is judged without the counter, which must be as before or after.
-Snapshot judged(Snapshot s, const QString &operation, const Snapshot &before,
-                const Snapshot &after)
+Snapshot judged(Snapshot s, const QString &operation, const Snapshot &before, const Snapshot &after)
 {
     if (operation != QLatin1String("single"))
         return s;
@@ -282,8 +281,8 @@ void TestCrashConsistency::full_disk()
 {
     QFETCH(QString, operation);
     QTemporaryDir mount_point;
-    if (QProcess::execute("mount", {"-t", "tmpfs", "-o", "size=256k", "tmpfs",
-                                    mount_point.path()}) != 0)
+    if (QProcess::execute("mount",
+                          {"-t", "tmpfs", "-o", "size=256k", "tmpfs", mount_point.path()}) != 0)
         QSKIP("this machine does not let the test mount a tmpfs");
     auto unmount = qScopeGuard([&] { QProcess::execute("umount", {mount_point.path()}); });
     const QString work = mount_point.path() + "/stacja";

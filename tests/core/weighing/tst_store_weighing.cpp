@@ -1,10 +1,10 @@
 #include "core/app/station.h"
+#include "core/operations/store_weighing.h"
 #include "core/print/print_conditions.h"
 #include "core/store/codepage.h"
 #include "core/store/record_file.h"
 #include "core/store/text_file.h"
 #include "core/store/texts.h"
-#include "core/operations/store_weighing.h"
 
 #include <QDir>
 #include <QFile>

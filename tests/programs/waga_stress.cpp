@@ -292,6 +292,7 @@ private:
             return false;
         }
         *form = form_from_stored_line(stored.line);
+        form->request.stored_line = stored.line;
         form->request.mode = mode;
         form->request.weighing_time = datetime_text(clock_.now());
         form->request.operator_name = st_.operator_name;
@@ -329,7 +330,9 @@ private:
 
     void finish(const w_record *open)
     {
-        if (!open)
+        // A record whose two times are equal is a single weighing in every
+        // file and report: no truck leaves in the second it came in.
+        if (!open || datetime_text(open->time_in) == datetime_text(clock_.now()))
             return initial();
         WeighingForm f;
         if (!load_open(*open, WeighingMode::Final, "final", &f))

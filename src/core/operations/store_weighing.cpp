@@ -258,6 +258,31 @@ QString gone_text(const Station &station, const char *key, const QString &doc,
     return station.messages.text(key).arg(doc, registry, time_in);
 }
 
+// The weighing a final weighing or an edit works on is still stored as the
+// document was filled from it. Otherwise `result` says it is gone, or was
+// changed on another station (whose change must not be overwritten).
+bool still_as_loaded(const Station &station, const WeighingForm &form, StoreResult *result)
+{
+    const WeighingRequest &r = form.request;
+    const bool finished = r.mode == WeighingMode::EditFinished;
+    const QString doc = finished ? r.finished_weight_doc : r.open_weight_doc;
+    const QString registry = finished ? r.finished_registry : r.open_registry;
+    const QString time_in = finished ? r.finished_time_in : r.open_time_in;
+    const QString path = finished ? month_file_path_of_text(station.data, r.finished_time_out)
+                                  : station.data.plac();
+    const QString line = find_record_line(path, doc, time_in);
+    const char *key = nullptr;
+    if (line.isEmpty())
+        key = finished ? "M_FMAIN_FINISHED_WEIGHT_GONE" : "M_FMAIN_OPEN_WEIGHT_GONE";
+    else if (!r.stored_line.isEmpty() && line != r.stored_line)
+        key = "M_FMAIN_WEIGHT_CHANGED_ELSEWHERE";
+    if (!key)
+        return true;
+    result->status = StoreResult::Gone;
+    result->message = gone_text(station, key, doc, registry, time_in);
+    return false;
+}
+
 // The stock change of a closing portion: goods received add, goods issued take off.
 double closing_stock_change(const WeighingForm &form, const w_record &closing)
 {
@@ -293,15 +318,8 @@ StoreResult store_weighing(Station &station, const WeighingForm &form, const Sto
         // removed is refused before anything is printed.
         Entries read;
         if (mode == WeighingMode::Final) {
-            if (find_record_line(station.data.plac(), form.request.open_weight_doc,
-                                 form.request.open_time_in)
-                    .isEmpty()) {
-                result.status = StoreResult::Gone;
-                result.message =
-                    gone_text(station, "M_FMAIN_OPEN_WEIGHT_GONE", form.request.open_weight_doc,
-                              form.request.open_registry, form.request.open_time_in);
+            if (!still_as_loaded(station, form, &result))
                 return result;
-            }
             StoreError error;
             if (!read_entries(station.data.plac(), record.weight_doc, record.registry, &read,
                               &error)) {
@@ -341,6 +359,8 @@ StoreResult store_weighing(Station &station, const WeighingForm &form, const Sto
             break;
         case WeighingMode::Final: {
             // Under the lock again: the open weighing must still be on the yard.
+            if (!still_as_loaded(station, form, &result))
+                return result;
             int removed = 0;
             if (!delete_records(
                     station.data.plac(),
@@ -388,6 +408,8 @@ StoreResult store_weighing(Station &station, const WeighingForm &form, const Sto
                 open ? form.request.open_weight_doc : form.request.finished_weight_doc;
             const QString time_in =
                 open ? form.request.open_time_in : form.request.finished_time_in;
+            if (!still_as_loaded(station, form, &result))
+                return result;
             int replaced = 0;
             if (!replace_records(path, RecordKey{8, time_in, 2, doc}, record, decimals, &error,
                                  &replaced))

@@ -8,8 +8,15 @@
 #include "core/store/text_file.h"
 #include "core/store/texts.h"
 #include "core/weighing/doc_counter.h"
+#include "core/weighing/weighing_values.h"
 
 namespace {
+
+// A single weighing never changed the stock, so deleting it gives nothing back.
+bool changes_stock(const w_record &r)
+{
+    return r.weight_type != 3 && !r.material_name.simplified().remove(QLatin1Char(' ')).isEmpty();
+}
 
 RecordKey open_record_key(const OpenWeighingKey &key)
 {
@@ -72,12 +79,11 @@ OpResult delete_finished_weighing(const Station &station, const FinishedWeighing
     if (!op.ready())
         return OpResult::failed(op.error());
     const QString month = month_file_path_of_text(station.data, key.time_out);
-    // What the stock is undone by comes from the records removed, not from
-    // the list row: only a weighing that really leaves its file gives back
-    // its stock change.
-    QList<w_record> removed;
     StoreError error;
-    const RecordKey record_key{2, key.weight_doc, 8, key.time_in};
+    // What the stock is given back comes from what really leaves the files,
+    // not from the list row: only a weighing that is removed here gives
+    // back its stock change, and exactly the change it made.
+    QList<w_record> removed;
     {
         QList<w_record> records;
         if (read_records(month, &records, &error) == ReadStatus::Failed)
@@ -87,18 +93,26 @@ OpResult delete_finished_weighing(const Station &station, const FinishedWeighing
                 removed.append(r);
         }
     }
+    Entries portions;
+    if (!read_entries(month, key.weight_doc, key.registry, &portions, &error))
+        return OpResult::failed(error);
     int deleted = 0;
-    if (!delete_records(month, record_key, &error, &deleted))
+    if (!delete_records(month, RecordKey{2, key.weight_doc, 8, key.time_in}, &error, &deleted))
         return OpResult::failed(error);
     if (deleted == 0)
         return OpResult::gone();
     if (!delete_records(entry_file_path(month),
                         RecordKey::doc_and_registry(key.weight_doc, key.registry), &error))
         return OpResult::failed(error);
-    for (const w_record &r : removed) {
-        if (r.material_name.simplified().remove(QLatin1Char(' ')).isEmpty())
+    // A visit of several portions changed the stock of each portion's
+    // material; its record names none.
+    const QList<w_record> &changed = portions.count > 0 ? portions.entries : removed;
+    for (const w_record &r : changed) {
+        if (!changes_stock(r))
             continue;
-        if (material_stock_add(station.data.material(), r.material_name, r.weight_out - r.weight_in,
+        const double dirty = r.weight_dirty == w_record::kNone ? 0 : r.weight_dirty;
+        if (material_stock_add(station.data.material(), r.material_name,
+                               -stock_change(r.weight_in, r.weight_out, dirty),
                                station.settings.Ilosc_miejsc_dziesietnych,
                                &error) == MasterStatus::Failed)
             return OpResult::failed(error);

@@ -23,6 +23,12 @@ constexpr Message kMessages[] = {
      "Ważenie zakończone nr %1 (%2, %3) nie znajduje się już w swoim pliku: zostało zmienione "
      "lub usunięte na innym stanowisku. Nic nie zostało zmienione. Lista została odczytana "
      "ponownie."},
+    {"M_FMAIN_WEIGHT_CHANGED_ELSEWHERE",
+     "Ważenie nr %1 (%2, %3) zostało zmienione na innym stanowisku, gdy ten dokument był "
+     "otwarty. Nic nie zostało zapisane ani wydrukowane. Otwórz ważenie ponownie."},
+    {"M_FMAIN_WEIGHT_CHANGED_ELSEWHERE",
+     "Ważenie nr %1 (%2, %3) zostało zmienione na innym stanowisku, gdy ten dokument był "
+     "otwarty. Nic nie zostało zapisane ani wydrukowane. Otwórz ważenie ponownie."},
     {"M_FMAIN_DOC_COUNTER_UNREADABLE",
      "Nie można odczytać numeru następnego dokumentu z pliku „%1”: %2. Ważenie nie zostało "
      "zapisane. Popraw plik (pierwszy wiersz: liczba całkowita) i spróbuj ponownie."},

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QThread>
 
 #include <cerrno>
@@ -79,7 +80,6 @@ DataLock::DataLock(const QString &data_dir, const QString &what, int wait_ms)
     }
     QElapsedTimer waited;
     waited.start();
-    int pause_ms = 2;
     while (!try_lock(fd)) {
         if (errno != EACCES && errno != EAGAIN && errno != EINTR) {
             error_ = QStringLiteral("Nie można zablokować folderu danych („%1”): %2")
@@ -95,8 +95,11 @@ DataLock::DataLock(const QString &data_dir, const QString &what, int wait_ms)
             ::close(fd);
             return;
         }
-        QThread::msleep(pause_ms);
-        pause_ms = std::min(pause_ms * 2, 50);
+        // A short pause with some play in it, the same for every waiter: a
+        // pause that grew with the wait would let newcomers and the last
+        // holder win again and again while the longest waiter sleeps. At
+        // most some 700 tries in 10 s, which a file server bears easily.
+        QThread::msleep(5 + QRandomGenerator::global()->bounded(20));
     }
     write_holder(fd, what);
     g_fd = fd;

@@ -24,6 +24,11 @@ struct WeighingRequest
     QString finished_registry;
     QString finished_time_in;
     QString finished_time_out;
+
+    // Modes 2, 3 and 100: the record's line as the document was filled from
+    // it. Storing refuses when another station has changed it since, rather
+    // than overwrite that change with what this document shows.
+    QString stored_line;
 };
 
 // The dialog's controls as texts, gathered when the operator presses OK;

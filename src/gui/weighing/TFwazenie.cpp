@@ -175,6 +175,7 @@ bool TFwazenie::prepare(const WeighingRequest &request)
                                                      : stored.result.error.text());
             return false;
         }
+        request_.stored_line = stored.line;
         fill_from_stored(form_from_stored_line(stored.line));
         entries = stored.entry_count;
     }

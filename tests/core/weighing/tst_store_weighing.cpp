@@ -502,18 +502,32 @@ void TestStoreWeighing::unreadable_stock_is_changed_once_after_mending()
 void TestStoreWeighing::weighing_gone_elsewhere_is_neither_printed_nor_stored_data()
 {
     QTest::addColumn<int>("mode");
-    QTest::newRow("final") << int(WeighingMode::Final);
-    QTest::newRow("edit open") << int(WeighingMode::EditOpen);
-    QTest::newRow("edit finished") << int(WeighingMode::EditFinished);
+    QTest::addColumn<bool>("changed"); // still there, but changed since it was loaded
+    QTest::newRow("final") << int(WeighingMode::Final) << false;
+    QTest::newRow("edit open") << int(WeighingMode::EditOpen) << false;
+    QTest::newRow("edit finished") << int(WeighingMode::EditFinished) << false;
+    QTest::newRow("final, edited elsewhere") << int(WeighingMode::Final) << true;
+    QTest::newRow("edit open, edited elsewhere") << int(WeighingMode::EditOpen) << true;
+    QTest::newRow("edit finished, edited elsewhere") << int(WeighingMode::EditFinished) << true;
 }
 
 void TestStoreWeighing::weighing_gone_elsewhere_is_neither_printed_nor_stored()
 {
     QFETCH(int, mode);
+    QFETCH(bool, changed);
     // Another station finished the weighing: the yard holds another one only.
     append_line(st_.data.plac(), "X\tdw-9/2026\t\t\t\t\t\t2026-12-12, 07:00:00\t\t1\t0\t1");
     append_line(st_.data.file("202612.txt"),
                 "X\tdw-8/2026\t\t\t\t\t\t2026-12-12, 06:00:00\t2026-12-12, 06:10:00\t1\t2\t1");
+    // Or it is still there, but another station changed its driver after
+    // this document was filled from it.
+    const QString loaded = "PKA 12345\tdw-1/2026\tJan\t\t\t\t\t2026-12-12, 08:00:00\t%1\t25000\t%2";
+    const bool finished = WeighingMode(mode) == WeighingMode::EditFinished;
+    const QString as_loaded =
+        loaded.arg(finished ? "2026-12-12, 09:30:00" : "", finished ? "10000" : "0");
+    if (changed)
+        append_line(finished ? st_.data.file("202612.txt") : st_.data.plac(),
+                    QString(as_loaded).replace("\tJan\t", "\tPiotr\t"));
     const QByteArray plac = bytes_of(st_.data.plac());
     const QByteArray month = bytes_of(st_.data.file("202612.txt"));
     st_.settings.Drukowanie_dok_wazenia = 0;
@@ -525,10 +539,12 @@ void TestStoreWeighing::weighing_gone_elsewhere_is_neither_printed_nor_stored()
     f.request.finished_weight_doc = "dw-1/2026";
     f.request.finished_time_in = "2026-12-12, 08:00:00";
     f.request.finished_time_out = "2026-12-12, 09:30:00";
+    f.request.stored_line = as_loaded;
     StoreProgress p;
     const StoreResult r = store_weighing(st_, f, hooks, p);
     QCOMPARE(r.status, StoreResult::Gone);
     QVERIFY2(r.message.contains("dw-1/2026"), qPrintable(r.message));
+    QCOMPARE(r.message.contains(QString::fromUtf8("zmienione na innym stanowisku")), changed);
     QCOMPARE(printed, 0);
     QCOMPARE(bytes_of(st_.data.plac()), plac);
     QCOMPARE(bytes_of(st_.data.file("202612.txt")), month);

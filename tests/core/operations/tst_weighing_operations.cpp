@@ -1,0 +1,110 @@
+#include "support/operation_catalogue.h"
+
+#include "core/store/record_file.h"
+#include "core/store/text_file.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+// Deleting a finished weighing gives back exactly the stock change it made.
+class TestWeighingOperations : public QObject
+{
+    Q_OBJECT
+private slots:
+    void delete_finished_gives_back_its_stock_data();
+    void delete_finished_gives_back_its_stock();
+    void delete_of_a_weighing_gone_elsewhere_keeps_the_stock();
+};
+
+namespace {
+
+const QString kMaterials = QString::fromUtf8("Piasek\t0\t100000\tT\t10.00\t23\t12.30\t1\t1\r\n"
+                                             "Żwir\t0\t5000\tN\t8.00\t23\t9.84\t2\t2\r\n");
+
+QString stock_of(const Station &s, const QString &name)
+{
+    QStringList lines;
+    read_lines(s.data.material(), &lines);
+    for (const QString &line : lines) {
+        if (line.section('\t', 0, 0) == name)
+            return line.section('\t', 2, 2);
+    }
+    return {};
+}
+
+} // namespace
+
+void TestWeighingOperations::delete_finished_gives_back_its_stock_data()
+{
+    QTest::addColumn<QString>("record"); // the month file's line
+    QTest::addColumn<QStringList>("entries");
+    QTest::addColumn<QString>("piasek"); // stock after the delete
+    QTest::addColumn<QString>("zwir");
+    const QString head = "PKA 1\tdw-1/2026\t\t\t%1\t\t\t2026-12-12, 08:00:00\t%2\t%3\t%4\t%5";
+    // A loading of 26000 took 26000 off; an unloading added 26000 less 100.
+    QTest::newRow("loading") << head.arg("Piasek", "2026-12-12, 09:00:00", "14200", "40200",
+                                         "26000") +
+                                    QString(19, '\t')
+                             << QStringList{} << "126000"
+                             << "5000";
+    QTest::newRow("unloading with a deduction")
+        << head.arg("Piasek", "2026-12-12, 09:00:00", "40200", "14200", "25900") +
+               "\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t100"
+        << QStringList{} << "74100"
+        << "5000";
+    QTest::newRow("single weighing never changed it")
+        << head.arg("Piasek", "2026-12-12, 08:00:00", "30000", "14000", "16000") << QStringList{}
+        << "100000"
+        << "5000";
+    QTest::newRow("portions give back each their own")
+        << head.arg(QString::fromUtf8("<ważenie wielokrotne>"), "2026-12-12, 09:00:00", "30000",
+                    "15000", "15000")
+        << QStringList{head.arg("Piasek", "2026-12-12, 08:30:00", "30000", "22000", "8000"),
+                       head.arg(QString::fromUtf8("Żwir"), "2026-12-12, 09:00:00", "22000", "15000",
+                                "7000")}
+        << "92000"
+        << "-2000";
+}
+
+void TestWeighingOperations::delete_finished_gives_back_its_stock()
+{
+    QFETCH(QString, record);
+    QFETCH(QStringList, entries);
+    QFETCH(QString, piasek);
+    QFETCH(QString, zwir);
+    QTemporaryDir dir;
+    catalogue::Probe probe(dir.path());
+    Station &s = probe.station;
+    QDir().mkpath(s.data.dir);
+    write_lines(s.data.material(), kMaterials.split("\r\n", Qt::SkipEmptyParts));
+    write_lines(s.data.file("202612.txt"), {record});
+    if (!entries.isEmpty())
+        write_lines(s.data.file("202612_p.txt"), entries);
+    const OpResult r = delete_finished_weighing(
+        s, {"dw-1/2026", "PKA 1", "2026-12-12, 08:00:00", "2026-12-12, 09:00:00"});
+    QVERIFY2(r.ok(), qPrintable(r.error.text()));
+    QCOMPARE(stock_of(s, "Piasek"), piasek);
+    QCOMPARE(stock_of(s, QString::fromUtf8("Żwir")), zwir);
+    QStringList left;
+    read_lines(s.data.file("202612.txt"), &left);
+    QVERIFY(left.isEmpty());
+}
+
+void TestWeighingOperations::delete_of_a_weighing_gone_elsewhere_keeps_the_stock()
+{
+    QTemporaryDir dir;
+    catalogue::Probe probe(dir.path());
+    Station &s = probe.station;
+    catalogue::write_fixture(s.data.dir);
+    const FinishedWeighingKey key{"dw-3/2026", "PKC 300", "2026-12-12, 06:00:00",
+                                  "2026-12-12, 06:30:00"};
+    QVERIFY(delete_finished_weighing(s, key).ok());
+    const QString once = stock_of(s, "Piasek");
+    QCOMPARE(once, QString("126000"));
+    // The second press, or another station's, finds nothing to give back.
+    QCOMPARE(delete_finished_weighing(s, key).status, OpResult::Gone);
+    QCOMPARE(stock_of(s, "Piasek"), once);
+}
+
+QTEST_GUILESS_MAIN(TestWeighingOperations)
+#include "tst_weighing_operations.moc"

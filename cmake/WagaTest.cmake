@@ -5,7 +5,9 @@
 # and may run in parallel.
 function(waga_add_test)
   cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS;LABELS" ${ARGN})
-  add_executable(${T_NAME} ${T_SOURCES})
+  add_executable(${T_NAME} ${T_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/standalone.cpp)
+  target_compile_definitions(${T_NAME} PRIVATE WAGA_TEST_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+                                               WAGA_TEST_BINARY_DIR="${PROJECT_BINARY_DIR}")
   target_link_libraries(${T_NAME} PRIVATE Qt6::Test ${T_LIBS})
   target_include_directories(${T_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   add_test(NAME ${T_NAME} COMMAND ${T_NAME})

@@ -5,6 +5,7 @@
 #include "gui/app/TForm1.h"
 #include "gui/app/main_lists_view.h"
 #include "gui/app/startup.h"
+#include "gui/app/status_panel.h"
 #include "gui/weighing/TFwazenie.h"
 #include "gui/weighing/weighing_operations.h"
 #include "support/scratch_station.h"
@@ -54,6 +55,7 @@ private slots:
     void cancel_leaves_everything();
     void empty_display_refuses();
     void only_open_weighing_is_taken_for_final();
+    void final_of_a_weighing_finished_elsewhere();
     void copy_asks_for_start_row();
     void memorised_mass();
     void print_open_list_asks_first();
@@ -86,6 +88,16 @@ void TestMainWindow::init()
     QVERIFY(w_->activate());
     // No port on this station: the simulation is the scale.
     QCOMPARE(w_->status_panel(1)->text(), QStringLiteral("symulacja (przyciski -/+)"));
+    // Longer than its panel, as at 1024 pixels: cut with "…", whole in the tooltip.
+    StatusPanel *panel = w_->status_panel(1);
+    QCOMPARE(panel->toolTip(), panel->text());
+    const int width = panel->width();
+    panel->setFixedWidth(60);
+    QVERIFY2(panel->shown_text().endsWith(QChar(0x2026)), qPrintable(panel->shown_text()));
+    QCOMPARE(panel->text(), QStringLiteral("symulacja (przyciski -/+)"));
+    panel->setFixedWidth(400);
+    QCOMPARE(panel->shown_text(), panel->text());
+    panel->setFixedWidth(width);
 }
 
 void TestMainWindow::cleanup()
@@ -192,6 +204,33 @@ void TestMainWindow::only_open_weighing_is_taken_for_final()
     dialogs_.clear();
     w_->findChild<QPushButton *>("BBedit_site")->click();
     QCOMPARE(dialogs_.errors().size(), 1);
+}
+
+void TestMainWindow::final_of_a_weighing_finished_elsewhere()
+{
+    st_->put("plac.txt", "A\tdw-1/2026\t\t\t\t\t\t2026-12-12, 07:00:00\t\t1000\t0\t1000\r\n");
+    w_->lists().refill_open_list();
+    QCOMPARE(rows("LVsite").size(), 1);
+    // Another station finishes it before this one presses the button.
+    st_->put("plac.txt", "");
+    st_->put("202612.txt", "A\tdw-1/2026\t\t\t\t\t\t2026-12-12, 07:00:00\t2026-12-12, "
+                           "07:30:00\t1000\t5000\t4000\r\n");
+    set_weight(5000);
+    bool opened = false;
+    QTimer::singleShot(0, [&opened] {
+        if (auto *d = qobject_cast<TFwazenie *>(QApplication::activeModalWidget())) {
+            opened = true;
+            d->reject();
+        }
+    });
+    w_->findChild<QPushButton *>("BBweight2")->click();
+    QVERIFY2(!opened, "the document was opened for a weighing no longer on the yard");
+    QCOMPARE(dialogs_.errors().size(), 1);
+    QVERIFY2(dialogs_.errors()[0].contains("nie znajduje się już na liście samochodów na placu"),
+             qPrintable(dialogs_.errors()[0]));
+    QVERIFY(rows("LVsite").isEmpty());
+    QCOMPARE(rows("LVlast").size(), 1);
+    QCOMPARE(st_->get("202612.txt").count('\n'), 1); // stored once, by the other station
 }
 
 void TestMainWindow::copy_asks_for_start_row()

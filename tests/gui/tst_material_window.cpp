@@ -29,6 +29,7 @@ private slots:
     void cleanup();
     void add_with_gross_price();
     void edit_keeps_what_the_fields_cannot_hold();
+    void card_code_without_a_card_reader_does_not_block_ok();
     void duplicates_and_delete();
     void editor_checks_in_order();
     void state_icons_search_and_copy();
@@ -119,6 +120,24 @@ void TestMaterialWindow::edit_keeps_what_the_fields_cannot_hold()
     QCOMPARE(f_->dir.get("material.txt"),
              crlf({QString::fromUtf8(
                  "Węgiel kamienny\t0.0\t1234567.5\tN\t1150.25\t23\t1414.81\t5\t1")}));
+}
+
+void TestMaterialWindow::card_code_without_a_card_reader_does_not_block_ok()
+{
+    // A station without a card reader hides the card code; a material
+    // stored with code 0 must still be editable, and keeps its code.
+    const QString zero = QString::fromUtf8("Żwir\t0\t10\tN\t8.00\t23\t9.84\t2\t0");
+    open({zero});
+    w_->set_card_reader_shown(false);
+    when_shown<TFmaterial_edit>([](TFmaterial_edit *e) {
+        QVERIFY(!child<QWidget>(e, "Pcard")->isVisible());
+        retype(child<QLineEdit>(e, "Eprice_net"), "9");
+        child<QPushButton>(e, "BBok")->click();
+    });
+    button("BBedit")->click();
+    QVERIFY2(f_->dialogs.texts().isEmpty(), qPrintable(f_->dialogs.texts().join('|')));
+    QCOMPARE(f_->dir.get("material.txt"),
+             crlf({QString::fromUtf8("Żwir\t0\t10\tN\t9.00\t23\t11.07\t2\t0")}));
 }
 
 void TestMaterialWindow::duplicates_and_delete()

@@ -6,6 +6,7 @@
 #include "support/scripted_dialogs.h"
 
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -34,6 +35,7 @@ private slots:
     void registration_typing_and_escape();
     void final_keeps_operator_and_type();
     void ok_stores_and_cancel_does_not();
+    void lists_in_list_order_and_zero_vat_without_a_vat_file();
 
 private:
     template <typename T> T *child(const char *name)
@@ -188,6 +190,27 @@ void TestWazenie::ok_stores_and_cancel_does_not()
     QVERIFY(st_->get("plac.txt").startsWith("WX 1\tdw-5/2026\t"));
     // The number was taken on OK: the next document carries 6.
     QCOMPARE(st_->get("nast_dok.txt"), QByteArray("6\r\n2026-12-12\r\n"));
+}
+
+void TestWazenie::lists_in_list_order_and_zero_vat_without_a_vat_file()
+{
+    QFile::remove(st_->data_file("vat.txt"));
+    st_->put("opakowanie.txt", crlf({"skrzynia", "Worek", "big bag", "Beczka"}));
+    WeighingRequest r;
+    r.mode = WeighingMode::Initial;
+    r.weighing_time = "2026-12-12, 10:00:00";
+    r.current_weight = 30000;
+    dlg_->prepare(r);
+    QStringList boxes;
+    for (int i = 0; i < child<QComboBox>("CBbox")->count(); ++i)
+        boxes << child<QComboBox>("CBbox")->itemText(i);
+    // Lower-case entries among the capitals, not after Z.
+    QCOMPARE(boxes, (QStringList{"Beczka", "big bag", "skrzynia", "Worek"}));
+    QCOMPARE(child<QComboBox>("CBvat")->count(), 1);
+    QCOMPARE(child<QComboBox>("CBvat")->currentText(), QStringLiteral("0"));
+    dlg_->accept();
+    QCOMPARE(dlg_->result(), int(QDialog::Accepted));
+    QCOMPARE(QString::fromLatin1(st_->get("plac.txt")).section('\t', 16, 16), QStringLiteral("0"));
 }
 
 QTEST_MAIN(TestWazenie)

@@ -133,23 +133,6 @@ ObservedStatus read_observed_rows(const Station &station, QList<ObservedRow> *ro
     return ObservedStatus::Ok;
 }
 
-int list_text_compare(const QString &a, const QString &b)
-{
-    const QByteArray x = cp1250_encode(a);
-    const QByteArray y = cp1250_encode(b);
-    const qsizetype n = std::min(x.size(), y.size());
-    for (qsizetype i = 0; i < n; ++i) {
-        auto key = [](char c) {
-            const unsigned char u = static_cast<unsigned char>(c);
-            return (u >= 'a' && u <= 'z') ? u - 'a' + 'A' : u;
-        };
-        const int d = key(x[i]) - key(y[i]);
-        if (d)
-            return d;
-    }
-    return int(x.size() - y.size());
-}
-
 template <typename Row> void sort_rows(QList<Row> &rows, int column, bool descending)
 {
     std::stable_sort(rows.begin(), rows.end(), [&](const Row &a, const Row &b) {

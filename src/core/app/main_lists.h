@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/store/texts.h"
+
 #include "core/app/station.h"
 #include "core/store/store_error.h"
 
@@ -105,10 +107,6 @@ enum class ObservedStatus
     Failed
 };
 ObservedStatus read_observed_rows(const Station &station, QList<ObservedRow> *rows);
-
-// The order of every list: letters a to z compared without regard to case,
-// every other character by its Windows-1250 code.
-int list_text_compare(const QString &a, const QString &b);
 
 // Sorts by one column, ascending or descending, with list_text_compare.
 template <typename Row> void sort_rows(QList<Row> &rows, int column, bool descending);

@@ -38,8 +38,8 @@ MaterialForm material_form(const m_record &m, int decimals)
     return f;
 }
 
-MaterialCheck check_material(const MaterialForm &form, bool reachable, int decimals,
-                             const MessageTable &messages)
+MaterialCheck check_material(const MaterialForm &form, bool reachable, bool card_reader,
+                             int decimals, const MessageTable &messages)
 {
     MaterialCheck c;
     c.form = form;
@@ -67,10 +67,12 @@ MaterialCheck check_material(const MaterialForm &form, bool reachable, int decim
         return refuse(messages.text("M_FNEW_MAT_PRICE_NOT_NUMERIC"), MaterialField::PriceNet);
     bool integer = false;
     m.card_code = form.card_code.trimmed().toLongLong(&integer);
-    if (!integer)
+    // Without a card reader the operator cannot see the code: it is kept as
+    // stored (what is not a number was read as 0) rather than block OK.
+    if (card_reader && !integer)
         return refuse(QStringLiteral("Kod dla czytnika kart musi być liczbą."),
                       MaterialField::CardCode);
-    if (m.card_code <= 0)
+    if (card_reader && m.card_code <= 0)
         return refuse(QString::fromUtf8("Kod dla czytnika kart musi być większy od 0 (kod 0 jest "
                                         "zarezerwowany dla pustego pojazdu)."),
                       MaterialField::CardCode);

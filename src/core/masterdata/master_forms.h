@@ -64,8 +64,10 @@ struct MaterialCheck
     MaterialForm form;
     m_record material;
 };
-MaterialCheck check_material(const MaterialForm &form, bool reachable, int decimals,
-                             const MessageTable &messages);
+// The card code is checked only while a card reader is configured: the
+// operator cannot see it otherwise, and its stored value is kept as it is.
+MaterialCheck check_material(const MaterialForm &form, bool reachable, bool card_reader,
+                             int decimals, const MessageTable &messages);
 
 // The gross price of a net price text and a VAT text: net x (rate / 100 + 1),
 // the rate being the VAT text as a whole number when it begins with a digit,

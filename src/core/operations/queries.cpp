@@ -2,6 +2,7 @@
 
 #include "core/masterdata/vehicle_tare.h"
 #include "core/masterdata/word_lists.h"
+#include "core/store/texts.h"
 #include "core/weighing/doc_counter.h"
 
 QString word_list_file(const Station &station, WordList list)
@@ -19,12 +20,20 @@ QString word_list_file(const Station &station, WordList list)
 
 QStringList word_list(const Station &station, WordList list)
 {
-    return dictionary_load(word_list_file(station, list));
+    QStringList words = dictionary_load(word_list_file(station, list));
+    sort_list_texts(&words);
+    return words;
 }
 
-ReadStatus vat_rates(const Station &station, QStringList *rates)
+QStringList vat_choices(const Station &station, bool *missing)
 {
-    return vat_rates(station.data.vat(), rates);
+    QStringList rates;
+    const ReadStatus status = vat_rates(station.data.vat(), &rates);
+    if (missing)
+        *missing = status == ReadStatus::Missing;
+    if (rates.isEmpty())
+        rates << QStringLiteral("0");
+    return rates;
 }
 
 ReadStatus client_rows(const Station &station, const QString &filter, QList<ClientRow> *rows,

@@ -21,9 +21,13 @@ enum class WordList
     Remarks,   // info.txt
 };
 QString word_list_file(const Station &station, WordList list);
+// In the order of the lists (list_text_compare).
 QStringList word_list(const Station &station, WordList list);
 
-ReadStatus vat_rates(const Station &station, QStringList *rates);
+// The VAT rates offered by the material editor and the weighing document:
+// those of vat.txt, or "0" alone when it holds none (so a rate can always be
+// chosen and stored). `missing` tells that vat.txt does not exist.
+QStringList vat_choices(const Station &station, bool *missing = nullptr);
 
 ReadStatus client_rows(const Station &station, const QString &filter, QList<ClientRow> *rows,
                        QString *error = nullptr);

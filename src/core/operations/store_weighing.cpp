@@ -43,6 +43,12 @@ StoreResult check_mandatory(const WeighingForm &f, const Station &station)
         r.focus = field;
         return r;
     };
+    // A record without a number can never be found, printed or told apart.
+    // A new document's number is made on OK while the field shows the one
+    // proposed.
+    const bool composed = starts_new_document(mode) && f.weight_doc == f.proposed_doc;
+    if (!composed && f.weight_doc.trimmed().isEmpty())
+        return refuse(m.text("M_FWEIGHT_DOC_NUM_CANT_BE_EMPTY"), StoreResult::WeightDoc);
     if (mode == WeighingMode::Initial || mode == WeighingMode::EditOpen)
         return r;
     const bool full = mode == WeighingMode::Final || mode == WeighingMode::EditFinished;
@@ -82,7 +88,11 @@ QString learn_vehicle(const Station &station, const w_record &r)
         const ReadStatus read = read_lines(station.data.pojazdy(), &lines);
         bool known = false;
         for (const QString &line : lines) {
-            if (split_fields(line).mid(0, 8) == eight) {
+            // Fields a short line does not reach read as empty.
+            QStringList fields = split_fields(line).mid(0, 8);
+            while (fields.size() < 8)
+                fields.append(QString());
+            if (fields == eight) {
                 known = true;
                 break;
             }
@@ -161,12 +171,9 @@ w_record summary_of(const w_record &closing, const Entries &read, QList<w_record
     return sum;
 }
 
-QString write_failed_text(const QString &path)
+QString write_failed_text(const Station &station, const QString &path)
 {
-    return fixed_text("Nie udało się zapisać ważenia w pliku „%1”! Ważenie NIE zostało zapisane "
-                      "i nic nie zostało zmienione. Sprawdź dysk lub połączenie z serwerem i "
-                      "naciśnij OK ponownie.")
-        .arg(path);
+    return station.messages.text("M_FWEIGHT_NOT_STORED").arg(path);
 }
 
 } // namespace
@@ -268,8 +275,8 @@ bool still_as_loaded(const Station &station, const WeighingForm &form, StoreResu
     const QString doc = finished ? r.finished_weight_doc : r.open_weight_doc;
     const QString registry = finished ? r.finished_registry : r.open_registry;
     const QString time_in = finished ? r.finished_time_in : r.open_time_in;
-    const QString path = finished ? month_file_path_of_text(station.data, r.finished_time_out)
-                                  : station.data.plac();
+    const QString path =
+        finished ? month_file_path_of_text(station.data, r.finished_time_out) : station.data.plac();
     const QString line = find_record_line(path, doc, time_in);
     const char *key = nullptr;
     if (line.isEmpty())
@@ -305,7 +312,7 @@ StoreResult store_weighing(Station &station, const WeighingForm &form, const Sto
     w_record closing = record;
 
     if (mode == WeighingMode::Intermediate) {
-        result.message = fixed_text("Ważenie pośrednie nie jest jeszcze dostępne.");
+        result.message = station.messages.text("M_FWEIGHT_MIDDLE_NOT_AVAILABLE");
         return result;
     }
 
@@ -387,7 +394,7 @@ StoreResult store_weighing(Station &station, const WeighingForm &form, const Sto
             for (const w_record &entry : std::as_const(result.entries))
                 appended = appended && append_record(entry, entry_file_path(month), decimals) == 0;
             if (!appended) {
-                error = StoreError::of_file(month, write_failed_text(month));
+                error = StoreError::of_file(month, write_failed_text(station, month));
                 break;
             }
             if (!delete_records(station.data.plac_p(),
@@ -429,7 +436,7 @@ StoreResult store_weighing(Station &station, const WeighingForm &form, const Sto
             const QString month = month_file_path(station.data, record.time_out);
             written = append_record(record, month, decimals) == 0;
             if (!written)
-                error = StoreError::of_file(month, write_failed_text(month));
+                error = StoreError::of_file(month, write_failed_text(station, month));
             break;
         }
         case WeighingMode::Intermediate:
@@ -466,11 +473,12 @@ StoreResult store_weighing(Station &station, const WeighingForm &form, const Sto
             progress.stock_done = progress.learned = false;
             if (number_here)
                 progress.number = 0;
-            result.message = mode == WeighingMode::Initial
-                                 ? fixed_text("Brak połączenia z bazą pojazdów na placu! Proszę "
-                                              "spróbować ponownie za chwilę!") +
-                                       QLatin1Char('\r') + error.text()
-                                 : write_failed_text(error.file) + QLatin1Char('\r') + error.detail;
+            result.message =
+                mode == WeighingMode::Initial
+                    ? fixed_text("Brak połączenia z bazą pojazdów na placu! Proszę "
+                                 "spróbować ponownie za chwilę!") +
+                          QLatin1Char('\r') + error.text()
+                    : write_failed_text(station, error.file) + QLatin1Char('\r') + error.detail;
             return result;
         }
         progress.record_stored = true;

@@ -44,6 +44,7 @@ struct StoreResult
     enum Field
     {
         NoField,
+        WeightDoc,
         Registry,
         MaterialCode,
         MaterialName,

@@ -31,7 +31,8 @@ struct Key
     std::variant<int Settings::*, bool Settings::*, QString Settings::*, double Settings::*,
                  QTime Settings::*>
         field;
-    // Int: accepted range (a list where `list` is set); Text: the length.
+    // Int: accepted range (a list where `list` is set); Text: `max` is the
+    // length, `min` 1 for a text that means nothing when empty.
     int min = 0;
     int max = 0;
     const int *list = nullptr;
@@ -67,6 +68,12 @@ Key flag(const char *name, bool Settings::*f)
 Key text(const char *name, QString Settings::*f, int length)
 {
     return Key{name, Kind::Text, f, 0, length};
+}
+// The numbering pattern and the document title: empty, every document would
+// carry an empty number or title, so an empty value keeps the default.
+Key needed_text(const char *name, QString Settings::*f, int length)
+{
+    return Key{name, Kind::Text, f, 1, length};
 }
 Key real(const char *name, double Settings::*f, int min, int max)
 {
@@ -108,7 +115,7 @@ const std::vector<Key> &keys()
         int_range("Domyslny_wydruk_osi", &S::Domyslny_wydruk_osi, 1, 3),
         flag("Drukuj_kod_materialu", &S::Drukuj_kod_materialu),
         flag("Drukuj_kod_kontrahenta", &S::Drukuj_kod_kontrahenta),
-        text("Nazwa_wydruku", &S::Nazwa_wydruku, 30),
+        needed_text("Nazwa_wydruku", &S::Nazwa_wydruku, 30),
         text("Stopka_wydruku_linia1", &S::Stopka_wydruku_linia1, 100),
         text("Stopka_wydruku_linia2", &S::Stopka_wydruku_linia2, 100),
         flag("Mozliwosc_edycji_numeru_dokumentu_wagowego",
@@ -130,7 +137,7 @@ const std::vector<Key> &keys()
         flag("Wyswietl_0_gdy_brak_polaczenia", &S::Wyswietl_0_gdy_brak_polaczenia),
         int_range("Typ_korekty_masy", &S::Typ_korekty_masy, 0, 1),
         int_range("Nowa_numeracja_dokumentu_wagowego", &S::Nowa_numeracja_dokumentu_wagowego, 0, 3),
-        text("Format_dokumentu_wagowego", &S::Format_dokumentu_wagowego, 200),
+        needed_text("Format_dokumentu_wagowego", &S::Format_dokumentu_wagowego, 200),
         int_range("Sortowanie_tabeli_wazen_poczatkowych", &S::Sortowanie_tabeli_wazen_poczatkowych,
                   0, 1),
         int_range("Sortowanie_tabeli_wazen_zakonczonych", &S::Sortowanie_tabeli_wazen_zakonczonych,
@@ -294,7 +301,7 @@ void config_load(Settings &settings, const QString &path, const QStringList &ins
             continue;
         // A line ending with "=" is skipped, except for free texts: config_save
         // writes a cleared text that way, and it must read back cleared.
-        if (eq == line.size() - 1 && key->kind != Kind::Text)
+        if (eq == line.size() - 1 && (key->kind != Kind::Text || key->min > 0))
             continue;
         apply(settings, *key, line.mid(eq + 1), installed_printers);
     }

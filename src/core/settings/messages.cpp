@@ -29,6 +29,19 @@ constexpr Message kMessages[] = {
     {"M_FMAIN_WEIGHT_CHANGED_ELSEWHERE",
      "Ważenie nr %1 (%2, %3) zostało zmienione na innym stanowisku, gdy ten dokument był "
      "otwarty. Nic nie zostało zapisane ani wydrukowane. Otwórz ważenie ponownie."},
+    {"M_FCLIENT_CLIENT_GONE",
+     "Wskazany kontrahent nie występuje już w pliku z kontrahentami (mógł zostać zmieniony na "
+     "innym stanowisku). Lista została odczytana ponownie."},
+    {"M_FMATERIAL_MATERIAL_GONE",
+     "Wskazany materiał nie występuje już w pliku z materiałami (mógł zostać zmieniony na innym "
+     "stanowisku). Lista została odczytana ponownie."},
+    {"M_FCAR_CAR_GONE",
+     "Wskazany pojazd nie występuje już w pliku z pojazdami (mógł zostać zmieniony na innym "
+     "stanowisku). Lista została odczytana ponownie."},
+    {"M_FWEIGHT_NOT_STORED",
+     "Nie udało się zapisać ważenia w pliku „%1”! Ważenie NIE zostało zapisane i nic nie zostało "
+     "zmienione. Sprawdź dysk lub połączenie z serwerem i naciśnij OK ponownie."},
+    {"M_FWEIGHT_MIDDLE_NOT_AVAILABLE", "Ważenie pośrednie nie jest jeszcze dostępne."},
     {"M_FMAIN_DOC_COUNTER_UNREADABLE",
      "Nie można odczytać numeru następnego dokumentu z pliku „%1”: %2. Ważenie nie zostało "
      "zapisane. Popraw plik (pierwszy wiersz: liczba całkowita) i spróbuj ponownie."},
@@ -72,6 +85,7 @@ constexpr Message kMessages[] = {
     {"M_FWEIGHT_EDIT_FINNISHED_WEIGHT", "EDYCJA ZAKOŃCZONEGO WAŻENIA"},
     {"M_FWEIGHT_LOADING", "wydanie (załadunek)"},
     {"M_FWEIGHT_UNLOADING", "przyjęcie (rozładunek)"},
+    {"M_FWEIGHT_DOC_NUM_CANT_BE_EMPTY", "Numer dokumentu wagowego nie może być pusty!"},
     {"M_FWEIGHT_REG_NUM_CANT_BE_EMPTY", "Numer rejestracyjny nie może być pusty!"},
     {"M_FWEIGHT_MAT_CODE_CANT_BE_EMPTY", "Kod materiału nie może być pusty!"},
     {"M_FWEIGHT_MAT_NAME_CANT_BE_EMPTY", "Nazwa materiału nie może być pusta!"},

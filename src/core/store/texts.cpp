@@ -1,7 +1,10 @@
 #include "core/store/texts.h"
 
+#include "core/store/codepage.h"
+
 #include <QLocale>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -231,4 +234,28 @@ QString polish_upper(const QString &text)
         }
     }
     return out;
+}
+
+int list_text_compare(const QString &a, const QString &b)
+{
+    const QByteArray x = cp1250_encode(a);
+    const QByteArray y = cp1250_encode(b);
+    const qsizetype n = std::min(x.size(), y.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        auto key = [](char c) {
+            const unsigned char u = static_cast<unsigned char>(c);
+            return (u >= 'a' && u <= 'z') ? u - 'a' + 'A' : u;
+        };
+        const int d = key(x[i]) - key(y[i]);
+        if (d)
+            return d;
+    }
+    return int(x.size() - y.size());
+}
+
+void sort_list_texts(QStringList *texts)
+{
+    std::stable_sort(texts->begin(), texts->end(), [](const QString &a, const QString &b) {
+        return list_text_compare(a, b) < 0;
+    });
 }

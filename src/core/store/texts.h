@@ -44,3 +44,9 @@ QString with_decimal_separator(QString number_text, QChar separator);
 // Capitals for registrations and searches: ą ć ę ł ń ó ś ź ż become
 // Ą Ć Ę Ł Ń Ó Ś Ź Ż, a to z become A to Z, every other character stays.
 QString polish_upper(const QString &text);
+
+// The order of every list: letters a to z compared without regard to case,
+// every other character by its Windows-1250 code.
+int list_text_compare(const QString &a, const QString &b);
+// Sorts texts in that order.
+void sort_list_texts(QStringList *texts);

@@ -11,7 +11,7 @@ constexpr int kShortestOffered = 7;
 QStringList unique_sorted(QStringList list)
 {
     list.removeDuplicates();
-    list.sort();
+    sort_list_texts(&list);
     return list;
 }
 

@@ -11,6 +11,7 @@
 #include "gui/app/icons.h"
 #include "gui/app/main_lists_view.h"
 #include "gui/app/platform.h"
+#include "gui/app/status_panel.h"
 #include "gui/masterdata/TFcars.h"
 #include "gui/masterdata/TFclient.h"
 #include "gui/masterdata/TFmaterial.h"
@@ -141,7 +142,7 @@ void TForm1::build_live_weight()
 
     connect(scale_, &Scale::indicator_status_changed, this,
             [this](Indicator indicator, const QString &text) {
-                status_panel(indicator == Indicator::One ? 1 : 3)->setText(text);
+                status_panel(indicator == Indicator::One ? 1 : 3)->show_text(text);
             });
     TimerComPort = new QTimer(this);
     TimerComPort->setInterval(9);
@@ -171,7 +172,7 @@ void TForm1::connect_operations()
         dialogs_.warning(this, owner_error);
     preview_ = new TFprint_preview(station_, dialogs_, platform_, *print_state_, this);
     connect(preview_, &TFprint_preview::printer_chosen, this,
-            [this](const QString &name) { status_panel(7)->setText(name); });
+            [this](const QString &name) { status_panel(7)->show_text(name); });
     ticket_window_ = new TFprint_comportprinter(station_, dialogs_, *print_state_, this);
 
     wazenie_ = new TFwazenie(station_, dialogs_, this);
@@ -224,7 +225,7 @@ void TForm1::build_status_bar()
         "Waga 1:", "Waga 2:", "Drukarka term.:", "Drukarka A4:", "Operator:"};
     QStatusBar *bar = ui->StatusBar;
     for (int i = 0; i < 10; ++i) {
-        auto *label = new QLabel(bar);
+        auto *label = new StatusPanel(bar);
         label->setObjectName(QStringLiteral("StatusBar_Panel%1").arg(i));
         label->setFrameShape(QFrame::StyledPanel);
         label->setFrameShadow(QFrame::Sunken);
@@ -242,13 +243,13 @@ void TForm1::build_status_bar()
 bool TForm1::activate()
 {
     // Interface and message translation join here, before anything is shown.
-    status_panel(5)->setText(station_.settings.Nazwa_drukarki_term);
+    status_panel(5)->show_text(station_.settings.Nazwa_drukarki_term);
     scale_->activate();
-    status_panel(1)->setText(station_.messages.text("M_FMAIN_SIMULATION"));
+    status_panel(1)->show_text(station_.messages.text("M_FMAIN_SIMULATION"));
     // From here on the panels follow the ports (a port that failed to open
     // before the window was shown says so now).
-    status_panel(1)->setText(scale_->indicator_status(Indicator::One));
-    status_panel(3)->setText(scale_->indicator_status(Indicator::Two));
+    status_panel(1)->show_text(scale_->indicator_status(Indicator::One));
+    status_panel(3)->show_text(scale_->indicator_status(Indicator::Two));
     if (station_.settings.Tryb_pelnoekranowy)
         showMaximized();
     apply_main_window_settings();
@@ -264,7 +265,7 @@ bool TForm1::activate()
         return false;
     }
     // Login joins here.
-    status_panel(9)->setText(station_.operator_name);
+    status_panel(9)->show_text(station_.operator_name);
     apply_operator_rights();
     TimerComPort->start();
     if (scale_->reads_weight_file())
@@ -291,7 +292,7 @@ void TForm1::apply_main_window_settings()
     lists_->refill_open_list();
     lists_->refill_finished_list();
     ui->Pa_obsmat->setVisible(station_.settings.Pokaz_materialy_obserwowane);
-    status_panel(7)->setText(printer);
+    status_panel(7)->show_text(printer);
     const bool card_reader = station_.settings.Numer_portu_czytnika_kart != Settings::kNoPort;
     ui->StatusBar2->setVisible(card_reader);
     materials_->set_card_reader_shown(card_reader);

@@ -24,6 +24,7 @@ class WeighingOperations;
 class WeightDisplay;
 class IndicatorSelector;
 class PortLogPanel;
+class StatusPanel;
 class TFprint_preview;
 class TFprint_comportprinter;
 struct PrintState;
@@ -49,7 +50,7 @@ public:
     void apply_operator_rights();
 
     // Status bar panels 0 to 9 (label, value, label, value ...).
-    QLabel *status_panel(int index) const { return panels_[size_t(index)]; }
+    StatusPanel *status_panel(int index) const { return panels_[size_t(index)]; }
 
     MainListsView &lists() const { return *lists_; }
     Scale &scale() const { return *scale_; }
@@ -89,7 +90,7 @@ private:
     const Platform &platform_;
     bool refuse_while_unreachable();
 
-    std::array<QLabel *, 10> panels_{};
+    std::array<StatusPanel *, 10> panels_{};
     MainListsView *lists_ = nullptr;
     Scale *scale_ = nullptr;
     WeightDisplay *weight_display_ = nullptr;

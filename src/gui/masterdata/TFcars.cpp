@@ -125,9 +125,7 @@ QString TFcars::missing_file_text() const
 
 QString TFcars::record_gone_text() const
 {
-    return QString::fromUtf8("Wskazany pojazd nie występuje już w pliku z pojazdami (mógł "
-                             "zostać zmieniony na innym stanowisku). Lista została odczytana "
-                             "ponownie.");
+    return station_.messages.text("M_FCAR_CAR_GONE");
 }
 
 void TFcars::add()

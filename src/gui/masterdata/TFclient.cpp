@@ -100,9 +100,7 @@ QString TFclient::missing_file_text() const
 
 QString TFclient::record_gone_text() const
 {
-    return QString::fromUtf8("Wskazany kontrahent nie występuje już w pliku z "
-                             "kontrahentami (mógł zostać zmieniony na innym "
-                             "stanowisku). Lista została odczytana ponownie.");
+    return station_.messages.text("M_FCLIENT_CLIENT_GONE");
 }
 
 void TFclient::select_name(const QString &name)

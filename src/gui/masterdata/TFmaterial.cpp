@@ -145,9 +145,7 @@ QString TFmaterial::missing_file_text() const
 
 QString TFmaterial::record_gone_text() const
 {
-    return QString::fromUtf8("Wskazany materiał nie występuje już w pliku z "
-                             "materiałami (mógł zostać zmieniony na innym "
-                             "stanowisku). Lista została odczytana ponownie.");
+    return station_.messages.text("M_FMATERIAL_MATERIAL_GONE");
 }
 
 void TFmaterial::store_added_or_changed(const m_record &material)

@@ -25,10 +25,10 @@ TFmaterial_edit::TFmaterial_edit(Station &station, Dialogs &dialogs, QWidget *pa
       dialogs_(dialogs)
 {
     ui->setupUi(this);
-    if (vat_rates(station_, &vat_list_) == ReadStatus::Missing)
+    bool missing = false;
+    vat_list_ = vat_choices(station_, &missing);
+    if (missing)
         dialogs_.warning(this, vat_missing_text());
-    if (vat_list_.isEmpty())
-        vat_list_ << QStringLiteral("0");
     ui->CBvat->addItems(vat_list_);
     ui->Lmin_unit->setText(station_.settings.mass_unit());
     ui->Lstock_unit->setText(station_.settings.mass_unit());
@@ -50,6 +50,7 @@ TFmaterial_edit::~TFmaterial_edit() = default;
 void TFmaterial_edit::set_card_reader_shown(bool shown)
 {
     ui->Pcard->setVisible(shown);
+    card_reader_shown_ = shown;
 }
 
 void TFmaterial_edit::set_form(const MaterialForm &f)
@@ -127,8 +128,9 @@ bool TFmaterial_edit::eventFilter(QObject *watched, QEvent *event)
 void TFmaterial_edit::accept()
 {
     const bool reachable = !(unreachable_ && unreachable_());
-    const MaterialCheck check = check_material(
-        form(), reachable, station_.settings.Ilosc_miejsc_dziesietnych, station_.messages);
+    const MaterialCheck check =
+        check_material(form(), reachable, card_reader_shown_,
+                       station_.settings.Ilosc_miejsc_dziesietnych, station_.messages);
     if (check.message.isEmpty()) {
         set_stored_text(ui->Eprice_net, check.form.price_net, kPriceLimit);
         set_stored_text(ui->Emin, check.form.minimum, kMassLimit);

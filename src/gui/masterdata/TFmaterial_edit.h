@@ -57,4 +57,5 @@ private:
     std::function<bool()> unreachable_;
     QStringList vat_list_;
     m_record material_;
+    bool card_reader_shown_ = true; // the card code is checked only while shown
 };

@@ -146,9 +146,7 @@ bool TFwazenie::prepare(const WeighingRequest &request)
     lay_out_for_mode();
     ui->CBvat->blockSignals(true);
     ui->CBvat->clear();
-    QStringList rates;
-    vat_rates(station_, &rates);
-    ui->CBvat->addItems(rates);
+    ui->CBvat->addItems(vat_choices(station_));
     ui->CBvat->blockSignals(false);
     ui->CBregistry->clear();
     ui->CBregistry2->clear();
@@ -260,8 +258,7 @@ void TFwazenie::fill_word_lists()
                  {ui->CBcity, WordList::Places},
                  {ui->CBinfo, WordList::Remarks}};
     for (const auto &l : lists) {
-        QStringList words = word_list(station_, l.list);
-        words.sort();
+        const QStringList words = word_list(station_, l.list);
         l.box->clear();
         l.box->addItems(words);
         set_combo_text(l.box, {});
@@ -404,8 +401,7 @@ void TFwazenie::word_add(QComboBox *box, WordList list)
     const OpResult result = ::word_add(station_, list, box->currentText());
     if (!result.ok())
         dialogs_.error(this, result.error.text());
-    QStringList words = word_list(station_, list);
-    words.sort();
+    const QStringList words = word_list(station_, list);
     set_items_keep_text(box, words);
 }
 
@@ -416,8 +412,7 @@ void TFwazenie::word_remove(QComboBox *box, WordList list)
     const OpResult result = ::word_remove(station_, list, box->currentText());
     if (result.status == OpResult::Failed)
         dialogs_.error(this, result.error.text());
-    QStringList words = word_list(station_, list);
-    words.sort();
+    const QStringList words = word_list(station_, list);
     box->clear();
     box->addItems(words);
     set_combo_text(box, {});
@@ -471,6 +466,9 @@ WeighingForm TFwazenie::form() const
 void TFwazenie::focus_field(StoreResult::Field field)
 {
     switch (field) {
+    case StoreResult::WeightDoc:
+        ui->Eweight_doc->setFocus();
+        break;
     case StoreResult::Registry:
         ui->CBregistry->setFocus();
         break;

@@ -109,9 +109,20 @@ private slots:
         }
         if (message.isEmpty())
             f.card_code = "1", f.price_net = "10";
-        const MaterialCheck c = check_material(f, reachable, 3, messages);
+        const MaterialCheck c = check_material(f, reachable, true, 3, messages);
         QCOMPARE(c.message, message);
         QCOMPARE(int(c.focus), focus);
+    }
+
+    // The demo folder has no card reader and its materials carry code 0.
+    void card_code_is_not_checked_without_a_card_reader()
+    {
+        MaterialForm f = good_material();
+        f.card_code = "0";
+        const MaterialCheck c = check_material(f, true, false, 3, messages);
+        QVERIFY2(c.message.isEmpty(), qPrintable(c.message));
+        QCOMPARE(c.material.card_code, 0);
+        QVERIFY(!check_material(f, true, true, 3, messages).message.isEmpty());
     }
 
     void accepted_material_is_rewritten()
@@ -122,7 +133,7 @@ private slots:
         f.stock = "-12,25";
         f.card_code = "0009";
         f.observed = true;
-        const MaterialCheck c = check_material(f, true, 3, messages);
+        const MaterialCheck c = check_material(f, true, true, 3, messages);
         QVERIFY(c.message.isEmpty());
         QCOMPARE(c.form.price_net, QStringLiteral("10.50"));
         QCOMPARE(c.form.minimum, QStringLiteral("0.000"));

@@ -247,6 +247,8 @@ void TestCrashConsistency::failing_at_every_call()
         QVERIFY(same(snapshot(f.data()), before, operation, before, after));
     }
     QVERIFY(failed + lived_with > 0);
+    qInfo("%s: %d calls failed, %d reported as failed with nothing changed, %d lived with",
+          qPrintable(operation), failed + lived_with, failed, lived_with);
 }
 
 void TestCrashConsistency::unfinished_journal_of_a_dead_station_is_undone()

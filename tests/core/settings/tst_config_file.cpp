@@ -75,6 +75,12 @@ void TestConfigFile::values_data()
     // A text the operator cleared must stay cleared after a restart.
     QTest::newRow("empty text taken") << "Stopka_wydruku_linia2="
                                       << "Stopka_wydruku_linia2=";
+    // Empty, every document would carry an empty number or title.
+    QTest::newRow("empty numbering pattern keeps the default")
+        << "Format_dokumentu_wagowego="
+        << "Format_dokumentu_wagowego=dw-%n%/%y%";
+    QTest::newRow("empty title keeps the default")
+        << "Nazwa_wydruku=" << QString::fromUtf8("Nazwa_wydruku=Protokół wagowy nr");
     QTest::newRow("flag from first character") << "Drukuj_kod_materialu=yes"
                                                << "Drukuj_kod_materialu=0";
     QTest::newRow("flag 1x") << "Kamera1_wlaczona=1x"

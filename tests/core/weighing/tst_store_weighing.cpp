@@ -45,6 +45,8 @@ private slots:
     void weighing_gone_elsewhere_is_neither_printed_nor_stored_data();
     void weighing_gone_elsewhere_is_neither_printed_nor_stored();
     void stations_never_share_a_number();
+    void emptied_number_is_refused_data();
+    void emptied_number_is_refused();
 
 private:
     void put_open(double first) const;
@@ -391,6 +393,17 @@ void TestStoreWeighing::vehicle_learned_once()
     read_lines(st_.data.pojazdy_tara(), &tares);
     QCOMPARE(vehicles.size(), 2);
     QCOMPARE(tares, QStringList{"PKA 1\tPKA 1P\t\t"});
+    // A line written short (by hand, or by an older program) is the same
+    // vehicle: its missing fields read as empty.
+    write_lines(st_.data.pojazdy(), {"PKA 2\tAdam"});
+    f.registry = "PKA 2";
+    f.driver = "Adam";
+    for (int i = 0; i < 2; ++i) {
+        StoreProgress p;
+        QCOMPARE(store_weighing(st_, f, no_prints_, p).status, StoreResult::Stored);
+    }
+    read_lines(st_.data.pojazdy(), &vehicles);
+    QCOMPARE(vehicles, QStringList{"PKA 2\tAdam"});
 }
 
 void TestStoreWeighing::month_file_not_writable_loses_nothing()
@@ -585,6 +598,34 @@ void TestStoreWeighing::stations_never_share_a_number()
     QStringList open;
     read_lines(st_.data.plac(), &open);
     QCOMPARE(open.size(), 3);
+}
+
+void TestStoreWeighing::emptied_number_is_refused_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::newRow("initial") << int(WeighingMode::Initial);
+    QTest::newRow("final") << int(WeighingMode::Final);
+    QTest::newRow("edit open") << int(WeighingMode::EditOpen);
+    QTest::newRow("single") << int(WeighingMode::Single);
+}
+
+void TestStoreWeighing::emptied_number_is_refused()
+{
+    QFETCH(int, mode);
+    put_open(25000);
+    const QByteArray plac = bytes_of(st_.data.plac());
+    WeighingForm f = final_form(25000, 10000, "0");
+    f.request.mode = WeighingMode(mode);
+    f.proposed_doc = "dw-5/2026";
+    f.weight_doc = "  "; // the operator cleared the editable number field
+    StoreProgress p;
+    const StoreResult r = store_weighing(st_, f, no_prints_, p);
+    QCOMPARE(r.status, StoreResult::NotStored);
+    QCOMPARE(r.message, QString::fromUtf8("Numer dokumentu wagowego nie może być pusty!"));
+    QCOMPARE(r.focus, StoreResult::WeightDoc);
+    QCOMPARE(bytes_of(st_.data.plac()), plac);
+    QVERIFY(!QFile::exists(st_.data.file("202612.txt")));
+    QVERIFY(!QFile::exists(st_.data.nast_dok())); // no number taken either
 }
 
 QTEST_GUILESS_MAIN(TestStoreWeighing)

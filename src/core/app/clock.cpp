@@ -6,3 +6,9 @@ QDateTime SystemClock::now() const
 {
     return wall_clock(QDateTime::currentDateTime());
 }
+
+const Clock &system_clock()
+{
+    static const SystemClock clock;
+    return clock;
+}

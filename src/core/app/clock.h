@@ -17,6 +17,9 @@ public:
     QDateTime now() const override;
 };
 
+// The wall clock every station starts with; tests put in a FixedClock.
+const Clock &system_clock();
+
 class FixedClock : public Clock
 {
 public:

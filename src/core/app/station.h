@@ -23,8 +23,9 @@ struct Station
     MessageTable messages;
     NetSettings net;
     QString operator_name;
-    DocCounter document_counter; // the number the next new document carries
-    const Clock *clock = nullptr;
+    DocCounter document_counter;          // the number the next new document carries
+    double memorised_mass = 0;            // BBweight_memo's sum, kept for the run
+    const Clock *clock = &system_clock(); // never null: "now" of every rule comes from here
 
     QString reports_dir() const { return working_directory + QStringLiteral("/raporty/"); }
 };

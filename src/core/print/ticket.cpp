@@ -2,10 +2,11 @@
 
 #include "core/print/document_texts.h"
 #include "core/store/codepage.h"
+#include "core/store/text_file.h"
 #include "core/store/texts.h"
 
 #include <QEventLoop>
-#include <QFile>
+#include <QIODevice>
 #include <QPointer>
 #include <QTimer>
 
@@ -94,19 +95,8 @@ w_record ticket_test_record(const w_record &print_record)
 TicketStatus send_ticket(const QByteArray &printer_bytes, const QString &working_directory,
                          QIODevice *port, int pause_ms, QString *error)
 {
-    QFile file(ticket_file_path(working_directory));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-        file.write(printer_bytes) != printer_bytes.size() || !file.flush()) {
-        if (error)
-            *error = file.errorString();
+    if (!write_file_bytes(ticket_file_path(working_directory), printer_bytes, error))
         return TicketStatus::FileFailed;
-    }
-    file.close();
-    if (file.error() != QFileDevice::NoError) {
-        if (error)
-            *error = file.errorString();
-        return TicketStatus::FileFailed;
-    }
 
     // The port belongs to the main window; the pauses run the event loop, so
     // hold it by a guard rather than trust it to live through them.

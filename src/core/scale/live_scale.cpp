@@ -10,8 +10,7 @@ namespace {
 
 QDateTime now_of(const Station &station)
 {
-    static const SystemClock system_clock;
-    return (station.clock ? station.clock : &system_clock)->now();
+    return station.clock->now();
 }
 
 } // namespace

@@ -153,6 +153,11 @@ bool write_lines(const QString &path, const QStringList &lines, QString *error)
     return commit_bytes(path, bytes, error) == RewriteStatus::Ok;
 }
 
+bool write_file_bytes(const QString &path, const QByteArray &bytes, QString *error)
+{
+    return commit_bytes(path, bytes, error) == RewriteStatus::Ok;
+}
+
 bool write_transient_lines(const QString &path, const QStringList &lines, QString *error)
 {
     QByteArray bytes;

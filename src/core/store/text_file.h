@@ -37,6 +37,10 @@ bool append_log_lines(const QString &path, const QStringList &lines, QString *er
 // folder, flushed to disk and renamed over the target, so the target always
 // holds either its old or its new content, whatever happens in between.
 bool write_lines(const QString &path, const QStringList &lines, QString *error = nullptr);
+// Replaces a file whole with bytes already in their final form (the ticket
+// file holds the printer's own bytes), as write_lines does.
+bool write_file_bytes(const QString &path, const QByteArray &bytes, QString *error = nullptr);
+
 // The same without waiting for the disk, for a file that is rewritten several
 // times a second and only matters while the program runs (the weight file).
 bool write_transient_lines(const QString &path, const QStringList &lines, QString *error = nullptr);

@@ -106,7 +106,7 @@ void print_table(const Station &station, Dialogs &dialogs, const Platform &platf
 {
     if (!dialogs.confirm(parent, table.question))
         return;
-    const QDateTime now = station.clock ? station.clock->now() : QDateTime::currentDateTime();
+    const QDateTime now = station.clock->now();
     QPrinter printer(QPrinter::HighResolution);
     prepare_table_printer(printer, printer_to_use(station.settings.Nazwa_drukarki, platform), table,
                           now);

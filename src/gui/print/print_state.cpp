@@ -31,6 +31,6 @@ DocumentContent document_content(const Station &station, const PrintState &state
     c.settings = &station.settings;
     c.messages = &station.messages;
     c.logo_size = state.logo.size();
-    c.printed_at = station.clock ? station.clock->now() : wall_clock(QDateTime::currentDateTime());
+    c.printed_at = station.clock->now();
     return c;
 }

@@ -263,6 +263,11 @@ void WeighingOperations::store_vehicle_tare()
         c_.dialogs.error(c_.window, stored.error.text());
 }
 
+double WeighingOperations::memorised_mass() const
+{
+    return c_.station.memorised_mass;
+}
+
 void WeighingOperations::memorise_mass()
 {
     const MessageTable &m = c_.station.messages;
@@ -275,29 +280,31 @@ void WeighingOperations::memorise_mass()
     }
     const int decimals = c_.station.settings.Ilosc_miejsc_dziesietnych;
     const QChar sep = c_.station.decimal_separator;
-    if (memorised_ != 0) {
+    if (c_.station.memorised_mass != 0) {
         const QString text =
             m.text("M_FMAIN_MEMO_ALREADY_EXISTS") + QLatin1Char(' ') +
-            with_decimal_separator(mass_text(memorised_, decimals), sep) + QStringLiteral(".") +
-            kCr + kCr + m.text("M_FMAIN_MEMO_ALREADY_EXISTS_OPTIONS") + QLatin1Char(' ') + kCr +
-            QStringLiteral("  ") + m.text("M_FMAIN_MEMO_ALREADY_EXISTS_OPT_YES") + kCr +
-            QStringLiteral("  ") + m.text("M_FMAIN_MEMO_ALREADY_EXISTS_OPT_NO") + kCr +
-            QStringLiteral("  ") + m.text("M_FMAIN_MEMO_ALREADY_EXISTS_OPT_CANCEL");
+            with_decimal_separator(mass_text(c_.station.memorised_mass, decimals), sep) +
+            QStringLiteral(".") + kCr + kCr + m.text("M_FMAIN_MEMO_ALREADY_EXISTS_OPTIONS") +
+            QLatin1Char(' ') + kCr + QStringLiteral("  ") +
+            m.text("M_FMAIN_MEMO_ALREADY_EXISTS_OPT_YES") + kCr + QStringLiteral("  ") +
+            m.text("M_FMAIN_MEMO_ALREADY_EXISTS_OPT_NO") + kCr + QStringLiteral("  ") +
+            m.text("M_FMAIN_MEMO_ALREADY_EXISTS_OPT_CANCEL");
         switch (c_.dialogs.ask_yes_no_cancel(c_.window, text)) {
         case Dialogs::Answer::Yes:
-            memorised_ += mass;
+            c_.station.memorised_mass += mass;
             break;
         case Dialogs::Answer::No:
-            memorised_ = mass;
+            c_.station.memorised_mass = mass;
             break;
         default:
             break;
         }
     } else {
-        memorised_ = mass;
+        c_.station.memorised_mass = mass;
     }
     QApplication::clipboard()->setText(
-        with_decimal_separator(mass_text(memorised_, decimals), sep));
+        with_decimal_separator(mass_text(c_.station.memorised_mass, decimals), sep));
     c_.dialogs.information(c_.window, m.text("M_FMAIN_MEMO_VALUE") + QLatin1Char(' ') +
-                                          mass_text(memorised_, decimals) + QStringLiteral("."));
+                                          mass_text(c_.station.memorised_mass, decimals) +
+                                          QStringLiteral("."));
 }

@@ -43,7 +43,7 @@ public:
     void store_vehicle_tare(); // BBweight_car_tare
     void memorise_mass();      // BBweight_memo
 
-    double memorised_mass() const { return memorised_; }
+    double memorised_mass() const;
 
 private:
     bool display_check();
@@ -59,5 +59,4 @@ private:
     void load_counter();
 
     Context c_;
-    double memorised_ = 0;
 };

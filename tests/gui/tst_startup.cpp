@@ -1,7 +1,7 @@
 #include "core/app/instance_marker.h"
 #include "gui/app/TForm1.h"
-#include "gui/app/status_panel.h"
 #include "gui/app/startup.h"
+#include "gui/app/status_panel.h"
 #include "support/scratch_station.h"
 #include "support/scripted_dialogs.h"
 

@@ -34,9 +34,8 @@ void TestStationFile::load_data()
                       "[waga]\nodczyt_wagi_z_pliku=1\nzapis_wagi_do_pliku=0\n")
         << "/dev/ttyUSB0"
         << "/dev/serial/by-id/usb-x if00" << true << false << 0;
-    QTest::newRow("nothing on COM1 at this station")
-        << QByteArray("[porty]\nCOM1=Brak\n") << ""
-        << "/dev/ttyS15" << false << true << 0;
+    QTest::newRow("nothing on COM1 at this station") << QByteArray("[porty]\nCOM1=Brak\n") << ""
+                                                     << "/dev/ttyS15" << false << true << 0;
     QTest::newRow("keys of the wrong section or range")
         << QByteArray("COM1=/dev/a\n[porty]\nCOM17=/dev/b\nCOM0=/dev/c\nCOM1=\n"
                       "[waga]\nodczyt_wagi_z_pliku=tak\nno equals sign\n")

@@ -133,7 +133,6 @@ struct MasterFixture
     Station station;
     ScriptedDialogs dialogs;
     Platform platform;
-    bool unreachable = false;
 
     MasterFixture()
     {
@@ -146,10 +145,5 @@ struct MasterFixture
         platform.installed_printers = [] { return QStringList{"PDF"}; };
         platform.default_printer = [] { return QStringLiteral("PDF"); };
         platform.free_bytes = [](const QString &) { return qint64(1) << 40; };
-    }
-
-    std::function<bool()> folder_check()
-    {
-        return [this] { return unreachable; };
     }
 };

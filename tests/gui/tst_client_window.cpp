@@ -57,7 +57,6 @@ void TestClientWindow::open(const QStringList &lines)
 {
     f_->dir.put("klient.txt", crlf(lines));
     w_ = std::make_unique<TFclient>(f_->station, f_->dialogs, f_->platform);
-    w_->set_folder_check(f_->folder_check());
     QVERIFY(show_active(w_.get()));
 }
 
@@ -257,7 +256,7 @@ void TestClientWindow::picking()
 void TestClientWindow::editor_checks_in_order()
 {
     open({kAlfa});
-    f_->unreachable = true;
+    f_->station.folder_reachable = false;
     when_shown<TFclient_edit>([this](TFclient_edit *e) {
         auto *code = child<QLineEdit>(e, "Eclient_code");
         auto *ok = child<QPushButton>(e, "BBok");
@@ -267,7 +266,7 @@ void TestClientWindow::editor_checks_in_order()
         QVERIFY(focused(child<QLineEdit>(e, "Eclient_shortname")));
         code->clear();
         ok->click();
-        f_->unreachable = false;
+        f_->station.folder_reachable = true;
         ok->click();
         QVERIFY(focused(code));
         code->setText("K");

@@ -12,6 +12,7 @@
 #include "master_fixture.h"
 
 #include <QFrame>
+#include <QDir>
 #include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
@@ -104,7 +105,10 @@ void TestMainMasterWindows::buttons_open_each_window_once()
 
 void TestMainMasterWindows::refused_while_unreachable()
 {
-    child<QLabel>(w_, "Lerror_refreshing_lvsite")->show();
+    // The file server goes away: the next tick of the watch notices it.
+    QDir work(st_->working_directory());
+    QVERIFY(work.rename("dane", "dane.odlaczone"));
+    w_->refresh_from_network();
     QVERIFY(w_->network_error_shown());
     bool opened = false;
     for (const char *name : {"BBclient", "BBmaterial", "BBcars"}) {
@@ -122,8 +126,12 @@ void TestMainMasterWindows::refused_while_unreachable()
     const QString refusal =
         QString::fromUtf8("Błąd! Brak połączenia z serwerem! Proszę spróbować ponownie za chwilę!");
     QCOMPARE(dialogs_.errors(), (QStringList{refusal, refusal, refusal}));
+    QVERIFY(work.rename("dane.odlaczone", "dane"));
+    w_->refresh_from_network();
+    QVERIFY(!w_->network_error_shown());
 
-    // The editors refuse to store too.
+    // The editors refuse to store too, when the folder goes while they are open.
+    startup_->station().folder_reachable = false;
     when_shown<TFmaterial_edit>([](TFmaterial_edit *e) {
         child<QLineEdit>(e, "Ematerial_name")->setText("Glina");
         child<QPushButton>(e, "BBok")->click();

@@ -60,7 +60,6 @@ void TestMaterialWindow::open(const QStringList &lines, const QStringList &vat)
     f_->dir.put("vat.txt", crlf(vat));
     f_->dir.put("material.txt", crlf(lines));
     w_ = std::make_unique<TFmaterial>(f_->station, f_->dialogs, f_->platform);
-    w_->set_folder_check(f_->folder_check());
     QVERIFY(show_active(w_.get()));
 }
 
@@ -174,7 +173,7 @@ void TestMaterialWindow::duplicates_and_delete()
 void TestMaterialWindow::editor_checks_in_order()
 {
     open({kPiasek});
-    f_->unreachable = true;
+    f_->station.folder_reachable = false;
     QStringList focus_after;
     when_shown<TFmaterial_edit>([this, &focus_after](TFmaterial_edit *e) {
         auto *ok = child<QPushButton>(e, "BBok");
@@ -184,7 +183,7 @@ void TestMaterialWindow::editor_checks_in_order()
         };
         child<QLineEdit>(e, "Ematerial_code")->clear();
         press();
-        f_->unreachable = false;
+        f_->station.folder_reachable = true;
         press();
         child<QLineEdit>(e, "Ematerial_code")->setText("9");
         press();

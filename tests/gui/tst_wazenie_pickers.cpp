@@ -57,7 +57,6 @@ void TestWazeniePickers::init()
     clients_ = std::make_unique<TFclient>(f_->station, f_->dialogs, f_->platform);
     materials_ = std::make_unique<TFmaterial>(f_->station, f_->dialogs, f_->platform);
     dlg_ = std::make_unique<TFwazenie>(f_->station, f_->dialogs);
-    dlg_->set_folder_check(f_->folder_check());
     dlg_->set_pickers(clients_.get(), materials_.get());
 }
 
@@ -201,7 +200,7 @@ void TestWazeniePickers::material_and_carrier()
 void TestWazeniePickers::refused_while_unreachable()
 {
     prepare(WeighingMode::Initial);
-    f_->unreachable = true;
+    f_->station.folder_reachable = false;
     bool opened = false;
     for (const char *name : {"BBclient", "BBmaterial", "BBtransport"}) {
         // A picker that opened anyway is closed again so the test can end.

@@ -23,8 +23,11 @@ struct Station
     MessageTable messages;
     NetSettings net;
     QString operator_name;
-    DocCounter document_counter;          // the number the next new document carries
-    double memorised_mass = 0;            // BBweight_memo's sum, kept for the run
+    DocCounter document_counter; // the number the next new document carries
+    double memorised_mass = 0;   // BBweight_memo's sum, kept for the run
+    // Whether the shared data folder answers; fed by the shared-folder
+    // watch, read by everything that would change shared data.
+    bool folder_reachable = true;
     const Clock *clock = &system_clock(); // never null: "now" of every rule comes from here
 
     QString reports_dir() const { return working_directory + QStringLiteral("/raporty/"); }

@@ -1,20 +1,14 @@
 #include "core/masterdata/master_forms.h"
 
+#include "core/store/data_folder.h"
 #include "core/store/fields.h"
 #include "core/store/texts.h"
 #include "core/weighing/weighing_values.h"
 
-namespace {
-
-const QString kUnreachable =
-    QString::fromUtf8("Błąd! Brak połączenia z serwerem! Proszę spróbować ponownie za chwilę!");
-
-} // namespace
-
 ClientCheck check_client(const client_record &c, bool reachable, const MessageTable &messages)
 {
     if (!reachable)
-        return {kUnreachable, ClientField::None};
+        return {folder_unreachable_text(), ClientField::None};
     if (c.code.isEmpty())
         return {messages.text("M_FNEW_CLI_CODE_CANT_BE_EMPTY"), ClientField::Code};
     if (c.shortname.isEmpty())
@@ -49,7 +43,7 @@ MaterialCheck check_material(const MaterialForm &form, bool reachable, bool card
         return c;
     };
     if (!reachable)
-        return refuse(kUnreachable, MaterialField::None);
+        return refuse(folder_unreachable_text(), MaterialField::None);
     if (form.code.isEmpty())
         return refuse(messages.text("M_FNEW_MAT_CODE_CANT_BE_EMPTY"), MaterialField::Code);
     if (form.name.isEmpty())

@@ -15,3 +15,8 @@ bool DataFolder::exists() const
 {
     return QFileInfo(dir).isDir();
 }
+
+QString folder_unreachable_text()
+{
+    return QStringLiteral("Błąd! Brak połączenia z serwerem! Proszę spróbować ponownie za chwilę!");
+}

@@ -2,6 +2,10 @@
 
 #include <QString>
 
+// What the operator is told when a change is refused while a shared data
+// folder cannot be reached.
+QString folder_unreachable_text();
+
 // The data folder `dane/` of the working directory at start-up, and the
 // absolute path of every file of the data set. Fixed for the whole run, so a
 // later change of the working directory does not move the data.

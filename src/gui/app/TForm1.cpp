@@ -8,6 +8,7 @@
 #include "core/print/open_weighings_table.h"
 #include "core/scale/scale.h"
 #include "gui/app/dialogs.h"
+#include "gui/app/folder_check.h"
 #include "gui/app/icons.h"
 #include "gui/app/main_lists_view.h"
 #include "gui/app/platform.h"
@@ -75,28 +76,24 @@ void TForm1::build_master_windows()
 {
     // Created once for the whole run, like every window; each reads its file
     // again when it is shown.
-    auto folder_check = [this] { return network_error_shown(); };
     clients_ = new TFclient(station_, dialogs_, platform_, this);
-    clients_->set_folder_check(folder_check);
     materials_ = new TFmaterial(station_, dialogs_, platform_, this);
-    materials_->set_folder_check(folder_check);
     cars_ = new TFcars(station_, dialogs_, platform_, this);
-    cars_->set_folder_check(folder_check);
     cars_->set_client_picker(clients_);
     wazenie_->set_pickers(clients_, materials_);
 
     connect(ui->BBclient, &QAbstractButton::clicked, this, [this] {
-        if (!refuse_while_unreachable())
+        if (!refuse_while_unreachable(station_, dialogs_, this))
             clients_->browse();
     });
     connect(ui->BBmaterial, &QAbstractButton::clicked, this, [this] {
-        if (refuse_while_unreachable())
+        if (refuse_while_unreachable(station_, dialogs_, this))
             return;
         materials_->browse();
         lists_->refill_observed_list();
     });
     connect(ui->BBcars, &QAbstractButton::clicked, this, [this] {
-        if (!refuse_while_unreachable())
+        if (!refuse_while_unreachable(station_, dialogs_, this))
             cars_->browse();
     });
 }
@@ -176,7 +173,6 @@ void TForm1::connect_operations()
     ticket_window_ = new TFprint_comportprinter(station_, dialogs_, *print_state_, this);
 
     wazenie_ = new TFwazenie(station_, dialogs_, this);
-    wazenie_->set_folder_check([this] { return network_error_shown(); });
     // Storing a final or single weighing offers the document and the ticket
     // of the weighing before anything is written.
     StoreHooks hooks;
@@ -193,8 +189,7 @@ void TForm1::connect_operations()
     wazenie_->set_hooks(hooks);
     operations_ = new WeighingOperations({station_, dialogs_, this, *lists_, *wazenie_,
                                           [this] { return scale_->live().display_text(); },
-                                          [this] { return weight_display_->Ljednost->text(); },
-                                          [this] { return network_error_shown(); }},
+                                          [this] { return weight_display_->Ljednost->text(); }},
                                          this);
     auto on = [this](QAbstractButton *b, void (WeighingOperations::*op)()) {
         connect(b, &QAbstractButton::clicked, operations_, op);
@@ -308,6 +303,7 @@ bool TForm1::network_error_shown() const
 void TForm1::refresh_from_network()
 {
     const NetworkWatch::Tick t = network_->tick();
+    station_.folder_reachable = t.reachable;
     ui->Lerror_refreshing_lvsite->setVisible(!t.reachable);
     if (!t.reachable || !t.changed)
         return;
@@ -315,16 +311,6 @@ void TForm1::refresh_from_network()
     lists_->refill_observed_list();
     lists_->refill_finished_list();
     // The automatic-capture marker of other stations is followed here.
-}
-
-bool TForm1::refuse_while_unreachable()
-{
-    if (!network_error_shown())
-        return false;
-    dialogs_.error(
-        this,
-        QStringLiteral("Błąd! Brak połączenia z serwerem! Proszę spróbować ponownie za chwilę!"));
-    return true;
 }
 
 void TForm1::apply_resize_rules()

@@ -88,7 +88,6 @@ private:
     Station &station_;
     Dialogs &dialogs_;
     const Platform &platform_;
-    bool refuse_while_unreachable();
 
     std::array<StatusPanel *, 10> panels_{};
     MainListsView *lists_ = nullptr;

@@ -140,12 +140,6 @@ void MasterListWindow::focus_search()
     c_.search->setFocus();
 }
 
-void MasterListWindow::refuse_unreachable()
-{
-    dialogs_.error(this, QString::fromUtf8("Błąd! Brak połączenia z serwerem! Proszę spróbować "
-                                           "ponownie za chwilę!"));
-}
-
 void MasterListWindow::search_edited(const QString &text)
 {
     const QString upper = polish_upper(text);

@@ -32,12 +32,6 @@ public:
 
     MasterListWindow(Station &station, Dialogs &dialogs, const Platform &platform, QWidget *parent);
 
-    // True while the shared data folder cannot be reached.
-    void set_folder_check(std::function<bool()> unreachable)
-    {
-        unreachable_ = std::move(unreachable);
-    }
-
     // Shows the window modally to manage the data.
     void browse();
     // Shows it to pick a row; true when the operator chose one.
@@ -87,8 +81,6 @@ protected:
     // the list when asked. An empty list keeps nothing selected.
     void select_row(int row, bool focus_list = false);
     void focus_search();
-    bool unreachable() const { return unreachable_ && unreachable_(); }
-    void refuse_unreachable();
 
     void showEvent(QShowEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
@@ -105,5 +97,4 @@ private:
     Controls c_;
     Mode mode_ = Mode::Manage;
     QString filter_;
-    std::function<bool()> unreachable_;
 };

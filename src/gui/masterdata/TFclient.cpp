@@ -47,7 +47,6 @@ TFclient::TFclient(Station &station, Dialogs &dialogs, const Platform &platform,
     ui->SBprint->setToolTip(QString::fromUtf8("Drukuj tabelę kontrahentów"));
 
     editor_ = new TFclient_edit(station_, dialogs_, this);
-    editor_->set_folder_check([this] { return unreachable(); });
     connect(ui->BBadd, &QPushButton::clicked, this, &TFclient::add);
     connect(ui->BBedit, &QPushButton::clicked, this, &TFclient::edit);
     connect(ui->BBdelete, &QPushButton::clicked, this, &TFclient::remove);

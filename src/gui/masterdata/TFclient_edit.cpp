@@ -51,7 +51,7 @@ client_record TFclient_edit::client() const
 
 void TFclient_edit::accept()
 {
-    const bool reachable = !(unreachable_ && unreachable_());
+    const bool reachable = station_.folder_reachable;
     const ClientCheck check = check_client(client(), reachable, station_.messages);
     if (check.message.isEmpty()) {
         QDialog::accept();

@@ -23,11 +23,6 @@ public:
     TFclient_edit(Station &station, Dialogs &dialogs, QWidget *parent = nullptr);
     ~TFclient_edit() override;
 
-    void set_folder_check(std::function<bool()> unreachable)
-    {
-        unreachable_ = std::move(unreachable);
-    }
-
     // Fills the fields; the focus starts in the code.
     void set_client(const client_record &client);
     client_record client() const;
@@ -39,5 +34,4 @@ private:
     std::unique_ptr<Ui::TFclient_edit> ui;
     Station &station_;
     Dialogs &dialogs_;
-    std::function<bool()> unreachable_;
 };

@@ -53,7 +53,6 @@ TFmaterial::TFmaterial(Station &station, Dialogs &dialogs, const Platform &platf
     ui->SBprint->setToolTip(QString::fromUtf8("Drukuj tabelę materiałów"));
 
     editor_ = new TFmaterial_edit(station_, dialogs_, this);
-    editor_->set_folder_check([this] { return unreachable(); });
     connect(ui->BBadd, &QPushButton::clicked, this, &TFmaterial::add);
     connect(ui->BBedit, &QPushButton::clicked, this, &TFmaterial::edit);
     connect(ui->BBdelete, &QPushButton::clicked, this, &TFmaterial::remove);

@@ -127,7 +127,7 @@ bool TFmaterial_edit::eventFilter(QObject *watched, QEvent *event)
 
 void TFmaterial_edit::accept()
 {
-    const bool reachable = !(unreachable_ && unreachable_());
+    const bool reachable = station_.folder_reachable;
     const MaterialCheck check =
         check_material(form(), reachable, card_reader_shown_,
                        station_.settings.Ilosc_miejsc_dziesietnych, station_.messages);

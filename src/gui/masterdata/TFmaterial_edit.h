@@ -27,10 +27,6 @@ public:
     TFmaterial_edit(Station &station, Dialogs &dialogs, QWidget *parent = nullptr);
     ~TFmaterial_edit() override;
 
-    void set_folder_check(std::function<bool()> unreachable)
-    {
-        unreachable_ = std::move(unreachable);
-    }
     void set_card_reader_shown(bool shown);
 
     // The VAT rate is the list's entry equal to the form's, else the first.
@@ -54,7 +50,6 @@ private:
     std::unique_ptr<Ui::TFmaterial_edit> ui;
     Station &station_;
     Dialogs &dialogs_;
-    std::function<bool()> unreachable_;
     QStringList vat_list_;
     m_record material_;
     bool card_reader_shown_ = true; // the card code is checked only while shown

@@ -16,6 +16,7 @@
 #include "core/weighing/vehicle_lists.h"
 #include "core/weighing/weighing_values.h"
 #include "gui/app/dialogs.h"
+#include "gui/app/folder_check.h"
 #include "gui/app/icons.h"
 #include "gui/masterdata/editor_fields.h"
 #include "gui/weighing/combo_text.h"
@@ -491,11 +492,8 @@ void TFwazenie::focus_field(StoreResult::Field field)
 
 void TFwazenie::accept()
 {
-    if (unreachable_ && unreachable_()) {
-        dialogs_.error(this, QStringLiteral("Błąd! Brak połączenia z serwerem! Proszę spróbować "
-                                            "ponownie za chwilę!"));
+    if (refuse_while_unreachable(station_, dialogs_, this))
         return;
-    }
     result_ = store_weighing(station_, form(), hooks_, progress_);
     if (result_.status == StoreResult::Stored) {
         QDialog::accept();

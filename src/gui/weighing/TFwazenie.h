@@ -30,12 +30,8 @@ public:
     TFwazenie(Station &station, Dialogs &dialogs, QWidget *parent = nullptr);
     ~TFwazenie() override;
 
-    // The printouts and the shared-folder state, from the main window.
+    // The printouts, from the main window.
     void set_hooks(StoreHooks hooks) { hooks_ = std::move(hooks); }
-    void set_folder_check(std::function<bool()> unreachable)
-    {
-        unreachable_ = std::move(unreachable);
-    }
     // The windows the "Wybierz" buttons pick clients, carriers and materials from.
     void set_pickers(TFclient *clients, TFmaterial *materials);
 
@@ -79,7 +75,6 @@ private:
     void word_add(QComboBox *box, WordList list);
     void word_remove(QComboBox *box, WordList list);
     void focus_field(StoreResult::Field field);
-    bool refuse_while_unreachable();
     void pick_client();
     void fill_client_vehicles();
     void pick_transport();
@@ -89,7 +84,6 @@ private:
     Station &station_;
     Dialogs &dialogs_;
     StoreHooks hooks_;
-    std::function<bool()> unreachable_;
     TFclient *clients_ = nullptr;
     TFmaterial *materials_ = nullptr;
     WeighingRequest request_;

@@ -8,6 +8,7 @@
 #include "core/store/texts.h"
 #include "core/weighing/vehicle_lists.h"
 #include "gui/app/dialogs.h"
+#include "gui/app/folder_check.h"
 #include "gui/masterdata/TFclient.h"
 #include "gui/masterdata/TFmaterial.h"
 #include "gui/masterdata/editor_fields.h"
@@ -33,18 +34,9 @@ void TFwazenie::set_pickers(TFclient *clients, TFmaterial *materials)
             Qt::UniqueConnection);
 }
 
-bool TFwazenie::refuse_while_unreachable()
-{
-    if (!unreachable_ || !unreachable_())
-        return false;
-    dialogs_.error(this, QString::fromUtf8("Błąd! Brak połączenia z serwerem! Proszę spróbować "
-                                           "ponownie za chwilę!"));
-    return true;
-}
-
 void TFwazenie::pick_client()
 {
-    if (!clients_ || refuse_while_unreachable())
+    if (!clients_ || refuse_while_unreachable(station_, dialogs_, this))
         return;
     if (clients_->pick()) {
         const client_record c = clients_->picked();
@@ -104,7 +96,7 @@ void TFwazenie::fill_client_vehicles()
 
 void TFwazenie::pick_transport()
 {
-    if (!clients_ || refuse_while_unreachable() || !clients_->pick())
+    if (!clients_ || refuse_while_unreachable(station_, dialogs_, this) || !clients_->pick())
         return;
     const client_record c = clients_->picked();
     ui->Etransport_name->setText(c.name);
@@ -115,7 +107,7 @@ void TFwazenie::pick_transport()
 
 void TFwazenie::pick_material()
 {
-    if (!materials_ || refuse_while_unreachable() || !materials_->pick())
+    if (!materials_ || refuse_while_unreachable(station_, dialogs_, this) || !materials_->pick())
         return;
     const m_record m = materials_->picked();
     ui->Ematerial_code->setText(m.code);

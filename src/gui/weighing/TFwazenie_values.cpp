@@ -10,6 +10,7 @@
 #include "core/store/texts.h"
 #include "core/weighing/weighing_values.h"
 #include "gui/app/dialogs.h"
+#include "gui/app/folder_check.h"
 
 // --- net and money -----------------------------------------------------------
 
@@ -115,11 +116,8 @@ void TFwazenie::change_tare()
 
 void TFwazenie::take_vehicle_tare()
 {
-    if (unreachable_ && unreachable_()) {
-        dialogs_.error(this, QStringLiteral("Błąd! Brak połączenia z serwerem! Proszę spróbować "
-                                            "ponownie za chwilę!"));
+    if (refuse_while_unreachable(station_, dialogs_, this))
         return;
-    }
     set_tare(stored_tare(station_, polish_upper(ui->CBregistry->currentText()),
                          polish_upper(ui->CBregistry2->currentText())));
 }

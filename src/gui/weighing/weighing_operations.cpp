@@ -7,6 +7,7 @@
 #include "core/store/texts.h"
 #include "core/weighing/doc_counter.h"
 #include "gui/app/dialogs.h"
+#include "gui/app/folder_check.h"
 #include "gui/app/main_lists_view.h"
 #include "gui/weighing/TFwazenie.h"
 
@@ -16,8 +17,6 @@
 namespace {
 
 const QChar kCr = QLatin1Char('\r');
-const QString kNetworkError =
-    QStringLiteral("Błąd! Brak połączenia z serwerem! Proszę spróbować ponownie za chwilę!");
 const QString kNoConnectionDisplay = QStringLiteral("- - - - -");
 
 const QString kInitialPrefix =
@@ -75,14 +74,6 @@ int WeighingOperations::selected_open_row(bool pick_only_row)
                          c_.station.messages.text("M_FMAIN_BEGINNING_WEIGHT_NOT_SELECTED1") + kCr +
                              c_.station.messages.text("M_FMAIN_BEGINNING_WEIGHT_NOT_SELECTED2"));
     return row;
-}
-
-bool WeighingOperations::refuse_while_unreachable()
-{
-    if (!c_.network_error())
-        return false;
-    c_.dialogs.error(c_.window, kNetworkError);
-    return true;
 }
 
 void WeighingOperations::load_counter()
@@ -190,7 +181,7 @@ void WeighingOperations::delete_open()
                             c_.station.messages.text("M_FMAIN_CONFIRM_DELETE_BEGINNING_WEIGHT") +
                                 QLatin1Char(' ') + time_in + QStringLiteral(" ?")))
         return;
-    if (refuse_while_unreachable())
+    if (refuse_while_unreachable(c_.station, c_.dialogs, c_.window))
         return;
     const OpenWeighingKey key{open.cells[int(OpenColumn::Doc)],
                               open.cells[int(OpenColumn::Registry)], time_in};
@@ -221,7 +212,7 @@ void WeighingOperations::delete_finished()
                                            m.text("M_FMAIN_CONFIRM_DELETE_FINNISHED_WEIGHT3") +
                                            QLatin1Char(' ') + time_in))
         return;
-    if (refuse_while_unreachable())
+    if (refuse_while_unreachable(c_.station, c_.dialogs, c_.window))
         return;
     const FinishedWeighingKey key{doc, fin.cells[int(FinishedColumn::Registry)], time_in,
                                   fin.cells[int(FinishedColumn::TimeOut)]};

@@ -29,7 +29,6 @@ public:
         TFwazenie &document;
         std::function<QString()> display_text; // the live weight as shown
         std::function<QString()> unit_text;    // the unit label beside it
-        std::function<bool()> network_error;   // the shared folder is unreachable
     };
 
     explicit WeighingOperations(Context context, QObject *parent = nullptr);
@@ -55,7 +54,6 @@ private:
     // An initial or single weighing: a new document number, advanced on OK.
     bool new_document(WeighingMode mode, const QString &prefix);
     int selected_open_row(bool pick_only_row);
-    bool refuse_while_unreachable();
     void load_counter();
 
     Context c_;

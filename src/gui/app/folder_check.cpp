@@ -1,0 +1,12 @@
+#include "gui/app/folder_check.h"
+
+#include "core/app/station.h"
+#include "gui/app/dialogs.h"
+
+bool refuse_while_unreachable(const Station &station, Dialogs &dialogs, QWidget *parent)
+{
+    if (station.folder_reachable)
+        return false;
+    dialogs.error(parent, folder_unreachable_text());
+    return true;
+}

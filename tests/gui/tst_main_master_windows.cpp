@@ -11,8 +11,8 @@
 
 #include "master_fixture.h"
 
-#include <QFrame>
 #include <QDir>
+#include <QFrame>
 #include <QLabel>
 #include <QPushButton>
 #include <QToolButton>

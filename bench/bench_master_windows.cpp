@@ -2,7 +2,7 @@
 // 50,000 vehicles. Opening a window reads its file, and every key of a
 // search from the third character reads it again, so both must stay well
 // under the 100 ms an operator notices.
-#include "core/app/station.h"
+#include "core/station/station.h"
 #include "core/store/text_file.h"
 #include "gui/app/dialogs.h"
 #include "gui/app/platform.h"

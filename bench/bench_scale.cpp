@@ -2,11 +2,11 @@
 // parsing and normalising (port log included), then with the weight display
 // and with the frame log; and the memory of a long stream.
 
-#include "core/app/clock.h"
-#include "core/app/station.h"
 #include "core/scale/live_scale.h"
 #include "core/scale/port_log.h"
 #include "core/scale/weight_text.h"
+#include "core/station/clock.h"
+#include "core/station/station.h"
 #include "core/store/texts.h"
 #include "gui/scale/WeightDisplay.h"
 

@@ -3,7 +3,7 @@
 // A station in a scratch folder for the tests of the clients, materials and
 // vehicles windows, and the way their modal editors are driven.
 
-#include "core/app/station.h"
+#include "core/station/station.h"
 #include "core/store/codepage.h"
 #include "core/store/texts.h"
 #include "gui/app/platform.h"

@@ -1,7 +1,7 @@
 // Print jobs through the CUPS spooler to the cups-pdf queue "PDF" (the
 // default destination, set up by scripts/cups.sh): job titles as the spooler
 // sees them, and the PDF files the queue writes.
-#include "core/print/open_weighings_table.h"
+#include "core/app/open_weighings_table.h"
 #include "gui/print/TFprint_preview.h"
 #include "gui/print/line_printer.h"
 #include "print_fixture.h"

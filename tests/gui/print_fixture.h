@@ -3,7 +3,7 @@
 // A station with a finished weighing in its print record, the demo owner and
 // logo, for the printing tests, the screenshots and the benchmark.
 
-#include "core/app/station.h"
+#include "core/station/station.h"
 #include "core/store/texts.h"
 #include "gui/app/platform.h"
 #include "gui/print/print_state.h"

@@ -4,10 +4,10 @@
 #include "core/store/texts.h"
 #include "gui/app/TForm1.h"
 #include "gui/app/main_lists_view.h"
+#include "gui/app/main_window_actions.h"
 #include "gui/app/startup.h"
 #include "gui/app/status_panel.h"
 #include "gui/weighing/TFwazenie.h"
-#include "gui/weighing/weighing_operations.h"
 #include "support/scratch_station.h"
 #include "support/scripted_dialogs.h"
 
@@ -259,14 +259,14 @@ void TestMainWindow::copy_asks_for_start_row()
 void TestMainWindow::memorised_mass()
 {
     set_weight(1000);
-    w_->operations().memorise_mass();
-    QCOMPARE(w_->operations().memorised_mass(), 1000.0);
+    w_->actions().memorise_mass();
+    QCOMPARE(w_->actions().memorised_mass(), 1000.0);
     for (auto [answer, expected] :
          {std::pair{Dialogs::Answer::Yes, 2000.0}, std::pair{Dialogs::Answer::No, 1000.0},
           std::pair{Dialogs::Answer::Cancel, 1000.0}}) {
         dialogs_.answer(answer);
-        w_->operations().memorise_mass();
-        QCOMPARE(w_->operations().memorised_mass(), expected);
+        w_->actions().memorise_mass();
+        QCOMPARE(w_->actions().memorised_mass(), expected);
     }
     QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("1000"));
 }

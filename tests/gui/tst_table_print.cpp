@@ -1,6 +1,6 @@
 // A table printout on the line device, written to a PDF file of our own so
 // its text can be read back.
-#include "core/print/open_weighings_table.h"
+#include "core/app/open_weighings_table.h"
 #include "core/store/texts.h"
 #include "gui/print/line_printer.h"
 

@@ -1,4 +1,4 @@
-#include "core/app/station.h"
+#include "core/station/station.h"
 #include "core/store/codepage.h"
 #include "core/store/texts.h"
 #include "gui/weighing/TFwazenie.h"

@@ -16,11 +16,11 @@
 // A weighing is known by its registration, which no other weighing of any
 // station ever carries ("S3-000123"), so the logs of different stations can
 // be merged without a common clock.
-#include "core/app/clock.h"
-#include "core/app/station.h"
 #include "core/masterdata/material_record.h"
 #include "core/operations/operations.h"
 #include "core/operations/store_weighing.h"
+#include "core/station/clock.h"
+#include "core/station/station.h"
 #include "core/store/codepage.h"
 #include "core/store/data_lock.h"
 #include "core/store/data_operation.h"

@@ -5,10 +5,10 @@
 // process killed at a chosen file call; the fault test runs them here with
 // a failing call. Core only: the child links waga_core.
 
-#include "core/app/clock.h"
-#include "core/app/station.h"
 #include "core/operations/operations.h"
 #include "core/operations/store_weighing.h"
+#include "core/station/clock.h"
+#include "core/station/station.h"
 #include "core/store/codepage.h"
 #include "core/store/texts.h"
 

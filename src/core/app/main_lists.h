@@ -2,7 +2,7 @@
 
 #include "core/store/texts.h"
 
-#include "core/app/station.h"
+#include "core/station/station.h"
 #include "core/store/store_error.h"
 
 #include <QDate>

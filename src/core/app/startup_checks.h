@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/app/station.h"
+#include "core/station/station.h"
 
 #include <QStringList>
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "core/app/station.h"
 #include "core/masterdata/client_record.h"
 #include "core/masterdata/material_record.h"
 #include "core/operations/op_result.h"
 #include "core/operations/queries.h"
+#include "core/station/station.h"
 #include "core/store/record.h"
 
 #include <QString>

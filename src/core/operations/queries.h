@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/app/station.h"
 #include "core/masterdata/master_lists.h"
 #include "core/masterdata/vehicle_lookup.h"
+#include "core/station/station.h"
 #include "core/store/text_file.h"
 
 #include <QString>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/app/station.h"
+#include "core/station/station.h"
 #include "core/store/record.h"
 #include "core/weighing/weighing_form.h"
 

@@ -1,8 +1,8 @@
 #include "core/scale/live_scale.h"
 
-#include "core/app/clock.h"
-#include "core/app/station.h"
 #include "core/scale/frame_log.h"
+#include "core/station/clock.h"
+#include "core/station/station.h"
 #include "core/store/codepage.h"
 #include "core/store/texts.h"
 

@@ -1,6 +1,6 @@
 #include "core/scale/scale.h"
 
-#include "core/app/station.h"
+#include "core/station/station.h"
 
 #include <QDebug>
 

@@ -3,14 +3,15 @@
 #include "ui_TForm1.h"
 
 #include "core/app/network_watch.h"
+#include "core/app/open_weighings_table.h"
 #include "core/app/startup_checks.h"
-#include "core/app/station.h"
-#include "core/print/open_weighings_table.h"
 #include "core/scale/scale.h"
+#include "core/station/station.h"
 #include "gui/app/dialogs.h"
 #include "gui/app/folder_check.h"
 #include "gui/app/icons.h"
 #include "gui/app/main_lists_view.h"
+#include "gui/app/main_window_actions.h"
 #include "gui/app/platform.h"
 #include "gui/app/status_panel.h"
 #include "gui/masterdata/TFcars.h"
@@ -25,7 +26,6 @@
 #include "gui/scale/SimulationPanel.h"
 #include "gui/scale/WeightDisplay.h"
 #include "gui/weighing/TFwazenie.h"
-#include "gui/weighing/weighing_operations.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -68,7 +68,7 @@ TForm1::TForm1(Station &station, Dialogs &dialogs, const Platform &platform, QWi
         network_->tick(); // the lists were just filled: remember the folder's time
         Tauto_refresh_lvsite->start();
     }
-    connect_operations();
+    connect_actions();
     build_master_windows();
 }
 
@@ -161,7 +161,7 @@ void TForm1::set_technical_mode(bool on)
         small->setVisible(on);
 }
 
-void TForm1::connect_operations()
+void TForm1::connect_actions()
 {
     print_state_ = std::make_unique<PrintState>();
     QString owner_error;
@@ -187,23 +187,22 @@ void TForm1::connect_operations()
         return ticket_window_->run(true, scale_->ticket_printer_port().open_device());
     };
     wazenie_->set_hooks(hooks);
-    operations_ = new WeighingOperations({station_, dialogs_, this, *lists_, *wazenie_,
-                                          [this] { return scale_->live().display_text(); },
-                                          [this] { return weight_display_->Ljednost->text(); }},
-                                         this);
-    auto on = [this](QAbstractButton *b, void (WeighingOperations::*op)()) {
-        connect(b, &QAbstractButton::clicked, operations_, op);
+    actions_ = new MainWindowActions({station_, dialogs_, this, *lists_, *wazenie_,
+                                      [this] { return scale_->live().display_text(); },
+                                      [this] { return weight_display_->Ljednost->text(); }},
+                                     this);
+    auto on = [this](QAbstractButton *b, void (MainWindowActions::*op)()) {
+        connect(b, &QAbstractButton::clicked, actions_, op);
     };
-    on(ui->BBweight1, &WeighingOperations::initial_weighing);
-    on(ui->BBweight2, &WeighingOperations::final_weighing);
-    on(ui->BBweight_single, &WeighingOperations::single_weighing);
-    on(ui->BBedit_site, &WeighingOperations::edit_open);
-    on(ui->SBdel_site, &WeighingOperations::delete_open);
-    on(ui->SBdel_last, &WeighingOperations::delete_finished);
-    on(ui->BBweight_car_tare, &WeighingOperations::store_vehicle_tare);
-    on(ui->BBweight_memo, &WeighingOperations::memorise_mass);
-    connect(ui->LVsite, &QAbstractItemView::doubleClicked, operations_,
-            &WeighingOperations::edit_open);
+    on(ui->BBweight1, &MainWindowActions::initial_weighing);
+    on(ui->BBweight2, &MainWindowActions::final_weighing);
+    on(ui->BBweight_single, &MainWindowActions::single_weighing);
+    on(ui->BBedit_site, &MainWindowActions::edit_open);
+    on(ui->SBdel_site, &MainWindowActions::delete_open);
+    on(ui->SBdel_last, &MainWindowActions::delete_finished);
+    on(ui->BBweight_car_tare, &MainWindowActions::store_vehicle_tare);
+    on(ui->BBweight_memo, &MainWindowActions::memorise_mass);
+    connect(ui->LVsite, &QAbstractItemView::doubleClicked, actions_, &MainWindowActions::edit_open);
     ui->SBprint_lvbaza->show();
     connect(ui->SBprint_lvbaza, &QAbstractButton::clicked, this, [this] {
         print_table(station_, dialogs_, platform_, this,

@@ -20,7 +20,7 @@ class TFcars;
 class TFclient;
 class TFmaterial;
 class TFwazenie;
-class WeighingOperations;
+class MainWindowActions;
 class WeightDisplay;
 class IndicatorSelector;
 class PortLogPanel;
@@ -54,7 +54,7 @@ public:
 
     MainListsView &lists() const { return *lists_; }
     Scale &scale() const { return *scale_; }
-    WeighingOperations &operations() const { return *operations_; }
+    MainWindowActions &actions() const { return *actions_; }
     TFwazenie &weighing_document() const { return *wazenie_; }
     TFprint_preview &print_preview() const { return *preview_; }
     TFprint_comportprinter &ticket_window() const { return *ticket_window_; }
@@ -80,7 +80,7 @@ protected:
 private:
     void build_status_bar();
     void build_live_weight();
-    void connect_operations();
+    void connect_actions();
     void build_master_windows();
     void apply_resize_rules();
 
@@ -102,7 +102,7 @@ private:
     TFclient *clients_ = nullptr;
     TFmaterial *materials_ = nullptr;
     TFcars *cars_ = nullptr;
-    WeighingOperations *operations_ = nullptr;
+    MainWindowActions *actions_ = nullptr;
     QTimer *TimerComPort = nullptr;
     QTimer *Tread_curr_weight_from_file = nullptr;
     std::unique_ptr<NetworkWatch> network_;

@@ -1,6 +1,6 @@
 #include "gui/app/folder_check.h"
 
-#include "core/app/station.h"
+#include "core/station/station.h"
 #include "gui/app/dialogs.h"
 
 bool refuse_while_unreachable(const Station &station, Dialogs &dialogs, QWidget *parent)

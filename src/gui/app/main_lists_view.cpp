@@ -1,6 +1,6 @@
 #include "gui/app/main_lists_view.h"
 
-#include "core/app/station.h"
+#include "core/station/station.h"
 #include "gui/app/dialogs.h"
 #include "gui/app/icons.h"
 #include "gui/app/list_model.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/app/instance_marker.h"
-#include "core/app/station.h"
+#include "core/station/station.h"
 #include "gui/app/platform.h"
 
 #include <QString>

@@ -2,7 +2,7 @@
 
 #include "ui_TFcars_edit.h"
 
-#include "core/app/station.h"
+#include "core/station/station.h"
 #include "gui/app/dialogs.h"
 #include "gui/masterdata/TFclient.h"
 #include "gui/masterdata/editor_fields.h"

@@ -2,11 +2,11 @@
 
 #include "ui_TFclient.h"
 
-#include "core/app/station.h"
 #include "core/masterdata/master_copy.h"
 #include "core/masterdata/master_tables.h"
 #include "core/operations/operations.h"
 #include "core/operations/queries.h"
+#include "core/station/station.h"
 #include "gui/app/dialogs.h"
 #include "gui/app/wait_cursor.h"
 #include "gui/masterdata/MasterTableModel.h"

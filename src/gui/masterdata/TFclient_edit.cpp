@@ -2,8 +2,8 @@
 
 #include "ui_TFclient_edit.h"
 
-#include "core/app/station.h"
 #include "core/masterdata/master_forms.h"
+#include "core/station/station.h"
 #include "gui/app/dialogs.h"
 #include "gui/masterdata/editor_fields.h"
 

@@ -2,12 +2,12 @@
 
 #include "ui_TFmaterial.h"
 
-#include "core/app/station.h"
 #include "core/masterdata/master_copy.h"
 #include "core/masterdata/master_forms.h"
 #include "core/masterdata/master_tables.h"
 #include "core/operations/operations.h"
 #include "core/operations/queries.h"
+#include "core/station/station.h"
 #include "gui/app/dialogs.h"
 #include "gui/app/icons.h"
 #include "gui/app/wait_cursor.h"

@@ -2,9 +2,9 @@
 
 #include "ui_TFmaterial_edit.h"
 
-#include "core/app/station.h"
 #include "core/masterdata/word_lists.h"
 #include "core/operations/queries.h"
+#include "core/station/station.h"
 #include "core/store/texts.h"
 #include "gui/app/dialogs.h"
 #include "gui/masterdata/editor_fields.h"

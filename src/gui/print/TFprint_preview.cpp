@@ -2,8 +2,8 @@
 
 #include "ui_TFprint_preview.h"
 
-#include "core/app/station.h"
 #include "core/print/document_texts.h"
+#include "core/station/station.h"
 #include "gui/app/dialogs.h"
 #include "gui/print/document_print.h"
 #include "gui/print/print_state.h"

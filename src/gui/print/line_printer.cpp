@@ -1,6 +1,6 @@
 #include "gui/print/line_printer.h"
 
-#include "core/app/station.h"
+#include "core/station/station.h"
 #include "gui/app/dialogs.h"
 #include "gui/print/document_print.h"
 

@@ -1,6 +1,6 @@
 #include "gui/print/print_state.h"
 
-#include "core/app/station.h"
+#include "core/station/station.h"
 #include "core/store/texts.h"
 
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #include "gui/print/ticket_print.h"
 
-#include "core/app/station.h"
 #include "core/print/ticket.h"
+#include "core/station/station.h"
 #include "gui/app/dialogs.h"
 #include "gui/print/print_state.h"
 

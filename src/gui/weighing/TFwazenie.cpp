@@ -2,12 +2,12 @@
 
 #include "ui_TFwazenie.h"
 
-#include "core/app/station.h"
 #include "core/masterdata/vehicle_lookup.h"
 #include "core/masterdata/vehicle_tare.h"
 #include "core/masterdata/word_lists.h"
 #include "core/operations/operations.h"
 #include "core/operations/queries.h"
+#include "core/station/station.h"
 #include "core/store/fields.h"
 #include "core/store/record_file.h"
 #include "core/store/texts.h"

@@ -4,7 +4,7 @@
 
 #include "ui_TFwazenie.h"
 
-#include "core/app/station.h"
+#include "core/station/station.h"
 #include "core/store/texts.h"
 #include "core/weighing/vehicle_lists.h"
 #include "gui/app/dialogs.h"

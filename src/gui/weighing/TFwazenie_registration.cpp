@@ -4,9 +4,9 @@
 
 #include "ui_TFwazenie.h"
 
-#include "core/app/station.h"
 #include "core/masterdata/vehicle_lookup.h"
 #include "core/operations/queries.h"
+#include "core/station/station.h"
 #include "core/store/texts.h"
 #include "core/weighing/vehicle_lists.h"
 #include "gui/weighing/combo_text.h"

@@ -4,9 +4,9 @@
 
 #include "ui_TFwazenie.h"
 
-#include "core/app/station.h"
 #include "core/masterdata/vehicle_tare.h"
 #include "core/operations/queries.h"
+#include "core/station/station.h"
 #include "core/store/texts.h"
 #include "core/weighing/weighing_values.h"
 #include "gui/app/dialogs.h"

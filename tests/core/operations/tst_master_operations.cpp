@@ -2,8 +2,8 @@
 // a record changed elsewhere after it was read is left alone, two stations
 // adding at once get codes of their own, and a write that fails leaves every
 // file of the folder as it was.
-#include "core/app/station.h"
 #include "core/operations/operations.h"
+#include "core/station/station.h"
 #include "core/store/codepage.h"
 #include "core/store/data_lock.h"
 #include "core/store/file_io.h"

@@ -7,7 +7,7 @@
 #include <QTest>
 
 // Deleting a finished weighing gives back exactly the stock change it made.
-class TestWeighingOperations : public QObject
+class TestMainWindowActions : public QObject
 {
     Q_OBJECT
 private slots:
@@ -34,7 +34,7 @@ QString stock_of(const Station &s, const QString &name)
 
 } // namespace
 
-void TestWeighingOperations::delete_finished_gives_back_its_stock_data()
+void TestMainWindowActions::delete_finished_gives_back_its_stock_data()
 {
     QTest::addColumn<QString>("record"); // the month file's line
     QTest::addColumn<QStringList>("entries");
@@ -66,7 +66,7 @@ void TestWeighingOperations::delete_finished_gives_back_its_stock_data()
         << "-2000";
 }
 
-void TestWeighingOperations::delete_finished_gives_back_its_stock()
+void TestMainWindowActions::delete_finished_gives_back_its_stock()
 {
     QFETCH(QString, record);
     QFETCH(QStringList, entries);
@@ -90,7 +90,7 @@ void TestWeighingOperations::delete_finished_gives_back_its_stock()
     QVERIFY(left.isEmpty());
 }
 
-void TestWeighingOperations::delete_of_a_weighing_gone_elsewhere_keeps_the_stock()
+void TestMainWindowActions::delete_of_a_weighing_gone_elsewhere_keeps_the_stock()
 {
     QTemporaryDir dir;
     catalogue::Probe probe(dir.path());
@@ -106,5 +106,5 @@ void TestWeighingOperations::delete_of_a_weighing_gone_elsewhere_keeps_the_stock
     QCOMPARE(stock_of(s, "Piasek"), once);
 }
 
-QTEST_GUILESS_MAIN(TestWeighingOperations)
+QTEST_GUILESS_MAIN(TestMainWindowActions)
 #include "tst_weighing_operations.moc"

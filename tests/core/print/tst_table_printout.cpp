@@ -1,6 +1,6 @@
 // Table printouts as lines: the page frame, the cell rules and the columns of
 // the open weighings list.
-#include "core/print/open_weighings_table.h"
+#include "core/app/open_weighings_table.h"
 #include "core/store/record.h"
 #include "core/store/texts.h"
 

@@ -1,6 +1,6 @@
-#include "core/app/clock.h"
-#include "core/app/station.h"
 #include "core/scale/scale.h"
+#include "core/station/clock.h"
+#include "core/station/station.h"
 #include "core/store/texts.h"
 
 #include <QElapsedTimer>

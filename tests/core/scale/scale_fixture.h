@@ -1,9 +1,9 @@
 #pragma once
 
-#include "core/app/clock.h"
-#include "core/app/station.h"
 #include "core/scale/live_scale.h"
 #include "core/scale/port_log.h"
+#include "core/station/clock.h"
+#include "core/station/station.h"
 #include "core/store/texts.h"
 
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "core/app/clock.h"
+#include "core/station/clock.h"
 #include "core/store/record.h"
 #include "core/store/texts.h"
 #include "core/weighing/doc_counter.h"

@@ -1,6 +1,6 @@
-#include "core/app/station.h"
 #include "core/operations/store_weighing.h"
 #include "core/print/print_conditions.h"
+#include "core/station/station.h"
 #include "core/store/codepage.h"
 #include "core/store/record_file.h"
 #include "core/store/text_file.h"

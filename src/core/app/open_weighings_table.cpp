@@ -1,4 +1,4 @@
-#include "core/print/open_weighings_table.h"
+#include "core/app/open_weighings_table.h"
 
 TableDescription open_weighings_table(const MessageTable &messages, const QString &list_caption)
 {

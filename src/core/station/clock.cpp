@@ -1,4 +1,4 @@
-#include "core/app/clock.h"
+#include "core/station/clock.h"
 
 #include "core/store/texts.h"
 

@@ -1,9 +1,9 @@
-#include "gui/weighing/weighing_operations.h"
+#include "gui/app/main_window_actions.h"
 
 #include "core/app/main_lists.h"
-#include "core/app/station.h"
 #include "core/operations/operations.h"
 #include "core/operations/queries.h"
+#include "core/station/station.h"
 #include "core/store/texts.h"
 #include "core/weighing/doc_counter.h"
 #include "gui/app/dialogs.h"
@@ -28,12 +28,12 @@ const QString kSinglePrefix =
 
 } // namespace
 
-WeighingOperations::WeighingOperations(Context context, QObject *parent)
+MainWindowActions::MainWindowActions(Context context, QObject *parent)
     : QObject(parent), c_(std::move(context))
 {
 }
 
-bool WeighingOperations::display_check()
+bool MainWindowActions::display_check()
 {
     const QString shown = c_.display_text();
     if (!shown.isEmpty() && shown != kNoConnectionDisplay)
@@ -44,7 +44,7 @@ bool WeighingOperations::display_check()
     return false;
 }
 
-bool WeighingOperations::read_mass(const QString &prefix, double *mass)
+bool MainWindowActions::read_mass(const QString &prefix, double *mass)
 {
     const QString shown = c_.display_text();
     if (parse_number(shown, mass))
@@ -56,13 +56,13 @@ bool WeighingOperations::read_mass(const QString &prefix, double *mass)
     return false;
 }
 
-QString WeighingOperations::weighing_time() const
+QString MainWindowActions::weighing_time() const
 {
     // A captured weighing, when one is picked, gives its own time here.
     return datetime_text(c_.station.clock->now());
 }
 
-int WeighingOperations::selected_open_row(bool pick_only_row)
+int MainWindowActions::selected_open_row(bool pick_only_row)
 {
     int row = c_.lists.selected_open_row();
     if (row < 0 && pick_only_row && c_.lists.open_count() == 1) {
@@ -76,12 +76,12 @@ int WeighingOperations::selected_open_row(bool pick_only_row)
     return row;
 }
 
-void WeighingOperations::load_counter()
+void MainWindowActions::load_counter()
 {
     load_document_counter(c_.station);
 }
 
-WeighingRequest WeighingOperations::request(WeighingMode mode, double mass, int open_row) const
+WeighingRequest MainWindowActions::request(WeighingMode mode, double mass, int open_row) const
 {
     WeighingRequest r;
     r.mode = mode;
@@ -99,7 +99,7 @@ WeighingRequest WeighingOperations::request(WeighingMode mode, double mass, int 
     return r;
 }
 
-bool WeighingOperations::new_document(WeighingMode mode, const QString &prefix)
+bool MainWindowActions::new_document(WeighingMode mode, const QString &prefix)
 {
     double mass = 0;
     if (!display_check() || !read_mass(prefix, &mass))
@@ -112,13 +112,13 @@ bool WeighingOperations::new_document(WeighingMode mode, const QString &prefix)
     return c_.document.exec() == QDialog::Accepted;
 }
 
-void WeighingOperations::initial_weighing()
+void MainWindowActions::initial_weighing()
 {
     if (new_document(WeighingMode::Initial, kInitialPrefix))
         c_.lists.refill_open_list();
 }
 
-void WeighingOperations::final_weighing()
+void MainWindowActions::final_weighing()
 {
     const int row = selected_open_row(true);
     if (row < 0)
@@ -143,7 +143,7 @@ void WeighingOperations::final_weighing()
     c_.lists.refill_observed_list();
 }
 
-void WeighingOperations::single_weighing()
+void MainWindowActions::single_weighing()
 {
     if (!new_document(WeighingMode::Single, kSinglePrefix))
         return;
@@ -152,7 +152,7 @@ void WeighingOperations::single_weighing()
     c_.lists.select_newest_finished_row();
 }
 
-void WeighingOperations::edit_open()
+void MainWindowActions::edit_open()
 {
     const int row = selected_open_row(false);
     if (row < 0)
@@ -170,7 +170,7 @@ void WeighingOperations::edit_open()
     c_.lists.select_open_row(row);
 }
 
-void WeighingOperations::delete_open()
+void MainWindowActions::delete_open()
 {
     const int row = selected_open_row(false);
     if (row < 0)
@@ -194,7 +194,7 @@ void WeighingOperations::delete_open()
     c_.lists.refill_open_list();
 }
 
-void WeighingOperations::delete_finished()
+void MainWindowActions::delete_finished()
 {
     const MessageTable &m = c_.station.messages;
     const int row = c_.lists.selected_finished_row();
@@ -228,7 +228,7 @@ void WeighingOperations::delete_finished()
     c_.lists.refill_finished_list();
 }
 
-void WeighingOperations::store_vehicle_tare()
+void MainWindowActions::store_vehicle_tare()
 {
     const MessageTable &m = c_.station.messages;
     double mass = 0;
@@ -254,12 +254,12 @@ void WeighingOperations::store_vehicle_tare()
         c_.dialogs.error(c_.window, stored.error.text());
 }
 
-double WeighingOperations::memorised_mass() const
+double MainWindowActions::memorised_mass() const
 {
     return c_.station.memorised_mass;
 }
 
-void WeighingOperations::memorise_mass()
+void MainWindowActions::memorise_mass()
 {
     const MessageTable &m = c_.station.messages;
     if (!display_check())

@@ -1,4 +1,4 @@
-#include "core/store/net_settings.h"
+#include "core/settings/net_settings.h"
 
 #include <QFile>
 #include <QTemporaryDir>

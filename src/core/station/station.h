@@ -1,10 +1,10 @@
 #pragma once
 
-#include "core/app/clock.h"
 #include "core/settings/messages.h"
+#include "core/settings/net_settings.h"
 #include "core/settings/settings.h"
+#include "core/station/clock.h"
 #include "core/store/data_folder.h"
-#include "core/store/net_settings.h"
 #include "core/weighing/doc_counter.h"
 
 #include <QChar>

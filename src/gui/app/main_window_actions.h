@@ -16,7 +16,7 @@ class QWidget;
 // The weighing buttons of the main window and the edit and delete buttons
 // beside its lists: each checks what it needs, hands the weighing to the
 // weighing document and finishes the main window's part afterwards.
-class WeighingOperations : public QObject
+class MainWindowActions : public QObject
 {
     Q_OBJECT
 public:
@@ -31,7 +31,7 @@ public:
         std::function<QString()> unit_text;    // the unit label beside it
     };
 
-    explicit WeighingOperations(Context context, QObject *parent = nullptr);
+    explicit MainWindowActions(Context context, QObject *parent = nullptr);
 
     void initial_weighing();   // BBweight1
     void final_weighing();     // BBweight2

@@ -193,61 +193,61 @@ void TestStoreWeighing::mandatory_fields_data()
     QTest::addColumn<QString>("client_name");
     QTest::addColumn<QString>("message"); // empty: stored
     QTest::addColumn<int>("focus");
-    QTest::newRow("initial: no checks") << 1 << ""
+    QTest::newRow("initial: no checks") << int(WeighingMode::Initial) << ""
                                         << ""
                                         << ""
                                         << ""
                                         << ""
                                         << "" << 0;
-    QTest::newRow("edit open: no checks") << 3 << ""
+    QTest::newRow("edit open: no checks") << int(WeighingMode::EditOpen) << ""
                                           << ""
                                           << ""
                                           << ""
                                           << ""
                                           << "" << 0;
     QTest::newRow("final: registry first")
-        << 2 << ""
+        << int(WeighingMode::Final) << ""
         << ""
         << ""
         << ""
         << ""
         << "Numer rejestracyjny nie może być pusty!" << int(StoreResult::Registry);
     QTest::newRow("final: material code before name")
-        << 2 << "R"
+        << int(WeighingMode::Final) << "R"
         << ""
         << ""
         << ""
         << ""
         << "Kod materiału nie może być pusty!" << int(StoreResult::MaterialCode);
     QTest::newRow("final: material name")
-        << 2 << "R"
+        << int(WeighingMode::Final) << "R"
         << "1"
         << ""
         << ""
         << ""
         << "Nazwa materiału nie może być pusta!" << int(StoreResult::MaterialName);
     QTest::newRow("final: client code")
-        << 2 << "R"
+        << int(WeighingMode::Final) << "R"
         << "1"
         << "M"
         << ""
         << ""
         << "Kod kontrahenta nie może być pusty!" << int(StoreResult::ClientCode);
     QTest::newRow("final: client name")
-        << 2 << "R"
+        << int(WeighingMode::Final) << "R"
         << "1"
         << "M"
         << "7"
         << ""
         << "Nazwa kontrahenta nie może być pusta!" << int(StoreResult::ClientName);
-    QTest::newRow("single: no code needed") << 4 << "R"
+    QTest::newRow("single: no code needed") << int(WeighingMode::Single) << "R"
                                             << ""
                                             << "M"
                                             << ""
                                             << "K"
                                             << "" << 0;
     QTest::newRow("single: client name")
-        << 4 << "R"
+        << int(WeighingMode::Single) << "R"
         << ""
         << "M"
         << "7"
@@ -288,15 +288,15 @@ void TestStoreWeighing::print_conditions_data()
     QTest::addColumn<int>("mode");
     QTest::addColumn<int>("type");
     QTest::addColumn<bool>("prints");
-    QTest::newRow("always, final, no type") << 0 << 2 << 0 << true;
-    QTest::newRow("intake only, unloading") << 1 << 2 << 2 << true;
-    QTest::newRow("intake only, loading") << 1 << 2 << 1 << false;
-    QTest::newRow("intake only, no type") << 1 << 2 << 0 << false;
-    QTest::newRow("dispatch only, loading") << 2 << 2 << 1 << true;
-    QTest::newRow("never, final") << 3 << 2 << 2 << false;
-    QTest::newRow("intake only, single") << 1 << 4 << 3 << true;
-    QTest::newRow("never, single") << 3 << 4 << 3 << false;
-    QTest::newRow("initial never prints") << 0 << 1 << 0 << false;
+    QTest::newRow("always, final, no type") << 0 << int(WeighingMode::Final) << 0 << true;
+    QTest::newRow("intake only, unloading") << 1 << int(WeighingMode::Final) << 2 << true;
+    QTest::newRow("intake only, loading") << 1 << int(WeighingMode::Final) << 1 << false;
+    QTest::newRow("intake only, no type") << 1 << int(WeighingMode::Final) << 0 << false;
+    QTest::newRow("dispatch only, loading") << 2 << int(WeighingMode::Final) << 1 << true;
+    QTest::newRow("never, final") << 3 << int(WeighingMode::Final) << 2 << false;
+    QTest::newRow("intake only, single") << 1 << int(WeighingMode::Single) << 3 << true;
+    QTest::newRow("never, single") << 3 << int(WeighingMode::Single) << 3 << false;
+    QTest::newRow("initial never prints") << 0 << int(WeighingMode::Initial) << 0 << false;
 }
 
 void TestStoreWeighing::print_conditions()

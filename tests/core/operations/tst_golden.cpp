@@ -6,10 +6,9 @@
 //   WAGA_UPDATE_GOLDEN=1 ./build/tests/tst_golden
 // and review the diff of tests/golden/ before committing it.
 
+#include "support/document_sheet.h"
 #include "support/operation_catalogue.h"
 
-#include "core/print/document_layout.h"
-#include "core/print/recording_page.h"
 #include "core/store/data_lock.h"
 #include "core/store/text_file.h"
 
@@ -169,50 +168,20 @@ void TestGolden::a_day_of_weighings()
 
 void TestGolden::document_page()
 {
-    Settings settings;
-    settings.Masa_w_Mg = false;
-    settings.Ilosc_miejsc_dziesietnych = 0;
-    MessageTable messages;
-    const OwnerData owner{QString::fromUtf8("Kamieniołom Sp. z o.o."), "ul. Polna 1",
-                          "62-800 Kalisz", "Kalisz", "123"};
-    PrintRecord print;
-    w_record &r = print.record;
-    r.weight_doc = "dw-7/2026";
-    r.registry = "WZ 12345";
+    // The layout tests' document with a trailer, a deduction and prices.
+    Sheet sheet;
+    w_record &r = sheet.print.record;
     r.registry2 = "WZ 1234P";
-    r.driver = "Jan Nowak";
-    r.operator_name = "ADMINISTRATOR";
-    r.material_name = "Piasek";
-    r.material_code = "7";
-    r.client_name = QString::fromUtf8("Żwirownia");
-    r.client_code = "12";
-    r.client_address = "ul. Kamienna 3";
-    r.time_in = make_datetime(2026, 12, 1, 8, 0, 0);
-    r.time_out = make_datetime(2026, 12, 1, 8, 35, 0);
-    r.weight_in = 30000;
-    r.weight_out = 12000;
-    r.weight_net = 17900;
     r.weight_dirty = 100;
-    r.weight_type = 2;
-    r.vat = "23";
-    r.price_net = 40;
-    r.price_gross = 49.2;
+    r.weight_net = 17900;
     r.total_price_net = 716;
     r.total_vat = 164.68;
     r.total_price_gross = 880.68;
-    RecordingPage page;
-    DocumentContent c;
-    c.print = &print;
-    c.owner = &owner;
-    c.settings = &settings;
-    c.messages = &messages;
-    c.logo_size = QSize(300, 56);
-    c.printed_at = make_datetime(2026, 12, 12, 10, 0, 5);
     DocumentOptions options;
     options.prices = true;
-    draw_document(page, c, options);
+    sheet.draw(options);
     QByteArray out;
-    for (const RecordingPage::Item &it : page.items())
+    for (const RecordingPage::Item &it : sheet.page.items())
         out += item_line(it).toUtf8() + '\n';
     compare_golden(QStringLiteral("document_page.txt"), out);
 }

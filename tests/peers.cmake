@@ -4,20 +4,20 @@
 
 # Serial ports: pseudo-terminal pairs made by socat, started by the test itself.
 waga_add_test(NAME peer_serial SOURCES ${CMAKE_CURRENT_LIST_DIR}/core/scale/peer_serial.cpp
-              LIBS waga_core LABELS serial)
+              LIBS waga_test_core LABELS serial)
 waga_add_test(NAME peer_ticket_serial SOURCES ${CMAKE_CURRENT_LIST_DIR}/gui/peer_ticket_serial.cpp
-              LIBS waga_test_support LABELS serial)
+              LIBS waga_test_gui LABELS serial)
 
 # Printing through the CUPS spooler.
 waga_add_test(NAME peer_print SOURCES ${CMAKE_CURRENT_LIST_DIR}/gui/peer_print.cpp
-              LIBS waga_test_support LABELS cups)
+              LIBS waga_test_gui LABELS cups)
 
 # Pictures of the document preview for docs/ (not a test):
 #   QT_QPA_PLATFORM=offscreen WAGA_SOURCE_DIR=$PWD build/tests/print_screenshots docs
 add_executable(print_screenshots ${CMAKE_CURRENT_LIST_DIR}/gui/print_screenshots.cpp)
-target_link_libraries(print_screenshots PRIVATE waga_test_support)
+target_link_libraries(print_screenshots PRIVATE waga_test_gui)
 target_include_directories(print_screenshots PRIVATE ${CMAKE_CURRENT_LIST_DIR})
 
 # CUPS: real print jobs on the PDF queue that scripts/cups.sh sets up.
 waga_add_test(NAME peer_print_master SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/gui/peer_print_master.cpp
-              LIBS waga_test_support LABELS cups)
+              LIBS waga_test_gui LABELS cups)

@@ -4,8 +4,8 @@
 #include "core/app/open_weighings_table.h"
 #include "gui/print/TFprint_preview.h"
 #include "gui/print/line_printer.h"
-#include "print_fixture.h"
-#include "support/scripted_dialogs.h"
+#include "support/gui/print_fixture.h"
+#include "support/gui/scripted_dialogs.h"
 
 #include <QAbstractButton>
 #include <QDir>

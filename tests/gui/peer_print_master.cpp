@@ -4,7 +4,7 @@
 #include "core/print/table_printout.h"
 #include "gui/masterdata/TFclient.h"
 
-#include "master_fixture.h"
+#include "support/gui/master_fixture.h"
 
 #include <QProcess>
 

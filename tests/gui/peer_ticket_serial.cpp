@@ -2,8 +2,8 @@
 // for the cable, one end is the ticket printer port, the other the printer.
 #include "core/print/ticket.h"
 #include "gui/print/TFprint_comportprinter.h"
-#include "print_fixture.h"
-#include "support/scripted_dialogs.h"
+#include "support/gui/print_fixture.h"
+#include "support/gui/scripted_dialogs.h"
 
 #include <QAbstractButton>
 #include <QElapsedTimer>

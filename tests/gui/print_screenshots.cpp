@@ -3,8 +3,8 @@
 // run offscreen from the source tree (WAGA_SOURCE_DIR gives the demo logo).
 #include "gui/print/TFprint_preview.h"
 #include "gui/print/document_print.h"
-#include "print_fixture.h"
-#include "support/scripted_dialogs.h"
+#include "support/gui/print_fixture.h"
+#include "support/gui/scripted_dialogs.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -5,7 +5,7 @@
 #include "gui/masterdata/TFcars_edit.h"
 #include "gui/masterdata/TFclient.h"
 
-#include "master_fixture.h"
+#include "support/gui/master_fixture.h"
 
 #include <QClipboard>
 #include <QHeaderView>

@@ -3,7 +3,7 @@
 #include "gui/masterdata/TFclient.h"
 #include "gui/masterdata/TFclient_edit.h"
 
-#include "master_fixture.h"
+#include "support/gui/master_fixture.h"
 
 #include <QClipboard>
 #include <QLabel>

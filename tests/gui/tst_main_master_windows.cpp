@@ -9,7 +9,7 @@
 #include "gui/masterdata/TFmaterial.h"
 #include "gui/masterdata/TFmaterial_edit.h"
 
-#include "master_fixture.h"
+#include "support/gui/master_fixture.h"
 
 #include <QDir>
 #include <QFrame>

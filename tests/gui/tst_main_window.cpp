@@ -8,8 +8,8 @@
 #include "gui/app/startup.h"
 #include "gui/app/status_panel.h"
 #include "gui/weighing/TFwazenie.h"
-#include "support/scratch_station.h"
-#include "support/scripted_dialogs.h"
+#include "support/core/scratch_station.h"
+#include "support/gui/scripted_dialogs.h"
 
 #include <QApplication>
 #include <QClipboard>

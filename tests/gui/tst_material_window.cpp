@@ -4,7 +4,7 @@
 #include "gui/masterdata/TFmaterial.h"
 #include "gui/masterdata/TFmaterial_edit.h"
 
-#include "master_fixture.h"
+#include "support/gui/master_fixture.h"
 
 #include <QCheckBox>
 #include <QClipboard>

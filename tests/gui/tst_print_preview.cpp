@@ -3,8 +3,8 @@
 #include "core/print/recording_page.h"
 #include "gui/print/TFprint_preview.h"
 #include "gui/print/document_print.h"
-#include "print_fixture.h"
-#include "support/scripted_dialogs.h"
+#include "support/gui/print_fixture.h"
+#include "support/gui/scripted_dialogs.h"
 
 #include <QAbstractButton>
 #include <QLabel>

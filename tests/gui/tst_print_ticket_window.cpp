@@ -3,8 +3,8 @@
 #include "core/print/ticket.h"
 #include "gui/print/TFprint_comportprinter.h"
 #include "gui/print/ticket_print.h"
-#include "print_fixture.h"
-#include "support/scripted_dialogs.h"
+#include "support/gui/print_fixture.h"
+#include "support/gui/scripted_dialogs.h"
 
 #include <QAbstractButton>
 #include <QBuffer>

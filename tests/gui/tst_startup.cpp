@@ -2,8 +2,8 @@
 #include "gui/app/TForm1.h"
 #include "gui/app/startup.h"
 #include "gui/app/status_panel.h"
-#include "support/scratch_station.h"
-#include "support/scripted_dialogs.h"
+#include "support/core/scratch_station.h"
+#include "support/gui/scripted_dialogs.h"
 
 #include <QDir>
 #include <QFile>

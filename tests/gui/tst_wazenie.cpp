@@ -2,8 +2,8 @@
 #include "core/store/codepage.h"
 #include "core/store/texts.h"
 #include "gui/weighing/TFwazenie.h"
-#include "support/scratch_station.h"
-#include "support/scripted_dialogs.h"
+#include "support/core/scratch_station.h"
+#include "support/gui/scripted_dialogs.h"
 
 #include <QComboBox>
 #include <QFile>

@@ -5,7 +5,7 @@
 #include "gui/masterdata/TFmaterial.h"
 #include "gui/weighing/TFwazenie.h"
 
-#include "master_fixture.h"
+#include "support/gui/master_fixture.h"
 
 #include <QComboBox>
 #include <QLabel>

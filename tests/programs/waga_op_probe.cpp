@@ -6,7 +6,7 @@
 //   waga_op_probe <working directory> hold <milliseconds>
 //     holds the data-folder lock that long, as a busy station does
 
-#include "support/operation_catalogue.h"
+#include "support/core/operation_catalogue.h"
 
 #include "core/store/file_io.h"
 

@@ -3,7 +3,7 @@
 #include "core/store/codepage.h"
 #include "core/store/text_file.h"
 
-#include "core/store/test_files.h"
+#include "support/core/test_files.h"
 
 #include <QDir>
 #include <QTemporaryDir>

@@ -6,7 +6,7 @@
 #include "core/store/codepage.h"
 #include "core/store/texts.h"
 
-#include "core/store/test_files.h"
+#include "support/core/test_files.h"
 
 #include <QDir>
 #include <QTemporaryDir>

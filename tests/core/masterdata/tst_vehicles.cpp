@@ -4,7 +4,7 @@
 #include "core/store/text_file.h"
 #include "core/store/texts.h"
 
-#include "core/store/test_files.h"
+#include "support/core/test_files.h"
 
 #include <QDir>
 #include <QTemporaryDir>

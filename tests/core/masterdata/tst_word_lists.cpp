@@ -1,7 +1,7 @@
 #include "core/masterdata/word_lists.h"
 #include "core/store/codepage.h"
 
-#include "core/store/test_files.h"
+#include "support/core/test_files.h"
 
 #include <QDir>
 #include <QTemporaryDir>

@@ -1,4 +1,4 @@
-#include "support/operation_catalogue.h"
+#include "support/core/operation_catalogue.h"
 
 #include "core/store/data_lock.h"
 #include "core/store/data_operation.h"

@@ -6,8 +6,8 @@
 //   WAGA_UPDATE_GOLDEN=1 ./build/tests/tst_golden
 // and review the diff of tests/golden/ before committing it.
 
-#include "support/document_sheet.h"
-#include "support/operation_catalogue.h"
+#include "support/core/document_sheet.h"
+#include "support/core/operation_catalogue.h"
 
 #include "core/store/data_lock.h"
 #include "core/store/text_file.h"

@@ -8,7 +8,7 @@
 #include "core/store/data_lock.h"
 #include "core/store/file_io.h"
 
-#include "core/store/test_files.h"
+#include "support/core/test_files.h"
 
 #include <QDir>
 #include <QMap>

@@ -1,4 +1,4 @@
-#include "support/operation_catalogue.h"
+#include "support/core/operation_catalogue.h"
 
 #include "core/store/record_file.h"
 #include "core/store/text_file.h"

@@ -3,7 +3,7 @@
 #include "core/print/document_texts.h"
 #include "core/print/recording_page.h"
 #include "core/store/texts.h"
-#include "support/document_sheet.h"
+#include "support/core/document_sheet.h"
 
 #include <QTest>
 

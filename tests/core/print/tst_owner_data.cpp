@@ -1,7 +1,7 @@
 // The owner's texts from the data folder.
 #include "core/print/owner_data.h"
 
-#include "core/store/test_files.h"
+#include "support/core/test_files.h"
 
 #include <QDir>
 #include <QTemporaryDir>

@@ -4,7 +4,7 @@
 #include "core/store/codepage.h"
 #include "core/store/texts.h"
 
-#include "core/store/test_files.h"
+#include "support/core/test_files.h"
 
 #include <QElapsedTimer>
 #include <QIODevice>

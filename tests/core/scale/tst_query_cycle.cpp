@@ -1,4 +1,4 @@
-#include "scale_fixture.h"
+#include "support/core/scale_fixture.h"
 
 #include <QtTest>
 

@@ -1,4 +1,4 @@
-#include "scale_fixture.h"
+#include "support/core/scale_fixture.h"
 
 #include "core/scale/scale.h"
 #include "core/store/text_file.h"

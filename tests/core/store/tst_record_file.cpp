@@ -2,7 +2,7 @@
 #include "core/store/record_file.h"
 #include "core/store/texts.h"
 
-#include "core/store/test_files.h"
+#include "support/core/test_files.h"
 
 #include <QDir>
 #include <QTemporaryDir>

@@ -4,7 +4,7 @@
 #include "core/weighing/doc_counter.h"
 #include "core/weighing/doc_number.h"
 
-#include "core/store/test_files.h"
+#include "support/core/test_files.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

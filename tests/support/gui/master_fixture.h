@@ -7,8 +7,8 @@
 #include "core/store/codepage.h"
 #include "core/store/texts.h"
 #include "gui/app/platform.h"
-#include "support/scratch_station.h"
-#include "support/scripted_dialogs.h"
+#include "support/core/scratch_station.h"
+#include "support/gui/scripted_dialogs.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>

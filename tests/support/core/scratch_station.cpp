@@ -1,4 +1,4 @@
-#include "support/scratch_station.h"
+#include "support/core/scratch_station.h"
 
 #include <QDir>
 #include <QFile>

@@ -7,7 +7,7 @@
 #include "core/store/texts.h"
 #include "gui/app/platform.h"
 #include "gui/print/print_state.h"
-#include "support/scratch_station.h"
+#include "support/core/scratch_station.h"
 
 #include <QImage>
 

@@ -48,14 +48,10 @@ void TestMainMasterWindows::init()
     st_->put("pojazdy.txt", "PO 1\tJan\tAlfa\t\t1\t\tAL\t\t\r\n");
     st_->put("material.txt", "Piasek\t0\t0\tT\t10.00\t23\t12.30\t1\t1\r\n");
     dialogs_.clear();
-    Platform p;
-    p.installed_printers = [] { return QStringList{"PDF"}; };
-    p.default_printer = [] { return QStringLiteral("PDF"); };
-    p.free_bytes = [](const QString &) { return qint64(1) << 40; };
     StartupOptions o;
     o.working_directory = st_->working_directory();
     o.instance_name = QUuid::createUuid().toString();
-    startup_ = std::make_unique<Startup>(dialogs_, p, clock_, o);
+    startup_ = std::make_unique<Startup>(dialogs_, test_platform(), clock_, o);
     w_ = startup_->create_main_window();
     QVERIFY(w_);
     w_->show();

@@ -10,6 +10,7 @@
 #include "gui/weighing/TFwazenie.h"
 #include "support/core/scratch_station.h"
 #include "support/gui/scripted_dialogs.h"
+#include "support/gui/test_platform.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -23,15 +24,6 @@
 #include <QUuid>
 
 namespace {
-
-Platform fake_platform()
-{
-    Platform p;
-    p.installed_printers = [] { return QStringList{"PDF"}; };
-    p.default_printer = [] { return QStringLiteral("PDF"); };
-    p.free_bytes = [](const QString &) { return qint64(1) << 40; };
-    return p;
-}
 
 // Acts on the weighing document as soon as it is shown modally.
 void when_document_shows(std::function<void(TFwazenie *)> act)
@@ -81,7 +73,7 @@ void TestMainWindow::init()
     StartupOptions o;
     o.working_directory = st_->working_directory();
     o.instance_name = QUuid::createUuid().toString();
-    startup_ = std::make_unique<Startup>(dialogs_, fake_platform(), clock_, o);
+    startup_ = std::make_unique<Startup>(dialogs_, test_platform(), clock_, o);
     w_ = startup_->create_main_window();
     QVERIFY(w_);
     w_->show();

@@ -4,6 +4,7 @@
 #include "gui/app/status_panel.h"
 #include "support/core/scratch_station.h"
 #include "support/gui/scripted_dialogs.h"
+#include "support/gui/test_platform.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,15 +14,6 @@
 #include <QUuid>
 
 namespace {
-
-Platform fake_platform(QStringList printers, qint64 free_bytes)
-{
-    Platform p;
-    p.installed_printers = [printers] { return printers; };
-    p.default_printer = [printers] { return printers.isEmpty() ? QString() : printers.first(); };
-    p.free_bytes = [free_bytes](const QString &) { return free_bytes; };
-    return p;
-}
 
 StartupOptions options_in(const QString &dir)
 {
@@ -68,13 +60,13 @@ void TestStartup::second_instance_refused()
     const StartupOptions o = options_in(st.working_directory());
     InstanceMarker running;
     QVERIFY(running.acquire(o.instance_name));
-    Startup s(dialogs, fake_platform({"PDF"}, 1 << 30), clock_, o);
+    Startup s(dialogs, test_platform({"PDF"}, 1 << 30), clock_, o);
     QVERIFY(!s.create_main_window());
     QCOMPARE(dialogs.errors(), QStringList{"Program jest już w uruchomiony!"});
     // The first instance is left untouched, and once it is gone a start works.
     QVERIFY(running.held());
     running.release();
-    Startup again(dialogs, fake_platform({"PDF"}, 1 << 30), clock_, o);
+    Startup again(dialogs, test_platform({"PDF"}, 1 << 30), clock_, o);
     QVERIFY(again.create_main_window());
 }
 
@@ -87,7 +79,7 @@ void TestStartup::missing_data_folder_refused()
     QTemporaryDir empty;
     ScriptedDialogs dialogs;
     const StartupOptions o = options_in(empty.path());
-    Startup s(dialogs, fake_platform({"PDF"}, 1 << 30), clock_, o);
+    Startup s(dialogs, test_platform({"PDF"}, 1 << 30), clock_, o);
     QVERIFY(!s.create_main_window());
     QCOMPARE(dialogs.errors(),
              QStringList{"Folder [dane\\] is missing. Please extract folder [dane\\] from the "
@@ -119,7 +111,7 @@ void TestStartup::activation_checks()
     QFETCH(QString, error);
     ScratchStation st;
     ScriptedDialogs dialogs;
-    Startup s(dialogs, fake_platform(printers, free), clock_, options_in(st.working_directory()));
+    Startup s(dialogs, test_platform(printers, free), clock_, options_in(st.working_directory()));
     TForm1 *w = s.create_main_window();
     QVERIFY(w);
     QCOMPARE(w->activate(), error.isEmpty());
@@ -133,7 +125,7 @@ void TestStartup::settings_and_status_bar()
                          "Numer_portu_czytnika_kart=4\r\n");
     st.put("konfig_net.txt", "[Server]\r\nserver_dir=\\\\nas\\waga\r\n");
     ScriptedDialogs dialogs;
-    Startup s(dialogs, fake_platform({"PDF", "Etykiety"}, 1 << 30), clock_,
+    Startup s(dialogs, test_platform({"PDF", "Etykiety"}, 1 << 30), clock_,
               options_in(st.working_directory()));
     TForm1 *w = s.create_main_window();
     QVERIFY(w);
@@ -166,7 +158,7 @@ void TestStartup::start_up_writes_nothing()
     st.put("konfig.ini", "Numer_portu=2\r\n");
     const QStringList before = QDir(st.data_dir()).entryList(QDir::Files | QDir::Hidden);
     ScriptedDialogs dialogs;
-    Startup s(dialogs, fake_platform({"PDF"}, 1 << 30), clock_, options_in(st.working_directory()));
+    Startup s(dialogs, test_platform({"PDF"}, 1 << 30), clock_, options_in(st.working_directory()));
     TForm1 *w = s.create_main_window();
     QVERIFY(w);
     QVERIFY(w->activate());

@@ -7,8 +7,9 @@
 #include "core/store/codepage.h"
 #include "core/store/texts.h"
 #include "gui/app/platform.h"
-#include "support/core/scratch_station.h"
+#include "support/core/station_fixture.h"
 #include "support/gui/scripted_dialogs.h"
+#include "support/gui/test_platform.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
@@ -126,24 +127,8 @@ inline void retype(QLineEdit *edit, const QString &text)
     type_text(edit, text);
 }
 
-struct MasterFixture
+struct MasterFixture : StationFixture
 {
-    ScratchStation dir;
-    FixedClock clock{make_datetime(2026, 12, 12, 10, 0, 5)};
-    Station station;
     ScriptedDialogs dialogs;
-    Platform platform;
-
-    MasterFixture()
-    {
-        station.working_directory = dir.working_directory();
-        station.data = DataFolder::in_working_directory(dir.working_directory());
-        station.clock = &clock;
-        station.settings.Masa_w_Mg = false;
-        station.settings.Ilosc_miejsc_dziesietnych = 0;
-        station.settings.Nazwa_drukarki = "PDF";
-        platform.installed_printers = [] { return QStringList{"PDF"}; };
-        platform.default_printer = [] { return QStringLiteral("PDF"); };
-        platform.free_bytes = [](const QString &) { return qint64(1) << 40; };
-    }
+    Platform platform = test_platform();
 };

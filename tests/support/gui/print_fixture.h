@@ -7,7 +7,8 @@
 #include "core/store/texts.h"
 #include "gui/app/platform.h"
 #include "gui/print/print_state.h"
-#include "support/core/scratch_station.h"
+#include "support/core/station_fixture.h"
+#include "support/gui/test_platform.h"
 
 #include <QImage>
 
@@ -65,29 +66,17 @@ inline QList<w_record> sample_entries(int count)
     return out;
 }
 
-struct PrintFixture
+struct PrintFixture : StationFixture
 {
-    ScratchStation dir;
-    FixedClock clock{make_datetime(2026, 12, 12, 10, 0, 5)};
-    Station station;
     PrintState state;
-    Platform platform;
+    Platform platform = test_platform({});
 
     PrintFixture()
     {
-        station.working_directory = dir.working_directory();
-        station.data = DataFolder::in_working_directory(dir.working_directory());
-        station.clock = &clock;
-        station.settings.Masa_w_Mg = false;
-        station.settings.Ilosc_miejsc_dziesietnych = 0;
-        station.settings.Nazwa_drukarki = "PDF";
         state.owner = {QString::fromUtf8("Kamieniołom Przykładowy Sp. z o.o."),
                        QString::fromUtf8("ul. Przemysłowa 12"), "62-800 Kalisz", "Kalisz",
                        "123456785"};
         state.logo = QImage(qEnvironmentVariable("WAGA_SOURCE_DIR") + "/data/dane/logo.png");
         state.print.fill(sample_weighing());
-        platform.installed_printers = [] { return QStringList(); };
-        platform.default_printer = [] { return QString(); };
-        platform.free_bytes = [](const QString &) { return qint64(1) << 40; };
     }
 };

@@ -2,7 +2,7 @@
 // works alone: storing a final weighing with and without the lock, the lock
 // by itself, and the same final weighing against the month file of a busy
 // site. Run with --benchmark_repetitions=7 on the disk the data live on.
-#include "support/operation_catalogue.h"
+#include "support/core/operation_catalogue.h"
 
 #include "core/store/data_lock.h"
 #include "core/store/text_file.h"

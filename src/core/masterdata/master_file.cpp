@@ -5,11 +5,6 @@
 
 #include <limits>
 
-QString master_field(const QString &line, int number)
-{
-    return field(line, number);
-}
-
 QString master_find_line(const QString &path, int field_a, const QString &key_a, int field_b,
                          const QString &key_b, QString *error)
 {

@@ -14,9 +14,6 @@
 // stored tares). Every call reads the file afresh: other stations may have
 // changed it since.
 
-// Field `number` (from 1) of a line; empty when the line is shorter.
-QString master_field(const QString &line, int number);
-
 // The first line whose two fields equal the two keys exactly; empty when the
 // file is missing or no line matches.
 QString master_find_line(const QString &path, int field_a, const QString &key_a, int field_b,

@@ -37,6 +37,11 @@ struct FinishedWeighingKey
     QString time_out; // names the monthly file
 };
 
+// What the operator is told when the weighing a change works on is no longer
+// stored: another station finished, removed or deleted it first.
+QString weighing_gone_text(const Station &station, const OpenWeighingKey &key);
+QString weighing_gone_text(const Station &station, const FinishedWeighingKey &key);
+
 // A new document number: under the lock the counter is read (with its
 // reset rule), its number taken and the next one written, so no two
 // documents of the stations sharing the folder get the same number and the

@@ -259,10 +259,24 @@ bool take_number(Station &station, const WeighingForm &form, StoreProgress &prog
     return true;
 }
 
-QString gone_text(const Station &station, const char *key, const QString &doc,
-                  const QString &registry, const QString &time_in)
+OpenWeighingKey open_key(const WeighingRequest &r)
 {
-    return station.messages.text(key).arg(doc, registry, time_in);
+    return {r.open_weight_doc, r.open_registry, r.open_time_in};
+}
+
+FinishedWeighingKey finished_key(const WeighingRequest &r)
+{
+    return {r.finished_weight_doc, r.finished_registry, r.finished_time_in, r.finished_time_out};
+}
+
+// The weighing of a final weighing or an edit is no longer there.
+StoreResult &gone(StoreResult &result, const Station &station, const WeighingRequest &r)
+{
+    result.status = StoreResult::Gone;
+    result.message = r.mode == WeighingMode::EditFinished
+                         ? weighing_gone_text(station, finished_key(r))
+                         : weighing_gone_text(station, open_key(r));
+    return result;
 }
 
 // The weighing a final weighing or an edit works on is still stored as the
@@ -278,15 +292,15 @@ bool still_as_loaded(const Station &station, const WeighingForm &form, StoreResu
     const QString path =
         finished ? month_file_path_of_text(station.data, r.finished_time_out) : station.data.plac();
     const QString line = find_record_line(path, doc, time_in);
-    const char *key = nullptr;
-    if (line.isEmpty())
-        key = finished ? "M_FMAIN_FINISHED_WEIGHT_GONE" : "M_FMAIN_OPEN_WEIGHT_GONE";
-    else if (!r.stored_line.isEmpty() && line != r.stored_line)
-        key = "M_FMAIN_WEIGHT_CHANGED_ELSEWHERE";
-    if (!key)
+    if (line.isEmpty()) {
+        gone(*result, station, r);
+        return false;
+    }
+    if (r.stored_line.isEmpty() || line == r.stored_line)
         return true;
     result->status = StoreResult::Gone;
-    result->message = gone_text(station, key, doc, registry, time_in);
+    result->message =
+        station.messages.text("M_FMAIN_WEIGHT_CHANGED_ELSEWHERE").arg(doc, registry, time_in);
     return false;
 }
 
@@ -374,13 +388,8 @@ StoreResult store_weighing(Station &station, const WeighingForm &form, const Sto
                     RecordKey{2, form.request.open_weight_doc, 8, form.request.open_time_in},
                     &error, &removed))
                 break;
-            if (removed == 0) {
-                result.status = StoreResult::Gone;
-                result.message =
-                    gone_text(station, "M_FMAIN_OPEN_WEIGHT_GONE", form.request.open_weight_doc,
-                              form.request.open_registry, form.request.open_time_in);
-                return result;
-            }
+            if (removed == 0)
+                return gone(result, station, form.request);
             Entries now;
             if (!read_entries(station.data.plac(), closing.weight_doc, closing.registry, &now,
                               &error))
@@ -421,14 +430,8 @@ StoreResult store_weighing(Station &station, const WeighingForm &form, const Sto
             if (!replace_records(path, RecordKey{8, time_in, 2, doc}, record, decimals, &error,
                                  &replaced))
                 break;
-            if (replaced == 0) {
-                result.status = StoreResult::Gone;
-                result.message = open ? gone_text(station, "M_FMAIN_OPEN_WEIGHT_GONE", doc,
-                                                  form.request.open_registry, time_in)
-                                      : gone_text(station, "M_FMAIN_FINISHED_WEIGHT_GONE", doc,
-                                                  form.request.finished_registry, time_in);
-                return result;
-            }
+            if (replaced == 0)
+                return gone(result, station, form.request);
             written = true;
             break;
         }

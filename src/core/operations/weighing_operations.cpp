@@ -25,6 +25,18 @@ RecordKey open_record_key(const OpenWeighingKey &key)
 
 } // namespace
 
+QString weighing_gone_text(const Station &station, const OpenWeighingKey &key)
+{
+    return station.messages.text("M_FMAIN_OPEN_WEIGHT_GONE")
+        .arg(key.weight_doc, key.registry, key.time_in);
+}
+
+QString weighing_gone_text(const Station &station, const FinishedWeighingKey &key)
+{
+    return station.messages.text("M_FMAIN_FINISHED_WEIGHT_GONE")
+        .arg(key.weight_doc, key.registry, key.time_in);
+}
+
 NumberReservation reserve_document_number(Station &station)
 {
     NumberReservation r;

@@ -70,6 +70,14 @@ QByteArray encoded_line(const QString &line)
     return bytes;
 }
 
+QByteArray encoded_lines(const QStringList &lines)
+{
+    QByteArray bytes;
+    for (const QString &line : lines)
+        bytes += encoded_line(line);
+    return bytes;
+}
+
 } // namespace
 
 QList<QByteArray> split_raw_lines(const QByteArray &content)
@@ -102,9 +110,7 @@ ReadStatus read_raw_lines(const QString &path, QList<QByteArray> *lines, QString
 
 bool append_lines(const QString &path, const QStringList &lines, QString *error)
 {
-    QByteArray bytes;
-    for (const QString &line : lines)
-        bytes += encoded_line(line);
+    const QByteArray bytes = encoded_lines(lines);
     // A file whose last line lost its line end (a write cut short, an edit
     // by hand) must not glue that line to the new one: the new record would
     // be unreadable too. Start on a fresh line instead.
@@ -116,9 +122,7 @@ bool append_lines(const QString &path, const QStringList &lines, QString *error)
 
 bool append_log_lines(const QString &path, const QStringList &lines, QString *error)
 {
-    QByteArray bytes;
-    for (const QString &line : lines)
-        bytes += encoded_line(line);
+    const QByteArray bytes = encoded_lines(lines);
     return file_io::append_bytes(path, bytes, error, QByteArray("\r\n", 2), false);
 }
 
@@ -147,9 +151,7 @@ RewriteStatus commit_bytes(const QString &path, const QByteArray &bytes, QString
 
 bool write_lines(const QString &path, const QStringList &lines, QString *error)
 {
-    QByteArray bytes;
-    for (const QString &line : lines)
-        bytes += encoded_line(line);
+    const QByteArray bytes = encoded_lines(lines);
     return commit_bytes(path, bytes, error) == RewriteStatus::Ok;
 }
 
@@ -160,9 +162,7 @@ bool write_file_bytes(const QString &path, const QByteArray &bytes, QString *err
 
 bool write_transient_lines(const QString &path, const QStringList &lines, QString *error)
 {
-    QByteArray bytes;
-    for (const QString &line : lines)
-        bytes += encoded_line(line);
+    const QByteArray bytes = encoded_lines(lines);
     return file_io::write_whole_file(path, bytes, error, nullptr, false);
 }
 

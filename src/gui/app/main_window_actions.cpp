@@ -187,8 +187,7 @@ void MainWindowActions::delete_open()
                               open.cells[int(OpenColumn::Registry)], time_in};
     const OpResult removed = remove_open_weighing(c_.station, key);
     if (removed.status == OpResult::Gone)
-        c_.dialogs.error(c_.window, c_.station.messages.text("M_FMAIN_OPEN_WEIGHT_GONE")
-                                        .arg(key.weight_doc, key.registry, key.time_in));
+        c_.dialogs.error(c_.window, weighing_gone_text(c_.station, key));
     else if (!removed.ok())
         c_.dialogs.error(c_.window, removed.error.text());
     c_.lists.refill_open_list();
@@ -219,9 +218,7 @@ void MainWindowActions::delete_finished()
     // The weighing, its entries and its stock change go together, or none.
     const OpResult deleted = delete_finished_weighing(c_.station, key);
     if (deleted.status == OpResult::Gone)
-        c_.dialogs.error(
-            c_.window,
-            m.text("M_FMAIN_FINISHED_WEIGHT_GONE").arg(key.weight_doc, key.registry, key.time_in));
+        c_.dialogs.error(c_.window, weighing_gone_text(c_.station, key));
     else if (!deleted.ok())
         c_.dialogs.error(c_.window, deleted.error.text());
     c_.lists.refill_observed_list();

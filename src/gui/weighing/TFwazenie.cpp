@@ -197,12 +197,13 @@ bool TFwazenie::prepare(const WeighingRequest &request)
 
 QString TFwazenie::gone_text() const
 {
-    if (request_.mode == WeighingMode::EditFinished)
-        return station_.messages.text("M_FMAIN_FINISHED_WEIGHT_GONE")
-            .arg(request_.finished_weight_doc, request_.finished_registry,
-                 request_.finished_time_in);
-    return station_.messages.text("M_FMAIN_OPEN_WEIGHT_GONE")
-        .arg(request_.open_weight_doc, request_.open_registry, request_.open_time_in);
+    const WeighingRequest &r = request_;
+    if (r.mode == WeighingMode::EditFinished)
+        return weighing_gone_text(station_,
+                                  FinishedWeighingKey{r.finished_weight_doc, r.finished_registry,
+                                                      r.finished_time_in, r.finished_time_out});
+    return weighing_gone_text(station_,
+                              OpenWeighingKey{r.open_weight_doc, r.open_registry, r.open_time_in});
 }
 
 void TFwazenie::lay_out_for_mode()

@@ -101,9 +101,8 @@ void BM_ParseMonth(benchmark::State &state)
     const MonthFile &m = month();
     for (auto _ : state) {
         QList<w_record> records;
-        StoreError error;
-        read_records(m.path, &records, &error);
-        if (records.size() != kRecords || !error.ok())
+        const Result read = read_records(m.path, &records);
+        if (records.size() != kRecords || !read.ok() || !read.error.ok())
             state.SkipWithError("not every record was read");
         benchmark::DoNotOptimize(records.data());
     }
@@ -124,7 +123,7 @@ void BM_AppendRecord(benchmark::State &state)
     const MonthFile &m = month();
     const w_record r = generated(kRecords);
     for (auto _ : state) {
-        if (append_record(r, m.path, 0) != 0)
+        if (!append_record(r, m.path, 0).ok())
             state.SkipWithError("append failed");
     }
     m.restore();
@@ -139,9 +138,8 @@ void BM_DeleteMiddleRecord(benchmark::State &state)
         state.PauseTiming();
         m.restore();
         state.ResumeTiming();
-        int deleted = 0;
-        StoreError error;
-        if (!delete_records(m.path, key, &error, &deleted) || deleted != 1)
+        const Result deleted = delete_records(m.path, key);
+        if (!deleted.ok() || deleted.affected != 1)
             state.SkipWithError("delete failed");
     }
     m.restore();

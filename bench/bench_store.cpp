@@ -37,7 +37,7 @@ static void BM_rewrite_50000_lines(benchmark::State &state)
     const QString victim = QStringLiteral("PKA 25000\t");
     for (auto _ : state) {
         // Replace one line in the middle: the whole file is read and written.
-        const RewriteStatus s = rewrite_file(path, [&](const QString &line, int) {
+        const Result s = rewrite_file(path, [&](const QString &line, int) {
             return line.startsWith(victim) ? LineAction::replace(line) : LineAction::copy();
         });
         benchmark::DoNotOptimize(s);

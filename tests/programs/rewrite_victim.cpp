@@ -15,7 +15,7 @@ int main(int argc, char *argv[])
         return 2;
     const QString path = QString::fromLocal8Bit(argv[1]);
     for (bool first = true;; first = false) {
-        const RewriteStatus s = rewrite_file(path, [](const QString &line, int) {
+        const Result s = rewrite_file(path, [](const QString &line, int) {
             QString next = line;
             if (line.startsWith(QLatin1String("a-line")))
                 next.replace(0, 1, QLatin1Char('b'))
@@ -25,7 +25,7 @@ int main(int argc, char *argv[])
                     .replace(QString::fromUtf8("ąą"), QString::fromUtf8("ł"));
             return LineAction::replace(next);
         });
-        if (s != RewriteStatus::Ok)
+        if (!s.ok())
             return 1;
         if (first) {
             std::puts("running");

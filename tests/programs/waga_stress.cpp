@@ -116,10 +116,11 @@ int prepare(const QString &workdir)
         materials << material_line_format(m, 0);
     }
     DocCounter first;
-    QString error;
-    if (!write_lines(data.material(), materials, &error) ||
-        !doc_counter_save(first, data.nast_dok(), SystemClock().now(), &error)) {
-        say(error);
+    Result written = write_lines(data.material(), materials);
+    if (written.ok())
+        written = doc_counter_save(first, data.nast_dok(), SystemClock().now());
+    if (!written.ok()) {
+        say(written.error.text());
         return 2;
     }
     return 0;
@@ -161,7 +162,7 @@ public:
 
     int run(int seconds, int pace_ms)
     {
-        const OpResult tidy = tidy_data_folder(st_);
+        const Result tidy = tidy_data_folder(st_);
         if (!tidy.ok())
             note("tidy", QString(), false, 0, tidy.error.text());
         QElapsedTimer t;
@@ -234,8 +235,7 @@ private:
     QList<w_record> open_weighings()
     {
         QList<w_record> records;
-        StoreError error;
-        read_records(st_.data.plac(), &records, &error);
+        read_records(st_.data.plac(), &records);
         return records;
     }
 
@@ -287,7 +287,7 @@ private:
         const OpenWeighingKey key{r.weight_doc, r.registry, datetime_text(r.time_in)};
         const StoredWeighing stored = load_open_weighing(st_, key);
         if (!stored.result.ok()) {
-            note(what, r.registry, stored.result.status == OpResult::Gone, 0,
+            note(what, r.registry, stored.result.status == Result::Gone, 0,
                  stored.result.error.text());
             return false;
         }
@@ -380,25 +380,24 @@ private:
         if (!open)
             return initial();
         const OpenWeighingKey key{open->weight_doc, open->registry, datetime_text(open->time_in)};
-        const OpResult r = remove_open_weighing(st_, key);
+        const Result r = remove_open_weighing(st_, key);
         if (r.ok())
             write({QStringLiteral("remove"), key.registry, key.weight_doc,
                    QString::number(r.affected)});
-        note("remove", key.registry, r.status == OpResult::Gone, 0, r.error.text(), r.ok());
+        note("remove", key.registry, r.status == Result::Gone, 0, r.error.text(), r.ok());
     }
 
     // One of the finished weighings of this month, as the list shows them.
     void delete_finished()
     {
         QList<w_record> finished;
-        StoreError error;
-        read_records(month_file_path(st_.data, clock_.now()), &finished, &error);
+        read_records(month_file_path(st_.data, clock_.now()), &finished);
         const w_record *f = pick(finished);
         if (!f)
             return initial();
         const FinishedWeighingKey key{f->weight_doc, f->registry, datetime_text(f->time_in),
                                       datetime_text(f->time_out)};
-        const OpResult r = delete_finished_weighing(st_, key);
+        const Result r = delete_finished_weighing(st_, key);
         if (r.ok()) {
             const bool material = !f->material_name.simplified().isEmpty();
             write({QStringLiteral("delete"), key.registry, key.weight_doc,
@@ -406,7 +405,7 @@ private:
                    mass_text(material ? f->weight_out - f->weight_in : 0, 0),
                    QString::number(r.affected)});
         }
-        note("delete", key.registry, r.status == OpResult::Gone, 0, r.error.text(), r.ok());
+        note("delete", key.registry, r.status == Result::Gone, 0, r.error.text(), r.ok());
     }
 
     // OK pressed, and pressed again while the weighing is stored only in
@@ -821,8 +820,7 @@ private:
                 name.endsWith(QLatin1String("_p.txt")))
                 continue;
             QList<w_record> records;
-            StoreError error;
-            read_records(data_.file(name), &records, &error);
+            read_records(data_.file(name), &records);
             for (const w_record &r : std::as_const(records)) {
                 if (!r.material_name.simplified().isEmpty())
                     from_records[r.material_name] += r.weight_in - r.weight_out;

@@ -10,12 +10,12 @@
 #include <algorithm>
 #include <cmath>
 
-bool read_open_rows(const Station &station, QList<OpenRow> *rows)
+Result read_open_rows(const Station &station, QList<OpenRow> *rows)
 {
     QStringList lines;
-    const ReadStatus status = read_lines(station.data.plac(), &lines);
-    if (status == ReadStatus::Failed)
-        return false;
+    const Result read = read_lines(station.data.plac(), &lines);
+    if (read.failed())
+        return read;
     rows->clear();
     static const int fields[] = {2, 1, 8, 10, 6, 5, 16, 17, 18, 3, 4};
     for (const QString &line : lines) {
@@ -29,7 +29,7 @@ bool read_open_rows(const Station &station, QList<OpenRow> *rows)
     }
     sort_rows(*rows, int(OpenColumn::TimeIn),
               station.settings.Sortowanie_tabeli_wazen_poczatkowych == 1);
-    return true;
+    return Result::done(int(rows->size()));
 }
 
 namespace {
@@ -66,10 +66,10 @@ FinishedList read_finished_rows(const Station &station, const QDate &today)
          ++visited, month = month.addMonths(-1)) {
         const QString path = month_file_path(station.data, QDateTime(month, QTime(), Qt::UTC));
         QList<QByteArray> lines;
-        const ReadStatus status = read_raw_lines(path, &lines);
-        if (status == ReadStatus::Missing)
+        const Result read = read_raw_lines(path, &lines);
+        if (read.status == Result::Missing)
             continue;
-        if (status == ReadStatus::Failed) {
+        if (read.failed()) {
             list.complete = false;
             break;
         }
@@ -105,15 +105,13 @@ FinishedList read_finished_rows(const Station &station, const QDate &today)
     return list;
 }
 
-ObservedStatus read_observed_rows(const Station &station, QList<ObservedRow> *rows)
+Result read_observed_rows(const Station &station, QList<ObservedRow> *rows)
 {
     rows->clear();
     QStringList lines;
-    const ReadStatus status = read_lines(station.data.material(), &lines);
-    if (status == ReadStatus::Missing)
-        return ObservedStatus::Missing;
-    if (status == ReadStatus::Failed)
-        return ObservedStatus::Failed;
+    const Result read = read_lines(station.data.material(), &lines);
+    if (!read.ok())
+        return read;
     for (const QString &line : lines) {
         if (field(line, 4) != QLatin1String("T"))
             continue;
@@ -130,7 +128,7 @@ ObservedStatus read_observed_rows(const Station &station, QList<ObservedRow> *ro
         rows->append(row);
     }
     sort_rows(*rows, 1, false);
-    return ObservedStatus::Ok;
+    return Result::done(int(rows->size()));
 }
 
 template <typename Row> void sort_rows(QList<Row> &rows, int column, bool descending)

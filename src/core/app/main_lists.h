@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/store/result.h"
+
 #include "core/store/texts.h"
 
 #include "core/station/station.h"
@@ -35,9 +37,10 @@ enum class OpenColumn
     Count
 };
 
-// False when plac.txt exists but cannot be read (the list then stays as it
-// was). A line whose first mass does not read as a number ends the list.
-bool read_open_rows(const Station &station, QList<OpenRow> *rows);
+// Failed when plac.txt exists but cannot be read (the list then stays as it
+// was); a missing file is an empty list. A line whose first mass does not
+// read as a number ends the list.
+Result read_open_rows(const Station &station, QList<OpenRow> *rows);
 
 // Finished weighings of the last 25 months, at most `Ilosc_wazen_zakonczonych`
 // of the newest, formatted for the list.
@@ -100,13 +103,7 @@ struct ObservedRow
     State state = Normal;
 };
 
-enum class ObservedStatus
-{
-    Ok,
-    Missing,
-    Failed
-};
-ObservedStatus read_observed_rows(const Station &station, QList<ObservedRow> *rows);
+Result read_observed_rows(const Station &station, QList<ObservedRow> *rows);
 
 // Sorts by one column, ascending or descending, with list_text_compare.
 template <typename Row> void sort_rows(QList<Row> &rows, int column, bool descending);

@@ -29,11 +29,10 @@ template <typename Row, typename KeyOf> void sort_by_key(QList<Row> *rows, KeyOf
     *rows = std::move(sorted);
 }
 
-ReadStatus read_matching(const QString &path, const QString &filter, QStringList *lines,
-                         QString *error)
+Result read_matching(const QString &path, const QString &filter, QStringList *lines)
 {
-    const ReadStatus status = read_lines(path, lines, error);
-    if (status != ReadStatus::Ok || filter.isEmpty())
+    const Result status = read_lines(path, lines);
+    if (!status.ok() || filter.isEmpty())
         return status;
     lines->removeIf([&](const QString &line) { return !master_filter_match(line, filter); });
     return status;
@@ -78,12 +77,11 @@ QByteArray list_sort_key(const QString &text)
     return key;
 }
 
-ReadStatus read_client_rows(const QString &path, const QString &filter, QList<ClientRow> *rows,
-                            QString *error)
+Result read_client_rows(const QString &path, const QString &filter, QList<ClientRow> *rows)
 {
     rows->clear();
     QStringList lines;
-    const ReadStatus status = read_matching(path, filter, &lines, error);
+    const Result status = read_matching(path, filter, &lines);
     rows->reserve(lines.size());
     for (const QString &line : lines)
         rows->append({client_line_parse(line), line});
@@ -129,12 +127,12 @@ StockState stock_state(const m_record &m)
     return StockState::Normal;
 }
 
-ReadStatus read_material_rows(const QString &path, const QString &filter, QList<MaterialRow> *rows,
-                              QList<StoreError> *problems, QString *error)
+Result read_material_rows(const QString &path, const QString &filter, QList<MaterialRow> *rows,
+                          QList<StoreError> *problems)
 {
     rows->clear();
     QStringList lines;
-    const ReadStatus status = read_lines(path, &lines, error);
+    const Result status = read_lines(path, &lines);
     rows->reserve(lines.size());
     QString problem;
     for (int i = 0; i < lines.size(); ++i) {
@@ -214,12 +212,12 @@ QStringList VehicleRow::cells() const
     return out;
 }
 
-ReadStatus read_vehicle_rows(const DataFolder &data, const QString &filter, int decimals,
-                             QList<VehicleRow> *rows, QString *error)
+Result read_vehicle_rows(const DataFolder &data, const QString &filter, int decimals,
+                         QList<VehicleRow> *rows)
 {
     rows->clear();
     QStringList lines;
-    const ReadStatus status = read_matching(data.pojazdy(), filter, &lines, error);
+    const Result status = read_matching(data.pojazdy(), filter, &lines);
     if (lines.isEmpty())
         return status;
     const QHash<QString, StoredTare> tares = tares_without_trailer(data.pojazdy_tara(), decimals);

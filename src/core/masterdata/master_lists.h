@@ -3,7 +3,7 @@
 #include "core/masterdata/client_record.h"
 #include "core/masterdata/material_record.h"
 #include "core/store/data_folder.h"
-#include "core/store/store_error.h"
+#include "core/store/result.h"
 #include "core/store/text_file.h"
 
 #include <QByteArray>
@@ -28,8 +28,7 @@ struct ClientRow
     QString line;
 };
 // Sorted by name.
-ReadStatus read_client_rows(const QString &path, const QString &filter, QList<ClientRow> *rows,
-                            QString *error = nullptr);
+Result read_client_rows(const QString &path, const QString &filter, QList<ClientRow> *rows);
 // The list's columns: code, short name, name, address, telephone, NIP, REGON.
 constexpr int kClientColumns = 7;
 QString client_cell(const client_record &client, int column);
@@ -65,8 +64,8 @@ enum class MaterialColumn
 };
 // Sorted by name. A line with a field that should hold a number and does not
 // is listed with 0 there and reported in `problems` (file and line).
-ReadStatus read_material_rows(const QString &path, const QString &filter, QList<MaterialRow> *rows,
-                              QList<StoreError> *problems = nullptr, QString *error = nullptr);
+Result read_material_rows(const QString &path, const QString &filter, QList<MaterialRow> *rows,
+                          QList<StoreError> *problems = nullptr);
 // The list's cells (the icon column empty); numbers with ".". A list shows
 // only some rows at a time, so cells are made when asked for.
 QString material_cell(const m_record &material, MaterialColumn column, int decimals);
@@ -98,5 +97,5 @@ struct VehicleRow
 };
 // Sorted by registration. The tare is that of the vehicle without a trailer
 // (pojazdy_tara.txt is read once for the whole list).
-ReadStatus read_vehicle_rows(const DataFolder &data, const QString &filter, int decimals,
-                             QList<VehicleRow> *rows, QString *error = nullptr);
+Result read_vehicle_rows(const DataFolder &data, const QString &filter, int decimals,
+                         QList<VehicleRow> *rows);

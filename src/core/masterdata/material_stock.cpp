@@ -1,17 +1,15 @@
 #include "core/masterdata/material_stock.h"
 
 #include "core/store/fields.h"
+#include "core/store/text_file.h"
 #include "core/store/texts.h"
 
-MasterStatus material_stock_add(const QString &path, const QString &name, double amount,
-                                int decimals, StoreError *error)
+Result material_stock_add(const QString &path, const QString &name, double amount, int decimals)
 {
-    const MasterLineTest named = stock_test(name);
-    StoreError unreadable;
-    const MasterStatus status = master_rewrite_lines(
+    return rewrite_file(
         path,
         [&](const QString &line, int number) {
-            if (!named(line))
+            if (field(line, 1) != name)
                 return LineAction::copy();
             QStringList fields = split_fields(line);
             double stock = 0;
@@ -19,18 +17,14 @@ MasterStatus material_stock_add(const QString &path, const QString &name, double
                 // Writing a made-up stock would hide the damage for good,
                 // and changing only the other lines of the name would make
                 // every retry change them again: nothing is changed.
-                unreadable = StoreError::at_line(
+                return LineAction::stop(StoreError::at_line(
                     path, number,
                     QStringLiteral("stan magazynu materiału „%1” nie jest liczbą: „%2”; "
                                    "stan nie został zmieniony")
-                        .arg(name, field(line, 3)));
-                return LineAction::stop();
+                        .arg(name, field(line, 3))));
             }
             fields[2] = mass_text(stock + amount, decimals);
             return LineAction::replace(join_fields(fields));
         },
-        WriteSteps{3, 4}, error);
-    if (!unreadable.ok())
-        set_store_error(error, unreadable);
-    return status;
+        WriteSteps{3, 4});
 }

@@ -10,10 +10,9 @@ QStringList pair_lines(const QString &path, const QString &registry, const QStri
 {
     QStringList lines;
     read_lines(path, &lines);
-    const MasterLineTest of_pair = tare_test(registry, trailer);
     QStringList out;
     for (const QString &line : lines) {
-        if (of_pair(line))
+        if (field(line, 1) == registry && field(line, 2) == trailer)
             out.append(line);
     }
     return out;
@@ -37,22 +36,16 @@ QString vehicle_tare_time_get(const QString &path, const QString &registry, cons
     return lines.isEmpty() ? QString() : field(lines.first(), 4);
 }
 
-bool vehicle_tare_set(const QString &path, const QString &registry, const QString &trailer,
-                      double mass, int decimals, const QDateTime &now, StoreError *error)
+Result vehicle_tare_set(const QString &path, const QString &registry, const QString &trailer,
+                        double mass, int decimals, const QDateTime &now)
 {
     const QString line =
         join_fields({registry, trailer, mass_text(mass, decimals), datetime_text(now)});
-    int replaced = 0;
-    const MasterStatus status =
-        master_rewrite(path, tare_test(registry, trailer), line, error, &replaced);
-    if (status == MasterStatus::Failed)
-        return false;
-    if (status == MasterStatus::Ok && replaced > 0)
-        return true;
-    QString detail;
-    if (!append_line(path, line, &detail)) {
-        set_store_error(error, StoreError::of_file(path, write_error_text(3), detail));
-        return false;
-    }
-    return true;
+    const Result replaced = replace_lines(path, tare_match(registry, trailer), line);
+    if (replaced.failed() || (replaced.ok() && replaced.affected > 0))
+        return replaced;
+    Result appended = append_line(path, line);
+    if (appended.failed())
+        appended.error = write_error(path, appended.error.detail, 3);
+    return appended;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/store/store_error.h"
+#include "core/store/result.h"
 
 #include <QDateTime>
 #include <QString>
@@ -19,5 +19,5 @@ QString vehicle_tare_time_get(const QString &path, const QString &registry, cons
 // replaced, or the line is appended when there was none; a missing file is
 // created. Failures carry the write error texts: no scratch file (no step),
 // scratch not renamed (2), file not created or appended to (3).
-bool vehicle_tare_set(const QString &path, const QString &registry, const QString &trailer,
-                      double mass, int decimals, const QDateTime &now, StoreError *error = nullptr);
+Result vehicle_tare_set(const QString &path, const QString &registry, const QString &trailer,
+                        double mass, int decimals, const QDateTime &now);

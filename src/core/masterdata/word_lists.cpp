@@ -2,58 +2,53 @@
 
 #include "core/store/fields.h"
 
-QStringList dictionary_load(const QString &path, QString *error)
+Result dictionary_load(const QString &path, QStringList *entries)
 {
-    QStringList lines;
-    if (read_lines(path, &lines, error) != ReadStatus::Ok)
-        return {};
-    lines.removeAll(QString());
-    return lines;
+    Result read = read_lines(path, entries);
+    entries->removeAll(QString());
+    return read;
 }
 
-bool dictionary_add(const QString &path, const QString &entry, QString *error)
+Result dictionary_add(const QString &path, const QString &entry)
 {
     // The entry is a whole line: a line break in it would make two entries,
     // and a tab one that dictionary_remove could never find.
     const QString line = clean_field(entry);
     if (line.isEmpty())
-        return true;
+        return Result::done();
     QStringList lines;
-    const ReadStatus status = read_lines(path, &lines, error);
-    if (status == ReadStatus::Failed)
-        return false;
+    const Result read = read_lines(path, &lines);
+    if (read.failed())
+        return read;
     if (lines.contains(line))
-        return true;
-    return append_line(path, line, error);
+        return Result::done();
+    return append_line(path, line);
 }
 
-bool dictionary_remove(const QString &path, const QString &entry, QString *error)
+Result dictionary_remove(const QString &path, const QString &entry)
 {
-    const RewriteStatus status = rewrite_file(
-        path,
-        [&](const QString &line, int) {
-            return field(line, 1) == entry ? LineAction::drop() : LineAction::copy();
-        },
-        error);
-    return status == RewriteStatus::Ok || status == RewriteStatus::Missing;
+    const Result removed = replace_lines(
+        path, text_match([&](const QString &line) { return field(line, 1) == entry; }),
+        std::nullopt);
+    return removed.status == Result::Missing ? Result::done() : removed;
 }
 
-ReadStatus vat_rates(const QString &path, QStringList *rates, QString *error)
+Result vat_rates(const QString &path, QStringList *rates)
 {
     rates->clear();
     QStringList lines;
-    const ReadStatus status = read_lines(path, &lines, error);
+    const Result read = read_lines(path, &lines);
     for (const QString &line : lines) {
         if (const QString rate = field(line, 1); !rate.isEmpty())
             rates->append(rate);
     }
-    return status;
+    return read;
 }
 
 QString vat_default(const QString &path)
 {
     QStringList lines;
-    if (read_lines(path, &lines) == ReadStatus::Ok && !lines.isEmpty()) {
+    if (read_lines(path, &lines).ok() && !lines.isEmpty()) {
         if (const QString rate = field(lines.first(), 1); !rate.isEmpty())
             return rate;
     }

@@ -2,10 +2,10 @@
 
 #include "core/masterdata/client_record.h"
 #include "core/masterdata/material_record.h"
-#include "core/operations/op_result.h"
 #include "core/operations/queries.h"
 #include "core/station/station.h"
 #include "core/store/record.h"
+#include "core/store/result.h"
 
 #include <QString>
 
@@ -46,35 +46,29 @@ QString weighing_gone_text(const Station &station, const FinishedWeighingKey &ke
 // reset rule), its number taken and the next one written, so no two
 // documents of the stations sharing the folder get the same number and the
 // counter never goes back. The station's counter follows.
-struct NumberReservation
-{
-    bool ok = false;
-    int number = 0;
-    StoreError error;
-};
-NumberReservation reserve_document_number(Station &station);
+Result reserve_document_number(Station &station, int *number);
 
 // The open weighing and its entries leave the yard (SBdel_site). Gone when
 // another station finished or removed it first.
-OpResult remove_open_weighing(const Station &station, const OpenWeighingKey &key);
+Result remove_open_weighing(const Station &station, const OpenWeighingKey &key);
 
 // A finished weighing and its entries are deleted and the stock change it
 // made is undone, together (SBdel_last). Gone when it is no longer in its
 // file; the stock is then left alone.
-OpResult delete_finished_weighing(const Station &station, const FinishedWeighingKey &key);
+Result delete_finished_weighing(const Station &station, const FinishedWeighingKey &key);
 
 // The tare of a vehicle and trailer taken now (BBweight_car_tare).
-OpResult store_vehicle_tare(const Station &station, const QString &registry, const QString &trailer,
-                            double mass);
+Result store_vehicle_tare(const Station &station, const QString &registry, const QString &trailer,
+                          double mass);
 
 // Adds to the stock of the material named `name`; every line of the name
 // or none (a line whose stock is not a number stops it).
-OpResult add_material_stock(const Station &station, const QString &name, double amount);
+Result add_material_stock(const Station &station, const QString &name, double amount);
 
 // The weighing document of an open or finished weighing, as stored now.
 struct StoredWeighing
 {
-    OpResult result; // Gone when the weighing is no longer there
+    Result result; // Gone when the weighing is no longer there
     w_record record;
     QString line;         // the line as stored
     int entry_count = -1; // entries of a visit of several portions; -1 none
@@ -92,32 +86,32 @@ QString material_next_code(const Station &station);
 // Adds a client. When the code is still the one proposed and another
 // station took it meanwhile, the next free code is given instead; `client`
 // holds what was stored.
-OpResult client_add(const Station &station, client_record *client, const QString &proposed_code);
+Result client_add(const Station &station, client_record *client, const QString &proposed_code);
 // The client a list row showed, as stored now (Gone when changed elsewhere).
-OpResult client_find(const Station &station, const QString &code, const QString &name,
-                     client_record *found);
+Result client_find(const Station &station, const QString &code, const QString &name,
+                   client_record *found);
 // Replaces (or removes) every line equal to `old`; Gone when none is left.
-OpResult client_change(const Station &station, const client_record &old,
-                       const client_record &changed);
-OpResult client_remove(const Station &station, const client_record &old);
+Result client_change(const Station &station, const client_record &old,
+                     const client_record &changed);
+Result client_remove(const Station &station, const client_record &old);
 
-OpResult material_add(const Station &station, m_record *material, const QString &proposed_code);
-OpResult material_find(const Station &station, const QString &code, const QString &name,
-                       m_record *found);
-OpResult material_change(const Station &station, const m_record &old, const m_record &changed);
-OpResult material_remove(const Station &station, const m_record &old);
+Result material_add(const Station &station, m_record *material, const QString &proposed_code);
+Result material_find(const Station &station, const QString &code, const QString &name,
+                     m_record *found);
+Result material_change(const Station &station, const m_record &old, const m_record &changed);
+Result material_remove(const Station &station, const m_record &old);
 
 // Vehicles are known by their whole line.
-OpResult vehicle_add(const Station &station, const QString &line);
-OpResult vehicle_change(const Station &station, const QString &old_line, const QString &line);
-OpResult vehicle_remove(const Station &station, const QString &old_line);
+Result vehicle_add(const Station &station, const QString &line);
+Result vehicle_change(const Station &station, const QString &old_line, const QString &line);
+Result vehicle_remove(const Station &station, const QString &old_line);
 
 // Word lists (packaging, places, remarks).
-OpResult word_add(const Station &station, WordList list, const QString &word);
-OpResult word_remove(const Station &station, WordList list, const QString &word);
+Result word_add(const Station &station, WordList list, const QString &word);
+Result word_remove(const Station &station, WordList list, const QString &word);
 
 // --- the folder itself ----------------------------------------------------------
 
 // At start-up: an operation left unfinished is undone and the scratch files
 // of stations that died are removed.
-OpResult tidy_data_folder(const Station &station);
+Result tidy_data_folder(const Station &station);

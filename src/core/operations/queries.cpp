@@ -20,7 +20,8 @@ QString word_list_file(const Station &station, WordList list)
 
 QStringList word_list(const Station &station, WordList list)
 {
-    QStringList words = dictionary_load(word_list_file(station, list));
+    QStringList words;
+    dictionary_load(word_list_file(station, list), &words);
     sort_list_texts(&words);
     return words;
 }
@@ -28,31 +29,29 @@ QStringList word_list(const Station &station, WordList list)
 QStringList vat_choices(const Station &station, bool *missing)
 {
     QStringList rates;
-    const ReadStatus status = vat_rates(station.data.vat(), &rates);
+    const Result read = vat_rates(station.data.vat(), &rates);
     if (missing)
-        *missing = status == ReadStatus::Missing;
+        *missing = read.status == Result::Missing;
     if (rates.isEmpty())
         rates << QStringLiteral("0");
     return rates;
 }
 
-ReadStatus client_rows(const Station &station, const QString &filter, QList<ClientRow> *rows,
-                       QString *error)
+Result client_rows(const Station &station, const QString &filter, QList<ClientRow> *rows)
 {
-    return read_client_rows(station.data.klient(), filter, rows, error);
+    return read_client_rows(station.data.klient(), filter, rows);
 }
 
-ReadStatus material_rows(const Station &station, const QString &filter, QList<MaterialRow> *rows,
-                         QList<StoreError> *problems, QString *error)
+Result material_rows(const Station &station, const QString &filter, QList<MaterialRow> *rows,
+                     QList<StoreError> *problems)
 {
-    return read_material_rows(station.data.material(), filter, rows, problems, error);
+    return read_material_rows(station.data.material(), filter, rows, problems);
 }
 
-ReadStatus vehicle_rows(const Station &station, const QString &filter, QList<VehicleRow> *rows,
-                        QString *error)
+Result vehicle_rows(const Station &station, const QString &filter, QList<VehicleRow> *rows)
 {
-    return read_vehicle_rows(station.data, filter, station.settings.Ilosc_miejsc_dziesietnych, rows,
-                             error);
+    return read_vehicle_rows(station.data, filter, station.settings.Ilosc_miejsc_dziesietnych,
+                             rows);
 }
 
 VehicleLookup known_vehicle(const Station &station, const QString &registry, const QString &driver)

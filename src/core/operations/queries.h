@@ -29,12 +29,10 @@ QStringList word_list(const Station &station, WordList list);
 // chosen and stored). `missing` tells that vat.txt does not exist.
 QStringList vat_choices(const Station &station, bool *missing = nullptr);
 
-ReadStatus client_rows(const Station &station, const QString &filter, QList<ClientRow> *rows,
-                       QString *error = nullptr);
-ReadStatus material_rows(const Station &station, const QString &filter, QList<MaterialRow> *rows,
-                         QList<StoreError> *problems = nullptr, QString *error = nullptr);
-ReadStatus vehicle_rows(const Station &station, const QString &filter, QList<VehicleRow> *rows,
-                        QString *error = nullptr);
+Result client_rows(const Station &station, const QString &filter, QList<ClientRow> *rows);
+Result material_rows(const Station &station, const QString &filter, QList<MaterialRow> *rows,
+                     QList<StoreError> *problems = nullptr);
+Result vehicle_rows(const Station &station, const QString &filter, QList<VehicleRow> *rows);
 
 // What the vehicles file knows of a registration typed in the document.
 VehicleLookup known_vehicle(const Station &station, const QString &registry,

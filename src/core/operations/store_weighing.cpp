@@ -85,7 +85,7 @@ QString learn_vehicle(const Station &station, const w_record &r)
                                    r.client_address,   r.client_code, r.client_nip,
                                    r.client_shortname, r.client_regon};
         QStringList lines;
-        const ReadStatus read = read_lines(station.data.pojazdy(), &lines);
+        const Result read = read_lines(station.data.pojazdy(), &lines);
         bool known = false;
         for (const QString &line : lines) {
             // Fields a short line does not reach read as empty.
@@ -97,14 +97,15 @@ QString learn_vehicle(const Station &station, const w_record &r)
                 break;
             }
         }
-        if (read == ReadStatus::Failed ||
-            (!known && !append_line(station.data.pojazdy(), join_fields(eight + QStringList{""}))))
+        if (read.failed() ||
+            (!known &&
+             !append_line(station.data.pojazdy(), join_fields(eight + QStringList{""})).ok()))
             return fixed_text(
                 "Brak połączenia z bazą pojazdów! Proszę spróbować ponownie za chwilę!");
     }
     if (!r.registry.isEmpty() && !r.registry2.isEmpty()) {
         QStringList lines;
-        const ReadStatus read = read_lines(station.data.pojazdy_tara(), &lines);
+        const Result read = read_lines(station.data.pojazdy_tara(), &lines);
         bool known = false;
         for (const QString &line : lines) {
             if (field(line, 1) == r.registry && field(line, 2) == r.registry2) {
@@ -112,9 +113,9 @@ QString learn_vehicle(const Station &station, const w_record &r)
                 break;
             }
         }
-        if (read == ReadStatus::Failed ||
-            (!known && !append_line(station.data.pojazdy_tara(),
-                                    join_fields({r.registry, r.registry2, "", ""}))))
+        if (read.failed() || (!known && !append_line(station.data.pojazdy_tara(),
+                                                     join_fields({r.registry, r.registry2, "", ""}))
+                                             .ok()))
             return fixed_text(
                 "Brak połączenia z bazą tar pojazdów! Proszę spróbować ponownie za chwilę!");
     }
@@ -242,12 +243,12 @@ bool take_number(Station &station, const WeighingForm &form, StoreProgress &prog
                  w_record *record, QString *message)
 {
     if (progress.number == 0) {
-        const NumberReservation r = reserve_document_number(station);
-        if (!r.ok) {
-            *message = r.error.text();
+        int number = 0;
+        if (const Result r = reserve_document_number(station, &number); !r.ok()) {
+            *message = station.messages.text(r.error);
             return false;
         }
-        progress.number = r.number;
+        progress.number = number;
     }
     if (form.weight_doc == form.proposed_doc) {
         QDateTime when;
@@ -341,11 +342,11 @@ StoreResult store_weighing(Station &station, const WeighingForm &form, const Sto
         if (mode == WeighingMode::Final) {
             if (!still_as_loaded(station, form, &result))
                 return result;
-            StoreError error;
-            if (!read_entries(station.data.plac(), record.weight_doc, record.registry, &read,
-                              &error)) {
+            if (const Result entries =
+                    read_entries(station.data.plac(), record.weight_doc, record.registry, &read);
+                !entries.ok()) {
                 // A visit whose portions cannot be read cannot be finished: they would be lost.
-                result.message = error.text();
+                result.message = station.messages.text(entries.error);
                 return result;
             }
             if (read.count > 0)
@@ -363,7 +364,7 @@ StoreResult store_weighing(Station &station, const WeighingForm &form, const Sto
         // Everything the weighing changes, in one operation: all or nothing.
         DataOperation op(station.data.dir, QStringLiteral("zapis ważenia"));
         if (!op.ready()) {
-            result.message = op.error().text();
+            result.message = station.messages.text(op.error());
             return result;
         }
         const bool number_here = starts_new_document(mode) && progress.number == 0;
@@ -373,7 +374,7 @@ StoreResult store_weighing(Station &station, const WeighingForm &form, const Sto
         bool written = false;
         switch (mode) {
         case WeighingMode::Initial:
-            written = append_record(record, station.data.plac(), decimals, &error.message) == 0;
+            written = append_record(record, station.data.plac(), decimals).ok();
             if (!written)
                 error.message = fixed_text("Brak połączenia z bazą pojazdów na placu! Proszę "
                                            "spróbować ponownie za chwilę!");
@@ -382,35 +383,41 @@ StoreResult store_weighing(Station &station, const WeighingForm &form, const Sto
             // Under the lock again: the open weighing must still be on the yard.
             if (!still_as_loaded(station, form, &result))
                 return result;
-            int removed = 0;
-            if (!delete_records(
-                    station.data.plac(),
-                    RecordKey{2, form.request.open_weight_doc, 8, form.request.open_time_in},
-                    &error, &removed))
+            const Result removed =
+                delete_records(station.data.plac(), RecordKey{2, form.request.open_weight_doc, 8,
+                                                              form.request.open_time_in});
+            if (!removed.ok()) {
+                error = removed.error;
                 break;
-            if (removed == 0)
+            }
+            if (removed.affected == 0)
                 return gone(result, station, form.request);
             Entries now;
-            if (!read_entries(station.data.plac(), closing.weight_doc, closing.registry, &now,
-                              &error))
+            if (const Result entries =
+                    read_entries(station.data.plac(), closing.weight_doc, closing.registry, &now);
+                !entries.ok()) {
+                error = entries.error;
                 break;
+            }
             if (now.count > 0)
                 record = summary_of(closing, now, &result.entries);
             else
                 result.entries.clear();
             const QString month = month_file_path(station.data, record.time_out);
-            bool appended = append_record(record, month, decimals) == 0;
+            bool appended = append_record(record, month, decimals).ok();
             for (const w_record &entry : std::as_const(result.entries))
-                appended = appended && append_record(entry, entry_file_path(month), decimals) == 0;
+                appended = appended && append_record(entry, entry_file_path(month), decimals).ok();
             if (!appended) {
                 error = StoreError::of_file(month, write_failed_text(station, month));
                 break;
             }
-            if (!delete_records(station.data.plac_p(),
-                                RecordKey::doc_and_registry(form.request.open_weight_doc,
-                                                            form.request.open_registry),
-                                &error))
+            if (const Result dropped = delete_records(
+                    station.data.plac_p(), RecordKey::doc_and_registry(form.request.open_weight_doc,
+                                                                       form.request.open_registry));
+                !dropped.ok()) {
+                error = dropped.error;
                 break;
+            }
             written = true;
             break;
         }
@@ -426,18 +433,20 @@ StoreResult store_weighing(Station &station, const WeighingForm &form, const Sto
                 open ? form.request.open_time_in : form.request.finished_time_in;
             if (!still_as_loaded(station, form, &result))
                 return result;
-            int replaced = 0;
-            if (!replace_records(path, RecordKey{8, time_in, 2, doc}, record, decimals, &error,
-                                 &replaced))
+            const Result replaced =
+                replace_records(path, RecordKey{8, time_in, 2, doc}, record, decimals);
+            if (!replaced.ok()) {
+                error = replaced.error;
                 break;
-            if (replaced == 0)
+            }
+            if (replaced.affected == 0)
                 return gone(result, station, form.request);
             written = true;
             break;
         }
         case WeighingMode::Single: {
             const QString month = month_file_path(station.data, record.time_out);
-            written = append_record(record, month, decimals) == 0;
+            written = append_record(record, month, decimals).ok();
             if (!written)
                 error = StoreError::of_file(month, write_failed_text(station, month));
             break;
@@ -448,7 +457,7 @@ StoreResult store_weighing(Station &station, const WeighingForm &form, const Sto
         if (!written) {
             if (number_here)
                 progress.number = 0; // taken in this operation, which wrote nothing
-            result.message = error.text();
+            result.message = station.messages.text(error);
             return result;
         }
         // The stock and the vehicle go with the record when they can; a
@@ -456,12 +465,11 @@ StoreResult store_weighing(Station &station, const WeighingForm &form, const Sto
         // being stored, so it is left for the next OK.
         QString stock_message;
         if (mode == WeighingMode::Final && !blank(closing.material_name)) {
-            StoreError stock_error;
-            progress.stock_done = material_stock_add(station.data.material(), closing.material_name,
-                                                     closing_stock_change(form, closing), decimals,
-                                                     &stock_error) != MasterStatus::Failed;
+            const Result stock = material_stock_add(station.data.material(), closing.material_name,
+                                                    closing_stock_change(form, closing), decimals);
+            progress.stock_done = !stock.failed();
             if (!progress.stock_done)
-                stock_message = stock_error.text();
+                stock_message = station.messages.text(stock.error);
         } else {
             progress.stock_done = true;
         }
@@ -472,7 +480,8 @@ StoreResult store_weighing(Station &station, const WeighingForm &form, const Sto
         } else {
             progress.learned = true;
         }
-        if (!op.commit(&error)) {
+        if (const Result committed = op.commit(); !committed.ok()) {
+            error = committed.error;
             progress.stock_done = progress.learned = false;
             if (number_here)
                 progress.number = 0;
@@ -480,7 +489,7 @@ StoreResult store_weighing(Station &station, const WeighingForm &form, const Sto
                 mode == WeighingMode::Initial
                     ? fixed_text("Brak połączenia z bazą pojazdów na placu! Proszę "
                                  "spróbować ponownie za chwilę!") +
-                          QLatin1Char('\r') + error.text()
+                          QLatin1Char('\r') + station.messages.text(error)
                     : write_failed_text(station, error.file) + QLatin1Char('\r') + error.detail;
             return result;
         }
@@ -503,22 +512,24 @@ StoreResult store_weighing(Station &station, const WeighingForm &form, const Sto
     // A later OK finishes only what the stored weighing still lacks, each
     // in an operation of its own.
     if (!progress.stock_done) {
-        const OpResult stock =
+        const Result stock =
             add_material_stock(station, closing.material_name, closing_stock_change(form, closing));
-        if (!stock.ok() && stock.status != OpResult::Missing) {
+        if (!stock.ok() && stock.status != Result::Missing) {
             result.status = StoreResult::StoredPartly;
             result.message = station.messages.text("M_FMAIN_STOCK_NOT_CHANGED") +
-                             QLatin1Char('\r') + stock.error.text();
+                             QLatin1Char('\r') + station.messages.text(stock.error);
             return result;
         }
         progress.stock_done = true;
     }
     if (!progress.learned) {
         DataOperation op(station.data.dir, QStringLiteral("nauka pojazdu"));
-        QString message = op.ready() ? learn_vehicle(station, record) : op.error().text();
-        StoreError error;
-        if (message.isEmpty() && !op.commit(&error))
-            message = error.text();
+        QString message =
+            op.ready() ? learn_vehicle(station, record) : station.messages.text(op.error());
+        if (message.isEmpty()) {
+            if (const Result committed = op.commit(); !committed.ok())
+                message = station.messages.text(committed.error);
+        }
         if (!message.isEmpty()) {
             result.status = StoreResult::StoredPartly;
             result.message = message;

@@ -37,85 +37,81 @@ QString weighing_gone_text(const Station &station, const FinishedWeighingKey &ke
         .arg(key.weight_doc, key.registry, key.time_in);
 }
 
-NumberReservation reserve_document_number(Station &station)
+Result reserve_document_number(Station &station, int *number)
 {
-    NumberReservation r;
     DataOperation op(station.data.dir, QStringLiteral("numer dokumentu"));
-    if (!op.ready()) {
-        r.error = op.error();
-        return r;
-    }
+    if (!op.ready())
+        return Result::failed(op.error());
     const QDateTime now = station.clock->now();
     DocCounter counter = station.document_counter;
-    QString why;
-    if (!doc_counter_read(&counter, station.data.nast_dok(),
-                          station.settings.Nowa_numeracja_dokumentu_wagowego, now, &why)) {
-        r.error = StoreError::of_file(station.data.nast_dok(),
-                                      station.messages.text("M_FMAIN_DOC_COUNTER_UNREADABLE")
-                                          .arg(station.data.nast_dok(), why));
-        return r;
+    if (const Result read =
+            doc_counter_read(&counter, station.data.nast_dok(),
+                             station.settings.Nowa_numeracja_dokumentu_wagowego, now);
+        !read.ok()) {
+        return Result::failed(StoreError::of_file(
+            station.data.nast_dok(), station.messages.text("M_FMAIN_DOC_COUNTER_UNREADABLE")
+                                         .arg(station.data.nast_dok(), read.error.message)));
     }
-    const int number = counter.next;
-    counter.next = number + 1;
+    const int taken = counter.next;
+    counter.next = taken + 1;
     doc_counter_save(counter, station.data.nast_dok(), now);
-    if (!op.commit(&r.error))
-        return r;
+    if (Result committed = op.commit(); !committed.ok())
+        return committed;
     station.document_counter = counter;
-    r.ok = true;
-    r.number = number;
-    return r;
+    *number = taken;
+    return Result::done(1);
 }
 
-OpResult remove_open_weighing(const Station &station, const OpenWeighingKey &key)
+Result remove_open_weighing(const Station &station, const OpenWeighingKey &key)
 {
     DataOperation op(station.data.dir, QStringLiteral("usunięcie ważenia z placu"));
     if (!op.ready())
-        return OpResult::failed(op.error());
-    StoreError error;
-    int removed = 0;
-    if (!delete_records(station.data.plac(), open_record_key(key), &error, &removed))
-        return OpResult::failed(error);
-    if (removed == 0)
-        return OpResult::gone();
-    if (!delete_records(station.data.plac_p(),
-                        RecordKey::doc_and_registry(key.weight_doc, key.registry), &error))
-        return OpResult::failed(error);
-    if (!op.commit(&error))
-        return OpResult::failed(error);
-    return OpResult::done(removed);
+        return Result::failed(op.error());
+    const Result removed = delete_records(station.data.plac(), open_record_key(key));
+    if (!removed.ok())
+        return removed;
+    if (removed.affected == 0)
+        return Result::gone();
+    if (Result r = delete_records(station.data.plac_p(),
+                                  RecordKey::doc_and_registry(key.weight_doc, key.registry));
+        !r.ok())
+        return r;
+    if (Result committed = op.commit(); !committed.ok())
+        return committed;
+    return Result::done(removed.affected);
 }
 
-OpResult delete_finished_weighing(const Station &station, const FinishedWeighingKey &key)
+Result delete_finished_weighing(const Station &station, const FinishedWeighingKey &key)
 {
     DataOperation op(station.data.dir, QStringLiteral("usunięcie ważenia zakończonego"));
     if (!op.ready())
-        return OpResult::failed(op.error());
+        return Result::failed(op.error());
     const QString month = month_file_path_of_text(station.data, key.time_out);
-    StoreError error;
     // What the stock is given back comes from what really leaves the files,
     // not from the list row: only a weighing that is removed here gives
     // back its stock change, and exactly the change it made.
     QList<w_record> removed;
     {
         QList<w_record> records;
-        if (read_records(month, &records, &error) == ReadStatus::Failed)
-            return OpResult::failed(error);
+        if (Result read = read_records(month, &records); read.failed())
+            return read;
         for (const w_record &r : records) {
             if (r.weight_doc == key.weight_doc && datetime_text(r.time_in) == key.time_in)
                 removed.append(r);
         }
     }
     Entries portions;
-    if (!read_entries(month, key.weight_doc, key.registry, &portions, &error))
-        return OpResult::failed(error);
-    int deleted = 0;
-    if (!delete_records(month, RecordKey{2, key.weight_doc, 8, key.time_in}, &error, &deleted))
-        return OpResult::failed(error);
-    if (deleted == 0)
-        return OpResult::gone();
-    if (!delete_records(entry_file_path(month),
-                        RecordKey::doc_and_registry(key.weight_doc, key.registry), &error))
-        return OpResult::failed(error);
+    if (Result read = read_entries(month, key.weight_doc, key.registry, &portions); !read.ok())
+        return read;
+    const Result deleted = delete_records(month, RecordKey{2, key.weight_doc, 8, key.time_in});
+    if (!deleted.ok())
+        return deleted;
+    if (deleted.affected == 0)
+        return Result::gone();
+    if (Result r = delete_records(entry_file_path(month),
+                                  RecordKey::doc_and_registry(key.weight_doc, key.registry));
+        !r.ok())
+        return r;
     // A visit of several portions changed the stock of each portion's
     // material; its record names none.
     const QList<w_record> &changed = portions.count > 0 ? portions.entries : removed;
@@ -123,45 +119,47 @@ OpResult delete_finished_weighing(const Station &station, const FinishedWeighing
         if (!changes_stock(r))
             continue;
         const double dirty = r.weight_dirty == w_record::kNone ? 0 : r.weight_dirty;
-        if (material_stock_add(station.data.material(), r.material_name,
-                               -stock_change(r.weight_in, r.weight_out, dirty),
-                               station.settings.Ilosc_miejsc_dziesietnych,
-                               &error) == MasterStatus::Failed)
-            return OpResult::failed(error);
+        if (Result stock = material_stock_add(station.data.material(), r.material_name,
+                                              -stock_change(r.weight_in, r.weight_out, dirty),
+                                              station.settings.Ilosc_miejsc_dziesietnych);
+            stock.failed())
+            return stock;
     }
-    if (!op.commit(&error))
-        return OpResult::failed(error);
-    return OpResult::done(deleted);
+    if (Result committed = op.commit(); !committed.ok())
+        return committed;
+    return Result::done(deleted.affected);
 }
 
-OpResult store_vehicle_tare(const Station &station, const QString &registry, const QString &trailer,
-                            double mass)
+Result store_vehicle_tare(const Station &station, const QString &registry, const QString &trailer,
+                          double mass)
 {
     DataOperation op(station.data.dir, QStringLiteral("tara pojazdu"));
     if (!op.ready())
-        return OpResult::failed(op.error());
-    StoreError error;
-    if (!vehicle_tare_set(station.data.pojazdy_tara(), registry, trailer, mass,
-                          station.settings.Ilosc_miejsc_dziesietnych, station.clock->now(),
-                          &error) ||
-        !op.commit(&error))
-        return OpResult::failed(error);
-    return OpResult::done(1);
+        return Result::failed(op.error());
+    if (Result set =
+            vehicle_tare_set(station.data.pojazdy_tara(), registry, trailer, mass,
+                             station.settings.Ilosc_miejsc_dziesietnych, station.clock->now());
+        !set.ok())
+        return set;
+    if (Result committed = op.commit(); !committed.ok())
+        return committed;
+    return Result::done(1);
 }
 
-OpResult add_material_stock(const Station &station, const QString &name, double amount)
+Result add_material_stock(const Station &station, const QString &name, double amount)
 {
     DataOperation op(station.data.dir, QStringLiteral("stan magazynu"));
     if (!op.ready())
-        return OpResult::failed(op.error());
-    StoreError error;
-    const MasterStatus status = material_stock_add(
-        station.data.material(), name, amount, station.settings.Ilosc_miejsc_dziesietnych, &error);
-    if (status == MasterStatus::Missing)
-        return OpResult::missing(station.data.material());
-    if (status == MasterStatus::Failed || !op.commit(&error))
-        return OpResult::failed(error);
-    return OpResult::done();
+        return Result::failed(op.error());
+    const Result stock = material_stock_add(station.data.material(), name, amount,
+                                            station.settings.Ilosc_miejsc_dziesietnych);
+    if (stock.status == Result::Missing)
+        return Result::missing(station.data.material());
+    if (!stock.ok())
+        return stock;
+    if (Result committed = op.commit(); !committed.ok())
+        return committed;
+    return Result::done();
 }
 
 namespace {
@@ -172,21 +170,18 @@ StoredWeighing load_weighing(const QString &path, const QString &weight_doc,
     StoredWeighing s;
     s.line = find_record_line(path, weight_doc, time_in);
     if (s.line.isEmpty()) {
-        s.result = OpResult::gone();
+        s.result = Result::gone();
         return s;
     }
     QString reason;
     if (!parse_record(s.line, &s.record, &reason)) {
-        s.result = OpResult::failed(StoreError::of_file(path, reason));
+        s.result = Result::failed(StoreError::of_file(path, reason));
         return s;
     }
-    StoreError error;
-    const std::optional<int> count = count_entries(path, weight_doc, registry, &error);
-    if (!count) {
-        s.result = OpResult::failed(error);
+    if (Result counted = count_entries(path, weight_doc, registry, &s.entry_count); !counted.ok()) {
+        s.result = counted;
         return s;
     }
-    s.entry_count = *count;
     return s;
 }
 
@@ -203,16 +198,16 @@ StoredWeighing load_finished_weighing(const Station &station, const FinishedWeig
                          key.registry, key.time_in);
 }
 
-OpResult tidy_data_folder(const Station &station)
+Result tidy_data_folder(const Station &station)
 {
     // A clean folder is not touched at all, not even by the lock file.
     if (!has_leftovers(station.data.dir))
-        return OpResult::done();
+        return Result::done();
     {
         DataOperation op(station.data.dir, QStringLiteral("start programu"));
         if (!op.ready())
-            return OpResult::failed(op.error());
+            return Result::failed(op.error());
     }
     sweep_leftovers(station.data.dir);
-    return OpResult::done();
+    return Result::done();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/store/result.h"
+
 #include "core/store/data_folder.h"
 
 #include <QString>
@@ -31,6 +33,6 @@ inline QString owner_logo_path(const DataFolder &data)
     return data.file(QStringLiteral("logo.png"));
 }
 
-// An installation without the file prints no owner: not an error. False only
-// when the file exists and cannot be read; `error` then says why.
-bool load_owner_data(const DataFolder &data, OwnerData *owner, QString *error = nullptr);
+// An installation without the file prints no owner: not an error. Failed
+// only when the file exists and cannot be read.
+Result load_owner_data(const DataFolder &data, OwnerData *owner);

@@ -93,10 +93,14 @@ w_record ticket_test_record(const w_record &print_record)
 }
 
 TicketStatus send_ticket(const QByteArray &printer_bytes, const QString &working_directory,
-                         QIODevice *port, int pause_ms, QString *error)
+                         QIODevice *port, int pause_ms, StoreError *file_error)
 {
-    if (!write_file_bytes(ticket_file_path(working_directory), printer_bytes, error))
+    if (const Result written = write_file_bytes(ticket_file_path(working_directory), printer_bytes);
+        !written.ok()) {
+        if (file_error)
+            *file_error = written.error;
         return TicketStatus::FileFailed;
+    }
 
     // The port belongs to the main window; the pauses run the event loop, so
     // hold it by a guard rather than trust it to live through them.

@@ -38,6 +38,6 @@ enum class TicketStatus
 // by line, each with its CR LF, pausing `pause_ms` milliseconds after every
 // line so a slow printer keeps up. The pause runs the event loop: the port
 // writes its buffer meanwhile and the window stays painted. `port` null or
-// not open is no connection. `error` gets the file's error text.
+// not open is no connection. `file_error` says why the file was not written.
 TicketStatus send_ticket(const QByteArray &printer_bytes, const QString &working_directory,
-                         QIODevice *port, int pause_ms, QString *error = nullptr);
+                         QIODevice *port, int pause_ms, StoreError *file_error = nullptr);

@@ -10,7 +10,7 @@ QString frame_log_line(const QDateTime &now, const QString &text)
            text;
 }
 
-bool frame_log_append(const QString &path, const QDateTime &now, const QString &text)
+Result frame_log_append(const QString &path, const QDateTime &now, const QString &text)
 {
     const QString line = frame_log_line(now, text);
     // Header and first line in one append, so a station sharing the folder

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/store/result.h"
+
 #include <QDateTime>
 #include <QString>
 
@@ -12,6 +14,6 @@ inline const QString kFrameLogHeader = QStringLiteral("hh:mm;ss,sss;gprotocol;st
 QString frame_log_line(const QDateTime &now, const QString &text);
 
 // Appends one line, writing the header first when the file does not exist.
-// Returns false when the file could not be written; the caller goes on as if
+// Fails when the file could not be written; the caller goes on as if
 // it had been (a frame is never lost for want of its log line).
-bool frame_log_append(const QString &path, const QDateTime &now, const QString &text);
+Result frame_log_append(const QString &path, const QDateTime &now, const QString &text);

@@ -79,8 +79,8 @@ QStringList port_log_file_lines(const QStringList &scale_lines, const QStringLis
     return lines;
 }
 
-bool save_port_logs(const QString &path, const QStringList &scale_lines,
-                    const QStringList &card_lines, QString *error)
+Result save_port_logs(const QString &path, const QStringList &scale_lines,
+                      const QStringList &card_lines)
 {
-    return write_lines(path, port_log_file_lines(scale_lines, card_lines), error);
+    return write_lines(path, port_log_file_lines(scale_lines, card_lines));
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/store/result.h"
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -55,5 +57,5 @@ QTime local_time_of_day();
 // The file of "save the logs": a header line, the port log, a second header,
 // the card reader log; Windows-1250, CR LF.
 QStringList port_log_file_lines(const QStringList &scale_lines, const QStringList &card_lines);
-bool save_port_logs(const QString &path, const QStringList &scale_lines,
-                    const QStringList &card_lines, QString *error = nullptr);
+Result save_port_logs(const QString &path, const QStringList &scale_lines,
+                      const QStringList &card_lines);

@@ -36,7 +36,7 @@ bool WeightFileWriter::tick()
     if (pending_.isEmpty() || ticks_since_write_ < interval_ticks_)
         return true;
     ticks_since_write_ = 0;
-    const bool ok = write_transient_lines(path_, QStringList{pending_});
+    const bool ok = write_transient_lines(path_, QStringList{pending_}).ok();
     if (ok)
         pending_.clear();
     return ok;
@@ -56,7 +56,7 @@ WeightFileReader::Reading WeightFileReader::tick()
 {
     Reading reading;
     QStringList lines;
-    reading.read_ok = read_lines(path_, &lines) == ReadStatus::Ok;
+    reading.read_ok = read_lines(path_, &lines).ok();
     bool changed = false;
     if (reading.read_ok) {
         reading.line = lines.value(0);

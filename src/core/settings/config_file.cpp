@@ -283,7 +283,7 @@ QString value_text(const Settings &s, const Key &key)
 void config_load(Settings &settings, const QString &path, const QStringList &installed_printers)
 {
     QStringList lines;
-    if (read_lines(path, &lines) != ReadStatus::Ok)
+    if (!read_lines(path, &lines).ok())
         return;
     QHash<QString, const Key *> by_name;
     for (const Key &k : keys())
@@ -317,13 +317,13 @@ QStringList config_lines(const Settings &settings)
     return lines;
 }
 
-bool config_save(const Settings &settings, const QString &path, QString *error)
+Result config_save(const Settings &settings, const QString &path)
 {
-    if (write_lines(path, config_lines(settings)))
-        return true;
-    if (error)
-        *error = config_save_error_text(path);
-    return false;
+    Result written = write_lines(path, config_lines(settings));
+    if (written.failed())
+        written.error =
+            StoreError::of_file(path, config_save_error_text(path), written.error.detail);
+    return written;
 }
 
 QString config_save_error_text(const QString &path)

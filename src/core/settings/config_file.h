@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/store/result.h"
+
 #include "core/settings/settings.h"
 
 #include <QStringList>
@@ -14,9 +16,8 @@
 void config_load(Settings &settings, const QString &path, const QStringList &installed_printers);
 
 // Writes every key in table order, then "log" when the frame log is on. The
-// file is replaced atomically. On failure returns false and fills `error`
-// with the operator's message.
-bool config_save(const Settings &settings, const QString &path, QString *error = nullptr);
+// file is replaced atomically. A failure carries the operator's message.
+Result config_save(const Settings &settings, const QString &path);
 
 // The lines config_save writes.
 QStringList config_lines(const Settings &settings);

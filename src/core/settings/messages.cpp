@@ -1,5 +1,7 @@
 #include "core/settings/messages.h"
 
+#include "core/store/store_messages.h"
+
 #include <QtGlobal>
 
 namespace {
@@ -192,6 +194,8 @@ void MessageTable::reset_to_defaults()
     texts_.clear();
     for (const Message &m : kMessages)
         texts_.insert(QString::fromLatin1(m.key), QString::fromUtf8(m.text));
+    for (const StoreMessage &m : store_messages())
+        texts_.insert(QString::fromLatin1(m.key), QString::fromUtf8(m.text));
 }
 
 QString MessageTable::text(const char *key) const
@@ -206,6 +210,16 @@ QString MessageTable::text(const QString &key) const
     return it != texts_.constEnd() ? *it : key;
 }
 
+QString MessageTable::text(const StoreError &error) const
+{
+    if (error.key.isEmpty() || !texts_.contains(error.key))
+        return error.text();
+    QString worded = texts_.value(error.key);
+    for (const QString &arg : error.args)
+        worded = worded.arg(arg);
+    return error.text_with(worded);
+}
+
 void MessageTable::set(const QString &key, const QString &text)
 {
     if (texts_.contains(key))
@@ -217,12 +231,18 @@ QStringList MessageTable::keys()
     QStringList list;
     for (const Message &m : kMessages)
         list << QString::fromLatin1(m.key);
+    for (const StoreMessage &m : store_messages())
+        list << QString::fromLatin1(m.key);
     return list;
 }
 
 QString MessageTable::default_text(const QString &key)
 {
     for (const Message &m : kMessages) {
+        if (key == QLatin1String(m.key))
+            return QString::fromUtf8(m.text);
+    }
+    for (const StoreMessage &m : store_messages()) {
         if (key == QLatin1String(m.key))
             return QString::fromUtf8(m.text);
     }

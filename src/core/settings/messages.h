@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/store/store_error.h"
+
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -16,6 +18,9 @@ public:
     // debug builds and shows the key itself otherwise.
     QString text(const char *key) const;
     QString text(const QString &key) const;
+    // A store-layer problem in this table's words, with the file and line it
+    // points at; one without a key keeps its own text.
+    QString text(const StoreError &error) const;
 
     void set(const QString &key, const QString &text);
     void reset_to_defaults();

@@ -42,7 +42,7 @@ NetSettings net_settings_load(const QString &path)
 {
     NetSettings s;
     QStringList lines;
-    if (read_lines(path, &lines) != ReadStatus::Ok)
+    if (!read_lines(path, &lines).ok())
         return s;
     s.file_present = true;
     const QHash<QString, QString> ini = read_ini(lines);

@@ -74,24 +74,23 @@ DataLock::DataLock(const QString &data_dir, const QString &what, int wait_ms)
     const QString path = QDir(data_dir).filePath(file_name());
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0) {
-        error_ = QStringLiteral("Nie można otworzyć pliku blokady „%1”: %2")
-                     .arg(path, file_io::error_text(errno));
+        error_ = StoreError::keyed("M_STORE_LOCK_FAILED", {path, file_io::error_text(errno)}, path);
         return;
     }
     QElapsedTimer waited;
     waited.start();
     while (!try_lock(fd)) {
         if (errno != EACCES && errno != EAGAIN && errno != EINTR) {
-            error_ = QStringLiteral("Nie można zablokować folderu danych („%1”): %2")
-                         .arg(path, file_io::error_text(errno));
+            error_ =
+                StoreError::keyed("M_STORE_LOCK_FAILED", {path, file_io::error_text(errno)}, path);
             ::close(fd);
             return;
         }
         if (waited.elapsed() >= wait_ms) {
             const QString holder = holder_text(fd);
-            error_ = QStringLiteral("Folder danych jest zajęty przez inne stanowisko%1. "
-                                    "Nic nie zostało zmienione. Spróbuj ponownie za chwilę.")
-                         .arg(holder.isEmpty() ? QString() : QStringLiteral(": ") + holder);
+            error_ = StoreError::keyed(
+                "M_STORE_DATA_BUSY", {holder.isEmpty() ? QString() : QStringLiteral(": ") + holder},
+                path);
             ::close(fd);
             return;
         }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/store/store_error.h"
+
 #include <QString>
 
 // The lock of the data folder that every station sharing it takes for the
@@ -22,7 +24,7 @@ public:
 
     bool held() const { return held_; }
     // Why the lock was not taken: who holds it, or the system's words.
-    const QString &error() const { return error_; }
+    const StoreError &error() const { return error_; }
 
     static constexpr int kDefaultWaitMs = 10000;
     static QString file_name() { return QStringLiteral("blokada.lck"); }
@@ -33,5 +35,5 @@ public:
 private:
     bool held_ = false;
     bool outermost_ = false;
-    QString error_;
+    StoreError error_;
 };

@@ -30,11 +30,9 @@ namespace {
 
 thread_local DataOperation *t_current = nullptr;
 
-QString write_error_text_for(const QString &path)
+StoreError change_write_error(const QString &path, const QString &detail)
 {
-    return QStringLiteral("Błąd zapisu do pliku „%1”! Dysk zabezpieczony przed zapisem lub brak "
-                          "wolnego miejsca. Nic nie zostało zmienione.")
-        .arg(path);
+    return StoreError::keyed("M_STORE_CHANGE_WRITE_FAILED", {path}, path, detail);
 }
 
 const QString kJournalHead = QStringLiteral("WAGA-DZIENNIK 1");
@@ -189,13 +187,8 @@ bool remove_journal(const QString &dir, QString *error)
 
 StoreError journal_error(const QString &dir, const QString &why)
 {
-    return StoreError::of_file(
-        journal_path(dir),
-        QStringLiteral("Nie udało się cofnąć niedokończonej zmiany danych zapisanej w pliku „%1”. "
-                       "Żadne ważenie nie może być teraz zapisane. Sprawdź dysk lub połączenie "
-                       "z serwerem i spróbuj ponownie.")
-            .arg(journal_path(dir)),
-        why);
+    return StoreError::keyed("M_STORE_JOURNAL_UNDO_FAILED", {journal_path(dir)}, journal_path(dir),
+                             why);
 }
 
 // A copy of the old content where the file system cannot make a hard link.
@@ -257,11 +250,13 @@ DataOperation::DataOperation(const QString &data_dir, const QString &name, int w
     }
     lock_ = std::make_unique<DataLock>(dir_, name, wait_ms);
     if (!lock_->held()) {
-        error_ = StoreError::of_file(QDir(dir_).filePath(DataLock::file_name()), lock_->error());
+        error_ = lock_->error();
         return;
     }
-    if (!undo_unfinished_operation(dir_, &error_))
+    if (const Result undone = undo_unfinished_operation(dir_); !undone.ok()) {
+        error_ = undone.error;
         return;
+    }
     changes_ = new QList<Change>;
     t_current = this;
 }
@@ -363,19 +358,16 @@ bool DataOperation::stage_append(const QString &path, const QByteArray &bytes,
     return true;
 }
 
-bool DataOperation::commit(StoreError *error)
+Result DataOperation::commit()
 {
     if (outer_)
-        return true; // the outer operation commits
-    auto fail = [&](const StoreError &e) {
-        set_store_error(error, e);
-        return false;
-    };
+        return Result::done(); // the outer operation commits
+    auto fail = [&](const StoreError &e) { return Result::failed(e); };
     if (!ready())
         return fail(error_);
     QList<Change> &changes = *changes_;
     if (changes.isEmpty())
-        return true;
+        return Result::done();
 
     // 1. New contents and backups; the targets are untouched so far.
     auto drop_prepared = [&] {
@@ -406,8 +398,7 @@ bool DataOperation::commit(StoreError *error)
         }
         if (!ok) {
             drop_prepared();
-            return fail(StoreError::of_file(c.path, write_error_text_for(c.path),
-                                            file_io::error_text(err)));
+            return fail(change_write_error(c.path, file_io::error_text(err)));
         }
     }
     QString why;
@@ -417,8 +408,7 @@ bool DataOperation::commit(StoreError *error)
         // The journal may be in place even though its folder could not be
         // synced: then it goes too.
         ::unlink(QFile::encodeName(journal_path(dir_)).constData());
-        return fail(
-            StoreError::of_file(journal_path(dir_), write_error_text_for(journal_path(dir_)), why));
+        return fail(change_write_error(journal_path(dir_), why));
     }
 
     // 3. The changes themselves.
@@ -457,12 +447,12 @@ bool DataOperation::commit(StoreError *error)
             if (!c.backup.isEmpty())
                 file_io::unlink(c.backup);
         }
+        const int count = int(changes.size());
         changes.clear();
-        return true;
+        return Result::done(count);
     }
 
-    StoreError e = StoreError::of_file(failed_path, write_error_text_for(failed_path),
-                                       file_io::error_text(err));
+    StoreError e = change_write_error(failed_path, file_io::error_text(err));
     // Undone from what this process knows, also when the journal is
     // already gone (its removal could not be synced).
     QList<JournalEntry> entries;
@@ -476,29 +466,23 @@ bool DataOperation::commit(StoreError *error)
     return fail(e);
 }
 
-bool undo_unfinished_operation(const QString &data_dir, StoreError *error)
+Result undo_unfinished_operation(const QString &data_dir)
 {
     const QString path = journal_path(data_dir);
     QFile f(path);
     if (!f.exists())
-        return true;
-    if (!f.open(QIODevice::ReadOnly)) {
-        set_store_error(error, journal_error(data_dir, f.errorString()));
-        return false;
-    }
+        return Result::done();
+    if (!f.open(QIODevice::ReadOnly))
+        return Result::failed(journal_error(data_dir, f.errorString()));
     const QByteArray text = f.readAll();
     f.close();
     QList<JournalEntry> entries;
-    if (!parse_journal(text, &entries)) {
-        set_store_error(error, journal_error(data_dir, QStringLiteral("nieczytelny dziennik")));
-        return false;
-    }
+    if (!parse_journal(text, &entries))
+        return Result::failed(journal_error(data_dir, QStringLiteral("nieczytelny dziennik")));
     QString why;
-    if (!undo_entries(clean(data_dir), entries, &why) || !remove_journal(data_dir, &why)) {
-        set_store_error(error, journal_error(data_dir, why));
-        return false;
-    }
-    return true;
+    if (!undo_entries(clean(data_dir), entries, &why) || !remove_journal(data_dir, &why))
+        return Result::failed(journal_error(data_dir, why));
+    return Result::done();
 }
 
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/store/data_lock.h"
-#include "core/store/store_error.h"
+#include "core/store/result.h"
 
 #include <QByteArray>
 #include <QList>
@@ -46,8 +46,9 @@ public:
     // Why the operation cannot run: the lock or an unfinished journal.
     const StoreError &error() const { return error_; }
 
-    // Writes what was collected. False with `error`, and then nothing changed.
-    bool commit(StoreError *error = nullptr);
+    // Writes what was collected. Failed means nothing changed; `affected`
+    // counts the files changed.
+    Result commit();
 
     // --- for the store layer --------------------------------------------
     // The operation that collects writes to `path`, if any.
@@ -76,9 +77,9 @@ private:
     StoreError error_;
 };
 
-// Undoes an unfinished journal; the caller holds the lock. True when the
+// Undoes an unfinished journal; the caller holds the lock. Done when the
 // folder is consistent (there was no journal, or it was undone).
-bool undo_unfinished_operation(const QString &data_dir, StoreError *error);
+Result undo_unfinished_operation(const QString &data_dir);
 
 // Removes scratch and backup files that stations left behind: those of
 // processes of this host that no longer run, and any older than a day.

@@ -12,11 +12,6 @@ StoreError unreadable_line(const QString &path, int number, const QString &reaso
     return StoreError::at_line(path, number, QStringLiteral("nieczytelny wiersz, %1").arg(reason));
 }
 
-StoreError read_failure(const QString &path, const QString &detail)
-{
-    return StoreError::of_file(path, detail, detail);
-}
-
 // Sums of optional values leave out the ones that were not given: an entry
 // without a deduction must not take 1 off the total.
 void add_given(double *sum, double value)
@@ -100,24 +95,22 @@ bool writable(const QString &line, QString *reason)
 
 } // namespace
 
-int append_record(const w_record &record, const QString &path, int decimals, QString *error)
+Result append_record(const w_record &record, const QString &path, int decimals)
 {
     const QString line = format_record(record, decimals);
-    if (!writable(line, error))
-        return -1;
-    return append_line(path, line, error) ? 0 : -1;
+    QString reason;
+    if (!writable(line, &reason))
+        return Result::failed(StoreError::of_file(path, reason));
+    return append_line(path, line);
 }
 
-ReadStatus read_records(const QString &path, QList<w_record> *records, StoreError *error)
+Result read_records(const QString &path, QList<w_record> *records)
 {
     records->clear();
     QList<QByteArray> lines;
-    QString detail;
-    const ReadStatus status = read_raw_lines(path, &lines, &detail);
-    if (status == ReadStatus::Failed)
-        set_store_error(error, read_failure(path, detail));
-    if (status != ReadStatus::Ok)
-        return status;
+    Result read = read_raw_lines(path, &lines);
+    if (!read.ok())
+        return read;
 
     StoreError first;
     records->reserve(lines.size());
@@ -132,75 +125,61 @@ ReadStatus read_records(const QString &path, QList<w_record> *records, StoreErro
         else
             ++first.further_lines;
     }
-    if (!first.ok())
-        set_store_error(error, first);
-    return ReadStatus::Ok;
+    Result result = Result::done(int(records->size()));
+    result.error = first;
+    return result;
 }
 
-w_record find_record(const QString &path, const QString &weight_doc, const QString &registry,
-                     StoreError *error)
+Result find_record(const QString &path, const QString &weight_doc, const QString &registry,
+                   w_record *found)
 {
+    *found = w_record();
     QStringList lines;
-    QString detail;
-    const ReadStatus status = read_lines(path, &lines, &detail);
-    w_record found;
-    if (status == ReadStatus::Missing) {
-        found.weight_doc = QStringLiteral("-1");
-        return found;
-    }
-    if (status == ReadStatus::Failed) {
-        set_store_error(error, read_failure(path, detail));
-        return found;
-    }
+    Result read = read_lines(path, &lines);
+    if (!read.ok())
+        return read;
     const RecordKey key = RecordKey::doc_and_registry(weight_doc, registry);
     for (int i = 0; i < lines.size(); ++i) {
         if (!key.matches(lines[i]))
             continue;
         QString reason;
-        if (!parse_record(lines[i], &found, &reason)) {
-            set_store_error(error, unreadable_line(path, i + 1, reason));
-            return w_record();
+        if (!parse_record(lines[i], found, &reason)) {
+            *found = w_record();
+            return Result::failed(unreadable_line(path, i + 1, reason));
         }
-        return found;
+        return Result::done(1);
     }
-    return found;
+    return Result::gone();
 }
 
-bool read_entries(const QString &path, const QString &weight_doc, const QString &registry,
-                  Entries *out, StoreError *error)
+Result read_entries(const QString &path, const QString &weight_doc, const QString &registry,
+                    Entries *out)
 {
     *out = Entries();
     const QString entry_path = entry_file_path(path);
     QList<QByteArray> lines;
-    QString detail;
-    const ReadStatus status = read_raw_lines(entry_path, &lines, &detail);
-    if (status == ReadStatus::Missing)
-        return true;
-    if (status == ReadStatus::Failed) {
-        set_store_error(error, read_failure(entry_path, detail));
-        return false;
-    }
+    Result read = read_raw_lines(entry_path, &lines);
+    if (read.status == Result::Missing)
+        return Result::done();
+    if (!read.ok())
+        return read;
 
     w_record &sum = out->summary;
     sum.total_price_net = sum.total_vat = sum.total_price_gross = sum.weight_dirty = 0;
     w_record entry;
     QString reason;
     for (int i = 0; i < lines.size(); ++i) {
-        if (!parse_record_bytes(lines[i], &entry, &reason)) {
-            set_store_error(error, unreadable_line(entry_path, i + 1, reason));
-            return false;
-        }
+        if (!parse_record_bytes(lines[i], &entry, &reason))
+            return Result::failed(unreadable_line(entry_path, i + 1, reason));
         // The key as RecordKey::doc_and_registry compares it: texts as read.
         if (entry.weight_doc != weight_doc || entry.registry != registry)
             continue;
         if (out->entries.size() == kMaxEntries) {
-            set_store_error(error,
-                            StoreError::at_line(entry_path, i + 1,
-                                                QStringLiteral("ważenie %1 (%2) ma więcej niż %3 "
-                                                               "pozycji")
-                                                    .arg(weight_doc, registry)
-                                                    .arg(kMaxEntries)));
-            return false;
+            return Result::failed(
+                StoreError::at_line(entry_path, i + 1,
+                                    QStringLiteral("ważenie %1 (%2) ma więcej niż %3 pozycji")
+                                        .arg(weight_doc, registry)
+                                        .arg(kMaxEntries)));
         }
         if (out->entries.isEmpty()) {
             sum.time_in = entry.time_in;
@@ -213,16 +192,16 @@ bool read_entries(const QString &path, const QString &weight_doc, const QString 
         out->entries.append(entry);
     }
     out->count = int(out->entries.size());
-    return true;
+    return Result::done(out->count);
 }
 
-std::optional<int> count_entries(const QString &path, const QString &weight_doc,
-                                 const QString &registry, StoreError *error)
+Result count_entries(const QString &path, const QString &weight_doc, const QString &registry,
+                     int *count)
 {
     Entries entries;
-    if (!read_entries(path, weight_doc, registry, &entries, error))
-        return std::nullopt;
-    return entries.count;
+    Result read = read_entries(path, weight_doc, registry, &entries);
+    *count = read.ok() ? entries.count : 0;
+    return read;
 }
 
 RecordKey RecordKey::doc_and_time_in(const QString &weight_doc, const QDateTime &time_in)
@@ -240,86 +219,59 @@ bool RecordKey::matches(QStringView line) const
     return key_field_equals(line, field_a, value_a) && key_field_equals(line, field_b, value_b);
 }
 
-namespace {
-
-bool rewrite_records(const QString &path, const RecordKey &key,
-                     const std::optional<QString> &replacement, StoreError *error, int *affected)
+LineMatch RecordKey::match() const
 {
-    int count = 0;
-    if (affected)
-        *affected = 0;
-
     // A line that cannot be read might be the record in question with a
     // damaged key: the whole change is given up at it, nothing is written.
-    QString detail;
-    QString reason;
-    int unreadable = 0;
-    const QByteArray value_a = cp1250_encode(key.value_a);
-    const QByteArray value_b = cp1250_encode(key.value_b);
-    const RewriteStatus status = rewrite_file_raw(
-        path,
-        [&](QByteArrayView line, int number) {
-            if (!record_bytes_readable(line, &reason)) {
-                unreadable = number;
-                return LineAction::stop();
-            }
-            if (!key_field_equals(line, key.field_a, value_a) ||
-                !key_field_equals(line, key.field_b, value_b))
-                return LineAction::copy();
-            ++count;
-            return replacement ? LineAction::replace(*replacement) : LineAction::drop();
-        },
-        &detail);
-    switch (status) {
-    case RewriteStatus::Ok:
-        break;
-    case RewriteStatus::Missing: // removed by another station meanwhile
-        return true;
-    case RewriteStatus::ReadFailed:
-        set_store_error(error, read_failure(path, detail));
-        return false;
-    case RewriteStatus::ScratchFailed:
-        set_store_error(error, StoreError::of_file(path, write_error_text(), detail));
-        return false;
-    case RewriteStatus::CommitFailed:
-        set_store_error(error, StoreError::of_file(path, write_error_text(2), detail));
-        return false;
-    case RewriteStatus::Stopped:
-        set_store_error(error, unreadable_line(path, unreadable, reason));
-        return false;
-    }
-    if (affected)
-        *affected = count;
-    return true;
+    return [a = cp1250_encode(value_a), b = cp1250_encode(value_b),
+            *this](QByteArrayView line, int number, StoreError *stop) {
+        // The path is filled in by the caller, which knows it.
+        QString reason;
+        if (!record_bytes_readable(line, &reason)) {
+            *stop = unreadable_line(QString(), number, reason);
+            return false;
+        }
+        return key_field_equals(line, field_a, a) && key_field_equals(line, field_b, b);
+    };
+}
+
+namespace {
+
+Result rewrite_records(const QString &path, const RecordKey &key,
+                       const std::optional<QString> &replacement)
+{
+    Result result = replace_lines(path, key.match(), replacement);
+    if (result.status == Result::Missing) // removed by another station meanwhile
+        return Result::done();
+    if (result.failed() && result.error.file.isEmpty())
+        result.error.file = path;
+    return result;
 }
 
 } // namespace
 
-bool replace_records(const QString &path, const RecordKey &key, const w_record &record,
-                     int decimals, StoreError *error, int *replaced)
+Result replace_records(const QString &path, const RecordKey &key, const w_record &record,
+                       int decimals)
 {
     const QString line = format_record(record, decimals);
     QString reason;
-    if (!writable(line, &reason)) {
-        if (replaced)
-            *replaced = 0;
-        set_store_error(error, StoreError::of_file(path, reason));
-        return false;
-    }
-    return rewrite_records(path, key, line, error, replaced);
+    if (!writable(line, &reason))
+        return Result::failed(StoreError::of_file(path, reason));
+    return rewrite_records(path, key, line);
 }
 
-bool delete_records(const QString &path, const RecordKey &key, StoreError *error, int *deleted)
+Result delete_records(const QString &path, const RecordKey &key)
 {
-    return rewrite_records(path, key, std::nullopt, error, deleted);
+    return rewrite_records(path, key, std::nullopt);
 }
 
 QString find_record_line(const QString &path, const QString &weight_doc, const QString &time_in)
 {
     QStringList lines;
     read_lines(path, &lines);
+    const RecordKey key{2, weight_doc, 8, time_in};
     for (const QString &line : lines) {
-        if (field(line, 2) == weight_doc && field(line, 8) == time_in)
+        if (key.matches(line))
             return line;
     }
     return {};

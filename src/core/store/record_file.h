@@ -2,7 +2,7 @@
 
 #include "core/store/data_folder.h"
 #include "core/store/record.h"
-#include "core/store/store_error.h"
+#include "core/store/result.h"
 #include "core/store/text_file.h"
 
 #include <QDateTime>
@@ -26,22 +26,20 @@ QString month_file_path(const DataFolder &data, const QDateTime &time_out);
 // (plac.txt → plac_p.txt, 201103.txt → 201103_p.txt).
 QString entry_file_path(const QString &record_file_path);
 
-// 0 on success, -1 when the line could not be appended; the file is created
-// when it does not exist. A record without a first-weighing time is refused.
-int append_record(const w_record &record, const QString &path, int decimals,
-                  QString *error = nullptr);
+// The file is created when it does not exist. A record without a
+// first-weighing time is refused.
+Result append_record(const w_record &record, const QString &path, int decimals);
 
-// Every readable record of the file in file order, for lists and reports. An
-// unreadable line is passed over; the first one is reported in `error`
-// together with how many more there were, and the status stays Ok.
-ReadStatus read_records(const QString &path, QList<w_record> *records, StoreError *error);
+// Every readable record of the file in file order, for lists. An unreadable
+// line is passed over; the first one is reported in the result's error
+// together with how many more there were, and the result stays Done.
+Result read_records(const QString &path, QList<w_record> *records);
 
-// The first record whose document number and registration equal the keys.
-// A missing file gives an empty record with weight_doc "-1", no match an empty
-// record; a matching line that cannot be read gives an empty record and
-// `error`. Other unreadable lines do not stand in the way.
-w_record find_record(const QString &path, const QString &weight_doc, const QString &registry,
-                     StoreError *error = nullptr);
+// The first record whose document number and registration equal the keys:
+// Missing for a missing file, Gone when no line matches, Failed when the
+// matching line cannot be read. Other unreadable lines do not stand in the way.
+Result find_record(const QString &path, const QString &weight_doc, const QString &registry,
+                   w_record *found);
 
 struct Entries
 {
@@ -56,15 +54,15 @@ struct Entries
 // A final weighing moves these entries into the month's file and deletes
 // them from the open entries, so nothing here may be guessed: an unreadable
 // line anywhere in the file, or more entries than a record holds, makes it
-// return false with `error`, and then `out` must not be used.
-bool read_entries(const QString &path, const QString &weight_doc, const QString &registry,
-                  Entries *out, StoreError *error = nullptr);
+// fail, and then `out` must not be used. A missing entry file is Done with
+// a count of -1.
+Result read_entries(const QString &path, const QString &weight_doc, const QString &registry,
+                    Entries *out);
 
-// The count of read_entries (-1 for a missing entry file); none, with
-// `error`, when read_entries fails, so that a failure is never taken for a
-// weighing without entries.
-std::optional<int> count_entries(const QString &path, const QString &weight_doc,
-                                 const QString &registry, StoreError *error = nullptr);
+// The count of read_entries (-1 for a missing entry file). Check the result:
+// a failure must never be taken for a weighing without entries.
+Result count_entries(const QString &path, const QString &weight_doc, const QString &registry,
+                     int *count);
 
 // The line whose document number (field 2) and first-weighing time (field 8)
 // equal these texts; empty when there is none.
@@ -89,16 +87,15 @@ struct RecordKey
     static RecordKey doc_and_registry(const QString &weight_doc, const QString &registry);
 
     bool matches(QStringView line) const;
+    // For replace_lines: also stops the change at a line that cannot be read.
+    LineMatch match() const;
 };
 
 // Replace every line of the key by the record, or drop every such line, in
-// place; all other lines keep their bytes and order. A replacement without
-// a first-weighing time is refused, like an append. A missing file is left
-// missing and counts as success with nothing changed. The file is left as it
-// was when any line of it cannot be read, and on every write failure: the
-// scratch file that cannot be written gives the plain write error, the one
-// that cannot take the file's place the write error (2).
-bool replace_records(const QString &path, const RecordKey &key, const w_record &record,
-                     int decimals, StoreError *error = nullptr, int *replaced = nullptr);
-bool delete_records(const QString &path, const RecordKey &key, StoreError *error = nullptr,
-                    int *deleted = nullptr);
+// place, through replace_lines; `affected` counts them. A replacement
+// without a first-weighing time is refused, like an append. A missing file
+// is left missing and counts as Done with nothing changed. The file is left
+// as it was when any line of it cannot be read, and on every write failure.
+Result replace_records(const QString &path, const RecordKey &key, const w_record &record,
+                       int decimals);
+Result delete_records(const QString &path, const RecordKey &key);

@@ -1,10 +1,17 @@
 #include "core/store/store_error.h"
 
+#include "core/store/store_messages.h"
+
 QString StoreError::text() const
 {
+    return text_with(message);
+}
+
+QString StoreError::text_with(const QString &worded) const
+{
     if (line <= 0)
-        return message;
-    QString out = QStringLiteral("Plik „%1”, wiersz %2: %3").arg(file).arg(line).arg(message);
+        return worded;
+    QString out = QStringLiteral("Plik „%1”, wiersz %2: %3").arg(file).arg(line).arg(worded);
     if (further_lines > 0)
         out += QStringLiteral(" (dalsze nieczytelne wiersze: %1)").arg(further_lines);
     return out;
@@ -25,5 +32,14 @@ StoreError StoreError::of_file(const QString &file, const QString &message, cons
     e.file = file;
     e.message = message;
     e.detail = detail;
+    return e;
+}
+
+StoreError StoreError::keyed(const char *key, const QStringList &args, const QString &file,
+                             const QString &detail)
+{
+    StoreError e = of_file(file, store_message(key, args), detail);
+    e.key = QString::fromLatin1(key);
+    e.args = args;
     return e;
 }

@@ -3,15 +3,15 @@
 #include "core/store/codepage.h"
 #include "core/store/data_operation.h"
 #include "core/store/file_io.h"
+#include "core/store/store_messages.h"
 
 #include <QFile>
 
 namespace {
 
-void set_error(QString *error, const QString &text)
+QString step_text(int step)
 {
-    if (error)
-        *error = text;
+    return step > 0 ? QStringLiteral(" (%1)").arg(step) : QString();
 }
 
 QString file_error(const QString &what, const QString &path, const QString &reason)
@@ -19,32 +19,33 @@ QString file_error(const QString &what, const QString &path, const QString &reas
     return QStringLiteral("%1 „%2”: %3").arg(what, path, reason);
 }
 
-ReadStatus read_all(const QString &path, QByteArray *content, QString *error)
+Result read_failure(const QString &path, const QString &what, const QString &reason)
+{
+    const QString text = file_error(what, path, reason);
+    return Result::failed(StoreError::of_file(path, text, text));
+}
+
+Result read_all(const QString &path, QByteArray *content)
 {
     // Inside an operation a file reads as the operation would leave it.
     if (const DataOperation *op = DataOperation::collecting(path)) {
         bool exists = false;
         if (op->staged(path, content, &exists))
-            return ReadStatus::Ok;
+            return Result::done();
     }
     QFile file(path);
     if (!file.exists()) {
-        set_error(error, file_error(QStringLiteral("Brak pliku"), path,
-                                    QStringLiteral("plik nie istnieje")));
-        return ReadStatus::Missing;
+        Result missing = Result::missing(path);
+        missing.error.message =
+            file_error(QStringLiteral("Brak pliku"), path, QStringLiteral("plik nie istnieje"));
+        return missing;
     }
-    if (!file.open(QIODevice::ReadOnly)) {
-        set_error(error,
-                  file_error(QStringLiteral("Nie można otworzyć pliku"), path, file.errorString()));
-        return ReadStatus::Failed;
-    }
+    if (!file.open(QIODevice::ReadOnly))
+        return read_failure(path, QStringLiteral("Nie można otworzyć pliku"), file.errorString());
     *content = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        set_error(error,
-                  file_error(QStringLiteral("Błąd odczytu pliku"), path, file.errorString()));
-        return ReadStatus::Failed;
-    }
-    return ReadStatus::Ok;
+    if (file.error() != QFileDevice::NoError)
+        return read_failure(path, QStringLiteral("Błąd odczytu pliku"), file.errorString());
+    return Result::done();
 }
 
 template <typename OnLine> void for_each_line(const QByteArray &content, OnLine on_line)
@@ -87,98 +88,107 @@ QList<QByteArray> split_raw_lines(const QByteArray &content)
     return lines;
 }
 
-ReadStatus read_lines(const QString &path, QStringList *lines, QString *error)
+Result read_lines(const QString &path, QStringList *lines)
 {
     lines->clear();
     QByteArray content;
-    const ReadStatus status = read_all(path, &content, error);
-    if (status != ReadStatus::Ok)
-        return status;
+    Result read = read_all(path, &content);
+    if (!read.ok())
+        return read;
     for_each_line(content, [&](const char *p, qsizetype n) { lines->append(cp1250_decode(p, n)); });
-    return ReadStatus::Ok;
+    return Result::done(int(lines->size()));
 }
 
-ReadStatus read_raw_lines(const QString &path, QList<QByteArray> *lines, QString *error)
+Result read_raw_lines(const QString &path, QList<QByteArray> *lines)
 {
     lines->clear();
     QByteArray content;
-    const ReadStatus status = read_all(path, &content, error);
-    if (status == ReadStatus::Ok)
-        *lines = split_raw_lines(content);
-    return status;
+    Result read = read_all(path, &content);
+    if (!read.ok())
+        return read;
+    *lines = split_raw_lines(content);
+    return Result::done(int(lines->size()));
 }
 
-bool append_lines(const QString &path, const QStringList &lines, QString *error)
+Result append_lines(const QString &path, const QStringList &lines)
 {
     const QByteArray bytes = encoded_lines(lines);
     // A file whose last line lost its line end (a write cut short, an edit
     // by hand) must not glue that line to the new one: the new record would
     // be unreadable too. Start on a fresh line instead.
     const QByteArray fresh_line("\r\n", 2);
-    if (DataOperation *op = DataOperation::collecting(path))
-        return op->stage_append(path, bytes, fresh_line, error);
-    return file_io::append_bytes(path, bytes, error, fresh_line);
+    QString detail;
+    const bool written = [&] {
+        if (DataOperation *op = DataOperation::collecting(path))
+            return op->stage_append(path, bytes, fresh_line, &detail);
+        return file_io::append_bytes(path, bytes, &detail, fresh_line);
+    }();
+    return written ? Result::done(int(lines.size())) : Result::failed(write_error(path, detail));
 }
 
-bool append_log_lines(const QString &path, const QStringList &lines, QString *error)
+Result append_log_lines(const QString &path, const QStringList &lines)
 {
     const QByteArray bytes = encoded_lines(lines);
-    return file_io::append_bytes(path, bytes, error, QByteArray("\r\n", 2), false);
+    QString detail;
+    if (file_io::append_bytes(path, bytes, &detail, QByteArray("\r\n", 2), false))
+        return Result::done(int(lines.size()));
+    return Result::failed(write_error(path, detail));
 }
 
-bool append_line(const QString &path, const QString &line, QString *error)
+Result append_line(const QString &path, const QString &line)
 {
-    return append_lines(path, QStringList{line}, error);
+    return append_lines(path, QStringList{line});
 }
 
 namespace {
 
 // Inside an operation the new content waits for its commit; otherwise it
 // replaces the file at once, through a synced scratch file renamed over it.
-RewriteStatus commit_bytes(const QString &path, const QByteArray &bytes, QString *error)
+Result commit_bytes(const QString &path, const QByteArray &bytes, WriteSteps steps = {},
+                    bool durable = true)
 {
-    if (DataOperation *op = DataOperation::collecting(path)) {
-        op->stage_replace(path, bytes);
-        return RewriteStatus::Ok;
+    if (durable) {
+        if (DataOperation *op = DataOperation::collecting(path)) {
+            op->stage_replace(path, bytes);
+            return Result::done();
+        }
     }
     bool at_rename = false;
-    if (file_io::write_whole_file(path, bytes, error, &at_rename))
-        return RewriteStatus::Ok;
-    return at_rename ? RewriteStatus::CommitFailed : RewriteStatus::ScratchFailed;
+    QString detail;
+    if (file_io::write_whole_file(path, bytes, &detail, &at_rename, durable))
+        return Result::done();
+    return Result::failed(write_error(path, detail, at_rename ? steps.commit : steps.scratch));
 }
 
 } // namespace
 
-bool write_lines(const QString &path, const QStringList &lines, QString *error)
+Result write_lines(const QString &path, const QStringList &lines)
 {
-    const QByteArray bytes = encoded_lines(lines);
-    return commit_bytes(path, bytes, error) == RewriteStatus::Ok;
+    return commit_bytes(path, encoded_lines(lines));
 }
 
-bool write_file_bytes(const QString &path, const QByteArray &bytes, QString *error)
+Result write_file_bytes(const QString &path, const QByteArray &bytes)
 {
-    return commit_bytes(path, bytes, error) == RewriteStatus::Ok;
+    return commit_bytes(path, bytes);
 }
 
-bool write_transient_lines(const QString &path, const QStringList &lines, QString *error)
+Result write_transient_lines(const QString &path, const QStringList &lines)
 {
-    const QByteArray bytes = encoded_lines(lines);
-    return file_io::write_whole_file(path, bytes, error, nullptr, false);
+    return commit_bytes(path, encoded_lines(lines), {}, false);
 }
 
-RewriteStatus rewrite_file_raw(const QString &path, const RawLineRule &rule, QString *error)
+Result rewrite_file_raw(const QString &path, const RawLineRule &rule, WriteSteps steps)
 {
     QByteArray content;
-    const ReadStatus read = read_all(path, &content, error);
-    if (read == ReadStatus::Missing)
-        return RewriteStatus::Missing;
-    if (read == ReadStatus::Failed)
-        return RewriteStatus::ReadFailed;
+    Result read = read_all(path, &content);
+    if (!read.ok())
+        return read;
 
     QByteArray out;
     out.reserve(content.size() + 256);
     int number = 0;
     bool stopped = false;
+    StoreError why;
     for_each_line(content, [&](const char *p, qsizetype n) {
         if (stopped)
             return;
@@ -186,6 +196,7 @@ RewriteStatus rewrite_file_raw(const QString &path, const RawLineRule &rule, QSt
         switch (action.kind) {
         case LineAction::Stop:
             stopped = true;
+            why = action.why;
             break;
         case LineAction::Copy:
             out.append(p, n);
@@ -199,24 +210,55 @@ RewriteStatus rewrite_file_raw(const QString &path, const RawLineRule &rule, QSt
         }
     });
     if (stopped)
-        return RewriteStatus::Stopped;
-    return commit_bytes(path, out, error);
+        return Result::failed(why);
+    return commit_bytes(path, out, steps);
 }
 
-RewriteStatus rewrite_file(const QString &path, const LineRule &rule, QString *error)
+Result rewrite_file(const QString &path, const LineRule &rule, WriteSteps steps)
 {
     return rewrite_file_raw(
         path,
         [&](QByteArrayView line, int number) {
             return rule(cp1250_decode(line.data(), line.size()), number);
         },
-        error);
+        steps);
+}
+
+LineMatch text_match(std::function<bool(const QString &line)> test)
+{
+    return [test = std::move(test)](QByteArrayView line, int, StoreError *) {
+        return test(cp1250_decode(line.data(), line.size()));
+    };
+}
+
+Result replace_lines(const QString &path, const LineMatch &match,
+                     const std::optional<QString> &replacement, WriteSteps steps)
+{
+    int count = 0;
+    Result result = rewrite_file_raw(
+        path,
+        [&](QByteArrayView line, int number) {
+            StoreError stop;
+            const bool taken = match(line, number, &stop);
+            if (!stop.ok())
+                return LineAction::stop(stop);
+            if (!taken)
+                return LineAction::copy();
+            ++count;
+            return replacement ? LineAction::replace(*replacement) : LineAction::drop();
+        },
+        steps);
+    if (result.ok())
+        result.affected = count;
+    return result;
+}
+
+StoreError write_error(const QString &path, const QString &detail, int step)
+{
+    return StoreError::keyed("M_STORE_WRITE_FAILED", {step_text(step)}, path, detail);
 }
 
 QString write_error_text(int step)
 {
-    const QString number = step > 0 ? QStringLiteral(" (%1)").arg(step) : QString();
-    return QStringLiteral("Błąd zapisu do pliku%1! Dysk zabezpieczony przed zapisem lub brak "
-                          "wolnego miejsca")
-        .arg(number);
+    return store_message("M_STORE_WRITE_FAILED", {step_text(step)});
 }

@@ -25,7 +25,7 @@ void doc_counter_load(DocCounter *counter, const QString &path, int reset_mode,
                       const QDateTime &now)
 {
     QStringList lines;
-    if (read_lines(path, &lines) != ReadStatus::Ok || lines.isEmpty())
+    if (!read_lines(path, &lines).ok() || lines.isEmpty())
         return;
     int value = 0;
     if (parse_int(lines[0], &value))
@@ -36,30 +36,26 @@ void doc_counter_load(DocCounter *counter, const QString &path, int reset_mode,
         counter->next = 1;
 }
 
-bool doc_counter_read(DocCounter *counter, const QString &path, int reset_mode,
-                      const QDateTime &now, QString *error)
+Result doc_counter_read(DocCounter *counter, const QString &path, int reset_mode,
+                        const QDateTime &now)
 {
     QStringList lines;
-    QString why;
-    const ReadStatus read = read_lines(path, &lines, &why);
-    if (read == ReadStatus::Missing)
-        return true;
+    const Result read = read_lines(path, &lines);
+    if (read.status == Result::Missing)
+        return Result::done();
+    if (!read.ok())
+        return read;
     int value = 0;
-    if (read == ReadStatus::Ok && !lines.isEmpty() && !parse_int(lines[0], &value))
-        why = QStringLiteral("„%1” nie jest liczbą całkowitą").arg(lines[0]);
-    else if (read == ReadStatus::Ok && lines.isEmpty())
-        why = QStringLiteral("plik jest pusty");
-    if (read != ReadStatus::Ok || lines.isEmpty() || !parse_int(lines[0], &value)) {
-        if (error)
-            *error = why;
-        return false;
-    }
+    if (lines.isEmpty())
+        return Result::failed(StoreError::of_file(path, QStringLiteral("plik jest pusty")));
+    if (!parse_int(lines[0], &value))
+        return Result::failed(StoreError::of_file(
+            path, QStringLiteral("„%1” nie jest liczbą całkowitą").arg(lines[0])));
     doc_counter_load(counter, path, reset_mode, now);
-    return true;
+    return Result::done();
 }
 
-bool doc_counter_save(const DocCounter &counter, const QString &path, const QDateTime &now,
-                      QString *error)
+Result doc_counter_save(const DocCounter &counter, const QString &path, const QDateTime &now)
 {
-    return write_lines(path, {QString::number(counter.next), date_text(now)}, error);
+    return write_lines(path, {QString::number(counter.next), date_text(now)});
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/store/result.h"
+
 #include <QDateTime>
 #include <QString>
 
@@ -29,11 +31,10 @@ void doc_counter_load(DocCounter *counter, const QString &path, int reset_mode,
                       const QDateTime &now);
 
 // The same for taking a number: a file that exists but cannot be read, or
-// whose first line is not an integer, is an error (false with `error`), so
-// that numbering never silently starts again at 1.
-bool doc_counter_read(DocCounter *counter, const QString &path, int reset_mode,
-                      const QDateTime &now, QString *error);
+// whose first line is not an integer, fails (the error's message says why),
+// so that numbering never silently starts again at 1.
+Result doc_counter_read(DocCounter *counter, const QString &path, int reset_mode,
+                        const QDateTime &now);
 
 // Writes the counter and the date of `now`, replacing the file whole.
-bool doc_counter_save(const DocCounter &counter, const QString &path, const QDateTime &now,
-                      QString *error = nullptr);
+Result doc_counter_save(const DocCounter &counter, const QString &path, const QDateTime &now);

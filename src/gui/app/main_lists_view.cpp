@@ -88,7 +88,7 @@ MainListsView::MainListsView(Station &station, Dialogs &dialogs, Widgets widgets
 void MainListsView::refill_open_list()
 {
     QList<OpenRow> rows;
-    if (!read_open_rows(station_, &rows)) {
+    if (!read_open_rows(station_, &rows).ok()) {
         // An open list that cannot be read is shown empty, its count kept.
         open_rows_.clear();
         site_model_->set_rows({});
@@ -132,7 +132,7 @@ void MainListsView::refill_finished_list()
 void MainListsView::refill_observed_list()
 {
     w_.observed->setUpdatesEnabled(false);
-    const ObservedStatus status = read_observed_rows(station_, &observed_rows_);
+    const Result read = read_observed_rows(station_, &observed_rows_);
     QList<QIcon> row_icons;
     for (const ObservedRow &r : observed_rows_) {
         row_icons.append(r.state == ObservedRow::BelowZero   ? icons::stock_below_zero()
@@ -141,9 +141,9 @@ void MainListsView::refill_observed_list()
     }
     observed_model_->set_rows(cells_of(observed_rows_), row_icons);
     w_.observed->setUpdatesEnabled(true);
-    if (status == ObservedStatus::Missing)
+    if (read.status == Result::Missing)
         dialogs_.warning(window_, QStringLiteral("Nie znaleziono pliku z materiałami!"));
-    if (status == ObservedStatus::Failed)
+    if (read.failed())
         return;
     if (!observed_rows_.isEmpty())
         select(w_.observed, 0);

@@ -185,11 +185,11 @@ void MainWindowActions::delete_open()
         return;
     const OpenWeighingKey key{open.cells[int(OpenColumn::Doc)],
                               open.cells[int(OpenColumn::Registry)], time_in};
-    const OpResult removed = remove_open_weighing(c_.station, key);
-    if (removed.status == OpResult::Gone)
+    const Result removed = remove_open_weighing(c_.station, key);
+    if (removed.status == Result::Gone)
         c_.dialogs.error(c_.window, weighing_gone_text(c_.station, key));
     else if (!removed.ok())
-        c_.dialogs.error(c_.window, removed.error.text());
+        c_.dialogs.error(c_.window, c_.station.messages.text(removed.error));
     c_.lists.refill_open_list();
 }
 
@@ -216,11 +216,11 @@ void MainWindowActions::delete_finished()
     const FinishedWeighingKey key{doc, fin.cells[int(FinishedColumn::Registry)], time_in,
                                   fin.cells[int(FinishedColumn::TimeOut)]};
     // The weighing, its entries and its stock change go together, or none.
-    const OpResult deleted = delete_finished_weighing(c_.station, key);
-    if (deleted.status == OpResult::Gone)
+    const Result deleted = delete_finished_weighing(c_.station, key);
+    if (deleted.status == Result::Gone)
         c_.dialogs.error(c_.window, weighing_gone_text(c_.station, key));
     else if (!deleted.ok())
-        c_.dialogs.error(c_.window, deleted.error.text());
+        c_.dialogs.error(c_.window, c_.station.messages.text(deleted.error));
     c_.lists.refill_observed_list();
     c_.lists.refill_finished_list();
 }
@@ -245,10 +245,10 @@ void MainWindowActions::store_vehicle_tare()
     Dialogs::Prompt trailer{caption, m.text("M_FMAIN_ENTER_REGISTRY2"), QString(), false};
     if (!c_.dialogs.input(c_.window, trailer))
         return;
-    const OpResult stored =
+    const Result stored =
         ::store_vehicle_tare(c_.station, registry, polish_upper(trailer.text.trimmed()), mass);
     if (!stored.ok())
-        c_.dialogs.error(c_.window, stored.error.text());
+        c_.dialogs.error(c_.window, c_.station.messages.text(stored.error));
 }
 
 double MainWindowActions::memorised_mass() const

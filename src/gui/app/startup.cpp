@@ -39,9 +39,9 @@ TForm1 *Startup::create_main_window()
     station_.decimal_separator = detect_system_decimal_separator();
     load_station(station_, platform_.default_printer(), platform_.installed_printers());
     // What a station that died left half done is undone before anything is read.
-    const OpResult tidy = tidy_data_folder(station_);
+    const Result tidy = tidy_data_folder(station_);
     if (!tidy.ok())
-        dialogs_.error(nullptr, tidy.error.text());
+        dialogs_.error(nullptr, station_.messages.text(tidy.error));
     // The document counter, the lists and the indicator query cycle join here.
     window_ = std::make_unique<TForm1>(station_, dialogs_, platform_);
     return window_.get();

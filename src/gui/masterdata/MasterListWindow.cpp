@@ -1,5 +1,7 @@
 #include "gui/masterdata/MasterListWindow.h"
 
+#include "core/station/station.h"
+
 #include "core/store/texts.h"
 #include "gui/app/dialogs.h"
 
@@ -192,18 +194,26 @@ void MasterListWindow::keyPressEvent(QKeyEvent *event)
     QDialog::keyPressEvent(event);
 }
 
-bool MasterListWindow::change_failed(const OpResult &result)
+void MasterListWindow::report_read(const Result &read, const QString &missing_warning)
+{
+    if (read.status == Result::Missing)
+        dialogs_.warning(this, missing_warning);
+    else if (read.failed())
+        dialogs_.error(this, station_.messages.text(read.error));
+}
+
+bool MasterListWindow::change_failed(const Result &result)
 {
     switch (result.status) {
-    case OpResult::Done:
+    case Result::Done:
         return false;
-    case OpResult::Missing:
+    case Result::Missing:
         dialogs_.error(this, missing_file_text());
         return true;
-    case OpResult::Failed:
-        dialogs_.error(this, result.error.text());
+    case Result::Failed:
+        dialogs_.error(this, station_.messages.text(result.error));
         return true;
-    case OpResult::Gone:
+    case Result::Gone:
         dialogs_.warning(this, record_gone_text());
         clear_search_and_load();
         select_row(0, true);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/operations/op_result.h"
+#include "core/store/result.h"
 
 #include <QDialog>
 #include <QString>
@@ -70,7 +70,10 @@ protected:
     // Says why finding or changing a record did not happen: a missing file,
     // a read or write error, or a record changed elsewhere, after which the
     // list is read again. False when it did happen.
-    bool change_failed(const OpResult &result);
+    bool change_failed(const Result &result);
+    // Says why the list could not be read: a warning for a missing file, the
+    // error otherwise. Nothing for a list that was read.
+    void report_read(const Result &read, const QString &missing_warning);
 
     QString filter() const { return filter_; }
     bool search_shown() const;

@@ -84,14 +84,10 @@ void TFcars::set_card_reader_shown(bool shown)
 void TFcars::load(const QString &filter)
 {
     WaitCursor wait;
-    QString error;
     model_->begin_reset();
-    const ReadStatus status = vehicle_rows(station_, filter, &rows_, &error);
+    const Result read = vehicle_rows(station_, filter, &rows_);
     model_->end_reset(int(rows_.size()));
-    if (status == ReadStatus::Missing)
-        dialogs_.warning(this, QString::fromUtf8("Nie znaleziono pliku z pojazdami!"));
-    else if (status == ReadStatus::Failed)
-        dialogs_.error(this, error);
+    report_read(read, QString::fromUtf8("Nie znaleziono pliku z pojazdami!"));
 }
 
 void TFcars::opening()
@@ -134,9 +130,9 @@ void TFcars::add()
     if (editor_->exec() != QDialog::Accepted)
         return;
     const VehicleForm added = editor_->vehicle();
-    const OpResult result = vehicle_add(station_, vehicle_line(added));
+    const Result result = vehicle_add(station_, vehicle_line(added));
     if (!result.ok())
-        dialogs_.error(this, result.error.text());
+        dialogs_.error(this, station_.messages.text(result.error));
     clear_search_and_load();
     select_vehicle(added);
 }

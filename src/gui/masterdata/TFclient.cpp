@@ -72,14 +72,10 @@ client_record TFclient::picked() const
 void TFclient::load(const QString &filter)
 {
     WaitCursor wait;
-    QString error;
     model_->begin_reset();
-    const ReadStatus status = client_rows(station_, filter, &rows_, &error);
+    const Result read = client_rows(station_, filter, &rows_);
     model_->end_reset(int(rows_.size()));
-    if (status == ReadStatus::Missing)
-        dialogs_.warning(this, QString::fromUtf8("Nie znaleziono pliku z kontrahentami!"));
-    else if (status == ReadStatus::Failed)
-        dialogs_.error(this, error);
+    report_read(read, QString::fromUtf8("Nie znaleziono pliku z kontrahentami!"));
 }
 
 void TFclient::opening()
@@ -122,9 +118,9 @@ void TFclient::add()
     if (editor_->exec() != QDialog::Accepted)
         return;
     client_record added = editor_->client();
-    const OpResult result = client_add(station_, &added, fresh.code);
+    const Result result = client_add(station_, &added, fresh.code);
     if (!result.ok())
-        dialogs_.error(this, result.error.text());
+        dialogs_.error(this, station_.messages.text(result.error));
     clear_search_and_load();
     select_name(added.name);
 }

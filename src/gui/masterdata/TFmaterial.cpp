@@ -89,15 +89,11 @@ m_record TFmaterial::picked() const
 void TFmaterial::load(const QString &filter)
 {
     WaitCursor wait;
-    QString error;
     QList<StoreError> problems;
     model_->begin_reset();
-    const ReadStatus status = material_rows(station_, filter, &rows_, &problems, &error);
+    const Result read = material_rows(station_, filter, &rows_, &problems);
     model_->end_reset(int(rows_.size()));
-    if (status == ReadStatus::Missing)
-        dialogs_.warning(this, QString::fromUtf8("Nie znaleziono pliku z materiałami!"));
-    else if (status == ReadStatus::Failed)
-        dialogs_.error(this, error);
+    report_read(read, QString::fromUtf8("Nie znaleziono pliku z materiałami!"));
     // A line mended by hand is shown once a run, not at every key of a search.
     for (const StoreError &e : problems) {
         const QString key = QString::number(e.line) + QLatin1Char(':') + e.message;
@@ -170,9 +166,9 @@ void TFmaterial::add()
     if (editor_->exec() != QDialog::Accepted)
         return;
     m_record added = editor_->material();
-    const OpResult result = material_add(station_, &added, fresh.code);
+    const Result result = material_add(station_, &added, fresh.code);
     if (!result.ok())
-        dialogs_.error(this, result.error.text());
+        dialogs_.error(this, station_.messages.text(result.error));
     store_added_or_changed(added);
 }
 

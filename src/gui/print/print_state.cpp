@@ -9,8 +9,11 @@
 bool PrintState::load_owner(const DataFolder &data, QString *error)
 {
     logo = QImage();
-    if (!load_owner_data(data, &owner, error))
+    if (const Result read = load_owner_data(data, &owner); !read.ok()) {
+        if (error)
+            *error = read.error.text();
         return false;
+    }
     const QString path = owner_logo_path(data);
     if (!QFileInfo::exists(path))
         return true;

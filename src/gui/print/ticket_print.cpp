@@ -9,14 +9,13 @@ bool print_ticket(const Station &station, Dialogs &dialogs, QWidget *parent, con
                   const OwnerData &owner, QIODevice *port)
 {
     const QByteArray bytes = to_printer_code_page(ticket_text(record, owner, station.settings));
-    QString error;
+    StoreError error;
     switch (send_ticket(bytes, station.working_directory, port,
                         station.settings.Drukarka_term_pauza, &error)) {
     case TicketStatus::Sent:
         return true;
     case TicketStatus::FileFailed:
-        dialogs.error(parent,
-                      ticket_file_path(station.working_directory) + QStringLiteral(": ") + error);
+        dialogs.error(parent, station.messages.text(error));
         return false;
     case TicketStatus::NoConnection:
         dialogs.error(parent, station.messages.text("M_FPRINT_COMPORTPRINTER_NO_CONNECTION"));

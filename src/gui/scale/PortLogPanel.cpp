@@ -92,9 +92,9 @@ void PortLogPanel::save_logs()
                           QStringLiteral("rs232_log.txt"), QStringLiteral("txt (*.txt)"));
     if (path.isEmpty())
         return;
-    QString error;
-    if (!save_port_logs(path, scale_.port_log().lines(), scale_.card_reader_log().lines(),
-                        &error) &&
-        show_error_)
-        show_error_(error);
+    const Result saved =
+        save_port_logs(path, scale_.port_log().lines(), scale_.card_reader_log().lines());
+    // The file is outside the data folder: the system's words say what to mend.
+    if (!saved.ok() && show_error_)
+        show_error_(saved.error.text() + QLatin1Char('\r') + saved.error.detail);
 }

@@ -169,9 +169,9 @@ bool TFwazenie::prepare(const WeighingRequest &request)
         if (!stored.result.ok()) {
             // Finished, removed or changed on another station since the
             // list was read: the document is not opened for it.
-            dialogs_.error(this->parentWidget(), stored.result.status == OpResult::Gone
+            dialogs_.error(this->parentWidget(), stored.result.status == Result::Gone
                                                      ? gone_text()
-                                                     : stored.result.error.text());
+                                                     : station_.messages.text(stored.result.error));
             return false;
         }
         request_.stored_line = stored.line;
@@ -400,9 +400,9 @@ void TFwazenie::set_second_mass_shown(bool shown)
 
 void TFwazenie::word_add(QComboBox *box, WordList list)
 {
-    const OpResult result = ::word_add(station_, list, box->currentText());
+    const Result result = ::word_add(station_, list, box->currentText());
     if (!result.ok())
-        dialogs_.error(this, result.error.text());
+        dialogs_.error(this, station_.messages.text(result.error));
     const QStringList words = word_list(station_, list);
     set_items_keep_text(box, words);
 }
@@ -411,9 +411,9 @@ void TFwazenie::word_remove(QComboBox *box, WordList list)
 {
     // Gone: the word was not in the list (any more); the list is read again
     // all the same.
-    const OpResult result = ::word_remove(station_, list, box->currentText());
-    if (result.status == OpResult::Failed)
-        dialogs_.error(this, result.error.text());
+    const Result result = ::word_remove(station_, list, box->currentText());
+    if (result.status == Result::Failed)
+        dialogs_.error(this, station_.messages.text(result.error));
     const QStringList words = word_list(station_, list);
     box->clear();
     box->addItems(words);

@@ -64,7 +64,7 @@ void TestMainLists::add_month(const QDate &month, int count, const QString &pref
     for (int i = 0; i < count; ++i) {
         const QDateTime t(month, QTime(6, 0).addSecs(i * 60), Qt::UTC);
         const w_record r = finished(prefix + QString::number(i), t, t.addSecs(600), 30000, 14000);
-        QCOMPARE(append_record(r, month_file_path(st_.data, r.time_out), 0), 0);
+        QVERIFY(append_record(r, month_file_path(st_.data, r.time_out), 0).ok());
     }
 }
 
@@ -159,8 +159,8 @@ void TestMainLists::finished_reports_unreadable_line_once()
 {
     add_month(QDate(2026, 12, 1), 3, "ok-");
     const QString path = month_file_path(st_.data, make_datetime(2026, 12, 1));
-    QVERIFY(append_line(path, "zepsuta\tlinia"));
-    QVERIFY(append_line(path, "druga\tzepsuta"));
+    QVERIFY(append_line(path, "zepsuta\tlinia").ok());
+    QVERIFY(append_line(path, "druga\tzepsuta").ok());
     add_month(QDate(2026, 12, 1), 1, "po-");
     const FinishedList list = read_finished_rows(st_, QDate(2026, 12, 12));
     QCOMPARE(list.rows.size(), 4);
@@ -177,7 +177,7 @@ void TestMainLists::open_stops_at_unreadable_mass()
     r.weight_doc = "3/2026";
     append_record(r, st_.data.plac(), 0);
     QList<OpenRow> rows;
-    QVERIFY(read_open_rows(st_, &rows));
+    QVERIFY(read_open_rows(st_, &rows).ok());
     QCOMPARE(rows.size(), 1);
     QCOMPARE(rows[0].cells[int(OpenColumn::Doc)], QStringLiteral("1/2026"));
     QCOMPARE(rows[0].cells[int(OpenColumn::WeightIn)], QStringLiteral("30000"));
@@ -186,14 +186,14 @@ void TestMainLists::open_stops_at_unreadable_mass()
 void TestMainLists::observed_states()
 {
     QList<ObservedRow> rows;
-    QCOMPARE(read_observed_rows(st_, &rows), ObservedStatus::Missing);
+    QCOMPARE(read_observed_rows(st_, &rows).status, Result::Missing);
     write_lines(st_.data.material(), {
                                          "Żwir\t100\t-5\tT\t1\t23\t1.23\t1\t0",
                                          "Piasek\t100\t100\tT\t1\t23\t1.23\t2\t0",
                                          "Glina\t100\t101\tT\t1\t23\t1.23\t3\t0",
                                          "Ukryty\t100\t0\tN\t1\t23\t1.23\t4\t0",
                                      });
-    QCOMPARE(read_observed_rows(st_, &rows), ObservedStatus::Ok);
+    QVERIFY(read_observed_rows(st_, &rows).ok());
     QCOMPARE(rows.size(), 3);
     QCOMPARE(rows[0].cells[1], QStringLiteral("Glina"));
     QCOMPARE(rows[0].state, ObservedRow::Normal);

@@ -48,20 +48,17 @@ private slots:
         const QString file = path("klient.txt");
         put_bytes(file, lines_bytes({kClientB, line}));
 
-        const QString found = master_find_line(file, 5, "K7", 1, QStringLiteral("Ściółka"));
-        QCOMPARE(found, line);
-        const client_record target = client_line_parse(found);
+        const client_record target = client_line_parse(line);
         QCOMPARE(target.shortname, long_short.left(15));
         QCOMPARE(target.code, QStringLiteral("K7"));
         QCOMPARE(target.phone, QStringLiteral("333"));
 
         client_record edited = target;
         edited.phone = QStringLiteral("444");
-        int affected = 0;
-        QCOMPARE(master_rewrite(file, client_test(target), client_line_format(edited), nullptr,
-                                &affected),
-                 MasterStatus::Ok);
-        QCOMPARE(affected, 1);
+        const Result changed =
+            replace_lines(file, client_match(target), client_line_format(edited));
+        QVERIFY(changed.ok());
+        QCOMPARE(changed.affected, 1);
         QCOMPARE(file_bytes(file),
                  lines_bytes({kClientB, QStringLiteral("Ściółka\tŁódź\t%1\t111\tK7\t222\t444")
                                             .arg(long_short.left(15))}));
@@ -72,17 +69,18 @@ private slots:
         const QString phone_differs = QString(kClientA).replace("555-01", "555-02");
         const QString file = path("klient.txt");
         put_bytes(file, lines_bytes({kClientA, kClientB, kClientA, phone_differs}));
-        int affected = 0;
-        QCOMPARE(master_rewrite(file, client_test(client_line_parse(kClientA)), std::nullopt,
-                                nullptr, &affected),
-                 MasterStatus::Ok);
-        QCOMPARE(affected, 2);
+        const LineMatch client_a = client_match(client_line_parse(kClientA));
+        const Result removed = replace_lines(file, client_a, std::nullopt);
+        QVERIFY(removed.ok());
+        QCOMPARE(removed.affected, 2);
         QCOMPARE(file_bytes(file), lines_bytes({kClientB, phone_differs}));
 
-        // A client changed meanwhile by another station is not found, so
-        // nothing is there to change.
-        QVERIFY(master_find_line(file, 5, "K1", 1, "Przedsiębiorstwo").isEmpty());
-        QVERIFY(master_find_line(path("none.txt"), 5, "K1", 1, "x").isEmpty());
+        // Removed meanwhile by another station: nothing is there to change.
+        const Result again = replace_lines(file, client_a, std::nullopt);
+        QVERIFY(again.ok());
+        QCOMPARE(again.affected, 0);
+        QCOMPARE(file_bytes(file), lines_bytes({kClientB, phone_differs}));
+        QCOMPARE(replace_lines(path("none.txt"), client_a, std::nullopt).status, Result::Missing);
     }
 
     void material_lines_data()
@@ -147,11 +145,10 @@ private slots:
                                      "Piasek\t10,0\t250,50\tT\t12.5\t23\t15.380\tM1\t07",
                                      "Piasek\t10\t250.5\tT\t12.50\t8\t15.38\tM1\t7"}));
         m_record target;
-        QVERIFY(material_line_parse(master_find_line(file, 8, "M1", 1, "Piasek"), &target));
-        int affected = 0;
-        QCOMPARE(master_rewrite(file, material_test(target), std::nullopt, nullptr, &affected),
-                 MasterStatus::Ok);
-        QCOMPARE(affected, 2);
+        QVERIFY(material_line_parse("Piasek\t10\t250.5\tT\t12.50\t23\t15.38\tM1\t7", &target));
+        const Result removed = replace_lines(file, material_match(target), std::nullopt);
+        QVERIFY(removed.ok());
+        QCOMPARE(removed.affected, 2);
         QCOMPARE(file_bytes(file), lines_bytes({"Piasek\t10\t250.5\tT\t12.50\t8\t15.38\tM1\t7"}));
     }
 
@@ -200,17 +197,6 @@ private slots:
                  match);
     }
 
-    void append_creates_the_file()
-    {
-        const QString file = path("pojazdy.txt");
-        QVERIFY(master_append_line(file, QStringLiteral("KR 1\tŁukasz")));
-        QVERIFY(master_append_line(file, QStringLiteral("KR 2\t")));
-        QCOMPARE(file_bytes(file), QByteArray("KR 1\t\xa3ukasz\r\nKR 2\t\r\n"));
-        QString error;
-        QVERIFY(!master_append_line(path("no/such.txt"), "x", &error));
-        QVERIFY(!error.isEmpty());
-    }
-
     void stock_add_data()
     {
         QTest::addColumn<QString>("name");
@@ -254,9 +240,9 @@ private slots:
                                      "Piasek\t0\t20,0\tN\t1.00\t23\t1.23\tM1\t1",
                                      "Żwir\t0\tdużo\tN\t1.00\t23\t1.23\tM3\t3",
                                      "Żwir\t0\t7\tN\t1.00\t23\t1.23\tM3\t3"}));
-        StoreError error;
-        const MasterStatus status = material_stock_add(file, name, amount, decimals, &error);
-        QCOMPARE(status, bad_line ? MasterStatus::Failed : MasterStatus::Ok);
+        const Result added = material_stock_add(file, name, amount, decimals);
+        QCOMPARE(added.status, bad_line ? Result::Failed : Result::Done);
+        const StoreError &error = added.error;
         QCOMPARE(error.line, bad_line);
         if (bad_line)
             QVERIFY2(error.text().contains(file), qPrintable(error.text()));
@@ -265,7 +251,7 @@ private slots:
 
     void stock_add_to_a_missing_file_writes_nothing()
     {
-        QCOMPARE(material_stock_add(path("material.txt"), "Piasek", 1, 0), MasterStatus::Missing);
+        QCOMPARE(material_stock_add(path("material.txt"), "Piasek", 1, 0).status, Result::Missing);
         QVERIFY(!QFile::exists(path("material.txt")));
     }
 
@@ -294,10 +280,10 @@ private slots:
                                lock_folder ? FS_IMMUTABLE_FL : FS_APPEND_FL);
             if (!lock.ok)
                 QSKIP("inode attributes are not available here");
-            const MasterStatus status =
-                stock ? material_stock_add(file, "Piasek", 5, 0, &error)
-                      : master_rewrite(file, stock_test("Piasek"), std::nullopt, &error);
-            QCOMPARE(status, MasterStatus::Failed);
+            const Result changed = stock ? material_stock_add(file, "Piasek", 5, 0)
+                                         : replace_lines(file, stock_match("Piasek"), std::nullopt);
+            QVERIFY(changed.failed());
+            error = changed.error;
         }
         QCOMPARE(error.text(), message);
         QCOMPARE(file_bytes(file), content);

@@ -89,7 +89,7 @@ private slots:
                       QString::fromUtf8("beta\tKalisz\tBETA\t\t2\t\t"),
                   }));
         QList<ClientRow> rows;
-        QCOMPARE(read_client_rows(file, {}, &rows), ReadStatus::Ok);
+        QVERIFY(read_client_rows(file, {}, &rows).ok());
         QCOMPARE(names_of(rows), (QStringList{"Alfa", "beta", QString::fromUtf8("zakład Łąka")}));
         QCOMPARE(rows[0].client.shortname, QString::fromUtf8("ALFA-SKRÓT-BARD"));
         // The row keeps the line it came from, uncut.
@@ -98,11 +98,11 @@ private slots:
                  (QStringList{"2", "BETA", "beta", "Kalisz", "", "", ""}));
 
         // Capitals typed find small letters in any field, Polish ones included.
-        QCOMPARE(read_client_rows(file, QString::fromUtf8("ŹRÓDL"), &rows), ReadStatus::Ok);
+        QVERIFY(read_client_rows(file, QString::fromUtf8("ŹRÓDL"), &rows).ok());
         QCOMPARE(names_of(rows), QStringList{QString::fromUtf8("zakład Łąka")});
-        QCOMPARE(read_client_rows(file, "XYZ", &rows), ReadStatus::Ok);
+        QVERIFY(read_client_rows(file, "XYZ", &rows).ok());
         QVERIFY(rows.isEmpty());
-        QCOMPARE(read_client_rows(path("none.txt"), {}, &rows), ReadStatus::Missing);
+        QCOMPARE(read_client_rows(path("none.txt"), {}, &rows).status, Result::Missing);
     }
 
     void material_state_and_cells_data()
@@ -132,7 +132,7 @@ private slots:
             lines_bytes(
                 {QStringLiteral("Piasek\t%1\t%2\tT\t10\t23\t12.3\tP1\t7").arg(minimum, stock)}));
         QList<MaterialRow> rows;
-        QCOMPARE(read_material_rows(file, {}, &rows), ReadStatus::Ok);
+        QVERIFY(read_material_rows(file, {}, &rows).ok());
         QCOMPARE(rows.size(), 1);
         QCOMPARE(int(rows[0].state), state);
         const QStringList cells = material_cells(rows[0].material, 3);
@@ -151,7 +151,7 @@ private slots:
                                      "Piasek\t0\tdużo\tT\t10\t23\t12.3\tP1\t7"}));
         QList<MaterialRow> rows;
         QList<StoreError> problems;
-        QCOMPARE(read_material_rows(file, {}, &rows, &problems), ReadStatus::Ok);
+        QVERIFY(read_material_rows(file, {}, &rows, &problems).ok());
         QCOMPARE(rows.size(), 2);
         QCOMPARE(rows[0].material.name, QStringLiteral("Piasek"));
         QCOMPARE(rows[0].material.stock, 0.0);
@@ -172,7 +172,7 @@ private slots:
                          "PZ 1\t\t7500\t2026-03-01, 08:00:00",
                          "PZ 2\tPRZYCZEPA\t12000\t2026-04-01, 08:00:00"}));
         QList<VehicleRow> rows;
-        QCOMPARE(read_vehicle_rows(data(), {}, 1, &rows), ReadStatus::Ok);
+        QVERIFY(read_vehicle_rows(data(), {}, 1, &rows).ok());
         QCOMPARE(rows.size(), 3);
         QCOMPARE(rows[0].cells(), (QStringList{"PZ 1", "Adam", "", "", "", "", "", "", "7000.0",
                                                "2026-01-01, 08:00:00", ""}));
@@ -188,7 +188,7 @@ private slots:
                      vehicle_tare_time_get(data().pojazdy_tara(), reg, {}));
         }
         // The card number is searched like every other field.
-        QCOMPARE(read_vehicle_rows(data(), "KARTA9", 1, &rows), ReadStatus::Ok);
+        QVERIFY(read_vehicle_rows(data(), "KARTA9", 1, &rows).ok());
         QCOMPARE(rows.size(), 1);
         QCOMPARE(rows[0].cell(VehicleColumn::Registry), QStringLiteral("PZ 2"));
     }

@@ -97,9 +97,8 @@ private slots:
         const QString file = path("pojazdy_tara.txt");
         if (!before.isEmpty())
             put_bytes(file, lines_bytes(before));
-        StoreError error;
-        QVERIFY(vehicle_tare_set(file, registry, trailer, 14250.5, 2, kNow, &error));
-        QVERIFY(error.ok());
+        const Result set = vehicle_tare_set(file, registry, trailer, 14250.5, 2, kNow);
+        QVERIFY2(set.ok(), qPrintable(set.error.text()));
         QCOMPARE(file_bytes(file), lines_bytes(after));
         QCOMPARE(vehicle_tare_get(file, registry, trailer), 14250.5);
         QCOMPARE(vehicle_tare_time_get(file, registry, trailer),
@@ -125,7 +124,9 @@ private slots:
             FileAttribute lock(dir.path(), FS_IMMUTABLE_FL);
             if (!lock.ok)
                 QSKIP("inode attributes are not available here");
-            QVERIFY(!vehicle_tare_set(file, "KR 1", "", 5, 0, kNow, &error));
+            const Result set = vehicle_tare_set(file, "KR 1", "", 5, 0, kNow);
+            QVERIFY(set.failed());
+            error = set.error;
         }
         QCOMPARE(error.text(), message);
         QCOMPARE(file_bytes(file),

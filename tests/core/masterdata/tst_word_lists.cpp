@@ -25,24 +25,27 @@ private slots:
     void dictionary_add_and_remove()
     {
         const QString file = path("opakowanie.txt");
-        QVERIFY(dictionary_load(file).isEmpty());
-        QVERIFY(dictionary_remove(file, "paleta"));
+        QStringList loaded;
+        QCOMPARE(dictionary_load(file, &loaded).status, Result::Missing);
+        QVERIFY(loaded.isEmpty());
+        QVERIFY(dictionary_remove(file, "paleta").ok());
         QVERIFY(!QFile::exists(file));
 
-        QVERIFY(dictionary_add(file, QString()));
+        QVERIFY(dictionary_add(file, QString()).ok());
         QVERIFY(!QFile::exists(file));
-        QVERIFY(dictionary_add(file, QStringLiteral("paleta")));
-        QVERIFY(dictionary_add(file, QStringLiteral("skrzynia żółta")));
-        QVERIFY(dictionary_add(file, QStringLiteral("paleta")));
-        QVERIFY(dictionary_add(file, QStringLiteral("Paleta")));
-        QVERIFY(dictionary_add(file, QStringLiteral("big\r\nbag")));
+        QVERIFY(dictionary_add(file, QStringLiteral("paleta")).ok());
+        QVERIFY(dictionary_add(file, QStringLiteral("skrzynia żółta")).ok());
+        QVERIFY(dictionary_add(file, QStringLiteral("paleta")).ok());
+        QVERIFY(dictionary_add(file, QStringLiteral("Paleta")).ok());
+        QVERIFY(dictionary_add(file, QStringLiteral("big\r\nbag")).ok());
         QCOMPARE(file_bytes(file), QByteArray("paleta\r\nskrzynia \xbf\xf3\xb3ta\r\nPaleta\r\n"
                                               "big  bag\r\n"));
 
         put_bytes(file, file_bytes(file) + "\r\npaleta\tstara\r\n");
-        QCOMPARE(dictionary_load(file),
+        QVERIFY(dictionary_load(file, &loaded).ok());
+        QCOMPARE(loaded,
                  (QStringList{"paleta", "skrzynia żółta", "Paleta", "big  bag", "paleta\tstara"}));
-        QVERIFY(dictionary_remove(file, QStringLiteral("paleta")));
+        QVERIFY(dictionary_remove(file, QStringLiteral("paleta")).ok());
         QCOMPARE(file_bytes(file), QByteArray("skrzynia \xbf\xf3\xb3ta\r\nPaleta\r\nbig  bag\r\n"
                                               "\r\n"));
     }
@@ -66,8 +69,8 @@ private slots:
         if (content != "<missing>")
             put_bytes(file, content);
         QStringList read;
-        QCOMPARE(vat_rates(file, &read),
-                 content == "<missing>" ? ReadStatus::Missing : ReadStatus::Ok);
+        QCOMPARE(vat_rates(file, &read).status,
+                 content == "<missing>" ? Result::Missing : Result::Done);
         QCOMPARE(read, rates);
         QCOMPARE(vat_default(file), fallback);
     }

@@ -21,11 +21,11 @@
 
 namespace {
 
-using Step = std::function<OpResult(const Station &)>;
+using Step = std::function<Result(const Station &)>;
 // Adds a record named `name` with `code`, offered `proposed`; `code` becomes
 // the code stored.
-using Add = std::function<OpResult(const Station &, const QString &name, QString *code,
-                                   const QString &proposed)>;
+using Add = std::function<Result(const Station &, const QString &name, QString *code,
+                                 const QString &proposed)>;
 using Propose = std::function<QString(const Station &)>;
 
 QByteArray crlf(const QStringList &lines)
@@ -47,7 +47,7 @@ const QString kCar2 = QStringLiteral("WE 2\tEwa");
 
 Step no_find()
 {
-    return [](const Station &) { return OpResult::done(); };
+    return [](const Station &) { return Result::done(); };
 }
 
 } // namespace
@@ -55,7 +55,7 @@ Step no_find()
 Q_DECLARE_METATYPE(Step)
 Q_DECLARE_METATYPE(Add)
 Q_DECLARE_METATYPE(Propose)
-Q_DECLARE_METATYPE(OpResult::Status)
+Q_DECLARE_METATYPE(Result::Status)
 
 class TestMasterOperations : public QObject
 {
@@ -110,7 +110,7 @@ void TestMasterOperations::changed_elsewhere_data()
     QTest::addColumn<Step>("find");
     QTest::addColumn<QByteArray>("elsewhere"); // kNoFile: the file was deleted
     QTest::addColumn<Step>("change");
-    QTest::addColumn<OpResult::Status>("status");
+    QTest::addColumn<Result::Status>("status");
     QTest::addColumn<QByteArray>("after"); // the change made to `before`
     QTest::addColumn<int>("affected");
 
@@ -130,15 +130,15 @@ void TestMasterOperations::changed_elsewhere_data()
         const QByteArray twice = crlf({kAlfa, kBeta, kAlfa});
         QTest::newRow("client edited, then changed")
             << "klient.txt" << twice << find << crlf({alfa_moved, kBeta, alfa_moved}) << phone
-            << OpResult::Gone << crlf({alfa_600, kBeta, alfa_600}) << 2;
+            << Result::Gone << crlf({alfa_600, kBeta, alfa_600}) << 2;
         QTest::newRow("client removed, then changed")
-            << "klient.txt" << twice << find << crlf({kBeta}) << phone << OpResult::Gone
+            << "klient.txt" << twice << find << crlf({kBeta}) << phone << Result::Gone
             << crlf({alfa_600, kBeta, alfa_600}) << 2;
         QTest::newRow("client edited, then removed")
             << "klient.txt" << twice << find << crlf({alfa_moved, kBeta, alfa_moved}) << remove
-            << OpResult::Gone << crlf({kBeta}) << 2;
+            << Result::Gone << crlf({kBeta}) << 2;
         QTest::newRow("client file deleted, then changed")
-            << "klient.txt" << twice << find << kNoFile << phone << OpResult::Missing
+            << "klient.txt" << twice << find << kNoFile << phone << Result::Missing
             << crlf({alfa_600, kBeta, alfa_600}) << 2;
     }
     {
@@ -157,10 +157,10 @@ void TestMasterOperations::changed_elsewhere_data()
         // A weighing at another station moves the stock.
         const QByteArray weighed = crlf({QString(kPiasek).replace("50.0", "75.5"), kZwir});
         QTest::newRow("material's stock moved, then changed")
-            << "material.txt" << both << find << weighed << price << OpResult::Gone
+            << "material.txt" << both << find << weighed << price << Result::Gone
             << crlf({"Piasek\t10.0\t50.0\tN\t5.50\t23\t6.77\t1\t1", kZwir}) << 1;
         QTest::newRow("material removed, then removed")
-            << "material.txt" << both << find << crlf({kZwir}) << remove << OpResult::Gone
+            << "material.txt" << both << find << crlf({kZwir}) << remove << Result::Gone
             << crlf({kZwir}) << 1;
     }
     {
@@ -170,9 +170,9 @@ void TestMasterOperations::changed_elsewhere_data()
         const QByteArray both = crlf({kCar, kCar2});
         QTest::newRow("vehicle edited, then changed")
             << "pojazdy.txt" << both << no_find() << crlf({QString(kCar) + "KARTA", kCar2})
-            << change << OpResult::Gone << crlf({bartek, kCar2}) << 1;
+            << change << Result::Gone << crlf({bartek, kCar2}) << 1;
         QTest::newRow("vehicle removed, then removed")
-            << "pojazdy.txt" << both << no_find() << crlf({kCar2}) << remove << OpResult::Gone
+            << "pojazdy.txt" << both << no_find() << crlf({kCar2}) << remove << Result::Gone
             << crlf({kCar2}) << 1;
     }
     const Step unword = [](const Station &s) {
@@ -180,10 +180,10 @@ void TestMasterOperations::changed_elsewhere_data()
     };
     QTest::newRow("word removed, then removed")
         << "opakowanie.txt" << crlf({"paleta", QString::fromUtf8("skrzynia żółta")}) << no_find()
-        << crlf({"paleta"}) << unword << OpResult::Gone << crlf({"paleta"}) << 1;
+        << crlf({"paleta"}) << unword << Result::Gone << crlf({"paleta"}) << 1;
     QTest::newRow("word list deleted, then removed")
         << "opakowanie.txt" << crlf({"paleta", QString::fromUtf8("skrzynia żółta")}) << no_find()
-        << kNoFile << unword << OpResult::Gone << crlf({"paleta"}) << 1;
+        << kNoFile << unword << Result::Gone << crlf({"paleta"}) << 1;
 }
 
 void TestMasterOperations::changed_elsewhere()
@@ -193,13 +193,13 @@ void TestMasterOperations::changed_elsewhere()
     QFETCH(Step, find);
     QFETCH(QByteArray, elsewhere);
     QFETCH(Step, change);
-    QFETCH(OpResult::Status, status);
+    QFETCH(Result::Status, status);
     QFETCH(QByteArray, after);
     QFETCH(int, affected);
     const QString path = st_.data.file(file);
 
     put_bytes(path, before);
-    QCOMPARE(find(st_).status, OpResult::Done);
+    QCOMPARE(find(st_).status, Result::Done);
     if (elsewhere == kNoFile)
         QVERIFY(QFile::remove(path));
     else
@@ -211,9 +211,9 @@ void TestMasterOperations::changed_elsewhere()
     // Left as it was read, the same line is changed: the refusal above was
     // the other station's doing.
     put_bytes(path, before);
-    QCOMPARE(find(st_).status, OpResult::Done);
-    const OpResult done = change(st_);
-    QCOMPARE(done.status, OpResult::Done);
+    QCOMPARE(find(st_).status, Result::Done);
+    const Result done = change(st_);
+    QCOMPARE(done.status, Result::Done);
     QCOMPARE(done.affected, affected);
     QCOMPARE(file_bytes(path), after);
 }
@@ -231,7 +231,7 @@ void TestMasterOperations::adds_offered_the_same_code_data()
         client_record c;
         c.name = name;
         c.code = *code;
-        const OpResult r = client_add(s, &c, proposed);
+        const Result r = client_add(s, &c, proposed);
         *code = c.code;
         return r;
     };
@@ -242,7 +242,7 @@ void TestMasterOperations::adds_offered_the_same_code_data()
         m.vat = "23";
         m.code = *code;
         m.card_code = 1;
-        const OpResult r = material_add(s, &m, proposed);
+        const Result r = material_add(s, &m, proposed);
         *code = m.code;
         return r;
     };
@@ -276,14 +276,14 @@ void TestMasterOperations::adds_offered_the_same_code()
     QCOMPARE(proposed, QStringLiteral("8"));
     QString first = proposed;
     QString second = proposed;
-    QCOMPARE(add(st_, "Gamma", &first, proposed).status, OpResult::Done);
-    QCOMPARE(add(st_, "Delta", &second, proposed).status, OpResult::Done);
+    QCOMPARE(add(st_, "Gamma", &first, proposed).status, Result::Done);
+    QCOMPARE(add(st_, "Delta", &second, proposed).status, Result::Done);
     QCOMPARE(first, QStringLiteral("8"));
     QCOMPARE(second, QStringLiteral("9"));
 
     // A code the operator typed is theirs, even one in use.
     QString typed = QStringLiteral("1");
-    QCOMPARE(add(st_, "Epsilon", &typed, proposed).status, OpResult::Done);
+    QCOMPARE(add(st_, "Epsilon", &typed, proposed).status, Result::Done);
     QCOMPARE(typed, QStringLiteral("1"));
     QCOMPARE(file_bytes(path), before + added);
 }
@@ -349,11 +349,11 @@ void TestMasterOperations::failed_write_changes_nothing()
     full.err = ENOSPC;
     full.persistent = true;
     file_io::set_fault_plan(full);
-    const OpResult r = op(st_);
+    const Result r = op(st_);
     const int calls = file_io::calls_counted();
     file_io::clear_fault_plan();
 
-    QCOMPARE(r.status, OpResult::Failed);
+    QCOMPARE(r.status, Result::Failed);
     QVERIFY(calls > 0);
     QVERIFY(!r.error.message.isEmpty());
     QVERIFY2(r.error.detail.contains(file_io::error_text(ENOSPC)), qPrintable(r.error.detail));

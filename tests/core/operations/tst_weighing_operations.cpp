@@ -80,7 +80,7 @@ void TestMainWindowActions::delete_finished_gives_back_its_stock()
     write_lines(s.data.file("202612.txt"), {record});
     if (!entries.isEmpty())
         write_lines(s.data.file("202612_p.txt"), entries);
-    const OpResult r = delete_finished_weighing(
+    const Result r = delete_finished_weighing(
         s, {"dw-1/2026", "PKA 1", "2026-12-12, 08:00:00", "2026-12-12, 09:00:00"});
     QVERIFY2(r.ok(), qPrintable(r.error.text()));
     QCOMPARE(stock_of(s, "Piasek"), piasek);
@@ -102,7 +102,7 @@ void TestMainWindowActions::delete_of_a_weighing_gone_elsewhere_keeps_the_stock(
     const QString once = stock_of(s, "Piasek");
     QCOMPARE(once, QString("126000"));
     // The second press, or another station's, finds nothing to give back.
-    QCOMPARE(delete_finished_weighing(s, key).status, OpResult::Gone);
+    QCOMPARE(delete_finished_weighing(s, key).status, Result::Gone);
     QCOMPARE(stock_of(s, "Piasek"), once);
 }
 

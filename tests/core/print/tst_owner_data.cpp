@@ -37,7 +37,7 @@ void TestOwnerData::read_from_data_folder()
     if (!file.isEmpty())
         put_bytes(owner_data_path(data), file);
     OwnerData owner{"x", "x", "x", "x", "x"};
-    QVERIFY(load_owner_data(data, &owner));
+    QVERIFY(load_owner_data(data, &owner).ok());
     QFETCH(QStringList, texts);
     QCOMPARE((QStringList{owner.company, owner.address1, owner.address2, owner.place, owner.regon}),
              texts);
@@ -48,7 +48,7 @@ void TestOwnerData::shipped_example_is_complete()
     const DataFolder data =
         DataFolder::in_working_directory(qEnvironmentVariable("WAGA_SOURCE_DIR") + "/data");
     OwnerData owner;
-    QVERIFY(load_owner_data(data, &owner));
+    QVERIFY(load_owner_data(data, &owner).ok());
     QCOMPARE(owner.company, QString::fromUtf8("Kamieniołom Przykładowy Sp. z o.o."));
     QVERIFY(!owner.address1.isEmpty() && !owner.address2.isEmpty() && !owner.place.isEmpty() &&
             !owner.regon.isEmpty());

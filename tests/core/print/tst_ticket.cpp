@@ -197,7 +197,7 @@ void TestTicket::output_failures()
         device.close();
     if (port == "failing")
         device.fail_after = 3;
-    QString error;
+    StoreError error;
     const TicketStatus got =
         send_ticket(bytes, folder, port == "null" ? nullptr : &device, 0, &error);
     QFETCH(TicketStatus, status);
@@ -205,7 +205,8 @@ void TestTicket::output_failures()
     QCOMPARE(got, status);
     QCOMPARE(device.chunks.size(), lines_sent);
     if (status == TicketStatus::FileFailed) {
-        QVERIFY(!error.isEmpty());
+        QCOMPARE(error.file, ticket_file_path(folder));
+        QVERIFY(!error.ok());
     } else {
         // The file is written before the port is tried.
         QCOMPARE(file_bytes(ticket_file_path(folder)), bytes);

@@ -191,7 +191,7 @@ void TestFrameParser::empty_frame_between_two_stx()
     QCOMPARE(f.log_entries(), QStringList({"<< ", "<<   1234", "<< "}));
     QCOMPARE(f.live->display_text(), QStringLiteral("1234"));
     QStringList frame_log;
-    QCOMPARE(read_lines(f.station.data.log(), &frame_log), ReadStatus::Ok);
+    QVERIFY(read_lines(f.station.data.log(), &frame_log).ok());
     QCOMPARE(frame_log.size(), 4);
     QCOMPARE(frame_log.constLast(), QStringLiteral("2026-12-08 10:200\t"));
 }

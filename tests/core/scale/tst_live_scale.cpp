@@ -124,7 +124,7 @@ void TestLiveScale::port_log_file()
                                QStringLiteral("10-20-05.200 !! błąd wysyłania danych: ")};
     const QStringList card = {QStringLiteral("10-21-00.000 << \x01s00A2\x02"
                                              "C\x03")};
-    QVERIFY(save_port_logs(path, scale, card));
+    QVERIFY(save_port_logs(path, scale, card).ok());
 
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -137,10 +137,10 @@ void TestLiveScale::port_log_file()
                                         "10-21-00.000 << \x01s00A2\x02"
                                         "C\x03\r\n"));
 
-    QString error;
-    QVERIFY(!save_port_logs(dir.filePath(QStringLiteral("missing/rs232_log.txt")), scale, card,
-                            &error));
-    QVERIFY(!error.isEmpty());
+    const Result saved =
+        save_port_logs(dir.filePath(QStringLiteral("missing/rs232_log.txt")), scale, card);
+    QVERIFY(saved.failed());
+    QVERIFY(!saved.error.message.isEmpty());
 }
 
 void TestLiveScale::log_time_is_local_time()

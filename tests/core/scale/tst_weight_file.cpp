@@ -160,10 +160,10 @@ void TestWeightFile::reader_status_follows_the_file()
         reader.scale->tick_weight_file();
     QCOMPARE(reader.scale->indicator_status(Indicator::One), QStringLiteral("błąd odczytu pliku"));
 
-    QVERIFY(write_lines(rs, {}));
+    QVERIFY(write_lines(rs, {}).ok());
     reader.scale->tick_weight_file();
     QCOMPARE(reader.scale->indicator_status(Indicator::One), QStringLiteral("<serwer>"));
-    QVERIFY(write_lines(rs, {QStringLiteral("  1234 kg"), QStringLiteral("  9999 kg")}));
+    QVERIFY(write_lines(rs, {QStringLiteral("  1234 kg"), QStringLiteral("  9999 kg")}).ok());
     reader.scale->tick_weight_file();
     QCOMPARE(reader.scale->live().display_text(), QStringLiteral("1234"));
     reader.scale->tick_weight_file();

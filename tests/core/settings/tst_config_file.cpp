@@ -193,7 +193,7 @@ void TestConfigFile::save_writes_table_order()
     Settings s;
     s.Ilosc_miejsc_dziesietnych = 2;
     s.Auto_waga_min = 12.5;
-    QVERIFY(config_save(s, path));
+    QVERIFY(config_save(s, path).ok());
     QFile f(path);
     QVERIFY(f.open(QIODevice::ReadOnly));
     const QByteArray bytes = f.readAll();
@@ -285,7 +285,7 @@ void TestConfigFile::save_load_round_trip()
 
     QTemporaryDir dir;
     const QString path = dir.filePath("konfig.ini");
-    QVERIFY(config_save(s, path));
+    QVERIFY(config_save(s, path).ok());
     Settings back;
     config_load(back, path, kPrinters);
     QCOMPARE(config_lines(back), config_lines(s));
@@ -301,13 +301,14 @@ void TestConfigFile::save_failure_message()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("missing-folder/konfig.ini");
-    QString error;
-    QVERIFY(!config_save(Settings{}, path, &error));
-    QCOMPARE(error, QStringLiteral("Błąd zapisu pliku konfiguracyjnego \"%1\"!\r"
-                                   "Prawdopodobnie plik jest zabezpieczony przed zapisem lub "
-                                   "użytkownik windows nie ma uprawnień do zapisu.\r"
-                                   "Bieżące ustawienia programu nie zostały zapamiętane.")
-                        .arg(path));
+    const Result saved = config_save(Settings{}, path);
+    QVERIFY(saved.failed());
+    QCOMPARE(saved.error.message,
+             QStringLiteral("Błąd zapisu pliku konfiguracyjnego \"%1\"!\r"
+                            "Prawdopodobnie plik jest zabezpieczony przed zapisem lub "
+                            "użytkownik windows nie ma uprawnień do zapisu.\r"
+                            "Bieżące ustawienia programu nie zostały zapamiętane.")
+                 .arg(path));
 }
 
 QTEST_GUILESS_MAIN(TestConfigFile)

@@ -56,7 +56,7 @@ void TestDataLock::busy_folder_names_its_holder_and_changes_nothing()
         QVERIFY2(text.contains(QStringLiteral("proces %1").arg(holder.processId())),
                  qPrintable(text));
         // A write asked of a refused operation goes nowhere.
-        QVERIFY(!op.commit());
+        QVERIFY(!op.commit().ok());
     }
     QVERIFY(!QFile::exists(data() + "/plac.txt"));
     holder.kill();
@@ -71,8 +71,8 @@ void TestDataLock::lock_of_a_killed_station_is_free_at_once()
     QVERIFY(holder.waitForFinished());
     DataOperation op(data(), QStringLiteral("zapis"), 50);
     QVERIFY2(op.ready(), qPrintable(op.error().text()));
-    QVERIFY(append_line(data() + "/plac.txt", "x"));
-    QVERIFY(op.commit());
+    QVERIFY(append_line(data() + "/plac.txt", "x").ok());
+    QVERIFY(op.commit().ok());
     QVERIFY(QFile::exists(data() + "/plac.txt"));
 }
 

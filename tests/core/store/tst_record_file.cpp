@@ -87,25 +87,22 @@ private slots:
         const QByteArray first = fields.join('\t') + "\r\n";
 
         const QString file = path(QStringLiteral("plac.txt"));
-        QCOMPARE(append_record(open, file, 0), 0);
+        QVERIFY(append_record(open, file, 0).ok());
         QCOMPARE(file_bytes(file), first);
         open.weight_doc = QStringLiteral("dw-2/2011");
-        QCOMPARE(append_record(open, file, 0), 0);
+        QVERIFY(append_record(open, file, 0).ok());
         QCOMPARE(file_bytes(file), first + QByteArray(first).replace("dw-1", "dw-2"));
 
-        QString error;
-        QCOMPARE(append_record(open, path(QStringLiteral("no/such/plac.txt")), 0, &error), -1);
-        QVERIFY(!error.isEmpty());
+        QVERIFY(append_record(open, path(QStringLiteral("no/such/plac.txt")), 0).failed());
 
         // A line no reader would accept is not written at all.
         open.time_in = QDateTime();
-        error.clear();
-        QCOMPARE(append_record(open, file, 0, &error), -1);
-        QVERIFY2(error.contains(QStringLiteral("pola 8")), qPrintable(error));
-        StoreError refused;
+        const Result refused = append_record(open, file, 0);
+        QVERIFY(refused.failed());
+        QVERIFY2(refused.error.message.contains(QStringLiteral("pola 8")),
+                 qPrintable(refused.error.message));
         QVERIFY(
-            !replace_records(file, RecordKey::doc_and_time_in("dw-1/2011", t1), open, 0, &refused));
-        QVERIFY(!refused.ok());
+            replace_records(file, RecordKey::doc_and_time_in("dw-1/2011", t1), open, 0).failed());
         QCOMPARE(file_bytes(file), first + QByteArray(first).replace("dw-1", "dw-2"));
     }
 
@@ -138,10 +135,12 @@ private slots:
         put_bytes(file, line_bytes(record("dw-2", "KR 2", t1, 2000)) + "\r\n" +
                             line_bytes(record("dw-2", "KR 2", t2, 2500)) + bad +
                             line_bytes(record("dw-3", "KR 3", t2, 3000)));
-        StoreError error;
-        const w_record found = ::find_record(file, doc, registry, &error);
-        QCOMPARE(error.line, error_line);
-        QCOMPARE(error.ok(), error_line == 0);
+        w_record found;
+        const Result result = ::find_record(file, doc, registry, &found);
+        QCOMPARE(result.error.line, error_line);
+        QCOMPARE(result.status, error_line > 0  ? Result::Failed
+                                : weight_in < 0 ? Result::Gone
+                                                : Result::Done);
         if (weight_in < 0) {
             QCOMPARE(found, w_record());
         } else {
@@ -152,9 +151,10 @@ private slots:
 
     void find_record_in_missing_file()
     {
-        const w_record r = ::find_record(path(QStringLiteral("201104.txt")), "dw-1", "KR 1");
-        QCOMPARE(r.weight_doc, QStringLiteral("-1"));
-        QVERIFY(r.registry.isEmpty());
+        w_record r;
+        QCOMPARE(::find_record(path(QStringLiteral("201104.txt")), "dw-1", "KR 1", &r).status,
+                 Result::Missing);
+        QCOMPARE(r, w_record());
     }
 
     void lists_pass_unreadable_lines_and_report_them_once()
@@ -167,8 +167,9 @@ private slots:
                                    line_bytes(record("dw-4", "KR 4", t1, 4000));
         put_bytes(file, content);
         QList<w_record> records;
-        StoreError error;
-        QCOMPARE(read_records(file, &records, &error), ReadStatus::Ok);
+        const Result read = read_records(file, &records);
+        QVERIFY(read.ok()); // the list goes on past the lines it cannot read
+        const StoreError &error = read.error;
         QCOMPARE(records.size(), 3);
         QCOMPARE(records.last().weight_doc, QStringLiteral("dw-4"));
         QCOMPARE(error.file, file);
@@ -178,8 +179,7 @@ private slots:
                  qPrintable(error.text()));
         QCOMPARE(file_bytes(file), content);
 
-        QCOMPARE(read_records(path(QStringLiteral("none.txt")), &records, &error),
-                 ReadStatus::Missing);
+        QCOMPARE(read_records(path(QStringLiteral("none.txt")), &records).status, Result::Missing);
         QVERIFY(records.isEmpty());
     }
 
@@ -212,11 +212,11 @@ private slots:
             put_bytes(path("plac_p.txt"), line_bytes(e1) + line_bytes(other) + line_bytes(e2));
 
         Entries entries;
-        StoreError error;
-        QVERIFY(::read_entries(path("plac.txt"), doc, "KR 1", &entries, &error));
-        QVERIFY(error.ok());
+        QVERIFY(::read_entries(path("plac.txt"), doc, "KR 1", &entries).ok());
         QCOMPARE(entries.count, count);
-        QCOMPARE(count_entries(path("plac.txt"), doc, "KR 1"), std::optional<int>(count));
+        int counted = -2;
+        QVERIFY(count_entries(path("plac.txt"), doc, "KR 1", &counted).ok());
+        QCOMPARE(counted, count);
         QCOMPARE(entries.entries.size(), qMax(count, 0));
         const w_record &sum = entries.summary;
         if (count == 2) {
@@ -246,22 +246,23 @@ private slots:
             content += line_bytes(record("dw-1", "KR 1", t1.addSecs(i), 100 + i));
         put_bytes(entries_file, content);
         Entries entries;
-        StoreError error;
-        QVERIFY(::read_entries(path("201103.txt"), "dw-1", "KR 1", &entries, &error));
+        QVERIFY(::read_entries(path("201103.txt"), "dw-1", "KR 1", &entries).ok());
         QCOMPARE(entries.count, kMaxEntries);
 
         // One more than a record holds.
         put_bytes(entries_file, content + line_bytes(record("dw-1", "KR 1", t2, 1)));
-        QVERIFY(!::read_entries(path("201103.txt"), "dw-1", "KR 1", &entries, &error));
-        QCOMPARE(error.line, kMaxEntries + 1);
+        Result read = ::read_entries(path("201103.txt"), "dw-1", "KR 1", &entries);
+        QVERIFY(read.failed());
+        QCOMPARE(read.error.line, kMaxEntries + 1);
 
         // An unreadable line of another weighing.
-        error = StoreError();
         put_bytes(entries_file, line_bytes(record("dw-1", "KR 1", t1, 100)) + "\r\n");
-        QVERIFY(!::read_entries(path("201103.txt"), "dw-1", "KR 1", &entries, &error));
-        QCOMPARE(error.file, entries_file);
-        QCOMPARE(error.line, 2);
-        QCOMPARE(count_entries(path("201103.txt"), "dw-1", "KR 1"), std::nullopt);
+        read = ::read_entries(path("201103.txt"), "dw-1", "KR 1", &entries);
+        QVERIFY(read.failed());
+        QCOMPARE(read.error.file, entries_file);
+        QCOMPARE(read.error.line, 2);
+        int counted = 0;
+        QVERIFY(count_entries(path("201103.txt"), "dw-1", "KR 1", &counted).failed());
         QCOMPARE(file_bytes(entries_file), line_bytes(record("dw-1", "KR 1", t1, 100)) + "\r\n");
     }
 
@@ -305,12 +306,10 @@ private slots:
         put_bytes(file, lines.join());
         const w_record fresh = record("dw-5", "KR 5", t2, 9999);
 
-        StoreError error;
-        int count = -1;
-        QVERIFY(replace ? replace_records(file, key, fresh, 0, &error, &count)
-                        : delete_records(file, key, &error, &count));
-        QVERIFY(error.ok());
-        QCOMPARE(count, affected);
+        const Result changed =
+            replace ? replace_records(file, key, fresh, 0) : delete_records(file, key);
+        QVERIFY2(changed.ok(), qPrintable(changed.error.text()));
+        QCOMPARE(changed.affected, affected);
         QByteArray expected;
         for (int i : kept)
             expected += i < 0                       ? line_bytes(fresh)
@@ -322,11 +321,12 @@ private slots:
     void rewrites_leave_a_missing_file_missing()
     {
         const QString file = path("201104.txt");
-        int count = -1;
-        QVERIFY(delete_records(file, RecordKey::doc_and_time_in("dw-1", t1), nullptr, &count));
-        QVERIFY(replace_records(file, RecordKey::doc_and_time_in("dw-1", t1),
-                                record("dw-9", "KR 9", t1, 5), 0, nullptr, &count));
-        QCOMPARE(count, 0);
+        const Result deleted = delete_records(file, RecordKey::doc_and_time_in("dw-1", t1));
+        QVERIFY(deleted.ok());
+        const Result replaced = replace_records(file, RecordKey::doc_and_time_in("dw-1", t1),
+                                                record("dw-9", "KR 9", t1, 5), 0);
+        QVERIFY(replaced.ok());
+        QCOMPARE(deleted.affected + replaced.affected, 0);
         QVERIFY(!QFile::exists(file));
     }
 
@@ -336,14 +336,14 @@ private slots:
         const QByteArray content = line_bytes(record("dw-1", "KR 1", t1, 1000)) + "\r\n" +
                                    line_bytes(record("dw-2", "KR 2", t1, 2000));
         put_bytes(file, content);
-        StoreError error;
-        QVERIFY(!delete_records(file, RecordKey::doc_and_time_in("dw-1", t1), &error));
-        QCOMPARE(error.file, file);
-        QCOMPARE(error.line, 2);
-        error = StoreError();
-        QVERIFY(!replace_records(file, RecordKey::doc_and_time_in("dw-2", t1),
-                                 record("dw-9", "KR 9", t1, 5), 0, &error));
-        QCOMPARE(error.line, 2);
+        const Result deleted = delete_records(file, RecordKey::doc_and_time_in("dw-1", t1));
+        QVERIFY(deleted.failed());
+        QCOMPARE(deleted.error.file, file);
+        QCOMPARE(deleted.error.line, 2);
+        const Result replaced = replace_records(file, RecordKey::doc_and_time_in("dw-2", t1),
+                                                record("dw-9", "KR 9", t1, 5), 0);
+        QVERIFY(replaced.failed());
+        QCOMPARE(replaced.error.line, 2);
         QCOMPARE(file_bytes(file), content);
     }
 
@@ -368,7 +368,9 @@ private slots:
                                lock_folder ? FS_IMMUTABLE_FL : FS_APPEND_FL);
             if (!lock.ok)
                 QSKIP("inode attributes are not available here");
-            QVERIFY(!delete_records(file, RecordKey::doc_and_time_in("dw-1", t1), &error));
+            const Result deleted = delete_records(file, RecordKey::doc_and_time_in("dw-1", t1));
+            QVERIFY(deleted.failed());
+            error = deleted.error;
         }
         QCOMPARE(error.message, message);
         QCOMPARE(error.text(), message);

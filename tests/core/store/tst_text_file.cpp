@@ -99,27 +99,28 @@ void TestTextFile::read_line_ends()
     const QString path = dir_.filePath("ends.txt");
     write_bytes(path, "one\r\ntwo\nthree\r\n\r\nlast");
     QStringList lines;
-    QCOMPARE(read_lines(path, &lines), ReadStatus::Ok);
+    QCOMPARE(read_lines(path, &lines).affected, 5);
     QCOMPARE(lines, QStringList({"one", "two", "three", "", "last"}));
-    QCOMPARE(read_lines(dir_.filePath("none.txt"), &lines), ReadStatus::Missing);
+    QCOMPARE(read_lines(dir_.filePath("none.txt"), &lines).status, Result::Missing);
     QVERIFY(lines.isEmpty());
 }
 
 void TestTextFile::append_creates_and_appends()
 {
     const QString path = dir_.filePath("append.txt");
-    QVERIFY(append_line(path, QString::fromUtf8("Łódź\t1")));
-    QVERIFY(append_line(path, QStringLiteral("b")));
+    QVERIFY(append_line(path, QString::fromUtf8("Łódź\t1")).ok());
+    QVERIFY(append_line(path, QStringLiteral("b")).ok());
     QCOMPARE(read_bytes(path), QByteArray("\xA3\xF3"
                                           "d\x9F\t1\r\nb\r\n"));
     // A last line cut short keeps to itself; the new line starts afresh.
     const QString torn = dir_.filePath("torn.txt");
     write_bytes(torn, "whole\r\nhal");
-    QVERIFY(append_line(torn, QStringLiteral("next")));
+    QVERIFY(append_line(torn, QStringLiteral("next")).ok());
     QCOMPARE(read_bytes(torn), QByteArray("whole\r\nhal\r\nnext\r\n"));
-    QString error;
-    QVERIFY(!append_line(dir_.filePath("no/such/dir/x.txt"), "x", &error));
-    QVERIFY(!error.isEmpty());
+    const Result failed = append_line(dir_.filePath("no/such/dir/x.txt"), "x");
+    QVERIFY(failed.failed());
+    QCOMPARE(failed.error.key, QStringLiteral("M_STORE_WRITE_FAILED"));
+    QVERIFY(!failed.error.detail.isEmpty()); // the system's words, for the journal
 }
 
 void TestTextFile::rewrite_rules()
@@ -128,14 +129,14 @@ void TestTextFile::rewrite_rules()
     // Line 2 holds an undefined byte and line 4 has no CR: copies keep their
     // bytes, every written line ends with CR LF.
     write_bytes(path, "keep\r\nk\x81p\r\ndrop\r\nnocr\nold\r\n");
-    const RewriteStatus s = rewrite_file(path, [](const QString &line, int number) {
+    const Result s = rewrite_file(path, [](const QString &line, int number) {
         if (line == QLatin1String("drop"))
             return LineAction::drop();
         if (number == 5)
             return LineAction::replace(QString::fromUtf8("nowa ł"));
         return LineAction::copy();
     });
-    QCOMPARE(s, RewriteStatus::Ok);
+    QVERIFY(s.ok());
     QCOMPARE(read_bytes(path), QByteArray("keep\r\nk\x81p\r\nnocr\r\nnowa \xB3\r\n"));
     // No scratch file is left behind.
     QCOMPARE(QDir(dir_.path()).entryList({"rewrite.txt*"}, QDir::Files).size(), 1);
@@ -145,12 +146,14 @@ void TestTextFile::rewrite_stop_leaves_file_as_it_was()
 {
     const QString path = dir_.filePath("stop.txt");
     write_bytes(path, "a\r\nb\r\nc\r\n");
-    QCOMPARE(rewrite_file(path,
-                          [](const QString &line, int) {
-                              return line == QLatin1String("b") ? LineAction::stop()
-                                                                : LineAction::drop();
-                          }),
-             RewriteStatus::Stopped);
+    const Result stopped = rewrite_file(path, [&](const QString &line, int number) {
+        return line == QLatin1String("b")
+                   ? LineAction::stop(StoreError::at_line(path, number, QStringLiteral("zła")))
+                   : LineAction::drop();
+    });
+    QVERIFY(stopped.failed());
+    QCOMPARE(stopped.error.line, 2);
+    QCOMPARE(stopped.error.message, QStringLiteral("zła"));
     QCOMPARE(read_bytes(path), QByteArray("a\r\nb\r\nc\r\n"));
     QCOMPARE(QDir(dir_.path()).entryList({"stop.txt*"}, QDir::Files).size(), 1);
 }
@@ -159,8 +162,7 @@ void TestTextFile::rewrite_drop_all_leaves_empty_file()
 {
     const QString path = dir_.filePath("dropall.txt");
     write_bytes(path, "a\r\nb\r\n");
-    QCOMPARE(rewrite_file(path, [](const QString &, int) { return LineAction::drop(); }),
-             RewriteStatus::Ok);
+    QVERIFY(rewrite_file(path, [](const QString &, int) { return LineAction::drop(); }).ok());
     QVERIFY(QFile::exists(path));
     QCOMPARE(read_bytes(path), QByteArray());
 }
@@ -173,17 +175,18 @@ void TestTextFile::rewrite_missing_file()
                           [&](const QString &, int) {
                               ++calls;
                               return LineAction::copy();
-                          }),
-             RewriteStatus::Missing);
+                          })
+                 .status,
+             Result::Missing);
     QCOMPARE(calls, 0);
     QVERIFY(!QFile::exists(path));
 }
 
 void TestTextFile::rewrite_into_missing_folder_fails_cleanly()
 {
-    QString error;
-    QVERIFY(!write_lines(dir_.filePath("gone/konfig.ini"), {"a"}, &error));
-    QVERIFY(error.contains("gone"));
+    const Result written = write_lines(dir_.filePath("gone/konfig.ini"), {"a"});
+    QVERIFY(written.failed());
+    QVERIFY(written.error.detail.contains("gone"));
 }
 
 // A writer killed at any moment of a rewrite leaves the target with either

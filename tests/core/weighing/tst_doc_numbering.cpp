@@ -109,17 +109,17 @@ private slots:
         QCOMPARE(doc_number_compose("dw-%n%/%y%", counter.next, clock.now()),
                  QStringLiteral("dw-1/2012"));
         ++counter.next;
-        QVERIFY(doc_counter_save(counter, counter_file(), clock.now()));
+        QVERIFY(doc_counter_save(counter, counter_file(), clock.now()).ok());
         QCOMPARE(file_bytes(counter_file()), QByteArray("2\r\n2012-03-15\r\n"));
 
         clock.advance_seconds(3600);
         doc_counter_load(&counter, counter_file(), ResetDaily, clock.now());
         QCOMPARE(counter.next, 2);
 
-        QString error;
-        QVERIFY(
-            !doc_counter_save(counter, dir.filePath("no/such/nast_dok.txt"), clock.now(), &error));
-        QVERIFY(!error.isEmpty());
+        const Result saved =
+            doc_counter_save(counter, dir.filePath("no/such/nast_dok.txt"), clock.now());
+        QVERIFY(saved.failed());
+        QVERIFY(!saved.error.message.isEmpty());
     }
 };
 

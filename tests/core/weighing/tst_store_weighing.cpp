@@ -112,8 +112,7 @@ void TestStoreWeighing::empty_initial_weighing_is_stored()
     StoreProgress p;
     QCOMPARE(store_weighing(st_, f, no_prints_, p).status, StoreResult::Stored);
     QList<w_record> records;
-    StoreError e;
-    read_records(st_.data.plac(), &records, &e);
+    read_records(st_.data.plac(), &records);
     QCOMPARE(records.size(), 1);
     QVERIFY(!QFile::exists(st_.data.pojazdy())); // nothing to learn
 }
@@ -170,8 +169,7 @@ void TestStoreWeighing::final_weighing_files_and_stock()
     const StoreResult r = store_weighing(st_, f, no_prints_, p);
     QCOMPARE(r.status, StoreResult::Stored);
     QList<w_record> month;
-    StoreError e;
-    read_records(st_.data.file("202612.txt"), &month, &e);
+    read_records(st_.data.file("202612.txt"), &month);
     QCOMPARE(month.size(), 1);
     QCOMPARE(month[0].weight_net, 14900.0);
     QCOMPARE(month[0].weight_type, second > first ? 1 : 2);
@@ -424,8 +422,7 @@ void TestStoreWeighing::month_file_not_writable_loses_nothing()
     r = store_weighing(st_, final_form(25000, 10000, "0"), no_prints_, p);
     QCOMPARE(r.status, StoreResult::Stored);
     QList<w_record> month;
-    StoreError e;
-    read_records(st_.data.file("202612.txt"), &month, &e);
+    read_records(st_.data.file("202612.txt"), &month);
     QCOMPARE(month.size(), 1);
 }
 
@@ -447,8 +444,7 @@ void TestStoreWeighing::learning_failure_does_not_store_twice()
     r = store_weighing(st_, f, no_prints_, p);
     QCOMPARE(r.status, StoreResult::Stored);
     QList<w_record> month;
-    StoreError e;
-    read_records(st_.data.file("202612.txt"), &month, &e);
+    read_records(st_.data.file("202612.txt"), &month);
     QCOMPARE(month.size(), 1);
 }
 
@@ -478,8 +474,7 @@ void TestStoreWeighing::final_weighing_of_portions_sums_them()
     QCOMPARE(r.record.total_price_net, 220000.0);
     QCOMPARE(datetime_text(r.record.time_in), QStringLiteral("2026-12-12, 08:00:00"));
     Entries stored;
-    StoreError e;
-    QVERIFY(read_entries(st_.data.file("202612.txt"), "dw-1/2026", "PKA 12345", &stored, &e));
+    QVERIFY(read_entries(st_.data.file("202612.txt"), "dw-1/2026", "PKA 12345", &stored).ok());
     QCOMPARE(stored.count, 2);
     QCOMPARE(stored.entries[1].material_name, QStringLiteral("B"));
 }
@@ -507,8 +502,7 @@ void TestStoreWeighing::unreadable_stock_is_changed_once_after_mending()
     read_lines(st_.data.material(), &lines);
     QCOMPARE(lines, QStringList(2, "Piasek\t0\t115000\tT\t10.00\t23\t12.30\t1\t0"));
     QList<w_record> month;
-    StoreError e;
-    read_records(st_.data.file("202612.txt"), &month, &e);
+    read_records(st_.data.file("202612.txt"), &month);
     QCOMPARE(month.size(), 1);
 }
 

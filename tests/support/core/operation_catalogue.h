@@ -179,7 +179,11 @@ inline const QMap<QString, Operation> &operations()
         {"vehicle_tare",
          [](Station &s) { return store_vehicle_tare(s, "PKA 100", "", 14500).ok(); }},
         {"stock", [](Station &s) { return add_material_stock(s, "Piasek", -300).ok(); }},
-        {"document_number", [](Station &s) { return reserve_document_number(s).ok; }},
+        {"document_number",
+         [](Station &s) {
+             int number = 0;
+             return reserve_document_number(s, &number).ok();
+         }},
         {"client_add",
          [](Station &s) {
              client_record c;

@@ -1,8 +1,8 @@
 // Drawing the weighing document: one preview page (the goal is under 50 ms,
 // it is redrawn on every toggle and zoom) and one printer page at the
 // printer's resolution, written as PDF.
-#include "core/store/texts.h"
 #include "gui/print/document_print.h"
+#include "support/core/sample_weighing.h"
 
 #include <QApplication>
 #include <QPrinter>
@@ -25,26 +25,7 @@ struct Document
     {
         logo = QImage(300, 56, QImage::Format_RGB32);
         logo.fill(Qt::darkBlue);
-        w_record r;
-        r.weight_doc = "dw-7/2026";
-        r.registry = "PO 4321K";
-        r.driver = "Jan Nowak";
-        r.operator_name = "ADMINISTRATOR";
-        r.material_name = "Piasek płukany 0-2";
-        r.client_name = "Przedsiębiorstwo Budowlane Żwirek Sp. z o.o.";
-        r.client_address = "ul. Kamienna 12, 62-800 Kalisz";
-        r.time_in = make_datetime(2026, 12, 12, 8, 12, 44);
-        r.time_out = make_datetime(2026, 12, 12, 9, 40, 2);
-        r.weight_in = 32460;
-        r.weight_out = 14200;
-        r.weight_net = 18260;
-        r.weight_type = 2;
-        r.vat = "23";
-        r.price_net = 38;
-        r.price_gross = 46.74;
-        r.total_price_net = 693.88;
-        r.total_vat = 159.59;
-        r.total_price_gross = 853.47;
+        const w_record r = sample_weighing();
         QList<w_record> portions;
         for (int i = 0; i < entries; ++i) {
             w_record e = r;

@@ -11,14 +11,6 @@
 
 namespace {
 
-QByteArray lines_bytes(const QStringList &lines)
-{
-    QByteArray out;
-    for (const QString &line : lines)
-        out += cp1250_encode(line) + "\r\n";
-    return out;
-}
-
 const QString kClientA =
     QStringLiteral("Przedsiębiorstwo Ściółka\tul. Łódzka 5\tŚCIÓŁKA\t1234567890\tK1\t12345\t"
                    "555-01");
@@ -30,16 +22,11 @@ class TestMasterFile : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir dir;
+    ScratchFolder dir;
     QString path(const QString &name) const { return dir.filePath(name); }
 
 private slots:
-    void cleanup()
-    {
-        QDir d(dir.path());
-        for (const QString &name : d.entryList(QDir::Files | QDir::Hidden))
-            d.remove(name);
-    }
+    void cleanup() { dir.empty(); }
 
     void client_edit_writes_the_cut_short_name_back()
     {

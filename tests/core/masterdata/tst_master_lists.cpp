@@ -14,14 +14,6 @@
 
 namespace {
 
-QByteArray lines_bytes(const QStringList &lines)
-{
-    QByteArray out;
-    for (const QString &line : lines)
-        out += cp1250_encode(line) + "\r\n";
-    return out;
-}
-
 QStringList names_of(const QList<ClientRow> &rows)
 {
     QStringList out;
@@ -36,17 +28,12 @@ class TestMasterLists : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir dir;
+    ScratchFolder dir;
     QString path(const QString &name) const { return dir.filePath(name); }
     DataFolder data() const { return DataFolder{dir.path() + QLatin1Char('/')}; }
 
 private slots:
-    void cleanup()
-    {
-        QDir d(dir.path());
-        for (const QString &name : d.entryList(QDir::Files))
-            d.remove(name);
-    }
+    void cleanup() { dir.empty(); }
 
     void sort_key_orders_as_the_lists_data()
     {

@@ -12,14 +12,6 @@
 
 namespace {
 
-QByteArray lines_bytes(const QStringList &lines)
-{
-    QByteArray out;
-    for (const QString &line : lines)
-        out += cp1250_encode(line) + "\r\n";
-    return out;
-}
-
 const QDateTime kNow = make_datetime(2012, 3, 15, 14, 30, 5);
 
 } // namespace
@@ -28,16 +20,11 @@ class TestVehicles : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir dir;
+    ScratchFolder dir;
     QString path(const QString &name) const { return dir.filePath(name); }
 
 private slots:
-    void cleanup()
-    {
-        QDir d(dir.path());
-        for (const QString &name : d.entryList(QDir::Files | QDir::Hidden))
-            d.remove(name);
-    }
+    void cleanup() { dir.empty(); }
 
     void tare_lookup_data()
     {

@@ -11,16 +11,11 @@ class TestWordLists : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir dir;
+    ScratchFolder dir;
     QString path(const QString &name) const { return dir.filePath(name); }
 
 private slots:
-    void cleanup()
-    {
-        QDir d(dir.path());
-        for (const QString &name : d.entryList(QDir::Files | QDir::Hidden))
-            d.remove(name);
-    }
+    void cleanup() { dir.empty(); }
 
     void dictionary_add_and_remove()
     {

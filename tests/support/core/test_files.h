@@ -3,9 +3,14 @@
 // Small helpers of the file tests: exact bytes in and out, and a way to make
 // a write fail even for root (the inode attributes of ext4 and friends).
 
+#include "core/store/codepage.h"
+
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 #include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
 
 #include <fcntl.h>
 #include <linux/fs.h>
@@ -26,6 +31,28 @@ inline void put_bytes(const QString &path, const QByteArray &bytes)
     if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         f.write(bytes);
 }
+
+// The bytes of a data file holding these lines: Windows-1250, CR LF.
+inline QByteArray lines_bytes(const QStringList &lines)
+{
+    QByteArray out;
+    for (const QString &line : lines)
+        out += cp1250_encode(line) + "\r\n";
+    return out;
+}
+
+// The folder of one test class, emptied between its cases (scratch files
+// left by a failed case included) so each case starts from nothing.
+class ScratchFolder : public QTemporaryDir
+{
+public:
+    void empty() const
+    {
+        QDir d(path());
+        for (const QString &name : d.entryList(QDir::Files | QDir::Hidden))
+            d.remove(name);
+    }
+};
 
 // While alive, the file or folder carries an inode attribute:
 // - FS_IMMUTABLE_FL on a folder: no new file can be created in it;

@@ -8,6 +8,13 @@ waga_add_test(NAME peer_serial SOURCES ${CMAKE_CURRENT_LIST_DIR}/core/scale/peer
 waga_add_test(NAME peer_ticket_serial SOURCES ${CMAKE_CURRENT_LIST_DIR}/gui/peer_ticket_serial.cpp
               LIBS waga_test_gui LABELS serial)
 
+# A noisy line (1% of the bytes with a bit flipped): no weighing may take a
+# weight that the indicator never sent. waga_noise with 100000 frames gives
+# the figures of the README.
+add_test(NAME peer_noise COMMAND waga_noise 20000 10 3)
+set_tests_properties(peer_noise PROPERTIES LABELS serial ENVIRONMENT QT_QPA_PLATFORM=offscreen
+                     RESOURCE_LOCK serial TIMEOUT 120)
+
 # Printing through the CUPS spooler.
 waga_add_test(NAME peer_print SOURCES ${CMAKE_CURRENT_LIST_DIR}/gui/peer_print.cpp
               LIBS waga_test_gui LABELS cups)

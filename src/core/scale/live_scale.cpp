@@ -30,7 +30,7 @@ void LiveScale::frame_assembler_feed(const char *bytes, qsizetype count, Indicat
     });
 }
 
-void LiveScale::parse_frame(const QString &text, Indicator indicator)
+void LiveScale::parse_frame(const QString &text, Indicator indicator, Origin origin)
 {
     query_.reply_notice();
     last_text_ = query_.counter();
@@ -45,8 +45,50 @@ void LiveScale::parse_frame(const QString &text, Indicator indicator)
                                      settings.Ilosc_miejsc_dziesietnych, settings.Masa_w_Mg);
     if (shown == kWeightError)
         shown.clear();
+    const bool was_steady = steady();
+    count_reading(shown, origin);
     set_display(shown);
+    notify_steadiness(was_steady);
     emit weight_published(display_);
+}
+
+void LiveScale::count_reading(const QString &shown, Origin origin)
+{
+    if (origin == Origin::Simulated) {
+        shown_simulated_ = true;
+        agreeing_ = 0;
+        return;
+    }
+    // A live reading after a simulated one starts a new run even when the
+    // texts happen to be equal.
+    agreeing_ = !shown_simulated_ && agreeing_ > 0 && shown == display_ ? agreeing_ + 1 : 1;
+    shown_simulated_ = false;
+}
+
+void LiveScale::set_steady_frames(int frames)
+{
+    const bool was_steady = steady();
+    steady_frames_ = qMax(frames, 1);
+    notify_steadiness(was_steady);
+}
+
+bool LiveScale::steady() const
+{
+    return picked_ || shown_simulated_ || agreeing_ >= steady_frames_;
+}
+
+void LiveScale::reset_steadiness()
+{
+    const bool was_steady = steady();
+    agreeing_ = 0;
+    shown_simulated_ = false;
+    notify_steadiness(was_steady);
+}
+
+void LiveScale::notify_steadiness(bool before)
+{
+    if (steady() != before)
+        emit steadiness_changed(steady());
 }
 
 void LiveScale::set_display(const QString &text)
@@ -70,6 +112,7 @@ QString LiveScale::no_connection_text() const
 
 void LiveScale::show_no_connection()
 {
+    reset_steadiness();
     set_display(no_connection_text());
 }
 
@@ -82,7 +125,14 @@ void LiveScale::source_lost()
 
 void LiveScale::activate()
 {
-    publish_simulated_weight();
+    // The zero shown at start-up is a reading of the simulation only where
+    // no indicator is configured; before an indicator has spoken it is no
+    // weight a weighing may take.
+    const bool indicator = source_state(selected_) != SourceState::Unused;
+    parse_frame(mass_text(simulated_, station_.settings.Ilosc_miejsc_dziesietnych), Indicator::One,
+                indicator ? Origin::Live : Origin::Simulated);
+    if (indicator)
+        reset_steadiness();
     if (source_state(selected_) == SourceState::Down)
         source_lost();
 }
@@ -90,8 +140,9 @@ void LiveScale::activate()
 void LiveScale::select_indicator(Indicator indicator)
 {
     // A half-received frame of the old source must not be completed with
-    // bytes of the new one.
+    // bytes of the new one, and its readings do not count for the new one.
     assembler_.clear();
+    reset_steadiness();
     selected_ = indicator;
     if (source_state(indicator) == SourceState::Down)
         source_lost();
@@ -102,6 +153,10 @@ void LiveScale::set_source_state(Indicator indicator, SourceState state)
 {
     SourceState &slot = sources_[indicator == Indicator::One ? 0 : 1];
     const bool went_down = state == SourceState::Down && slot != SourceState::Down;
+    // Lost, closed or opened again: what was received of a frame belongs to
+    // a connection that is over.
+    if (state != slot && indicator == selected_)
+        assembler_.clear();
     slot = state;
     if (went_down && indicator == selected_)
         source_lost();
@@ -115,24 +170,32 @@ void LiveScale::simulate_step(double delta)
 
 void LiveScale::publish_simulated_weight()
 {
-    parse_frame(mass_text(simulated_, station_.settings.Ilosc_miejsc_dziesietnych), Indicator::One);
+    parse_frame(mass_text(simulated_, station_.settings.Ilosc_miejsc_dziesietnych), Indicator::One,
+                Origin::Simulated);
 }
 
 void LiveScale::simulated_frame_input(const QString &text)
 {
     if (!text.isEmpty())
-        parse_frame(text, selected_);
+        parse_frame(text, selected_, Origin::Simulated);
 }
 
 void LiveScale::pick(const QString &mass_text)
 {
+    const bool was_steady = steady();
     picked_ = true;
     set_display(mass_text);
+    notify_steadiness(was_steady);
 }
 
 void LiveScale::unpick()
 {
+    const bool was_steady = steady();
     picked_ = false;
+    // The live readings start counting again from the next one.
+    agreeing_ = 0;
+    shown_simulated_ = false;
+    notify_steadiness(was_steady);
     // The captured mass must not stay on as if it were a live reading when
     // the source went silent meanwhile.
     if (silence_reported_)

@@ -37,13 +37,32 @@ public:
 
     // Bytes just read from an indicator's port.
     void frame_assembler_feed(const char *bytes, qsizetype count, Indicator indicator);
+    // Where a reading comes from: an indicator's frame or a line of another
+    // station's weight file (Live), or the simulation (Simulated).
+    enum class Origin
+    {
+        Live,
+        Simulated
+    };
     // One whole frame (or a simulated value, a typed frame, a weight-file line).
-    void parse_frame(const QString &text, Indicator indicator);
+    void parse_frame(const QString &text, Indicator indicator, Origin origin = Origin::Live);
+    // Drops a half-received frame. Called whenever the source's connection
+    // ends or starts again, so a frame is never made of the bytes of two.
     void clear_assembly() { assembler_.clear(); }
     const QByteArray &assembly_buffer() const { return assembler_.pending(); }
 
     const QString &display_text() const { return display_; }
     CurrentWeight read_current_weight(double *value) const;
+
+    // A weighing takes the shown weight only when it is steady: the last
+    // `frames` live readings in a row gave the same display text. An
+    // indicator's frame has no check value, so one damaged byte shows as
+    // another weight for one frame; a run of equal frames does not happen by
+    // accident. Simulated readings and a picked captured weighing count as
+    // steady. 1 takes every reading (the rule off).
+    void set_steady_frames(int frames);
+    int steady_frames() const { return steady_frames_; }
+    bool steady() const;
 
     // "- - - - -", or the formatted zero when Wyswietl_0_gdy_brak_polaczenia.
     QString no_connection_text() const;
@@ -97,9 +116,15 @@ signals:
     void indicator_selected(Indicator indicator);
     // A frame cut from an indicator's bytes (not a simulated or file text).
     void frame_assembled(const QString &frame, Indicator indicator);
+    // steady() changed.
+    void steadiness_changed(bool steady);
 
 private:
     void set_display(const QString &text);
+    // Counts the reading that is about to be shown towards steady().
+    void count_reading(const QString &shown, Origin origin);
+    void reset_steadiness();
+    void notify_steadiness(bool before);
     qint64 silence_limit() const;
 
     Station &station_;
@@ -114,4 +139,7 @@ private:
     bool picked_ = false;
     qint64 last_text_ = 0;          // tick of the last text that reached the parser
     bool silence_reported_ = false; // the present silence was turned into no-connection
+    int steady_frames_ = 3;
+    int agreeing_ = 0;             // live readings in a row that gave the shown text
+    bool shown_simulated_ = false; // the shown text came from the simulation
 };

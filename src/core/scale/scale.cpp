@@ -73,6 +73,7 @@ void Scale::open_ports(const StationFile &station_file)
 {
     const Settings &s = station_.settings;
     live_.configure_query(s.Czas_reakcji_opoznienie);
+    live_.set_steady_frames(station_file.steady_frames);
 
     reads_weight_file_ = station_file.read_weight_from_file;
     // A station that shows another one's indicator 1 takes it from the file

@@ -16,6 +16,10 @@ struct Message
 constexpr Message kMessages[] = {
     // Main window
     {"M_FMAIN_SIMULATION", "symulacja (przyciski -/+)"},
+    // The indicator's last readings disagree (its frames have no check value)
+    {"M_FMAIN_WEIGHT_NOT_STEADY",
+     "Wskazanie wagi nie jest jeszcze ustalone: ostatnie odczyty wskaźnika różnią się. Ważenie "
+     "nie zostało rozpoczęte. Poczekaj, aż wskazanie się ustali, i spróbuj ponownie."},
     // Changes of data that another station made first
     {"M_FMAIN_OPEN_WEIGHT_GONE",
      "Ważenie początkowe nr %1 (%2, %3) nie znajduje się już na liście samochodów na placu: "

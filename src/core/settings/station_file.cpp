@@ -29,6 +29,16 @@ int com_number(const QString &key)
     return ok && n >= 1 && n <= 16 ? n : 0;
 }
 
+bool parse_count(const QString &value, int low, int high, int *count)
+{
+    bool ok = false;
+    const int n = value.toInt(&ok);
+    if (!ok || n < low || n > high)
+        return false;
+    *count = n;
+    return true;
+}
+
 } // namespace
 
 QString StationFile::default_path()
@@ -84,6 +94,9 @@ StationFile StationFile::load(const QString &path, QStringList *warnings)
                 understood = parse_flag(value, &result.read_weight_from_file);
             else if (key.compare(QLatin1String("zapis_wagi_do_pliku"), Qt::CaseInsensitive) == 0)
                 understood = parse_flag(value, &result.write_weight_file);
+            else if (key.compare(QLatin1String("ramki_zgodne"), Qt::CaseInsensitive) == 0)
+                understood =
+                    parse_count(value, 1, StationFile::kMaxSteadyFrames, &result.steady_frames);
         }
         if (!understood)
             warn(i + 1, line);

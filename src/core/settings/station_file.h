@@ -17,11 +17,19 @@
 //   odczyt_wagi_z_pliku=1
 //   ; do not publish this station's indicator 1 in rs.txt
 //   zapis_wagi_do_pliku=0
+//   ; a weighing takes the weight once this many frames in a row agree
+//   ramki_zgodne=3
 struct StationFile
 {
     QHash<int, QString> devices; // COM number -> device node
     bool read_weight_from_file = false;
     bool write_weight_file = true;
+    // The indicator's frames carry no check value: one damaged byte can turn
+    // into another digit. A weighing takes the weight only when this many
+    // readings in a row showed the same text; 1 takes any reading.
+    static constexpr int kDefaultSteadyFrames = 3;
+    static constexpr int kMaxSteadyFrames = 50;
+    int steady_frames = kDefaultSteadyFrames;
 
     // $WAGA_STATION_FILE, else $XDG_CONFIG_HOME/waga/stanowisko.ini, else
     // ~/.config/waga/stanowisko.ini.

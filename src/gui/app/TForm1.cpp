@@ -189,6 +189,7 @@ void TForm1::connect_actions()
     wazenie_->set_hooks(hooks);
     actions_ = new MainWindowActions({station_, dialogs_, this, *lists_, *wazenie_,
                                       [this] { return scale_->live().display_text(); },
+                                      [this] { return scale_->live().steady(); },
                                       [this] { return weight_display_->Ljednost->text(); }},
                                      this);
     auto on = [this](QAbstractButton *b, void (MainWindowActions::*op)()) {

@@ -36,12 +36,17 @@ MainWindowActions::MainWindowActions(Context context, QObject *parent)
 bool MainWindowActions::display_check()
 {
     const QString shown = c_.display_text();
-    if (!shown.isEmpty() && shown != kNoConnectionDisplay)
-        return true;
-    c_.dialogs.error(c_.window, c_.station.messages.text("M_FMAIN_NO_CONNECTION_WITH_SCALE1") +
-                                    kCr +
-                                    c_.station.messages.text("M_FMAIN_NO_CONNECTION_WITH_SCALE2"));
-    return false;
+    if (shown.isEmpty() || shown == kNoConnectionDisplay) {
+        c_.dialogs.error(c_.window,
+                         c_.station.messages.text("M_FMAIN_NO_CONNECTION_WITH_SCALE1") + kCr +
+                             c_.station.messages.text("M_FMAIN_NO_CONNECTION_WITH_SCALE2"));
+        return false;
+    }
+    if (c_.weight_steady && !c_.weight_steady()) {
+        c_.dialogs.warning(c_.window, c_.station.messages.text("M_FMAIN_WEIGHT_NOT_STEADY"));
+        return false;
+    }
+    return true;
 }
 
 bool MainWindowActions::read_mass(const QString &prefix, double *mass)

@@ -28,6 +28,7 @@ public:
         MainListsView &lists;
         TFwazenie &document;
         std::function<QString()> display_text; // the live weight as shown
+        std::function<bool()> weight_steady;   // whether a weighing may take it
         std::function<QString()> unit_text;    // the unit label beside it
     };
 
@@ -45,6 +46,7 @@ public:
     double memorised_mass() const;
 
 private:
+    // The display shows a weight, and a steady one.
     bool display_check();
     bool read_mass(const QString &prefix, double *mass);
     QString weighing_time() const;

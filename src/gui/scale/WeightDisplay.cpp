@@ -39,6 +39,18 @@ WeightDisplay::WeightDisplay(LiveScale &live, QWidget *parent)
     layout->addWidget(Ljednost);
 
     connect(&live, &LiveScale::display_changed, Ldisplay, &QLabel::setText);
+    connect(&live, &LiveScale::steadiness_changed, this, &WeightDisplay::show_steadiness);
+    show_steadiness(live.steady());
+}
+
+void WeightDisplay::show_steadiness(bool steady)
+{
+    // A quiet mark: the unit greys while the last readings disagree, which
+    // is also when a weighing refuses to take the weight.
+    QPalette palette = Ljednost->palette();
+    palette.setColor(QPalette::WindowText, steady ? QColor(Qt::black) : QColor(0x90, 0x90, 0x90));
+    Ljednost->setPalette(palette);
+    Ljednost->setToolTip(steady ? QString() : QStringLiteral("Wskazanie niestabilne"));
 }
 
 void WeightDisplay::apply_settings(const Settings &settings)

@@ -18,6 +18,8 @@ public:
     // when Masa_w_Mg was switched off: the numbers are kilograms again then,
     // and a label left at "Mg" would misstate them.)
     void apply_settings(const Settings &settings);
+    // The unit greyed, with a hint, while the weight is not steady.
+    void show_steadiness(bool steady);
 
     QLabel *Ldisplay;
     QLabel *Ljednost;

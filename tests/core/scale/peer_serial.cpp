@@ -77,6 +77,14 @@ public:
     }
     void close() { port_.close(); }
 
+    // Bytes as they are, for damaged and broken-off frames.
+    void send_raw(const QByteArray &bytes)
+    {
+        port_.write(bytes);
+        port_.flush();
+        sent_ += bytes;
+    }
+
     QByteArray send(int kg)
     {
         const QByteArray frame = QStringLiteral("\x02%1 kg\r\n").arg(kg, 6).toLatin1();
@@ -140,6 +148,9 @@ private slots:
     void slow_remote_display_does_not_pile_up();
     void unplugged_indicator_shows_once_and_recovers();
     void missing_port_at_start();
+    void damaged_frame_never_reaches_a_weighing_data();
+    void damaged_frame_never_reaches_a_weighing();
+    void half_frame_before_an_unplug_is_never_shown();
 
 private:
     QString path(const char *name) const { return dir_.filePath(QLatin1String(name)); }
@@ -302,6 +313,77 @@ void PeerSerial::missing_port_at_start()
     sim.send(700);
     sim.send(700);
     QTRY_COMPARE(s.display(), QStringLiteral("700"));
+}
+
+void PeerSerial::damaged_frame_never_reaches_a_weighing_data()
+{
+    QTest::addColumn<int>("frames");
+    QTest::addColumn<bool>("damaged_taken");
+    QTest::newRow("three frames must agree") << 3 << false;
+    QTest::newRow("one frame: as before the rule") << 1 << true;
+}
+
+void PeerSerial::damaged_frame_never_reaches_a_weighing()
+{
+    QFETCH(int, frames);
+    QFETCH(bool, damaged_taken);
+    PtyPair indicator(path("ind_a"), path("ind_b"));
+    QVERIFY(indicator.start());
+    SerialStation s(dir_.path(), 9600);
+    s.station.settings.Numer_portu_wyswietlacz = Settings::kNoPort;
+    s.ports.devices = {{1, indicator.b()}};
+    s.ports.steady_frames = frames;
+    s.start();
+    // Every weight a weighing could have taken, as the display showed it then.
+    QStringList takeable;
+    LiveScale &live = s.scale->live();
+    connect(&live, &LiveScale::display_changed, [&](const QString &text) {
+        if (live.steady())
+            takeable << text;
+    });
+
+    IndicatorSimulator sim;
+    QVERIFY(sim.open(indicator.a(), 9600));
+    for (int i = 0; i < 4; ++i)
+        sim.send(5488);
+    // One flipped bit turns a digit into a letter, which the reading drops.
+    sim.send_raw(QByteArray("\x02   5r88 kg\r\n"));
+    for (int i = 0; i < 4; ++i)
+        sim.send(5488);
+    sim.send(5488); // its STX completes the frame before it
+    QTRY_COMPARE(takeable.count(QStringLiteral("5488")) >= 2, true);
+    QTRY_COMPARE(s.scale->port_log().lines().filter(QStringLiteral("5r88")).size(), 1);
+    QCOMPARE(takeable.contains(QStringLiteral("588")), damaged_taken);
+}
+
+void PeerSerial::half_frame_before_an_unplug_is_never_shown()
+{
+    PtyPair indicator(path("ind_a"), path("ind_b"));
+    QVERIFY(indicator.start());
+    SerialStation s(dir_.path(), 9600);
+    s.station.settings.Numer_portu_wyswietlacz = Settings::kNoPort;
+    s.ports.devices = {{1, indicator.b()}};
+    s.start();
+    QStringList shown;
+    connect(&s.scale->live(), &LiveScale::display_changed, [&](const QString &t) { shown << t; });
+
+    IndicatorSimulator sim;
+    QVERIFY(sim.open(indicator.a(), 9600));
+    sim.send(49302);
+    sim.send_raw(QByteArray("\x02  49")); // the rest never comes: the adapter is pulled
+    QTRY_COMPARE(s.display(), QStringLiteral("49302"));
+    QTest::qWait(50);
+    sim.close();
+    indicator.stop();
+    QTRY_COMPARE(s.display(), QStringLiteral("- - - - -"));
+
+    QVERIFY(indicator.start());
+    QTRY_COMPARE(s.scale->indicator_port(Indicator::One).state(), SerialLink::State::Open);
+    QVERIFY(sim.open(indicator.a(), 9600));
+    sim.send(49302);
+    sim.send(49302);
+    QTRY_COMPARE(s.display(), QStringLiteral("49302"));
+    QVERIFY2(!shown.contains(QStringLiteral("49")), qPrintable(shown.join(u',')));
 }
 
 QTEST_GUILESS_MAIN(PeerSerial)

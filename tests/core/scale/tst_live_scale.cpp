@@ -14,6 +14,9 @@ private slots:
     void simulation();
     void typed_frame_follows_the_selected_indicator();
     void selector_drops_a_half_frame();
+    void a_lost_connection_drops_a_half_frame();
+    void weighings_take_only_a_steady_weight_data();
+    void weighings_take_only_a_steady_weight();
     void port_log_line_format();
     void port_log_clears_past_2000_lines();
     void port_log_file();
@@ -82,6 +85,73 @@ void TestLiveScale::selector_drops_a_half_frame()
     const QByteArray tail("34 kg\x02");
     f.live->frame_assembler_feed(tail.constData(), tail.size(), Indicator::Two);
     QCOMPARE(f.live->display_text(), QStringLiteral("34"));
+}
+
+void TestLiveScale::a_lost_connection_drops_a_half_frame()
+{
+    ScaleFixture f;
+    f.live->set_source_state(Indicator::One, LiveScale::SourceState::Open);
+    const QByteArray head("\x02 49");
+    f.live->frame_assembler_feed(head.constData(), head.size(), Indicator::One);
+    f.live->set_source_state(Indicator::One, LiveScale::SourceState::Down);
+    f.live->set_source_state(Indicator::One, LiveScale::SourceState::Open);
+    const QByteArray next("\x02  49302 kg\r\n\x02");
+    f.live->frame_assembler_feed(next.constData(), next.size(), Indicator::One);
+    // The first STX after the reconnection completes an empty frame, not " 49".
+    QCOMPARE(f.log_entries().filter(QStringLiteral("<<  49")).size(), 0);
+    QCOMPARE(f.live->display_text(), QStringLiteral("49302"));
+}
+
+void TestLiveScale::weighings_take_only_a_steady_weight_data()
+{
+    // Each step: a live frame "f:<text>", a simulated value "s:<kg>", a pick
+    // "p:<mass>", "u" (unpick) or "lost"; `steady` after each step.
+    QTest::addColumn<int>("frames");
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QString>("steady");
+    QTest::newRow("three equal frames") << 3 << QStringList{"f:5000", "f:5000", "f:5000"} << "nny";
+    QTest::newRow("one damaged frame between good ones")
+        << 3 << QStringList{"f:5000", "f:5000", "f:5000", "f:5r00", "f:5000", "f:5000", "f:5000"}
+        << "nnynnny";
+    QTest::newRow("a changing weight is never steady")
+        << 3 << QStringList{"f:5000", "f:5020", "f:5040", "f:5060"} << "nnnn";
+    QTest::newRow("one frame: the rule off") << 1 << QStringList{"f:5000", "f:5r00"} << "yy";
+    QTest::newRow("a lost line starts again")
+        << 2 << QStringList{"f:700", "f:700", "lost", "f:700", "f:700"} << "nynny";
+    QTest::newRow("the start-up zero of a station with an indicator is no weight")
+        << 3 << QStringList{"a", "f:0", "f:0", "f:0"} << "nnny";
+    QTest::newRow("the simulation is steady at once")
+        << 3 << QStringList{"s:1200", "f:1200", "f:1200", "f:1200"} << "ynny";
+    QTest::newRow("a picked capture is steady, the live weight after it is not")
+        << 3 << QStringList{"f:10", "p:14500", "f:20", "u", "f:20", "f:20", "f:20"} << "nyynnny";
+}
+
+void TestLiveScale::weighings_take_only_a_steady_weight()
+{
+    QFETCH(int, frames);
+    QFETCH(QStringList, steps);
+    QFETCH(QString, steady);
+    ScaleFixture f;
+    f.live->set_steady_frames(frames);
+    f.live->set_source_state(Indicator::One, LiveScale::SourceState::Open);
+    QString got;
+    for (const QString &step : steps) {
+        const QString arg = step.mid(2);
+        if (step.startsWith("f:"))
+            f.live->parse_frame(arg, Indicator::One);
+        else if (step.startsWith("s:"))
+            f.live->simulate_step(arg.toDouble() - f.live->simulated_weight());
+        else if (step.startsWith("p:"))
+            f.live->pick(arg);
+        else if (step == "u")
+            f.live->unpick();
+        else if (step == "lost")
+            f.live->source_lost();
+        else if (step == "a")
+            f.live->activate();
+        got += f.live->steady() ? 'y' : 'n';
+    }
+    QCOMPARE(got, steady);
 }
 
 void TestLiveScale::port_log_line_format()

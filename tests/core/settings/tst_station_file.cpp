@@ -25,22 +25,24 @@ void TestStationFile::load_data()
     QTest::addColumn<bool>("reads");
     QTest::addColumn<bool>("writes");
     QTest::addColumn<int>("warnings");
+    QTest::addColumn<int>("steady"); // readings that must agree
 
     QTest::newRow("no file") << QByteArray() << "/dev/ttyS0"
-                             << "/dev/ttyS15" << false << true << 0;
+                             << "/dev/ttyS15" << false << true << 0 << 3;
     QTest::newRow("overrides and flags")
         << QByteArray("; this station\n[porty]\r\nCOM1 = /dev/ttyUSB0\r\n"
                       "com16=/dev/serial/by-id/usb-x if00\n"
-                      "[waga]\nodczyt_wagi_z_pliku=1\nzapis_wagi_do_pliku=0\n")
+                      "[waga]\nodczyt_wagi_z_pliku=1\nzapis_wagi_do_pliku=0\nRAMKI_ZGODNE=1\n")
         << "/dev/ttyUSB0"
-        << "/dev/serial/by-id/usb-x if00" << true << false << 0;
+        << "/dev/serial/by-id/usb-x if00" << true << false << 0 << 1;
     QTest::newRow("nothing on COM1 at this station") << QByteArray("[porty]\nCOM1=Brak\n") << ""
-                                                     << "/dev/ttyS15" << false << true << 0;
+                                                     << "/dev/ttyS15" << false << true << 0 << 3;
     QTest::newRow("keys of the wrong section or range")
         << QByteArray("COM1=/dev/a\n[porty]\nCOM17=/dev/b\nCOM0=/dev/c\nCOM1=\n"
-                      "[waga]\nodczyt_wagi_z_pliku=tak\nno equals sign\n")
+                      "[waga]\nodczyt_wagi_z_pliku=tak\nno equals sign\nramki_zgodne=0\n"
+                      "ramki_zgodne=51\nramki_zgodne=trzy\n")
         << "/dev/ttyS0"
-        << "/dev/ttyS15" << false << true << 6;
+        << "/dev/ttyS15" << false << true << 9 << 3;
 }
 
 void TestStationFile::load()
@@ -51,6 +53,7 @@ void TestStationFile::load()
     QFETCH(bool, reads);
     QFETCH(bool, writes);
     QFETCH(int, warnings);
+    QFETCH(int, steady);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("stanowisko.ini"));
     if (!content.isNull()) {
@@ -66,6 +69,7 @@ void TestStationFile::load()
     QCOMPARE(station.read_weight_from_file, reads);
     QCOMPARE(station.write_weight_file, writes);
     QCOMPARE(warned.size(), warnings);
+    QCOMPARE(station.steady_frames, steady);
 }
 
 void TestStationFile::path_data()

@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -46,6 +47,7 @@ private slots:
     void weigh_in_and_out();
     void cancel_leaves_everything();
     void empty_display_refuses();
+    void unsteady_indicator_refuses();
     void only_open_weighing_is_taken_for_final();
     void final_of_a_weighing_finished_elsewhere();
     void copy_asks_for_start_row();
@@ -178,6 +180,42 @@ void TestMainWindow::empty_display_refuses()
         QCOMPARE(dialogs_.errors(),
                  QStringList{"Brak połączenia z wagą.\rSprawdź ustawienia portu RS232."});
     }
+}
+
+void TestMainWindow::unsteady_indicator_refuses()
+{
+    // As if an indicator spoke: its readings count, the simulation's do not.
+    LiveScale &live = w_->scale().live();
+    live.set_source_state(Indicator::One, LiveScale::SourceState::Open);
+    live.set_steady_frames(3);
+    live.parse_frame(QStringLiteral("   30000 kg"), Indicator::One);
+    live.parse_frame(QStringLiteral("   30000 kg"), Indicator::One);
+    live.parse_frame(QStringLiteral("   30800 kg"), Indicator::One);
+    QVERIFY(!live.steady());
+    QVERIFY(w_->findChild<QLabel *>("Ljednost")->toolTip().contains(u"niestabilne"));
+    for (const char *button :
+         {"BBweight1", "BBweight_single", "BBweight_car_tare", "BBweight_memo"}) {
+        dialogs_.clear();
+        w_->findChild<QAbstractButton *>(button)->click();
+        QCOMPARE(dialogs_.texts().size(), 1);
+        QVERIFY2(dialogs_.texts()[0].startsWith(u"Wskazanie wagi nie jest jeszcze ustalone"),
+                 qPrintable(button));
+    }
+    QVERIFY(!QFile::exists(st_->data_file("plac.txt")));
+    QVERIFY(!QFile::exists(st_->data_file("nast_dok.txt")));
+    QCOMPARE(w_->actions().memorised_mass(), 0.0);
+
+    live.parse_frame(QStringLiteral("   30800 kg"), Indicator::One);
+    live.parse_frame(QStringLiteral("   30800 kg"), Indicator::One);
+    QVERIFY(live.steady());
+    QVERIFY(w_->findChild<QLabel *>("Ljednost")->toolTip().isEmpty());
+    when_document_shows([](TFwazenie *d) {
+        d->findChild<QComboBox *>("CBregistry")->setEditText("PKA 12345");
+        d->findChild<QPushButton *>("BBok")->click();
+    });
+    w_->findChild<QPushButton *>("BBweight1")->click();
+    QCOMPARE(rows("LVsite").size(), 1);
+    QCOMPARE(rows("LVsite")[0][3], QStringLiteral("30800"));
 }
 
 void TestMainWindow::only_open_weighing_is_taken_for_final()

@@ -115,3 +115,11 @@ Result word_remove(const Station &station, WordList list, const QString &word);
 // At start-up: an operation left unfinished is undone and the scratch files
 // of stations that died are removed.
 Result tidy_data_folder(const Station &station);
+
+// --- automatically captured weighings ---------------------------------------------
+
+// Removes every line of auto_waga.txt whose time is one of `times`: a capture
+// used by a weighing, or deleted by the operator. Only the lines named go, so
+// a capture written meanwhile by the capturing station stays. `affected`
+// counts the lines removed; Missing when there is no file.
+Result remove_captured_weighings(const Station &station, const QStringList &times);

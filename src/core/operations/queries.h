@@ -43,3 +43,14 @@ double stored_tare(const Station &station, const QString &registry, const QStrin
 // The counter a new document's number is proposed from (with its reset
 // rule); the number itself is taken on OK (reserve_document_number).
 void load_document_counter(Station &station);
+
+// A weighing captured automatically, as auto_waga.txt keeps it.
+struct CapturedRow
+{
+    QString time; // the key: yyyy-mm-dd, hh:nn:ss
+    QString mass; // mass text as stored
+};
+// In file order; a missing file is none. A line that does not hold a time
+// and a mass is left out, and the first such line is reported (file and
+// line) in the result's error while the result stays Done.
+Result captured_weighings(const Station &station, QList<CapturedRow> *rows);

@@ -24,7 +24,8 @@ LiveScale::SourceState source_state_of(const SerialLink &link)
 
 Scale::Scale(Station &station, QObject *parent)
     : QObject(parent), station_(station), port_log_(), card_reader_log_(),
-      live_(station, port_log_), writer_(station.data.rs()), reader_(station.data.rs())
+      live_(station, port_log_), capture_(station), writer_(station.data.rs()),
+      reader_(station.data.rs())
 {
     indicator1_.setObjectName(QStringLiteral("ComPortDriver"));
     indicator2_.setObjectName(QStringLiteral("ComPortDriver2"));
@@ -41,6 +42,13 @@ Scale::Scale(Station &station, QObject *parent)
             [this] { on_link_state(Indicator::One); });
     connect(&indicator2_, &SerialLink::state_changed, this,
             [this] { on_link_state(Indicator::Two); });
+    // A station that shows another station's indicator from the weight file
+    // leaves the capturing to that station: the same truck must not be
+    // written twice into the shared file.
+    connect(&live_, &LiveScale::weight_published, this, [this](const QString &text) {
+        if (!reads_weight_file_)
+            capture_.capture_feed(text);
+    });
     connect(&live_, &LiveScale::frame_assembled, this,
             [this](const QString &frame, Indicator indicator) {
                 if (writes_weight_file_ && indicator == Indicator::One)

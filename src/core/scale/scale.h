@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/scale/auto_capture.h"
 #include "core/scale/indicator.h"
 #include "core/scale/live_scale.h"
 #include "core/scale/port_log.h"
@@ -28,6 +29,7 @@ public:
     explicit Scale(Station &station, QObject *parent = nullptr);
 
     LiveScale &live() { return live_; }
+    AutoCapture &capture() { return capture_; }
     PortLog &port_log() { return port_log_; }
     PortLog &card_reader_log() { return card_reader_log_; }
 
@@ -73,6 +75,7 @@ private:
     PortLog port_log_;
     PortLog card_reader_log_;
     LiveScale live_;
+    AutoCapture capture_;
     SerialLink indicator1_;
     SerialLink indicator2_;
     SerialLink display_;

@@ -253,6 +253,15 @@ Result replace_lines(const QString &path, const LineMatch &match,
     return result;
 }
 
+Result remove_file(const QString &path)
+{
+    if (!QFile::exists(path))
+        return Result::missing(path);
+    if (file_io::unlink(path) != 0)
+        return Result::failed(write_error(path, file_io::error_text(errno)));
+    return Result::done(1);
+}
+
 StoreError write_error(const QString &path, const QString &detail, int step)
 {
     return StoreError::keyed("M_STORE_WRITE_FAILED", {step_text(step)}, path, detail);

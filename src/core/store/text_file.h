@@ -102,6 +102,9 @@ LineMatch text_match(std::function<bool(const QString &line)> test);
 Result replace_lines(const QString &path, const LineMatch &match,
                      const std::optional<QString> &replacement, WriteSteps steps = {});
 
+// Removes a file whole (a marker file). Missing when it was not there.
+Result remove_file(const QString &path);
+
 // The common write failure, keyed for the message table.
 StoreError write_error(const QString &path, const QString &detail, int step = 0);
 // The text of the common write-failure message, with its step number when

@@ -1,0 +1,161 @@
+#include "core/scale/auto_capture.h"
+
+#include "core/scale/weight_text.h"
+#include "core/station/station.h"
+#include "core/store/data_operation.h"
+#include "core/store/fields.h"
+#include "core/store/text_file.h"
+#include "core/store/texts.h"
+
+#include <QFileInfo>
+
+#include <cmath>
+#include <cstdio>
+
+QString capture_line(const QDateTime &time, double mass, int decimals)
+{
+    return join_fields({datetime_text(time), mass_text(mass, decimals)});
+}
+
+AutoCapture::AutoCapture(Station &station, QObject *parent) : QObject(parent), station_(station) {}
+
+void AutoCapture::capture_feed(const QString &display_text)
+{
+    double r = 0;
+    const CurrentWeight weight = read_current_weight(display_text, &r);
+    if (weight == CurrentWeight::NoWeight)
+        return;
+    if (weight != CurrentWeight::Ok || r == 0)
+        return;
+    const Settings &s = station_.settings;
+    if (r >= s.Auto_waga_min) {
+        if (++window_count_ == 1) {
+            window_max_ = window_min_ = r;
+        } else {
+            window_max_ = std::max(window_max_, r);
+            window_min_ = std::min(window_min_, r);
+        }
+        if (window_max_ - window_min_ > s.Auto_waga_delta) {
+            window_count_ = 0; // the load is moving
+        } else if (window_count_ >= s.Auto_waga_ilosc) {
+            window_count_ = 0;
+            capture(r);
+        }
+        return;
+    }
+    if (captured_mass_ > 0)
+        captured_mass_ = 0; // the scale was emptied
+}
+
+void AutoCapture::capture(double mass)
+{
+    const Settings &s = station_.settings;
+    const QDateTime now = station_.clock->now();
+    if (std::abs(mass - captured_mass_) <= 2 * s.Auto_waga_delta)
+        return;
+    if (capture_time_.isValid()) {
+        const qint64 since = capture_time_.msecsTo(now);
+        if (since < 0) {
+            // The clock went back: the gap counts from now, so the same
+            // load is never captured twice across the jump.
+            capture_time_ = now;
+            return;
+        }
+        if (since <= kMinimumGapMs)
+            return;
+    }
+    captured_mass_ = mass;
+    capture_time_ = now;
+    if (on_) {
+        waiting_.append(capture_line(now, mass, s.Ilosc_miejsc_dziesietnych));
+        write_waiting();
+    }
+    if (on_captured)
+        on_captured(mass);
+}
+
+void AutoCapture::write_waiting()
+{
+    if (waiting_.isEmpty())
+        return;
+    // Under the lock: another station may be removing used captures, and a
+    // line appended to a file being replaced would be lost with it.
+    DataOperation op(station_.data.dir, QStringLiteral("zapis ważenia automatycznego"),
+                     kLockWaitMs);
+    Result written =
+        op.ready() ? append_lines(station_.data.auto_waga(), waiting_) : Result::failed(op.error());
+    if (written.ok())
+        written = op.commit();
+    if (!written.ok()) {
+        set_problem(QStringLiteral("Ważenia automatyczne czekające na zapis: %1 (%2)")
+                        .arg(waiting_.size())
+                        .arg(station_.messages.text(written.error)));
+        return;
+    }
+    waiting_.clear();
+    set_problem({});
+}
+
+void AutoCapture::set_problem(const QString &text)
+{
+    if (text == problem_)
+        return;
+    // Once per problem in the journal, not at every retry.
+    if (!text.isEmpty())
+        std::fprintf(stderr, "waga: %s\n", qPrintable(text));
+    problem_ = text;
+    emit problem_changed(text);
+}
+
+Result AutoCapture::capture_switch(bool on)
+{
+    const QString marker = station_.data.auto_waga_wl();
+    Result changed = on ? write_file_bytes(marker, QByteArray()) : remove_file(marker);
+    if (!on && changed.status == Result::Missing)
+        changed = Result::done();
+    if (!changed.ok())
+        return changed;
+    if (on)
+        captured_mass_ = 0;
+    if (on != on_) {
+        on_ = on;
+        emit switched(on_);
+    }
+    return changed;
+}
+
+bool AutoCapture::marker_exists() const
+{
+    return QFileInfo::exists(station_.data.auto_waga_wl());
+}
+
+bool AutoCapture::activate()
+{
+    return !on_ && marker_exists() && capture_switch(true).ok();
+}
+
+bool AutoCapture::follow_marker()
+{
+    const bool marker = marker_exists();
+    if (marker == on_)
+        return false;
+    // Another station switched: follow it without touching the marker.
+    on_ = marker;
+    if (on_)
+        captured_mass_ = 0;
+    emit switched(on_);
+    return true;
+}
+
+void AutoCapture::tick()
+{
+    write_waiting();
+    const Settings &s = station_.settings;
+    const QTime now = station_.clock->now().time();
+    const QTime second(now.hour(), now.minute(), now.second());
+    auto at = [&](const QTime &t) { return second == QTime(t.hour(), t.minute(), 0); };
+    if (s.Auto_waga_auto_wl && !on_ && at(s.Auto_waga_auto_wl_czas))
+        capture_switch(true);
+    else if (s.Auto_waga_auto_wyl && on_ && at(s.Auto_waga_auto_wyl_czas))
+        capture_switch(false);
+}

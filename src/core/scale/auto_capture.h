@@ -1,0 +1,96 @@
+#pragma once
+
+#include "core/store/result.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+struct Station;
+
+// Automatic capture: while a load stands still on the scale long enough, its
+// mass and time are written to auto_waga.txt, for the operator to complete
+// the documents later (an unattended weighbridge at night).
+//
+// A reading joins the stability window when it is at least Auto_waga_min;
+// the window is stable after Auto_waga_ilosc readings that stay within
+// Auto_waga_delta. A stable window is captured when its mass differs from
+// the last capture by more than twice the band and the last capture is more
+// than 4.04 s old. A reading below the minimum empties the scale: the next
+// load is captured even at the same mass. Masses are in the display's unit.
+//
+// A capture that cannot be written (the folder busy or unreachable, the disk
+// full) is kept and written at a later tick, never dropped; the problem is
+// reported until then.
+class AutoCapture : public QObject
+{
+    Q_OBJECT
+public:
+    // 4 × 1.17e-5 day.
+    static constexpr qint64 kMinimumGapMs = 4043;
+    // A capture waits this long for the data-folder lock; the frames must not
+    // wait behind a busy folder, so a longer wait becomes a retry.
+    static constexpr int kLockWaitMs = 200;
+
+    explicit AutoCapture(Station &station, QObject *parent = nullptr);
+
+    // One display text after a parsed reading.
+    void capture_feed(const QString &display_text);
+
+    // The operator's toggle, the schedule and the marker: on also forgets the
+    // last captured mass, so a load still on the scale is captured again. The
+    // marker file auto_waga_wl.txt carries the state over a restart and to
+    // the other stations. When the marker cannot be changed, capture stays
+    // as it was and the result says why.
+    Result capture_switch(bool on);
+    bool on() const { return on_; }
+
+    // At the first activation: on when the marker exists. True when it switched.
+    bool activate();
+    // The shared-folder watch: follows the marker that another station
+    // created or removed. True when it switched.
+    bool follow_marker();
+    // Timer1, every 500 ms: switches at the configured minutes and writes
+    // the captures that are still waiting.
+    void tick();
+
+    // Captures that could not be written yet, as their file lines.
+    const QStringList &waiting() const { return waiting_; }
+    // Why they wait; empty when nothing waits.
+    const QString &problem() const { return problem_; }
+
+    double captured_mass() const { return captured_mass_; }
+    const QDateTime &capture_time() const { return capture_time_; }
+
+    // The remote log's event of a capture; set by whoever keeps that log.
+    std::function<void(double mass)> on_captured;
+
+signals:
+    // Capture went on or off (any cause), for the toggle.
+    void switched(bool on);
+    // A capture could not be written (the text), or everything waiting was
+    // written (empty text).
+    void problem_changed(const QString &text);
+
+private:
+    void capture(double mass);
+    void write_waiting();
+    void set_problem(const QString &text);
+    bool marker_exists() const;
+
+    Station &station_;
+    bool on_ = false;
+    double captured_mass_ = 0;
+    QDateTime capture_time_; // invalid: never captured in this run
+    int window_count_ = 0;
+    double window_max_ = 0;
+    double window_min_ = 0;
+    QStringList waiting_;
+    QString problem_;
+};
+
+// A line of auto_waga.txt: the capture time and the mass, TAB between.
+QString capture_line(const QDateTime &time, double mass, int decimals);

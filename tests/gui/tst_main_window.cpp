@@ -8,6 +8,7 @@
 #include "gui/app/startup.h"
 #include "gui/app/status_panel.h"
 #include "gui/weighing/TFwazenie.h"
+#include "gui/weighing/capture_controls.h"
 #include "support/core/scratch_station.h"
 #include "support/gui/scripted_dialogs.h"
 #include "support/gui/test_platform.h"
@@ -48,6 +49,7 @@ private slots:
     void cancel_leaves_everything();
     void empty_display_refuses();
     void unsteady_indicator_refuses();
+    void picked_capture_is_weighed_and_released();
     void only_open_weighing_is_taken_for_final();
     void final_of_a_weighing_finished_elsewhere();
     void copy_asks_for_start_row();
@@ -216,6 +218,46 @@ void TestMainWindow::unsteady_indicator_refuses()
     w_->findChild<QPushButton *>("BBweight1")->click();
     QCOMPARE(rows("LVsite").size(), 1);
     QCOMPARE(rows("LVsite")[0][3], QStringLiteral("30800"));
+}
+
+void TestMainWindow::picked_capture_is_weighed_and_released()
+{
+    st_->put("auto_waga.txt", "2026-12-08, 22:41:07\t15000\r\n2026-12-08, 23:10:00\t9000\r\n");
+    auto pick_first = [] {
+        QTimer::singleShot(0, [] {
+            QWidget *list = QApplication::activeModalWidget();
+            QCOMPARE(list->objectName(), QStringLiteral("TFautoadd_weights"));
+            list->findChild<QPushButton *>("BBok")->click(); // the first row is selected
+        });
+    };
+    CaptureControls &capture = w_->capture_controls();
+    pick_first();
+    capture.SBautoadd_weights->click();
+    QCOMPARE(w_->scale().live().display_text(), QStringLiteral("15000"));
+    QVERIFY(capture.Pautoadd_datetime->isVisibleTo(w_));
+    QCOMPARE(capture.Lautoadd_datetime->text(), QStringLiteral("2026-12-08, 22:41:07"));
+    // Frames go on arriving; the picked mass stays.
+    set_weight(120);
+    QCOMPARE(w_->scale().live().display_text(), QStringLiteral("15000"));
+    // Back to the live weight: the next reading shows.
+    capture.SBautoadd_delete->click();
+    QVERIFY(!capture.Pautoadd_datetime->isVisibleTo(w_));
+    set_weight(0);
+    QCOMPARE(w_->scale().live().display_text(), QStringLiteral("0"));
+
+    pick_first();
+    capture.SBautoadd_weights->click();
+    when_document_shows([](TFwazenie *d) {
+        d->findChild<QComboBox *>("CBregistry")->setEditText("PKA 12345");
+        d->findChild<QPushButton *>("BBok")->click();
+    });
+    w_->findChild<QPushButton *>("BBweight1")->click();
+    // The weighing carries the captured time and mass, and the capture is used up.
+    QCOMPARE(rows("LVsite")[0].mid(2, 2), (QStringList{"2026-12-08, 22:41:07", "15000"}));
+    QCOMPARE(st_->get("auto_waga.txt"), QByteArray("2026-12-08, 23:10:00\t9000\r\n"));
+    QVERIFY(!capture.Pautoadd_datetime->isVisibleTo(w_));
+    set_weight(10);
+    QCOMPARE(w_->scale().live().display_text(), QStringLiteral("10"));
 }
 
 void TestMainWindow::only_open_weighing_is_taken_for_final()

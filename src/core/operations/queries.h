@@ -2,6 +2,7 @@
 
 #include "core/masterdata/master_lists.h"
 #include "core/masterdata/vehicle_lookup.h"
+#include "core/scale/auto_capture.h"
 #include "core/station/station.h"
 #include "core/store/text_file.h"
 
@@ -44,13 +45,7 @@ double stored_tare(const Station &station, const QString &registry, const QStrin
 // rule); the number itself is taken on OK (reserve_document_number).
 void load_document_counter(Station &station);
 
-// A weighing captured automatically, as auto_waga.txt keeps it.
-struct CapturedRow
-{
-    QString time; // the key: yyyy-mm-dd, hh:nn:ss
-    QString mass; // mass text as stored
-};
-// In file order; a missing file is none. A line that does not hold a time
-// and a mass is left out, and the first such line is reported (file and
-// line) in the result's error while the result stays Done.
+// The automatically captured weighings, in file order; a missing file is none. A line that does not
+// hold a time and a mass is left out, and the first such line is reported (file and line) in the
+// result's error while the result stays Done.
 Result captured_weighings(const Station &station, QList<CapturedRow> *rows);

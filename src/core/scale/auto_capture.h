@@ -11,6 +11,13 @@
 
 struct Station;
 
+// A weighing captured automatically, as auto_waga.txt keeps it.
+struct CapturedRow
+{
+    QString time; // the key: yyyy-mm-dd, hh:nn:ss
+    QString mass; // mass text as stored
+};
+
 // Automatic capture: while a load stands still on the scale long enough, its
 // mass and time are written to auto_waga.txt, for the operator to complete
 // the documents later (an unattended weighbridge at night).
@@ -62,6 +69,13 @@ public:
     // Why they wait; empty when nothing waits.
     const QString &problem() const { return problem_; }
 
+    // The captured weighing the operator picked for the next weighing: its
+    // mass is shown instead of the live weight and the weighing takes its
+    // time. Empty time: none picked.
+    const CapturedRow &picked() const { return picked_; }
+    bool is_picked() const { return !picked_.time.isEmpty(); }
+    void set_picked(const CapturedRow &row) { picked_ = row; }
+
     double captured_mass() const { return captured_mass_; }
     const QDateTime &capture_time() const { return capture_time_; }
 
@@ -88,6 +102,7 @@ private:
     int window_count_ = 0;
     double window_max_ = 0;
     double window_min_ = 0;
+    CapturedRow picked_;
     QStringList waiting_;
     QString problem_;
 };

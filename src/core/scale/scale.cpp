@@ -130,6 +130,18 @@ void Scale::close_all_ports()
         link->close();
 }
 
+void Scale::pick_capture(const CapturedRow &row)
+{
+    capture_.set_picked(row);
+    live_.pick(row.mass);
+}
+
+void Scale::unpick_capture()
+{
+    capture_.set_picked({});
+    live_.unpick();
+}
+
 void Scale::activate()
 {
     live_.activate();

@@ -50,6 +50,11 @@ public:
     void open_ports();
     void close_all_ports();
 
+    // A captured weighing picked for the next weighing is shown instead of
+    // the live weight; unpicking lets the next reading show again.
+    void pick_capture(const CapturedRow &row);
+    void unpick_capture();
+
     // The first activation of the main window: shows the formatted zero.
     void activate();
 

@@ -16,6 +16,10 @@ struct Message
 constexpr Message kMessages[] = {
     // Main window
     {"M_FMAIN_SIMULATION", "symulacja (przyciski -/+)"},
+    // List of automatically captured weighings
+    {"M_FAUTOADD_WEIGHTS_WEIGHT_NOT_SELECTED", "Nie wybrano żadnego ważenia!"},
+    {"M_FAUTOADD_WEIGHTS_CONFIRM_DELETE_WEIGHT", "Czy napewno usunąć ważenie:"},
+    {"M_FAUTOADD_WEIGHTS_CONFIRM_DELETE_ALL_WEIGHTS", "Czy napewno usunąć wszystkie ważenia?"},
     // The indicator's last readings disagree (its frames have no check value)
     {"M_FMAIN_WEIGHT_NOT_STEADY",
      "Wskazanie wagi nie jest jeszcze ustalone: ostatnie odczyty wskaźnika różnią się. Ważenie "

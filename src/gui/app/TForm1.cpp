@@ -26,6 +26,7 @@
 #include "gui/scale/SimulationPanel.h"
 #include "gui/scale/WeightDisplay.h"
 #include "gui/weighing/TFwazenie.h"
+#include "gui/weighing/capture_controls.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -114,9 +115,26 @@ void TForm1::build_live_weight()
     scale_ = new Scale(station_, this);
     weight_display_ = new WeightDisplay(scale_->live());
     indicator_selector_ = new IndicatorSelector(scale_->live());
+    capture_controls_ = new CaptureControls(station_, dialogs_, *scale_);
     auto *row = new QHBoxLayout;
     row->addWidget(weight_display_, 1);
+    row->addWidget(capture_controls_);
     row->addWidget(indicator_selector_);
+    // The automatic-capture schedule, and the retry of captures not yet written.
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(500);
+    connect(Timer1, &QTimer::timeout, this, [this] { scale_->capture().tick(); });
+    capture_problem_ = new QLabel(this);
+    capture_problem_->setObjectName(QStringLiteral("Lcapture_problem"));
+    capture_problem_->setStyleSheet(QStringLiteral("color: #b00000"));
+    capture_problem_->hide();
+    statusBar()->addPermanentWidget(capture_problem_);
+    connect(&scale_->capture(), &AutoCapture::problem_changed, this, [this](const QString &text) {
+        capture_problem_->setText(text);
+        capture_problem_->setToolTip(text);
+        capture_problem_->setVisible(!text.isEmpty());
+    });
     auto *simulation = new QHBoxLayout;
     simulation->addWidget(new SimulationPanel(scale_->live(), SimulationPanel::Size::Large));
     simulation->addWidget(new SimulationPanel(scale_->live(), SimulationPanel::Size::Small));
@@ -190,7 +208,9 @@ void TForm1::connect_actions()
     actions_ = new MainWindowActions({station_, dialogs_, this, *lists_, *wazenie_,
                                       [this] { return scale_->live().display_text(); },
                                       [this] { return scale_->live().steady(); },
-                                      [this] { return weight_display_->Ljednost->text(); }},
+                                      [this] { return weight_display_->Ljednost->text(); },
+                                      [this] { return capture_controls_->picked_time(); },
+                                      [this] { capture_controls_->release(); }},
                                      this);
     auto on = [this](QAbstractButton *b, void (MainWindowActions::*op)()) {
         connect(b, &QAbstractButton::clicked, actions_, op);
@@ -265,7 +285,9 @@ bool TForm1::activate()
     TimerComPort->start();
     if (scale_->reads_weight_file())
         Tread_curr_weight_from_file->start();
-    // The automatic-capture marker is followed from here on.
+    // Capture that was on when the program last ended is on again.
+    scale_->capture().activate();
+    Timer1->start();
     return true;
 }
 
@@ -305,12 +327,15 @@ void TForm1::refresh_from_network()
     const NetworkWatch::Tick t = network_->tick();
     station_.folder_reachable = t.reachable;
     ui->Lerror_refreshing_lvsite->setVisible(!t.reachable);
-    if (!t.reachable || !t.changed)
+    if (!t.reachable)
         return;
-    lists_->refill_open_list();
-    lists_->refill_observed_list();
-    lists_->refill_finished_list();
-    // The automatic-capture marker of other stations is followed here.
+    if (t.changed) {
+        lists_->refill_open_list();
+        lists_->refill_observed_list();
+        lists_->refill_finished_list();
+    }
+    // A capture switched on or off at another station follows here.
+    scale_->capture().follow_marker();
 }
 
 void TForm1::apply_resize_rules()

@@ -22,6 +22,7 @@ class TFmaterial;
 class TFwazenie;
 class MainWindowActions;
 class WeightDisplay;
+class CaptureControls;
 class IndicatorSelector;
 class PortLogPanel;
 class StatusPanel;
@@ -55,6 +56,7 @@ public:
     MainListsView &lists() const { return *lists_; }
     Scale &scale() const { return *scale_; }
     MainWindowActions &actions() const { return *actions_; }
+    CaptureControls &capture_controls() const { return *capture_controls_; }
     TFwazenie &weighing_document() const { return *wazenie_; }
     TFprint_preview &print_preview() const { return *preview_; }
     TFprint_comportprinter &ticket_window() const { return *ticket_window_; }
@@ -93,6 +95,8 @@ private:
     MainListsView *lists_ = nullptr;
     Scale *scale_ = nullptr;
     WeightDisplay *weight_display_ = nullptr;
+    CaptureControls *capture_controls_ = nullptr;
+    QLabel *capture_problem_ = nullptr;
     IndicatorSelector *indicator_selector_ = nullptr;
     PortLogPanel *port_log_panel_ = nullptr;
     TFwazenie *wazenie_ = nullptr;
@@ -107,4 +111,5 @@ private:
     QTimer *Tread_curr_weight_from_file = nullptr;
     std::unique_ptr<NetworkWatch> network_;
     QTimer *Tauto_refresh_lvsite = nullptr;
+    QTimer *Timer1 = nullptr;
 };

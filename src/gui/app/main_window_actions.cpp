@@ -64,7 +64,17 @@ bool MainWindowActions::read_mass(const QString &prefix, double *mass)
 QString MainWindowActions::weighing_time() const
 {
     // A captured weighing, when one is picked, gives its own time here.
+    if (c_.picked_capture_time) {
+        if (const QString picked = c_.picked_capture_time(); !picked.isEmpty())
+            return picked;
+    }
     return datetime_text(c_.station.clock->now());
+}
+
+void MainWindowActions::release_capture()
+{
+    if (c_.release_capture)
+        c_.release_capture();
 }
 
 int MainWindowActions::selected_open_row(bool pick_only_row)
@@ -114,7 +124,10 @@ bool MainWindowActions::new_document(WeighingMode mode, const QString &prefix)
     load_counter();
     if (!c_.document.prepare(request(mode, mass)))
         return false;
-    return c_.document.exec() == QDialog::Accepted;
+    if (c_.document.exec() != QDialog::Accepted)
+        return false;
+    release_capture();
+    return true;
 }
 
 void MainWindowActions::initial_weighing()
@@ -142,6 +155,7 @@ void MainWindowActions::final_weighing()
         }
         return;
     }
+    release_capture();
     c_.lists.refill_open_list();
     c_.lists.refill_finished_list();
     c_.lists.select_newest_finished_row();
@@ -252,8 +266,11 @@ void MainWindowActions::store_vehicle_tare()
         return;
     const Result stored =
         ::store_vehicle_tare(c_.station, registry, polish_upper(trailer.text.trimmed()), mass);
-    if (!stored.ok())
+    if (!stored.ok()) {
         c_.dialogs.error(c_.window, c_.station.messages.text(stored.error));
+        return;
+    }
+    release_capture();
 }
 
 double MainWindowActions::memorised_mass() const
@@ -300,4 +317,5 @@ void MainWindowActions::memorise_mass()
     c_.dialogs.information(c_.window, m.text("M_FMAIN_MEMO_VALUE") + QLatin1Char(' ') +
                                           mass_text(c_.station.memorised_mass, decimals) +
                                           QStringLiteral("."));
+    release_capture();
 }

@@ -30,6 +30,10 @@ public:
         std::function<QString()> display_text; // the live weight as shown
         std::function<bool()> weight_steady;   // whether a weighing may take it
         std::function<QString()> unit_text;    // the unit label beside it
+        // The picked captured weighing's time (empty: none), and its release
+        // after a weighing took it.
+        std::function<QString()> picked_capture_time;
+        std::function<void()> release_capture;
     };
 
     explicit MainWindowActions(Context context, QObject *parent = nullptr);
@@ -57,6 +61,7 @@ private:
     bool new_document(WeighingMode mode, const QString &prefix);
     int selected_open_row(bool pick_only_row);
     void load_counter();
+    void release_capture();
 
     Context c_;
 };

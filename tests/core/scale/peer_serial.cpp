@@ -3,6 +3,7 @@
 #include "core/station/station.h"
 #include "core/store/texts.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
@@ -151,6 +152,7 @@ private slots:
     void damaged_frame_never_reaches_a_weighing_data();
     void damaged_frame_never_reaches_a_weighing();
     void half_frame_before_an_unplug_is_never_shown();
+    void a_stable_load_is_captured_once();
 
 private:
     QString path(const char *name) const { return dir_.filePath(QLatin1String(name)); }
@@ -384,6 +386,31 @@ void PeerSerial::half_frame_before_an_unplug_is_never_shown()
     sim.send(49302);
     QTRY_COMPARE(s.display(), QStringLiteral("49302"));
     QVERIFY2(!shown.contains(QStringLiteral("49")), qPrintable(shown.join(u',')));
+}
+
+void PeerSerial::a_stable_load_is_captured_once()
+{
+    PtyPair indicator(path("ind_a"), path("ind_b"));
+    QVERIFY(indicator.start());
+    QDir(dir_.path()).remove(QStringLiteral("auto_waga.txt"));
+    SerialStation s(dir_.path(), 9600);
+    s.station.settings.Numer_portu_wyswietlacz = Settings::kNoPort;
+    s.ports.devices = {{1, indicator.b()}};
+    s.start();
+    QVERIFY(s.scale->capture().capture_switch(true).ok());
+
+    IndicatorSimulator sim;
+    QVERIFY(sim.open(indicator.a(), 9600));
+    for (int i = 0; i < 40; ++i) {
+        sim.send(15000);
+        QTest::qWait(2);
+    }
+    sim.send(15000); // completes the fortieth
+    QTRY_COMPARE(s.scale->port_log().lines().filter(QStringLiteral("15000")).size(), 40);
+    QFile file(dir_.filePath(QStringLiteral("auto_waga.txt")));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("2026-12-08, 10:20:05\t15000\r\n"));
+    QVERIFY(s.scale->capture().capture_switch(false).ok());
 }
 
 QTEST_GUILESS_MAIN(PeerSerial)

@@ -1,0 +1,98 @@
+#include "gui/weighing/capture_controls.h"
+
+#include "core/operations/operations.h"
+#include "core/scale/scale.h"
+#include "core/station/station.h"
+#include "gui/app/dialogs.h"
+#include "gui/weighing/TFautoadd_weights.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+CaptureControls::CaptureControls(Station &station, Dialogs &dialogs, Scale &scale, QWidget *parent)
+    : QWidget(parent), SBautoadd_enabled(new QToolButton(this)),
+      SBautoadd_weights(new QToolButton(this)), Pautoadd_datetime(new QFrame(this)),
+      Lautoadd_datetime(new QLabel(Pautoadd_datetime)),
+      SBautoadd_delete(new QToolButton(Pautoadd_datetime)), station_(station), dialogs_(dialogs),
+      scale_(scale), list_(new TFautoadd_weights(station, dialogs, this))
+{
+    setObjectName(QStringLiteral("capture_controls"));
+    SBautoadd_enabled->setObjectName(QStringLiteral("SBautoadd_enabled"));
+    SBautoadd_enabled->setCheckable(true);
+    SBautoadd_enabled->setText(QStringLiteral("A"));
+    SBautoadd_enabled->setToolTip(QStringLiteral("Włącz/wyłącz automatyczne zapisywanie ważeń"));
+    SBautoadd_weights->setObjectName(QStringLiteral("SBautoadd_weights"));
+    SBautoadd_weights->setText(QStringLiteral("..."));
+    SBautoadd_weights->setToolTip(
+        QStringLiteral("Wybierz ważenie spośród automatycznie zapisanych ważeń"));
+
+    Pautoadd_datetime->setObjectName(QStringLiteral("Pautoadd_datetime"));
+    Pautoadd_datetime->setFrameShape(QFrame::StyledPanel);
+    Lautoadd_datetime->setObjectName(QStringLiteral("Lautoadd_datetime"));
+    SBautoadd_delete->setObjectName(QStringLiteral("SBautoadd_delete"));
+    SBautoadd_delete->setText(QStringLiteral("X"));
+    SBautoadd_delete->setToolTip(QStringLiteral("Powrót do masy bieżącej"));
+    auto *picked = new QHBoxLayout(Pautoadd_datetime);
+    picked->setContentsMargins(2, 0, 2, 0);
+    picked->addWidget(Lautoadd_datetime);
+    picked->addWidget(SBautoadd_delete);
+    Pautoadd_datetime->hide();
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(SBautoadd_enabled);
+    layout->addWidget(SBautoadd_weights);
+    layout->addWidget(Pautoadd_datetime);
+    layout->addStretch(1);
+
+    AutoCapture &capture = scale_.capture();
+    connect(SBautoadd_enabled, &QToolButton::clicked, this, &CaptureControls::toggled);
+    connect(&capture, &AutoCapture::switched, SBautoadd_enabled, &QToolButton::setChecked);
+    connect(SBautoadd_weights, &QToolButton::clicked, this, &CaptureControls::pick);
+    connect(SBautoadd_delete, &QToolButton::clicked, this, &CaptureControls::unpick);
+}
+
+void CaptureControls::toggled(bool on)
+{
+    const Result switched = scale_.capture().capture_switch(on);
+    if (!switched.ok()) {
+        // The marker could not be changed: capture stays as it was.
+        SBautoadd_enabled->setChecked(scale_.capture().on());
+        dialogs_.error(window(), station_.messages.text(switched.error));
+    }
+}
+
+void CaptureControls::pick()
+{
+    CapturedRow row;
+    if (!list_->choose(&row))
+        return;
+    scale_.pick_capture(row);
+    Lautoadd_datetime->setText(row.time);
+    Pautoadd_datetime->show();
+}
+
+void CaptureControls::unpick()
+{
+    scale_.unpick_capture();
+    Pautoadd_datetime->hide();
+}
+
+QString CaptureControls::picked_time() const
+{
+    return scale_.capture().picked().time;
+}
+
+void CaptureControls::release()
+{
+    const QString time = picked_time();
+    if (time.isEmpty())
+        return;
+    unpick();
+    const Result removed = remove_captured_weighings(station_, {time});
+    if (removed.failed())
+        dialogs_.error(window(), station_.messages.text(removed.error));
+}

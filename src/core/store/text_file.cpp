@@ -80,6 +80,11 @@ QByteArray encoded_lines(const QStringList &lines)
 
 } // namespace
 
+QByteArray encode_lines(const QStringList &lines)
+{
+    return encoded_lines(lines);
+}
+
 QList<QByteArray> split_raw_lines(const QByteArray &content)
 {
     QList<QByteArray> lines;

@@ -25,6 +25,9 @@ ReadStatus read_lines(const QString &path, QStringList *lines, QString *error = 
 ReadStatus read_raw_lines(const QString &path, QList<QByteArray> *lines, QString *error = nullptr);
 QList<QByteArray> split_raw_lines(const QByteArray &content);
 
+// The bytes these lines take in a data file: Windows-1250, CR LF after each.
+QByteArray encode_lines(const QStringList &lines);
+
 // Appends one line and its CR LF, creating the file when it does not exist.
 bool append_line(const QString &path, const QString &line, QString *error = nullptr);
 bool append_lines(const QString &path, const QStringList &lines, QString *error = nullptr);

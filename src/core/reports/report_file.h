@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Text reports saved by the operator: the reports folder `raporty/` of the
+// working directory, beside the data folder and never inside it.
+
+// The folder, created when it is missing; empty when it cannot be.
+QString reports_folder(const QString &working_directory);
+
+// The file name the save dialog proposes, `name` ("raport ważeń") and .txt.
+QString default_report_path(const QString &working_directory, const QString &name);
+
+// A name chosen without an extension gets ".txt".
+QString with_report_extension(const QString &path);
+
+// Writes the file whole through a scratch file renamed over it, so that a
+// failure leaves nothing half-written: the old file, or none. False with
+// the operator's message.
+bool save_report_file(const QString &path, const QByteArray &bytes, QString *error);

@@ -5,12 +5,23 @@
 #include "core/store/record_scan.h"
 #include "core/store/texts.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
+#include <thread>
+#include <vector>
 
 namespace {
 
 const QString kTotalsCaption = QStringLiteral("RAZEM:");
+
+// The text fields a row shows (and those the entries are found by).
+constexpr RecordFields kRowTexts = record_field_bit(1) | record_field_bit(2) | record_field_bit(3) |
+                                   record_field_bit(4) | record_field_bit(5) | record_field_bit(6) |
+                                   record_field_bit(22) | record_field_bit(30) |
+                                   record_field_bit(33);
 
 qint64 power_of_ten(int exponent)
 {
@@ -36,23 +47,39 @@ qint64 money_units(double value)
     return mass_units(value, 2);
 }
 
+// What mass_text writes, without its general way through the decimal
+// expansion of every number: a report writes six of them a row.
+QString mass_cell(double value, int decimals)
+{
+    return units_text(mass_units(value, decimals), decimals);
+}
+
 QString optional_mass(double value, int decimals)
 {
-    return value == w_record::kNone ? QString() : mass_text(value, decimals);
+    return value == w_record::kNone ? QString() : mass_cell(value, decimals);
 }
 
 QString optional_money(double value)
 {
-    return value == w_record::kNone ? QString() : money_text(value);
+    return optional_mass(value, 2);
 }
 
-void add_row(Report *report, const w_record &record, int month)
+// The rows and totals of one month, read on its own.
+struct MonthPart
+{
+    QList<ReportRow> rows;
+    ReportTotals totals;
+    bool failed = false;
+    StoreError error;
+};
+
+void add_row(MonthPart *part, int decimals, const w_record &record, int month)
 {
     ReportRow row = ReportRow::of(record, month);
     // The totals add what the cells show, so that they agree with the
     // list to the last digit.
-    ReportTotals &t = report->totals;
-    const int d = report->decimals;
+    ReportTotals &t = part->totals;
+    const int d = decimals;
     const qint64 in = mass_units(row.weight_in, d);
     const qint64 out = mass_units(row.weight_out, d);
     t.weight_in += in;
@@ -64,7 +91,47 @@ void add_row(Report *report, const w_record &record, int month)
     t.weight_net += sign * mass_units(row.weight_net, d);
     if (row.total_price_gross != w_record::kNone)
         t.total_gross += sign * money_units(row.total_price_gross);
-    report->rows.append(std::move(row));
+    part->rows.append(std::move(row));
+}
+
+void read_month(const DataFolder &data, const QDate &first_day, const ReportFilter &filter,
+                const ReportTest &test, int decimals, MonthPart *part)
+{
+    const QString path = month_file_path(data, QDateTime(first_day, QTime(0, 0), Qt::UTC));
+    const int month = first_day.year() * 100 + first_day.month();
+    // The entry file is read once per month, and only for a month that has
+    // weighings.
+    EntryIndex entries;
+    bool entries_read = false;
+    const ReadStatus status = scan_records(
+        path,
+        [&](const w_record &record) {
+            if (filter.entries) {
+                if (!entries_read && !read_entry_index(path, &entries, &part->error, kRowTexts)) {
+                    part->failed = true;
+                    return false;
+                }
+                entries_read = true;
+                Entries found;
+                if (!entries.find(record.weight_doc, record.registry, &found, &part->error)) {
+                    part->failed = true;
+                    return false;
+                }
+                if (found.count > 0) {
+                    for (const w_record &entry : std::as_const(found.entries)) {
+                        if (test.passes(entry))
+                            add_row(part, decimals, entry, month);
+                    }
+                    return true;
+                }
+            }
+            if (test.passes(record))
+                add_row(part, decimals, record, month);
+            return true;
+        },
+        &part->error, kRowTexts);
+    if (status == ReadStatus::Failed)
+        part->failed = true;
 }
 
 } // namespace
@@ -118,48 +185,51 @@ bool generate_report(const DataFolder &data, const ReportFilter &filter, int dec
                                                                  .arg(data.dir)));
         return false;
     }
+    // The months are read side by side, each on its own, and joined in
+    // their order: a year of them takes the time of half a year on two
+    // cores. All months before one that fails are read, so the error
+    // named is always that of the first failing month.
+    const QList<QDate> months = report_months(filter.from, filter.to);
+    const ReportTest test(filter);
+    std::vector<MonthPart> parts(size_t(months.size()));
+    std::atomic<int> next{0};
+    std::atomic<bool> failed{false};
+    auto work = [&] {
+        for (int i; !failed && (i = next++) < int(months.size());) {
+            read_month(data, months[i], filter, test, decimals, &parts[size_t(i)]);
+            if (parts[size_t(i)].failed)
+                failed = true;
+        }
+    };
+    const int threads =
+        std::clamp(int(std::thread::hardware_concurrency()), 1, std::min(4, int(months.size())));
+    std::vector<std::thread> helpers;
+    for (int t = 1; t < threads; ++t)
+        helpers.emplace_back(work);
+    work();
+    for (std::thread &t : helpers)
+        t.join();
+
     Report built;
     built.filter = filter;
     built.decimals = decimals;
-    const ReportTest test(filter);
-    for (const QDate &first_day : report_months(filter.from, filter.to)) {
-        const QDateTime month_time(first_day, QTime(0, 0), Qt::UTC);
-        const QString path = month_file_path(data, month_time);
-        const int month = first_day.year() * 100 + first_day.month();
-        // The entry file is read once per month, and only for a month that
-        // has weighings.
-        EntryIndex entries;
-        bool entries_read = false;
-        bool failed = false;
-        const ReadStatus status = scan_records(
-            path,
-            [&](const w_record &record) {
-                if (filter.entries) {
-                    if (!entries_read && !read_entry_index(path, &entries, error)) {
-                        failed = true;
-                        return false;
-                    }
-                    entries_read = true;
-                    Entries found;
-                    if (!entries.find(record.weight_doc, record.registry, &found, error)) {
-                        failed = true;
-                        return false;
-                    }
-                    if (found.count > 0) {
-                        for (const w_record &entry : std::as_const(found.entries)) {
-                            if (test.passes(entry))
-                                add_row(&built, entry, month);
-                        }
-                        return true;
-                    }
-                }
-                if (test.passes(record))
-                    add_row(&built, record, month);
-                return true;
-            },
-            error);
-        if (failed || status == ReadStatus::Failed)
+    qsizetype count = 0;
+    for (const MonthPart &part : parts)
+        count += part.rows.size();
+    built.rows.reserve(count);
+    for (MonthPart &part : parts) {
+        if (part.failed) {
+            set_store_error(error, part.error);
             return false;
+        }
+        built.rows.append(std::move(part.rows));
+        part.rows = QList<ReportRow>();
+        ReportTotals &t = built.totals;
+        t.weight_in += part.totals.weight_in;
+        t.weight_out += part.totals.weight_out;
+        t.weight_dirty += part.totals.weight_dirty;
+        t.weight_net += part.totals.weight_net;
+        t.total_gross += part.totals.total_gross;
     }
     built.generated = true;
     *report = std::move(built);
@@ -207,13 +277,13 @@ QString weighing_cell(const ReportRow &r, int decimals, ReportColumn column)
     case ReportColumn::TimeOut:
         return datetime_text(r.time_out);
     case ReportColumn::WeightIn:
-        return mass_text(r.weight_in, decimals);
+        return mass_cell(r.weight_in, decimals);
     case ReportColumn::WeightOut:
-        return mass_text(r.weight_out, decimals);
+        return mass_cell(r.weight_out, decimals);
     case ReportColumn::WeightDirty:
         return optional_mass(r.weight_dirty, decimals);
     case ReportColumn::WeightNet:
-        return mass_text(r.weight_net, decimals);
+        return mass_cell(r.weight_net, decimals);
     case ReportColumn::Client:
         return r.client_name;
     case ReportColumn::MaterialCode:
@@ -317,12 +387,17 @@ qint64 mass_units(double value, int decimals)
 
 QString units_text(qint64 units, int decimals)
 {
-    const bool negative = units < 0;
-    QString digits = QString::number(negative ? -units : units);
-    if (decimals > 0) {
-        if (digits.size() <= decimals)
-            digits = QString(decimals + 1 - digits.size(), QLatin1Char('0')) + digits;
-        digits.insert(digits.size() - decimals, QLatin1Char('.'));
-    }
-    return negative ? QLatin1Char('-') + digits : digits;
+    char16_t text[32];
+    qsizetype at = std::size(text);
+    quint64 left = units < 0 ? quint64(0) - quint64(units) : quint64(units);
+    int written = 0;
+    do {
+        text[--at] = char16_t(u'0' + left % 10);
+        left /= 10;
+        if (++written == decimals)
+            text[--at] = u'.';
+    } while (left > 0 || written <= decimals);
+    if (units < 0)
+        text[--at] = u'-';
+    return QString(reinterpret_cast<const QChar *>(text + at), std::size(text) - at);
 }

@@ -74,6 +74,8 @@ struct ReportRow
     static ReportRow of(const w_record &record, int month);
     Icon icon() const;
 };
+// A year of rows grows the list by moving them as bytes.
+Q_DECLARE_TYPEINFO(ReportRow, Q_RELOCATABLE_TYPE);
 
 // Sums in whole units of the cells' last decimal: masses in 10^-decimals,
 // money in 0.01. Integers, so that a year of rows adds up exactly.

@@ -2,31 +2,51 @@
 
 namespace {
 
-QString csv_field(const QString &text)
+void append_field(QString *line, const QString &text)
 {
-    if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) &&
-        !text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')))
-        return text;
-    QString quoted = text;
-    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
+    bool quoted = false;
+    for (const QChar c : text) {
+        if (c == QLatin1Char(',') || c == QLatin1Char('"') || c == QLatin1Char('\n') ||
+            c == QLatin1Char('\r')) {
+            quoted = true;
+            break;
+        }
+    }
+    if (!quoted) {
+        line->append(text);
+        return;
+    }
+    line->append(QLatin1Char('"'));
+    for (const QChar c : text) {
+        if (c == QLatin1Char('"'))
+            line->append(QLatin1Char('"'));
+        line->append(c);
+    }
+    line->append(QLatin1Char('"'));
 }
 
-QByteArray csv_line(const QStringList &cells)
+void append_line(QByteArray *out, QString *line, const QStringList &cells)
 {
-    QStringList fields;
-    fields.reserve(cells.size());
-    for (const QString &c : cells)
-        fields << csv_field(c);
-    return fields.join(QLatin1Char(',')).toUtf8() + "\r\n";
+    line->clear();
+    for (qsizetype i = 0; i < cells.size(); ++i) {
+        if (i > 0)
+            line->append(QLatin1Char(','));
+        append_field(line, cells[i]);
+    }
+    line->append(QStringLiteral("\r\n"));
+    out->append(line->toUtf8());
 }
 
 } // namespace
 
 QByteArray report_csv(const Report &report, const ReportWords &words)
 {
-    QByteArray out = csv_line(words.columns);
+    QByteArray out;
+    out.reserve((report.rows.size() + 1) * 200);
+    QString line;
+    line.reserve(512);
+    append_line(&out, &line, words.columns);
     for (int r = 0; r < report.rows.size(); ++r)
-        out += csv_line(report_row_cells(report, words, r));
+        append_line(&out, &line, report_row_cells(report, words, r));
     return out;
 }

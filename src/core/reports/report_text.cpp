@@ -66,11 +66,13 @@ TableColumn table_column(int index, bool header)
 QString text_line(const QStringList &cells, bool header, bool paper)
 {
     QString line;
+    line.reserve(256);
     for (int i = 0; i < kReportColumns; ++i) {
         if (paper && !kColumns[size_t(i)].on_paper)
             continue;
         const TableColumn column = table_column(i, header);
-        line += table_cell(cells.value(i), column) + column.after;
+        append_table_cell(&line, cells.value(i), column);
+        line += column.after;
     }
     return line;
 }
@@ -83,18 +85,19 @@ struct StyledLine
     bool rule = false; // the rule before the last row
 };
 
-QList<StyledLine> report_lines(const Report &report, const ReportWords &words, const QDateTime &now,
-                               bool paper)
+// Hands the lines over one at a time: a year of rows is written out
+// without all of its lines held at once.
+template <typename OnLine>
+void report_lines(const Report &report, const ReportWords &words, const QDateTime &now, bool paper,
+                  OnLine on_line)
 {
     const ReportFilter &f = report.filter;
-    QList<StyledLine> out;
-    out.reserve(report.list_rows() + 16);
-    out.append({words.title + date_text(QDateTime(f.from, QTime(0, 0), Qt::UTC)) +
-                    QStringLiteral(" - ") + date_text(QDateTime(f.to, QTime(0, 0), Qt::UTC)),
-                PieceStyle::Bold});
-    out.append({kDateLabel + QLatin1Char(' ') + report_time_text(now)});
+    on_line(StyledLine{words.title + date_text(QDateTime(f.from, QTime(0, 0), Qt::UTC)) +
+                           QStringLiteral(" - ") + date_text(QDateTime(f.to, QTime(0, 0), Qt::UTC)),
+                       PieceStyle::Bold});
+    on_line(StyledLine{kDateLabel + QLatin1Char(' ') + report_time_text(now)});
     if (f.has_texts()) {
-        out.append({words.filters + QLatin1Char(':')});
+        on_line(StyledLine{words.filters + QLatin1Char(':')});
         const std::array<std::pair<const QString *, const QString *>, 4> filters = {{
             {&words.client, &f.client},
             {&words.material, &f.material},
@@ -103,21 +106,31 @@ QList<StyledLine> report_lines(const Report &report, const ReportWords &words, c
         }};
         for (const auto &[label, text] : filters) {
             if (!text->isEmpty())
-                out.append({*label + QStringLiteral(": ") + *text});
+                on_line(StyledLine{*label + QStringLiteral(": ") + *text});
         }
     }
-    out.append(StyledLine());
-    out.append({text_line(words.columns, true, paper), PieceStyle::Underlined});
-    out.append(StyledLine());
+    on_line(StyledLine());
+    on_line(StyledLine{text_line(words.columns, true, paper), PieceStyle::Underlined});
+    on_line(StyledLine());
     const int rows = report.list_rows();
     for (int r = 0; r < rows; ++r) {
         if (r == rows - 1)
-            out.append({{}, PieceStyle::Regular, true});
-        out.append({text_line(report_row_cells(report, words, r), false, paper)});
+            on_line(StyledLine{{}, PieceStyle::Regular, true});
+        on_line(StyledLine{text_line(report_row_cells(report, words, r), false, paper)});
     }
-    out.append(StyledLine());
-    out.append({kEnd, PieceStyle::Italic});
-    return out;
+    on_line(StyledLine());
+    on_line(StyledLine{kEnd, PieceStyle::Italic});
+}
+
+// A text file has no underline: the rule is a line of blanks.
+QString file_text(const StyledLine &line)
+{
+    if (!line.rule)
+        return line.text;
+    int width = 0;
+    for (const RulePiece &p : kRule)
+        width += p.spaces;
+    return QString(width, QLatin1Char(' '));
 }
 
 } // namespace
@@ -130,22 +143,30 @@ QString report_time_text(const QDateTime &now)
 QStringList report_file_lines(const Report &report, const ReportWords &words, const QDateTime &now)
 {
     QStringList out;
-    for (const StyledLine &l : report_lines(report, words, now, false)) {
-        if (!l.rule) {
-            out << l.text;
-            continue;
-        }
-        int width = 0;
-        for (const RulePiece &p : kRule)
-            width += p.spaces;
-        out << QString(width, QLatin1Char(' '));
-    }
+    out.reserve(report.list_rows() + 16);
+    report_lines(report, words, now, false,
+                 [&](const StyledLine &line) { out << file_text(line); });
     return out;
 }
 
 QByteArray report_file_bytes(const Report &report, const ReportWords &words, const QDateTime &now)
 {
-    return encode_lines(report_file_lines(report, words, now));
+    // Encoded a thousand lines at a time, so that the text of a year never
+    // lies in memory twice.
+    constexpr qsizetype kChunk = 1000;
+    QByteArray bytes;
+    bytes.reserve(qsizetype(report.list_rows() + 16) * 240);
+    QStringList chunk;
+    chunk.reserve(kChunk);
+    report_lines(report, words, now, false, [&](const StyledLine &line) {
+        chunk << file_text(line);
+        if (chunk.size() == kChunk) {
+            bytes += encode_lines(chunk);
+            chunk.clear();
+        }
+    });
+    bytes += encode_lines(chunk);
+    return bytes;
 }
 
 QList<PrintoutLine> report_paper_lines(const Report &report, const ReportWords &words,
@@ -153,9 +174,10 @@ QList<PrintoutLine> report_paper_lines(const Report &report, const ReportWords &
 {
     const QString margin(kReportMargin, QLatin1Char(' '));
     QList<PrintoutLine> out;
+    out.reserve(report.list_rows() + 20);
     for (int i = 0; i < 4; ++i)
         out << PrintoutLine();
-    for (const StyledLine &l : report_lines(report, words, now, true)) {
+    report_lines(report, words, now, true, [&](const StyledLine &l) {
         if (l.rule) {
             PrintoutLine line{{margin, PieceStyle::Regular}};
             for (const RulePiece &p : kRule)
@@ -170,7 +192,7 @@ QList<PrintoutLine> report_paper_lines(const Report &report, const ReportWords &
         } else {
             out << PrintoutLine{{margin + l.text, l.style}};
         }
-    }
+    });
     return out;
 }
 

@@ -33,29 +33,39 @@ ReadStatus raw_lines(const QString &path, QList<QByteArray> *lines, StoreError *
 
 } // namespace
 
-ReadStatus scan_records(const QString &path, const RecordVisitor &visit, StoreError *error)
+ReadStatus scan_records(const QString &path, const RecordVisitor &visit, StoreError *error,
+                        RecordFields texts)
 {
-    QList<QByteArray> lines;
-    const ReadStatus status = raw_lines(path, &lines, error);
-    if (status != ReadStatus::Ok)
-        return status;
     // Texts of one file share their copies: a month repeats a few hundred
     // clients and materials over thousands of lines.
     RecordTextPool pool;
     w_record record;
     QString reason;
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        if (!parse_record_bytes(lines[i], &record, &reason, &pool)) {
-            set_store_error(error, unreadable_line(path, int(i + 1), reason));
-            return ReadStatus::Failed;
-        }
-        if (!visit(record))
-            break;
+    int unreadable = 0;
+    QString detail;
+    const ReadStatus status = scan_raw_lines(
+        path,
+        [&](QByteArrayView line, int number) {
+            if (!parse_record_bytes(line, &record, &reason, &pool, texts)) {
+                unreadable = number;
+                return false;
+            }
+            return visit(record);
+        },
+        &detail);
+    if (status == ReadStatus::Failed)
+        set_store_error(error, read_failure(path, detail));
+    if (status != ReadStatus::Ok)
+        return status;
+    if (unreadable > 0) {
+        set_store_error(error, unreadable_line(path, unreadable, reason));
+        return ReadStatus::Failed;
     }
     return ReadStatus::Ok;
 }
 
-bool read_entry_index(const QString &record_file_path, EntryIndex *index, StoreError *error)
+bool read_entry_index(const QString &record_file_path, EntryIndex *index, StoreError *error,
+                      RecordFields texts)
 {
     *index = EntryIndex();
     index->path_ = entry_file_path(record_file_path);
@@ -70,7 +80,7 @@ bool read_entry_index(const QString &record_file_path, EntryIndex *index, StoreE
     w_record entry;
     QString reason;
     for (qsizetype i = 0; i < lines.size(); ++i) {
-        if (!parse_record_bytes(lines[i], &entry, &reason, &pool)) {
+        if (!parse_record_bytes(lines[i], &entry, &reason, &pool, texts)) {
             set_store_error(error, unreadable_line(index->path_, int(i + 1), reason));
             *index = EntryIndex();
             return false;

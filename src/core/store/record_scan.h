@@ -17,12 +17,14 @@
 // and the caller must not use what it was handed before.
 
 // Hands every record of the file to `visit`, in file order, until it
-// returns false. The record is only valid during the call. Missing: nothing
+// returns false. The record is only valid during the call, and only the
+// text fields in `texts` are filled. Missing: nothing
 // was visited. Failed: the file could not be read, or a line could not
 // (`error` names it); the records visited before it must be dropped by the
 // caller.
 using RecordVisitor = std::function<bool(const w_record &record)>;
-ReadStatus scan_records(const QString &path, const RecordVisitor &visit, StoreError *error);
+ReadStatus scan_records(const QString &path, const RecordVisitor &visit, StoreError *error,
+                        RecordFields texts = kAllRecordFields);
 
 // The entry file of a record file read once, for reports that ask for the
 // entries of every weighing of a month: read_entries would read the whole
@@ -38,7 +40,7 @@ public:
 
 private:
     friend bool read_entry_index(const QString &record_file_path, EntryIndex *index,
-                                 StoreError *error);
+                                 StoreError *error, RecordFields texts);
     struct Weighing
     {
         QList<w_record> entries; // at most kMaxEntries
@@ -51,8 +53,9 @@ private:
     QHash<Key, Weighing> weighings_;
 };
 
-// Reads the entry file that belongs to `record_file_path`. A missing file
+// Reads the entry file that belongs to `record_file_path`; the entries
+// have the text fields in `texts`. A missing file
 // is no error (every weighing then has count -1); a line that cannot be
 // read anywhere in it is, as for read_entries.
 bool read_entry_index(const QString &record_file_path, EntryIndex *index,
-                      StoreError *error = nullptr);
+                      StoreError *error = nullptr, RecordFields texts = kAllRecordFields);

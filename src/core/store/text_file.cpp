@@ -103,6 +103,23 @@ ReadStatus read_lines(const QString &path, QStringList *lines, QString *error)
     return ReadStatus::Ok;
 }
 
+ReadStatus scan_raw_lines(const QString &path,
+                          const std::function<bool(QByteArrayView line, int number)> &on_line,
+                          QString *error)
+{
+    QByteArray content;
+    const ReadStatus status = read_all(path, &content, error);
+    if (status != ReadStatus::Ok)
+        return status;
+    int number = 0;
+    bool going = true;
+    for_each_line(content, [&](const char *p, qsizetype n) {
+        if (going)
+            going = on_line(QByteArrayView(p, n), ++number);
+    });
+    return ReadStatus::Ok;
+}
+
 ReadStatus read_raw_lines(const QString &path, QList<QByteArray> *lines, QString *error)
 {
     lines->clear();

@@ -24,6 +24,12 @@ enum class ReadStatus
 ReadStatus read_lines(const QString &path, QStringList *lines, QString *error = nullptr);
 ReadStatus read_raw_lines(const QString &path, QList<QByteArray> *lines, QString *error = nullptr);
 QList<QByteArray> split_raw_lines(const QByteArray &content);
+// Hands every line's Windows-1250 bytes (without the line end) and its
+// number from 1 to `on_line` until it returns false, without a copy of each
+// line: for readers of many big files.
+ReadStatus scan_raw_lines(const QString &path,
+                          const std::function<bool(QByteArrayView line, int number)> &on_line,
+                          QString *error = nullptr);
 
 // The bytes these lines take in a data file: Windows-1250, CR LF after each.
 QByteArray encode_lines(const QStringList &lines);

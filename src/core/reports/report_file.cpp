@@ -5,20 +5,11 @@
 #include <QDir>
 #include <QFileInfo>
 
-QString reports_folder(const QString &working_directory)
+QString default_report_path(const QString &reports_folder, const QString &name)
 {
-    const QString folder = QDir(working_directory).filePath(QStringLiteral("raporty"));
-    if (!QDir().mkpath(folder))
-        return {};
-    return folder;
-}
-
-QString default_report_path(const QString &working_directory, const QString &name)
-{
-    QString folder = reports_folder(working_directory);
-    if (folder.isEmpty())
-        folder = working_directory;
-    return QDir(folder).filePath(name + QStringLiteral(".txt"));
+    // A folder that cannot be made only leaves the dialog to start elsewhere.
+    QDir().mkpath(reports_folder);
+    return QDir(reports_folder).filePath(name + QStringLiteral(".txt"));
 }
 
 QString with_report_extension(const QString &path)

@@ -3,14 +3,12 @@
 #include <QByteArray>
 #include <QString>
 
-// Text reports saved by the operator: the reports folder `raporty/` of the
-// working directory, beside the data folder and never inside it.
+// Text reports saved by the operator, by default in the reports folder
+// (Station::reports_dir), beside the data folder and never inside it.
 
-// The folder, created when it is missing; empty when it cannot be.
-QString reports_folder(const QString &working_directory);
-
-// The file name the save dialog proposes, `name` ("raport ważeń") and .txt.
-QString default_report_path(const QString &working_directory, const QString &name);
+// The file the save dialog proposes: `name` ("raport ważeń") and .txt in
+// the reports folder, which is created when it is missing.
+QString default_report_path(const QString &reports_folder, const QString &name);
 
 // A name chosen without an extension gets ".txt".
 QString with_report_extension(const QString &path);

@@ -65,7 +65,7 @@ void TFreport::save_text()
         return;
     }
     const QString proposed =
-        default_report_path(station_.working_directory, m.text("M_FREPORT_FILENAME"));
+        default_report_path(station_.reports_dir(), m.text("M_FREPORT_FILENAME"));
     const QString path = with_report_extension(
         dialogs_.save_file(this, QString::fromUtf8("Zapisz raport do pliku tekstowego"), proposed,
                            QStringLiteral("*.txt (*.txt)")));

@@ -213,6 +213,8 @@ void TestReportCommand::refuses_bad_input_data()
         << range + QStringList{"--format", "xls"} << kReportBadUsage << "xls";
     QTest::newRow("no data folder")
         << range + QStringList{"--data", "brak"} << kReportFailed << "brak";
+    QTest::newRow("output over a month of data")
+        << range + QStringList{"--output", "dane/202611.txt"} << kReportFailed << "folderze danych";
     QTest::newRow("unwritable output")
         << range + QStringList{"--output", "nie/ma/takiego/folderu.txt"} << kReportFailed
         << "folderu.txt";
@@ -223,8 +225,10 @@ void TestReportCommand::refuses_bad_input()
     QFETCH(QStringList, arguments);
     QFETCH(int, code);
     QFETCH(QString, message);
+    const QByteArray november = f_->dir.get("202611.txt");
     const Run r = run_waga(f_->dir.working_directory(), arguments);
     QCOMPARE(r.code, code);
+    QCOMPARE(f_->dir.get("202611.txt"), november);
     QCOMPARE(r.out, QByteArray());
     const QString err = QString::fromUtf8(r.err);
     QVERIFY2(err.startsWith("waga report: ") && err.endsWith('\n') && err.count('\n') == 1,

@@ -338,6 +338,15 @@ void TestReportWindow::failed_save_leaves_nothing()
     QVERIFY2(f_->dialogs.errors().first().contains(path), qPrintable(f_->dialogs.errors().first()));
     QCOMPARE(file_bytes(path), QByteArray("the report of yesterday\r\n"));
     QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"raport.txt"});
+
+    // Named like a monthly file in the data folder, it would replace a month.
+    const QByteArray november = f_->dir.get("202611.txt");
+    f_->dialogs.answer_file(f_->dir.data_file("202611.txt"));
+    get<QPushButton>("BBreport_generate_txt")->click();
+    QCOMPARE(f_->dialogs.errors().size(), 2);
+    QVERIFY(f_->dialogs.errors().last().startsWith(
+        QString::fromUtf8("Raport nie może być zapisany w folderze danych")));
+    QCOMPARE(f_->dir.get("202611.txt"), november);
 }
 
 void TestReportWindow::copies_to_the_clipboard()

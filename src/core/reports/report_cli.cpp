@@ -193,7 +193,7 @@ int run_report_command(const QStringList &arguments, const QString &working_dire
         c.csv ? report_csv(report, words) : report_file_bytes(report, words, clock.now());
     if (!c.output.isEmpty()) {
         const QString path = QDir(working_directory).absoluteFilePath(c.output);
-        if (!save_report_file(path, bytes, &error)) {
+        if (!save_report_file(data, path, bytes, &error)) {
             say(err, error);
             return kReportFailed;
         }

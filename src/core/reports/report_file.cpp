@@ -19,8 +19,27 @@ QString with_report_extension(const QString &path)
     return path + QStringLiteral(".txt");
 }
 
-bool save_report_file(const QString &path, const QByteArray &bytes, QString *error)
+namespace {
+
+bool in_data_folder(const DataFolder &data, const QString &path)
 {
+    const QString folder = QFileInfo(QFileInfo(path).absolutePath()).canonicalFilePath();
+    const QString data_dir = QFileInfo(data.dir).canonicalFilePath();
+    return !folder.isEmpty() && !data_dir.isEmpty() &&
+           (folder == data_dir || folder.startsWith(data_dir + QLatin1Char('/')));
+}
+
+} // namespace
+
+bool save_report_file(const DataFolder &data, const QString &path, const QByteArray &bytes,
+                      QString *error)
+{
+    if (in_data_folder(data, path)) {
+        if (error)
+            *error =
+                QString::fromUtf8("Raport nie może być zapisany w folderze danych: %1").arg(path);
+        return false;
+    }
     QString detail;
     if (write_file_bytes(path, bytes, &detail))
         return true;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/store/data_folder.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -14,6 +16,8 @@ QString default_report_path(const QString &reports_folder, const QString &name);
 QString with_report_extension(const QString &path);
 
 // Writes the file whole through a scratch file renamed over it, so that a
-// failure leaves nothing half-written: the old file, or none. False with
-// the operator's message.
-bool save_report_file(const QString &path, const QByteArray &bytes, QString *error);
+// failure leaves nothing half-written: the old file, or none. A file in the
+// data folder is refused: a report named like a monthly file would replace
+// a month of weighings. False with the operator's message.
+bool save_report_file(const DataFolder &data, const QString &path, const QByteArray &bytes,
+                      QString *error);

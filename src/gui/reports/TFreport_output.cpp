@@ -75,8 +75,9 @@ void TFreport::save_text()
     bool saved = false;
     {
         WaitCursor wait;
-        saved = save_report_file(path, report_file_bytes(report_, words(), station_.clock->now()),
-                                 &error);
+        saved =
+            save_report_file(station_.data, path,
+                             report_file_bytes(report_, words(), station_.clock->now()), &error);
     }
     if (!saved) {
         dialogs_.error(this, error);

@@ -1,9 +1,20 @@
+#include "core/reports/report_cli.h"
 #include "gui/app/startup.h"
 
 #include <QApplication>
+#include <QCoreApplication>
+#include <QStringList>
+
+#include <cstring>
 
 int main(int argc, char *argv[])
 {
+    // The command-line forms run without a display: they are chosen before
+    // anything of the windows is created.
+    if (argc > 1 && std::strcmp(argv[1], "report") == 0) {
+        QCoreApplication app(argc, argv);
+        return report_command_main(QCoreApplication::arguments().mid(2));
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Waga"));
     QStringList arguments = QApplication::arguments();

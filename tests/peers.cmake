@@ -28,3 +28,5 @@ target_include_directories(print_screenshots PRIVATE ${CMAKE_CURRENT_LIST_DIR})
 # CUPS: real print jobs on the PDF queue that scripts/cups.sh sets up.
 waga_add_test(NAME peer_print_master SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/gui/peer_print_master.cpp
               LIBS waga_test_gui LABELS cups)
+waga_add_test(NAME peer_print_report SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/gui/peer_print_report.cpp
+              LIBS waga_test_gui LABELS cups)

@@ -1,6 +1,7 @@
-// The master data windows as the main window opens them: once created,
-// shown to manage, refused while the shared folder cannot be reached, and
-// following the card reader setting and the operator's rights.
+// The master data windows and the report window as the main window opens
+// them: once created, shown to manage, refused while the shared folder
+// cannot be reached, and following the card reader setting and the
+// operator's rights.
 #include "gui/app/TForm1.h"
 #include "gui/app/startup.h"
 #include "gui/masterdata/TFcars.h"
@@ -8,7 +9,9 @@
 #include "gui/masterdata/TFclient.h"
 #include "gui/masterdata/TFmaterial.h"
 #include "gui/masterdata/TFmaterial_edit.h"
+#include "gui/reports/TFreport.h"
 
+#include "support/core/report_data.h"
 #include "support/gui/master_fixture.h"
 
 #include <QDir>
@@ -96,6 +99,25 @@ void TestMainMasterWindows::buttons_open_each_window_once()
         child<QPushButton>(c, "BBclose")->click();
     });
     button("BBcars")->click();
+
+    // The report: the same window each time; closing it refills the
+    // finished list, which then shows what another station finished.
+    auto *finished = child<QTableView>(w_, "LVlast");
+    QCOMPARE(finished->model()->rowCount(), 0);
+    QWidget *report = nullptr;
+    for (int i = 0; i < 2; ++i) {
+        when_shown<TFreport>([this, &report](TFreport *r) {
+            QVERIFY(report == nullptr || report == r);
+            report = r;
+            st_->put("202612.txt",
+                     record_lines({finished_weighing(
+                         "dw-9/2026", "PO 9", make_datetime(2026, 12, 12, 7, 0), 30000, 12000)}));
+            child<QPushButton>(r, "BBok")->click();
+        });
+        button("BBreport")->click();
+    }
+    QCOMPARE(report, &w_->report());
+    QCOMPARE(column(finished, 0), QStringList{"dw-9/2026"});
     QVERIFY(dialogs_.errors().isEmpty());
 }
 
@@ -107,7 +129,7 @@ void TestMainMasterWindows::refused_while_unreachable()
     w_->refresh_from_network();
     QVERIFY(w_->network_error_shown());
     bool opened = false;
-    for (const char *name : {"BBclient", "BBmaterial", "BBcars"}) {
+    for (const char *name : {"BBclient", "BBmaterial", "BBcars", "BBreport"}) {
         QVERIFY(button(name)->isVisible());
         QTimer::singleShot(0, [&opened] {
             if (QWidget *w = QApplication::activeModalWidget()) {
@@ -121,7 +143,7 @@ void TestMainMasterWindows::refused_while_unreachable()
     QVERIFY(!opened);
     const QString refusal =
         QString::fromUtf8("Błąd! Brak połączenia z serwerem! Proszę spróbować ponownie za chwilę!");
-    QCOMPARE(dialogs_.errors(), (QStringList{refusal, refusal, refusal}));
+    QCOMPARE(dialogs_.errors(), (QStringList{refusal, refusal, refusal, refusal}));
     QVERIFY(work.rename("dane.odlaczone", "dane"));
     w_->refresh_from_network();
     QVERIFY(!w_->network_error_shown());

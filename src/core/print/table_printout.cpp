@@ -1,5 +1,7 @@
 #include "core/print/table_printout.h"
 
+#include <algorithm>
+
 QString table_print_date(const QDateTime &dt)
 {
     return dt.toString(QStringLiteral("yyyy/MM/dd, hh:mm.ss"));
@@ -7,9 +9,20 @@ QString table_print_date(const QDateTime &dt)
 
 QString table_cell(const QString &text, const TableColumn &column)
 {
-    const QString kept = column.cut > 0 ? text.left(column.cut) : text;
-    return column.align == CellAlign::Left ? kept.leftJustified(column.width, QLatin1Char(' '))
-                                           : kept.rightJustified(column.width, QLatin1Char(' '));
+    QString cell;
+    append_table_cell(&cell, text, column);
+    return cell;
+}
+
+void append_table_cell(QString *line, QStringView text, const TableColumn &column)
+{
+    const QStringView kept = column.cut > 0 ? text.left(column.cut) : text;
+    const qsizetype fill = std::max<qsizetype>(0, column.width - kept.size());
+    if (column.align == CellAlign::Right)
+        line->resize(line->size() + fill, QLatin1Char(' '));
+    line->append(kept);
+    if (column.align == CellAlign::Left)
+        line->resize(line->size() + fill, QLatin1Char(' '));
 }
 
 QString table_header(const TableDescription &table)

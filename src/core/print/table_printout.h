@@ -70,6 +70,8 @@ using PrintoutLine = QList<LinePiece>; // no pieces: an empty line
 QString table_print_date(const QDateTime &dt);
 
 QString table_cell(const QString &text, const TableColumn &column);
+// The same cell written at the end of `line`, for printouts of many rows.
+void append_table_cell(QString *line, QStringView text, const TableColumn &column);
 // The captions, each padded (never cut) to its cell, the separator between
 // them.
 QString table_header(const TableDescription &table);

@@ -112,6 +112,25 @@ constexpr Message kMessages[] = {
     {"M_FMAIN_REPORT_DATE", "Data sporządzenia raportu: "},
     {"M_FMAIN_END_OF_REPORT", "Koniec raportu."},
 
+    // Weighing report window
+    {"M_FREPORT_PRINTER_TITLE", "Raport ważeń "},
+    {"M_FREPORT_TITLE", "Raport ważeń końcowych przeprowadzonych w dniach: "},
+    {"M_FREPORT_FILENAME", "raport ważeń"},
+    {"M_FREPORT_OVERWRITE", "Plik docelowy już istnieje, czy nadpisać go?"},
+    {"M_FREPORT_NOEXCEL_ERROR", "Błąd! Brak zainstalowanego programu Excel."},
+    {"M_FREPORT_WEIGHTING_NOT_SELECTED1", "Nie zaznaczono żadnego dokumentu wagowego."},
+    {"M_FREPORT_WEIGHTING_NOT_SELECTED2",
+     "Najpierw zaznacz odpowiednie ważenie (wiersz w tabeli raportu)."},
+    {"M_FREPORT_REPORT_PRINTED", "Raport wysłano do drukarki."},
+    {"M_FREPORT_REPORT_SAVED", "Raport zapisano do pliku:"},
+    {"M_FREPORT_NO_RESULTS", "<brak ważeń>"},
+    {"M_FREPORT_DATE_BEG_MUST_BE_EARLIER", "Data początkowa musi być wcześniejsza od końcowej!"},
+    {"M_FREPORT_CONFIRM_PRINT_A4_PRINTER", "Czy wydrukować dokument ważenia na drukarce A4?"},
+    {"M_FREPORT_CONFIRM_PRINT_THERMAL_PRINTER",
+     "Czy wydrukować dokument ważenia na drukarce termicznej?"},
+    {"M_FREPORT_REPORT_IS_EMPTY", "Raport jest pusty!"},
+    {"M_FREPORT_CONFIRM_PRINTING_REPORT", "Czy napewno drukować raport ważeń końcowych?"},
+
     // Texts of the weighing document page
     {"M_FPRINT_BOX", "Opak."},
     {"M_FPRINT_BOX_NAME", "Nazwa opak.:"},

@@ -290,33 +290,41 @@ template <typename Char> bool read_numbers(const Line<Char> &line, Numbers *n, Q
            read_optional(line, 31, &n->weight_dirty, reason, n->convert);
 }
 
+// The text fields and where each goes, in line order.
+constexpr std::pair<int, QString w_record::*> kTextFields[] = {
+    {1, &w_record::registry},
+    {2, &w_record::weight_doc},
+    {3, &w_record::driver},
+    {4, &w_record::info},
+    {5, &w_record::material_name},
+    {6, &w_record::client_name},
+    {7, &w_record::client_address},
+    {13, &w_record::client_code},
+    {14, &w_record::client_nip},
+    {15, &w_record::operator_name},
+    {17, &w_record::vat},
+    {22, &w_record::material_code},
+    {23, &w_record::client_shortname},
+    {24, &w_record::transport_name},
+    {25, &w_record::transport_address},
+    {26, &w_record::transport_nip},
+    {27, &w_record::transport_regon},
+    {28, &w_record::client_regon},
+    {29, &w_record::city},
+    {30, &w_record::box_name},
+    {32, &w_record::registry2},
+    {33, &w_record::update_info},
+};
+
 template <typename Char>
 bool parse_line(const Line<Char> &line, w_record *r, QString *reason,
-                RecordTextPool *pool = nullptr)
+                RecordTextPool *pool = nullptr, RecordFields texts = kAllRecordFields)
 {
     *r = w_record();
-    r->registry = line.text(1, pool);
-    r->weight_doc = line.text(2, pool);
-    r->driver = line.text(3, pool);
-    r->info = line.text(4, pool);
-    r->material_name = line.text(5, pool);
-    r->client_name = line.text(6, pool);
-    r->client_address = line.text(7, pool);
-    r->client_code = line.text(13, pool);
-    r->client_nip = line.text(14, pool);
-    r->operator_name = line.text(15, pool);
-    r->vat = line.text(17, pool);
-    r->material_code = line.text(22, pool);
-    r->client_shortname = line.text(23, pool);
-    r->transport_name = line.text(24, pool);
-    r->transport_address = line.text(25, pool);
-    r->transport_nip = line.text(26, pool);
-    r->transport_regon = line.text(27, pool);
-    r->client_regon = line.text(28, pool);
-    r->city = line.text(29, pool);
-    r->box_name = line.text(30, pool);
-    r->registry2 = line.text(32, pool);
-    r->update_info = line.text(33, pool);
+    for (const auto &[number, member] : kTextFields) {
+        if (texts & record_field_bit(number))
+            r->*member = line.text(number, pool);
+    }
 
     Numbers n;
     const bool ok = read_numbers(line, &n, reason);
@@ -445,9 +453,9 @@ bool parse_record(QStringView line, w_record *record, QString *reason)
 }
 
 bool parse_record_bytes(QByteArrayView line, w_record *record, QString *reason,
-                        RecordTextPool *pool)
+                        RecordTextPool *pool, RecordFields texts)
 {
-    return parse_line(byte_line(line), record, reason, pool);
+    return parse_line(byte_line(line), record, reason, pool, texts);
 }
 
 // An open-addressing table over one byte arena: a monthly file asks it about

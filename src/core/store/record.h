@@ -93,9 +93,20 @@ private:
     std::unique_ptr<Texts> texts_;
 };
 
-// The same for a line as the file holds it, in Windows-1250.
+// Text fields by their numbers in the line, one bit each.
+using RecordFields = quint64;
+constexpr RecordFields record_field_bit(int number)
+{
+    return RecordFields(1) << number;
+}
+constexpr RecordFields kAllRecordFields = ~RecordFields(0);
+
+// The same for a line as the file holds it, in Windows-1250. Only the text
+// fields in `texts` are filled (a reader of a whole year of lines that
+// shows a few of them need not decode the rest); the times and numbers are
+// always read, so a line is readable or not whatever `texts` says.
 bool parse_record_bytes(QByteArrayView line, w_record *record, QString *reason = nullptr,
-                        RecordTextPool *pool = nullptr);
+                        RecordTextPool *pool = nullptr, RecordFields texts = kAllRecordFields);
 
 // The checks of parse_record without building the record: what a rewrite
 // needs to know before it touches a file.

@@ -9,7 +9,7 @@ namespace {
 
 StoreError unreadable_line(const QString &path, int number, const QString &reason)
 {
-    return StoreError::at_line(path, number, QStringLiteral("nieczytelny wiersz, %1").arg(reason));
+    return unreadable_record_line(path, number, reason);
 }
 
 // Sums of optional values leave out the ones that were not given: an entry
@@ -164,8 +164,6 @@ Result read_entries(const QString &path, const QString &weight_doc, const QStrin
     if (!read.ok())
         return read;
 
-    w_record &sum = out->summary;
-    sum.total_price_net = sum.total_vat = sum.total_price_gross = sum.weight_dirty = 0;
     w_record entry;
     QString reason;
     for (int i = 0; i < lines.size(); ++i) {
@@ -174,25 +172,44 @@ Result read_entries(const QString &path, const QString &weight_doc, const QStrin
         // The key as RecordKey::doc_and_registry compares it: texts as read.
         if (entry.weight_doc != weight_doc || entry.registry != registry)
             continue;
-        if (out->entries.size() == kMaxEntries) {
-            return Result::failed(
-                StoreError::at_line(entry_path, i + 1,
-                                    QStringLiteral("ważenie %1 (%2) ma więcej niż %3 pozycji")
-                                        .arg(weight_doc, registry)
-                                        .arg(kMaxEntries)));
-        }
-        if (out->entries.isEmpty()) {
-            sum.time_in = entry.time_in;
-            sum.weight_in = entry.weight_in;
-        }
-        add_given(&sum.total_price_net, entry.total_price_net);
-        add_given(&sum.total_vat, entry.total_vat);
-        add_given(&sum.total_price_gross, entry.total_price_gross);
-        add_given(&sum.weight_dirty, entry.weight_dirty);
+        if (out->entries.size() == kMaxEntries)
+            return Result::failed(too_many_entries(entry_path, i + 1, weight_doc, registry));
         out->entries.append(entry);
     }
-    out->count = int(out->entries.size());
+    sum_entries(out);
     return Result::done(out->count);
+}
+
+void sum_entries(Entries *out)
+{
+    w_record &sum = out->summary;
+    sum = w_record();
+    sum.total_price_net = sum.total_vat = sum.total_price_gross = sum.weight_dirty = 0;
+    if (!out->entries.isEmpty()) {
+        sum.time_in = out->entries.first().time_in;
+        sum.weight_in = out->entries.first().weight_in;
+    }
+    for (const w_record &e : std::as_const(out->entries)) {
+        add_given(&sum.total_price_net, e.total_price_net);
+        add_given(&sum.total_vat, e.total_vat);
+        add_given(&sum.total_price_gross, e.total_price_gross);
+        add_given(&sum.weight_dirty, e.weight_dirty);
+    }
+    out->count = int(out->entries.size());
+}
+
+StoreError unreadable_record_line(const QString &path, int number, const QString &reason)
+{
+    return StoreError::at_line(path, number, QStringLiteral("nieczytelny wiersz, %1").arg(reason));
+}
+
+StoreError too_many_entries(const QString &path, int line, const QString &weight_doc,
+                            const QString &registry)
+{
+    return StoreError::at_line(path, line,
+                               QStringLiteral("ważenie %1 (%2) ma więcej niż %3 pozycji")
+                                   .arg(weight_doc, registry)
+                                   .arg(kMaxEntries));
 }
 
 Result count_entries(const QString &path, const QString &weight_doc, const QString &registry,

@@ -59,6 +59,14 @@ struct Entries
 Result read_entries(const QString &path, const QString &weight_doc, const QString &registry,
                     Entries *out);
 
+// The summary and count of entries already gathered (see Entries).
+void sum_entries(Entries *entries);
+// How the readers of record files word their problems, so that the operator
+// meets one text for one problem.
+StoreError unreadable_record_line(const QString &path, int number, const QString &reason);
+StoreError too_many_entries(const QString &path, int line, const QString &weight_doc,
+                            const QString &registry);
+
 // The count of read_entries (-1 for a missing entry file). Check the result:
 // a failure must never be taken for a weighing without entries.
 Result count_entries(const QString &path, const QString &weight_doc, const QString &registry,

@@ -81,6 +81,11 @@ QByteArray encoded_lines(const QStringList &lines)
 
 } // namespace
 
+QByteArray encode_lines(const QStringList &lines)
+{
+    return encoded_lines(lines);
+}
+
 QList<QByteArray> split_raw_lines(const QByteArray &content)
 {
     QList<QByteArray> lines;
@@ -97,6 +102,22 @@ Result read_lines(const QString &path, QStringList *lines)
         return read;
     for_each_line(content, [&](const char *p, qsizetype n) { lines->append(cp1250_decode(p, n)); });
     return Result::done(int(lines->size()));
+}
+
+Result scan_raw_lines(const QString &path,
+                      const std::function<bool(QByteArrayView line, int number)> &on_line)
+{
+    QByteArray content;
+    Result read = read_all(path, &content);
+    if (!read.ok())
+        return read;
+    int number = 0;
+    bool going = true;
+    for_each_line(content, [&](const char *p, qsizetype n) {
+        if (going)
+            going = on_line(QByteArrayView(p, n), ++number);
+    });
+    return Result::done(number);
 }
 
 Result read_raw_lines(const QString &path, QList<QByteArray> *lines)

@@ -21,6 +21,14 @@
 Result read_lines(const QString &path, QStringList *lines);
 Result read_raw_lines(const QString &path, QList<QByteArray> *lines);
 QList<QByteArray> split_raw_lines(const QByteArray &content);
+// Hands every line's Windows-1250 bytes (without the line end) and its
+// number from 1 to `on_line` until it returns false, without a copy of each
+// line: for readers of many big files.
+Result scan_raw_lines(const QString &path,
+                      const std::function<bool(QByteArrayView line, int number)> &on_line);
+
+// The bytes these lines take in a data file: Windows-1250, CR LF after each.
+QByteArray encode_lines(const QStringList &lines);
 
 // Appends one line and its CR LF, creating the file when it does not exist.
 // A failure to write gives the common write error (see write_error_text),

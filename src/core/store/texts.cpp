@@ -159,11 +159,34 @@ QDateTime wall_clock(const QDateTime &local)
                      Qt::UTC);
 }
 
+namespace {
+
+void put_digits(char16_t *out, int value, int count)
+{
+    for (int i = count - 1; i >= 0; --i, value /= 10)
+        out[i] = char16_t(u'0' + value % 10);
+}
+
+} // namespace
+
 QString datetime_text(const QDateTime &dt)
 {
     if (dt.isNull() || !dt.isValid())
         return {};
-    return dt.toString(QStringLiteral("yyyy-MM-dd, hh:mm:ss"));
+    const QDate d = dt.date();
+    const QTime t = dt.time();
+    if (d.year() < 0 || d.year() > 9999)
+        return dt.toString(QStringLiteral("yyyy-MM-dd, hh:mm:ss"));
+    // By hand: toString reads its pattern anew on every call, and a report
+    // writes two times for each of a year of weighings.
+    char16_t text[] = u"0000-00-00, 00:00:00";
+    put_digits(text, d.year(), 4);
+    put_digits(text + 5, d.month(), 2);
+    put_digits(text + 8, d.day(), 2);
+    put_digits(text + 12, t.hour(), 2);
+    put_digits(text + 15, t.minute(), 2);
+    put_digits(text + 18, t.second(), 2);
+    return QString(reinterpret_cast<const QChar *>(text), 20);
 }
 
 QString date_text(const QDateTime &dt)

@@ -21,6 +21,7 @@
 #include "gui/print/TFprint_preview.h"
 #include "gui/print/line_printer.h"
 #include "gui/print/print_state.h"
+#include "gui/reports/TFreport.h"
 #include "gui/scale/IndicatorSelector.h"
 #include "gui/scale/PortLogPanel.h"
 #include "gui/scale/SimulationPanel.h"
@@ -82,6 +83,10 @@ void TForm1::build_master_windows()
     cars_ = new TFcars(station_, dialogs_, platform_, this);
     cars_->set_client_picker(clients_);
     wazenie_->set_pickers(clients_, materials_);
+    report_ = new TFreport(station_, dialogs_, platform_, this);
+    report_->set_pickers(clients_, materials_);
+    report_->set_reprint({print_state_.get(), preview_, ticket_window_,
+                          [this] { return scale_->ticket_printer_port().open_device(); }});
 
     connect(ui->BBclient, &QAbstractButton::clicked, this, [this] {
         if (!refuse_while_unreachable(station_, dialogs_, this))
@@ -96,6 +101,15 @@ void TForm1::build_master_windows()
     connect(ui->BBcars, &QAbstractButton::clicked, this, [this] {
         if (!refuse_while_unreachable(station_, dialogs_, this))
             cars_->browse();
+    });
+    ui->BBreport->show();
+    connect(ui->BBreport, &QAbstractButton::clicked, this, [this] {
+        if (refuse_while_unreachable(station_, dialogs_, this))
+            return;
+        report_->exec();
+        // What changed meanwhile (on this station or another) shows in the
+        // finished list.
+        lists_->refill_finished_list();
     });
 }
 

@@ -19,6 +19,7 @@ class Scale;
 class TFcars;
 class TFclient;
 class TFmaterial;
+class TFreport;
 class TFwazenie;
 class MainWindowActions;
 class WeightDisplay;
@@ -64,6 +65,7 @@ public:
     TFclient &clients() const { return *clients_; }
     TFmaterial &materials() const { return *materials_; }
     TFcars &cars() const { return *cars_; }
+    TFreport &report() const { return *report_; }
     // Technical mode shows the port log panel; it lasts for this run.
     void set_technical_mode(bool on);
     // True while the shared data folder cannot be reached; operations on
@@ -106,6 +108,7 @@ private:
     TFclient *clients_ = nullptr;
     TFmaterial *materials_ = nullptr;
     TFcars *cars_ = nullptr;
+    TFreport *report_ = nullptr;
     MainWindowActions *actions_ = nullptr;
     QTimer *TimerComPort = nullptr;
     QTimer *Tread_curr_weight_from_file = nullptr;

@@ -1,13 +1,17 @@
 // Whole outputs compared byte for byte with committed files, so that any
 // change of what the program writes shows as a reviewable diff:
 //   - the data folder after a scripted day of weighings;
-//   - the recording page of a weighing document.
+//   - the recording page of a weighing document;
+//   - the weighing report saved as a text file.
 // After a deliberate change of output, write the files anew with
 //   WAGA_UPDATE_GOLDEN=1 ./build/tests/tst_golden
 // and review the diff of tests/golden/ before committing it.
 
 #include "support/core/document_sheet.h"
 #include "support/core/operation_catalogue.h"
+#include "support/core/report_data.h"
+
+#include "core/reports/report_text.h"
 
 #include "core/store/data_lock.h"
 #include "core/store/text_file.h"
@@ -87,6 +91,7 @@ class TestGolden : public QObject
 private slots:
     void a_day_of_weighings();
     void document_page();
+    void text_report();
 };
 
 void TestGolden::a_day_of_weighings()
@@ -184,6 +189,61 @@ void TestGolden::document_page()
     for (const RecordingPage::Item &it : sheet.page.items())
         out += item_line(it).toUtf8() + '\n';
     compare_golden(QStringLiteral("document_page.txt"), out);
+}
+
+void TestGolden::text_report()
+{
+    // Two months of a range with a filter: cut and pushed cells, a
+    // deduction, a single weighing, a correction note, and the totals.
+    QTemporaryDir dir;
+    const DataFolder data = DataFolder::in_working_directory(dir.path());
+    QDir().mkpath(data.dir);
+    auto weighing = [](const char *doc, const char *registry, const QDateTime &time_out, double in,
+                       double out) {
+        w_record r = finished_weighing(QString::fromUtf8(doc), QString::fromUtf8(registry),
+                                       time_out, in, out);
+        r.client_name = QString::fromUtf8("Przedsiębiorstwo Budowlane Żwirek Sp. z o.o.");
+        r.material_code = "PIA-02";
+        r.material_name = QString::fromUtf8("Piasek płukany 0-2 mm");
+        r.driver = QString::fromUtf8("Łukasz Żółkiewski");
+        r.price_gross = 46.74;
+        r.total_price_gross = r.weight_net / 1000 * r.price_gross;
+        return r;
+    };
+    w_record deduction =
+        weighing("dw-1/2026", "PO 4321K", make_datetime(2026, 4, 30, 15, 2, 7), 32460, 14200);
+    deduction.weight_dirty = 120;
+    deduction.weight_net = 18140;
+    deduction.total_price_gross = 847.86;
+    deduction.box_name = "paleta";
+    deduction.info = QString::fromUtf8("dostawa na budowę hali przy ul. Przemysłowej");
+    w_record issued =
+        weighing("dw-2/2026", "PO 77AX", make_datetime(2026, 5, 4, 7, 30, 0), 14200, 41990.5);
+    issued.update_info = QString::fromUtf8("Masa2 zmieniona 2026-05-04 przez ADMINISTRATOR");
+    w_record single =
+        single_weighing("dw-3/2026", "PO 1", make_datetime(2026, 5, 4, 8, 0, 0), 31000, 12380);
+    single.client_name = QString::fromUtf8("Budimex");
+    w_record other =
+        weighing("dw-4/2026", "WZ 12345", make_datetime(2026, 5, 4, 9, 0, 0), 25000, 10000);
+    other.client_name = QString::fromUtf8("Kamieniołom");
+    write_lines(data.file("202604.txt"), {format_record(deduction, 1)});
+    write_lines(data.file("202605.txt"),
+                {format_record(issued, 1), format_record(single, 1), format_record(other, 1)});
+
+    ReportFilter filter;
+    filter.from = QDate(2026, 4, 27);
+    filter.to = QDate(2026, 5, 4);
+    filter.client = QString::fromUtf8("BUD");
+    filter.registration = "PO";
+    Report report;
+    Result generated;
+    QVERIFY2((generated = generate_report(data, filter, 1, &report)).ok(),
+             qPrintable(generated.error.text()));
+    QCOMPARE(report.rows.size(), 3);
+    const MessageTable messages;
+    compare_golden(
+        QStringLiteral("report.txt"),
+        report_file_bytes(report, ReportWords(messages), make_datetime(2026, 5, 5, 6, 30, 12)));
 }
 
 QTEST_GUILESS_MAIN(TestGolden)

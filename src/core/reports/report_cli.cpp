@@ -1,0 +1,220 @@
+#include "core/reports/report_cli.h"
+
+#include "core/reports/report.h"
+#include "core/reports/report_csv.h"
+#include "core/reports/report_file.h"
+#include "core/reports/report_text.h"
+#include "core/settings/config_file.h"
+#include "core/settings/messages.h"
+#include "core/station/clock.h"
+#include "core/store/texts.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+
+#include <cstdio>
+
+namespace {
+
+const char kHelp[] =
+    "Użycie: waga report --from RRRR-MM-DD --to RRRR-MM-DD [opcje]\n"
+    "Raport ważeń zakończonych w zakresie dat ważenia końcowego, taki jak plik\n"
+    "tekstowy zapisywany w oknie raportu.\n"
+    "\n"
+    "  --from RRRR-MM-DD        pierwszy dzień zakresu\n"
+    "  --to RRRR-MM-DD          ostatni dzień zakresu\n"
+    "  --client TEKST           tylko kontrahenci zawierający tekst\n"
+    "  --material TEKST         tylko materiały zawierające tekst\n"
+    "  --registration TEKST     tylko numery rejestracyjne zawierające tekst\n"
+    "  --driver TEKST           tylko kierowcy zawierający tekst\n"
+    "  --kind all|loading|unloading\n"
+    "                           wszystkie, wydania (załadunki) albo przyjęcia (rozładunki)\n"
+    "  --entries                ważenia pośrednie zamiast ich podsumowań\n"
+    "  --format txt|csv         txt: plik raportu (Windows-1250, CR LF, domyślnie);\n"
+    "                           csv: UTF-8, wiersz nagłówka, kropka dziesiętna, bez sumy\n"
+    "  --output PLIK            zapis do pliku zamiast na standardowe wyjście\n"
+    "  --data FOLDER            folder danych (domyślnie dane/ katalogu bieżącego)\n"
+    "  --help                   ta pomoc\n"
+    "\n"
+    "Kod wyjścia: 0 gotowe, 1 błąd odczytu danych lub zapisu, 2 błędne argumenty.\n";
+
+struct Command
+{
+    ReportFilter filter;
+    bool csv = false;
+    QString output;
+    QString data_dir;
+    bool help = false;
+};
+
+// Options that take a value, and the flags.
+const QStringList kValued = {"--from",   "--to",   "--client", "--material", "--registration",
+                             "--driver", "--kind", "--format", "--output",   "--data"};
+const QStringList kFlags = {"--entries", "--help"};
+
+bool parse_date(const QString &text, QDate *date)
+{
+    static const QRegularExpression form(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
+    if (!form.match(text).hasMatch())
+        return false;
+    *date = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
+    return date->isValid();
+}
+
+bool parse_arguments(const QStringList &arguments, Command *c, QString *error)
+{
+    QDate from, to;
+    bool have_from = false, have_to = false;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        QString name = arguments[i];
+        QString value;
+        bool inline_value = false;
+        if (const qsizetype eq = name.indexOf(QLatin1Char('=')); name.startsWith("--") && eq > 0) {
+            value = name.mid(eq + 1);
+            name = name.left(eq);
+            inline_value = true;
+        }
+        if (kFlags.contains(name) && !inline_value) {
+            if (name == QLatin1String("--help"))
+                c->help = true;
+            else
+                c->filter.entries = true;
+            continue;
+        }
+        if (!kValued.contains(name)) {
+            *error = QString::fromUtf8("nieznany argument „%1” (--help: lista opcji)").arg(name);
+            return false;
+        }
+        if (!inline_value) {
+            if (i + 1 >= arguments.size()) {
+                *error = QString::fromUtf8("brak wartości opcji %1").arg(name);
+                return false;
+            }
+            value = arguments[++i];
+        }
+        if (name == QLatin1String("--from") || name == QLatin1String("--to")) {
+            QDate &date = name == QLatin1String("--from") ? from : to;
+            if (!parse_date(value, &date)) {
+                *error = QString::fromUtf8("błędna data %1 „%2” (oczekiwano RRRR-MM-DD)")
+                             .arg(name, value);
+                return false;
+            }
+            (name == QLatin1String("--from") ? have_from : have_to) = true;
+        } else if (name == QLatin1String("--client")) {
+            c->filter.client = value;
+        } else if (name == QLatin1String("--material")) {
+            c->filter.material = value;
+        } else if (name == QLatin1String("--registration")) {
+            c->filter.registration = value;
+        } else if (name == QLatin1String("--driver")) {
+            c->filter.driver = value;
+        } else if (name == QLatin1String("--kind")) {
+            static const QStringList kinds = {"all", "loading", "unloading"};
+            const qsizetype kind = kinds.indexOf(value);
+            if (kind < 0) {
+                *error = QString::fromUtf8("błędny rodzaj ważeń „%1” (all, loading, unloading)")
+                             .arg(value);
+                return false;
+            }
+            c->filter.kind = WeighingKind(kind);
+        } else if (name == QLatin1String("--format")) {
+            if (value != QLatin1String("txt") && value != QLatin1String("csv")) {
+                *error = QString::fromUtf8("błędny format „%1” (txt, csv)").arg(value);
+                return false;
+            }
+            c->csv = value == QLatin1String("csv");
+        } else if (name == QLatin1String("--output")) {
+            c->output = value;
+        } else {
+            c->data_dir = value;
+        }
+    }
+    if (c->help)
+        return true;
+    if (!have_from || !have_to) {
+        *error = QString::fromUtf8("podaj zakres dat: --from RRRR-MM-DD --to RRRR-MM-DD");
+        return false;
+    }
+    c->filter.from = from;
+    c->filter.to = to;
+    // As the window's fields hold them: typed in capitals, the
+    // registration written as it is once its field is left.
+    c->filter.client = polish_upper(c->filter.client);
+    c->filter.material = polish_upper(c->filter.material);
+    c->filter.registration = normalise_registration(polish_upper(c->filter.registration));
+    c->filter.driver = polish_upper(c->filter.driver);
+    return true;
+}
+
+void say(QIODevice &err, const QString &text)
+{
+    QString line = text;
+    line.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    err.write(QStringLiteral("waga report: %1\n").arg(line).toUtf8());
+}
+
+} // namespace
+
+int run_report_command(const QStringList &arguments, const QString &working_directory,
+                       const Clock &clock, QIODevice &out, QIODevice &err)
+{
+    Command c;
+    QString error;
+    if (!parse_arguments(arguments, &c, &error)) {
+        say(err, error);
+        return kReportBadUsage;
+    }
+    if (c.help) {
+        out.write(kHelp);
+        return kReportDone;
+    }
+    MessageTable messages;
+    if (!report_dates_in_order(c.filter)) {
+        say(err, messages.text("M_FREPORT_DATE_BEG_MUST_BE_EARLIER"));
+        return kReportBadUsage;
+    }
+    DataFolder data = DataFolder::in_working_directory(working_directory);
+    if (!c.data_dir.isEmpty())
+        data.dir = QDir::cleanPath(QDir(working_directory).absoluteFilePath(c.data_dir)) + '/';
+    // The mass cells have the decimals the station is set to.
+    Settings settings;
+    config_load(settings, data.konfig(), {});
+
+    Report report;
+    if (const Result generated =
+            generate_report(data, c.filter, settings.Ilosc_miejsc_dziesietnych, &report);
+        !generated.ok()) {
+        say(err, generated.error.text());
+        return kReportFailed;
+    }
+    const ReportWords words(messages);
+    const QByteArray bytes =
+        c.csv ? report_csv(report, words) : report_file_bytes(report, words, clock.now());
+    if (!c.output.isEmpty()) {
+        const QString path = QDir(working_directory).absoluteFilePath(c.output);
+        if (const Result saved = save_report_file(data, path, bytes); !saved.ok()) {
+            say(err, saved.error.text());
+            return kReportFailed;
+        }
+        return kReportDone;
+    }
+    if (out.write(bytes) != bytes.size()) {
+        say(err, QString::fromUtf8("nie można zapisać raportu na standardowe wyjście: %1")
+                     .arg(out.errorString()));
+        return kReportFailed;
+    }
+    return kReportDone;
+}
+
+int report_command_main(const QStringList &arguments)
+{
+    QFile out;
+    QFile err;
+    if (!out.open(stdout, QIODevice::WriteOnly) || !err.open(stderr, QIODevice::WriteOnly))
+        return kReportFailed;
+    const int code = run_report_command(arguments, QDir::currentPath(), system_clock(), out, err);
+    if (!out.flush() && code == kReportDone)
+        return kReportFailed;
+    return code;
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QDate>
+#include <QDialog>
+
+#include <memory>
+
+namespace Ui {
+class TFcalendar;
+}
+
+// The date picker of the report window. Created once; it starts at the date
+// it is created with and afterwards keeps the last date shown.
+class TFcalendar : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TFcalendar(const QDate &today, QWidget *parent = nullptr);
+    ~TFcalendar() override;
+
+    // Shows the window modally; the chosen date on OK, none otherwise.
+    QDate choose();
+
+private:
+    std::unique_ptr<Ui::TFcalendar> ui;
+};

@@ -1,0 +1,312 @@
+#include "gui/reports/TFreport.h"
+
+#include "ui_TFreport.h"
+
+#include "core/station/station.h"
+#include "core/store/texts.h"
+#include "gui/app/dialogs.h"
+#include "gui/app/folder_check.h"
+#include "gui/app/icons.h"
+#include "gui/app/wait_cursor.h"
+#include "gui/masterdata/MasterTableModel.h"
+#include "gui/masterdata/TFclient.h"
+#include "gui/masterdata/TFmaterial.h"
+#include "gui/reports/TFcalendar.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QShowEvent>
+
+namespace {
+
+const QString kDateForm = QStringLiteral("yyyy-MM-dd");
+
+// Column widths of the list, in the order of ReportColumn.
+constexpr int kWidths[kReportColumns] = {110, 80,  130, 130, 60,  60,  50,  60, 160,
+                                         70,  150, 60,  80,  120, 120, 100, 160};
+
+// Where the designed window (783 pixels wide) puts "Zamknij", and how much
+// of the window's size the list leaves to the rest.
+constexpr int kDesignWidth = 783;
+constexpr int kCloseLeft = 331;
+constexpr int kCloseFromBottom = 69;
+constexpr int kListWidthLess = 24;
+constexpr int kListHeightLess = 252;
+
+QDate date_of(const QLabel *label)
+{
+    return QDate::fromString(label->text(), kDateForm);
+}
+
+} // namespace
+
+TFreport::TFreport(Station &station, Dialogs &dialogs, const Platform &platform, QWidget *parent)
+    : QDialog(parent), ui(std::make_unique<Ui::TFreport>()), station_(station), dialogs_(dialogs),
+      platform_(platform), words_(station.messages), loading_(icons::loading()),
+      unloading_(icons::unloading()), single_(icons::single_weighing())
+{
+    ui->setupUi(this);
+    calendar_ = new TFcalendar(station_.clock->now().date(), this);
+
+    // Later pages (templates, waste cards) join the tab widget here.
+    ui->SBedit_last->hide(); // correcting a finished weighing is not offered yet
+    ui->BBreport_generate_xls->hide();
+
+    model_ = new MasterTableModel(
+        report_column_captions(),
+        [this](int row, int column, int role) { return cell(row, column, role); }, this);
+    QTableView *list = ui->LVreport;
+    list->setModel(model_);
+    list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list->setSortingEnabled(false);
+    list->setWordWrap(false);
+    list->setShowGrid(true);
+    // Rows of one height and columns of fixed widths: a year of weighings
+    // scrolls without the view measuring a single row.
+    QHeaderView *rows = list->verticalHeader();
+    rows->hide();
+    rows->setSectionResizeMode(QHeaderView::Fixed);
+    rows->setDefaultSectionSize(list->fontMetrics().height() + 4);
+    list->horizontalHeader()->setHighlightSections(false);
+    for (int c = 0; c < kReportColumns; ++c)
+        list->setColumnWidth(c, kWidths[c]);
+    words_.columns = report_column_captions();
+
+    for (QPushButton *b : findChildren<QPushButton *>()) {
+        b->setAutoDefault(false);
+        b->setDefault(false);
+    }
+    // The filter fields hold capitals, whatever is typed or picked.
+    for (QLineEdit *edit : {ui->Eklient, ui->Ematerial, ui->Enr_rej, ui->Ekierowca}) {
+        edit->installEventFilter(this);
+        connect(edit, &QLineEdit::textChanged, this, [edit](const QString &text) {
+            const QString upper = polish_upper(text);
+            if (upper != text) {
+                const int caret = edit->cursorPosition();
+                edit->setText(upper);
+                edit->setCursorPosition(caret);
+            }
+        });
+    }
+    connect(ui->Enr_rej, &QLineEdit::editingFinished, this,
+            [this] { ui->Enr_rej->setText(normalise_registration(ui->Enr_rej->text())); });
+    ui->TSreport_basic->installEventFilter(this);
+
+    connect(ui->BBreport_refresh, &QPushButton::clicked, this, &TFreport::generate);
+    connect(ui->BBdate_today, &QPushButton::clicked, this, &TFreport::set_today);
+    connect(ui->BBdate_current_month, &QPushButton::clicked, this, &TFreport::set_current_month);
+    connect(ui->SBcalendar_from, &QToolButton::clicked, this, [this] { pick_date(true); });
+    connect(ui->SBcalendar_to, &QToolButton::clicked, this, [this] { pick_date(false); });
+    connect(ui->SBdel_client, &QToolButton::clicked, ui->Eklient, &QLineEdit::clear);
+    connect(ui->SBdel_material, &QToolButton::clicked, ui->Ematerial, &QLineEdit::clear);
+    connect(ui->SBdel_driver, &QToolButton::clicked, this, [this] {
+        ui->Enr_rej->clear();
+        ui->Ekierowca->clear();
+    });
+    connect(ui->BBreport_print, &QPushButton::clicked, this, &TFreport::print_report);
+    connect(ui->BBreport_copy, &QPushButton::clicked, this, &TFreport::copy_report);
+    connect(ui->BBreport_generate_txt, &QPushButton::clicked, this, &TFreport::save_text);
+    connect(ui->BBprint_weight_doc, &QPushButton::clicked, this, &TFreport::reprint);
+}
+
+TFreport::~TFreport() = default;
+
+void TFreport::set_pickers(TFclient *clients, TFmaterial *materials)
+{
+    clients_ = clients;
+    materials_ = materials;
+    connect(ui->BBclient, &QPushButton::clicked, this, &TFreport::pick_client,
+            Qt::UniqueConnection);
+    connect(ui->BBmaterial, &QPushButton::clicked, this, &TFreport::pick_material,
+            Qt::UniqueConnection);
+}
+
+void TFreport::set_reprint(Reprint reprint)
+{
+    reprint_ = std::move(reprint);
+}
+
+ReportWords TFreport::words() const
+{
+    ReportWords w = words_;
+    for (int c = 0; c < kReportColumns; ++c)
+        w.columns[c] = model_->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+    w.filters = ui->GBother_filters->title();
+    w.client = ui->Lclient->text();
+    w.material = ui->Lmaterial->text();
+    w.registration = ui->Lregistry->text();
+    w.driver = ui->Ldriver->text();
+    return w;
+}
+
+ReportFilter TFreport::filter() const
+{
+    ReportFilter f;
+    f.from = date_of(ui->Lday_from);
+    f.to = date_of(ui->Lday_to);
+    f.client = ui->Eklient->text();
+    f.material = ui->Ematerial->text();
+    // Normalised when its field is left; a button pressed by its shortcut
+    // may come first.
+    f.registration = normalise_registration(ui->Enr_rej->text());
+    f.driver = ui->Ekierowca->text();
+    f.kind = WeighingKind(qBound(0, ui->CBweight_type->currentIndex(), 2));
+    f.entries = ui->CBshow_weight_middle->isChecked();
+    return f;
+}
+
+void TFreport::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    // Each opening, not a return from a minimised state.
+    if (!event->spontaneous())
+        activate();
+}
+
+void TFreport::activate()
+{
+    ui->PCreport->setCurrentIndex(0);
+    if (ui->Lday_from->text().isEmpty())
+        set_today();
+    ui->CBweight_type->setCurrentIndex(0);
+    layout_page();
+}
+
+void TFreport::set_today()
+{
+    const QString today = station_.clock->now().date().toString(kDateForm);
+    ui->Lday_from->setText(today);
+    ui->Lday_to->setText(today);
+}
+
+void TFreport::set_current_month()
+{
+    const QDate today = station_.clock->now().date();
+    ui->Lday_from->setText(QDate(today.year(), today.month(), 1).toString(kDateForm));
+    ui->Lday_to->setText(today.toString(kDateForm));
+}
+
+void TFreport::pick_date(bool from)
+{
+    const QDate chosen = calendar_->choose();
+    if (chosen.isValid())
+        (from ? ui->Lday_from : ui->Lday_to)->setText(chosen.toString(kDateForm));
+}
+
+void TFreport::pick_client()
+{
+    if (!clients_ || refuse_while_unreachable(station_, dialogs_, this))
+        return;
+    if (clients_->pick())
+        ui->Eklient->setText(clients_->picked().name);
+}
+
+void TFreport::pick_material()
+{
+    if (!materials_ || refuse_while_unreachable(station_, dialogs_, this))
+        return;
+    if (materials_->pick())
+        ui->Ematerial->setText(materials_->picked().name);
+}
+
+void TFreport::generate()
+{
+    const ReportFilter f = filter();
+    if (!report_dates_in_order(f)) {
+        dialogs_.error(this, station_.messages.text("M_FREPORT_DATE_BEG_MUST_BE_EARLIER"));
+        return;
+    }
+    // A share that does not answer would look like months without weighings.
+    if (refuse_while_unreachable(station_, dialogs_, this))
+        return;
+    Result generated;
+    {
+        WaitCursor wait;
+        model_->begin_reset();
+        generated = generate_report(station_.data, f, station_.settings.Ilosc_miejsc_dziesietnych,
+                                    &report_);
+        model_->end_reset(report_.list_rows());
+        ui->Lcount_lvreport->setText(QString::number(report_.rows.size()));
+    }
+    if (!generated.ok())
+        dialogs_.error(this, station_.messages.text(generated.error));
+}
+
+int TFreport::selected_row() const
+{
+    const QModelIndexList rows = ui->LVreport->selectionModel()->selectedRows();
+    return rows.isEmpty() ? -1 : rows.first().row();
+}
+
+QVariant TFreport::cell(int row, int column, int role) const
+{
+    switch (role) {
+    case Qt::DisplayRole:
+        return report_cell(report_, words_, row, ReportColumn(column));
+    case Qt::DecorationRole:
+        if (column != 0 || !report_.is_weighing(row))
+            return {};
+        switch (report_.rows[row].icon()) {
+        case ReportRow::Loading:
+            return loading_;
+        case ReportRow::Unloading:
+            return unloading_;
+        case ReportRow::Single:
+            return single_;
+        case ReportRow::NoIcon:
+            return {};
+        }
+        return {};
+    case Qt::TextAlignmentRole:
+        if (report_numeric_column(ReportColumn(column)))
+            return int(Qt::AlignRight | Qt::AlignVCenter);
+        return {};
+    default:
+        return {};
+    }
+}
+
+bool TFreport::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == ui->TSreport_basic && event->type() == QEvent::Resize) {
+        layout_page();
+        return false;
+    }
+    // Enter in a filter field goes on to the next control and is not typed.
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            focusNextChild();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TFreport::resizeEvent(QResizeEvent *event)
+{
+    QDialog::resizeEvent(event);
+    const int w = width();
+    const int h = height();
+    ui->PCreport->setGeometry(0, 0, w, h - kCloseFromBottom - 6);
+    ui->BBok->setGeometry((w - kDesignWidth) / 2 + kCloseLeft, h - kCloseFromBottom, 121, 30);
+    ui->Lcount_lvreport0->adjustSize();
+    ui->Lcount_lvreport0->move(12, h - kCloseFromBottom + 8);
+    // The count stands 10 pixels right of its label.
+    ui->Lcount_lvreport->setGeometry(ui->Lcount_lvreport0->geometry().right() + 1 + 10,
+                                     h - kCloseFromBottom + 8, 120, ui->Lcount_lvreport0->height());
+    layout_page();
+}
+
+void TFreport::layout_page()
+{
+    // The list takes the window's width less 24 and height less 252 and
+    // ends at the page's foot; the filters have what is above it.
+    QWidget *page = ui->TSreport_basic;
+    const QSize list(width() - kListWidthLess, height() - kListHeightLess);
+    const int top = std::max(0, page->height() - 4 - list.height());
+    ui->LVreport->setGeometry(8, top, list.width(), list.height());
+    ui->Pa_filters->setGeometry(8, 2, page->width() - 16, std::max(0, top - 6));
+}

@@ -1,0 +1,99 @@
+#pragma once
+
+#include "core/reports/report.h"
+
+#include <QDialog>
+#include <QIcon>
+
+#include <functional>
+#include <memory>
+
+namespace Ui {
+class TFreport;
+}
+
+class Dialogs;
+class MasterTableModel;
+class QIODevice;
+class QLineEdit;
+class TFcalendar;
+class TFclient;
+class TFmaterial;
+class TFprint_comportprinter;
+class TFprint_preview;
+struct Platform;
+struct PrintState;
+struct Station;
+
+// The weighing report window: finished weighings of a range of days,
+// narrowed by client, material, registration, driver and kind, with their
+// totals; printed, copied, saved as text, and any listed weighing's
+// document or ticket printed again. Created once for the run: its filters
+// and its list stay as they were left until the next generation.
+class TFreport : public QDialog
+{
+    Q_OBJECT
+public:
+    TFreport(Station &station, Dialogs &dialogs, const Platform &platform,
+             QWidget *parent = nullptr);
+    ~TFreport() override;
+
+    // The client and material windows, opened to pick a filter.
+    void set_pickers(TFclient *clients, TFmaterial *materials);
+
+    // What a reprint uses: the run's print record, the preview, the ticket
+    // window and the ticket printer's port (null when there is none).
+    struct Reprint
+    {
+        PrintState *state = nullptr;
+        TFprint_preview *preview = nullptr;
+        TFprint_comportprinter *ticket = nullptr;
+        std::function<QIODevice *()> ticket_port;
+    };
+    void set_reprint(Reprint reprint);
+
+    // The list as generated, and the words its printouts and files use.
+    const Report &report() const { return report_; }
+    ReportWords words() const;
+    // The filter the fields hold now.
+    ReportFilter filter() const;
+    TFcalendar &calendar() const { return *calendar_; }
+
+    void generate();     // BBreport_refresh
+    void print_report(); // BBreport_print
+    void copy_report();  // BBreport_copy
+    void save_text();    // BBreport_generate_txt
+    void reprint();      // BBprint_weight_doc
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void activate();
+    void set_today();
+    void set_current_month();
+    void pick_date(bool from);
+    void pick_client();
+    void pick_material();
+    void show_report();
+    void layout_page();
+    int selected_row() const;
+    QVariant cell(int row, int column, int role) const;
+
+    std::unique_ptr<Ui::TFreport> ui;
+    Station &station_;
+    Dialogs &dialogs_;
+    const Platform &platform_;
+    TFcalendar *calendar_;
+    TFclient *clients_ = nullptr;
+    TFmaterial *materials_ = nullptr;
+    Reprint reprint_;
+    MasterTableModel *model_;
+    Report report_;
+    ReportWords words_;
+    QIcon loading_;
+    QIcon unloading_;
+    QIcon single_;
+};

@@ -1,0 +1,483 @@
+// The weighing report window: its dates and filters, the list it generates,
+// and what it makes of the list (the text file, the clipboard, a reprint).
+#include "core/reports/report_text.h"
+#include "core/store/file_io.h"
+#include "gui/masterdata/TFclient.h"
+#include "gui/masterdata/TFmaterial.h"
+#include "gui/print/TFprint_comportprinter.h"
+#include "gui/print/TFprint_preview.h"
+#include "gui/print/print_state.h"
+#include "gui/reports/TFcalendar.h"
+#include "gui/reports/TFreport.h"
+
+#include "support/core/report_data.h"
+#include "support/core/test_files.h"
+#include "support/gui/master_fixture.h"
+
+#include <QCalendarWidget>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QToolButton>
+
+namespace {
+
+const QString kNotFound = QString::fromUtf8("Błąd! Nie znaleziono raportu ważenia !?!?");
+
+// November and December 2026 of a small yard; the station's day is
+// 2026-12-12.
+void put_months(const ScratchStation &dir)
+{
+    w_record sand =
+        finished_weighing("dw-1/2026", "PO 11111", make_datetime(2026, 11, 30, 9, 0), 32000, 12000);
+    sand.client_name = QString::fromUtf8("Abc-Bud");
+    sand.material_name = QString::fromUtf8("żwir płukany");
+    sand.total_price_gross = 500;
+    w_record gravel =
+        finished_weighing("dw-2/2026", "GDA 12345", make_datetime(2026, 12, 1, 7, 0), 11000, 30000);
+    gravel.client_name = QString::fromUtf8("Kamieniołom");
+    gravel.driver = QString::fromUtf8("Łukasz");
+    w_record single =
+        single_weighing("dw-3/2026", "PO 33333", make_datetime(2026, 12, 12, 8, 0), 25000, 9000);
+    single.client_name = QString::fromUtf8("Abc-Bud");
+    dir.put("202611.txt", record_lines({sand}));
+    dir.put("202612.txt", record_lines({gravel, single}));
+    // The second weighing was weighed in two portions.
+    w_record first = gravel;
+    first.weight_out = 20000;
+    first.material_name = "Piasek";
+    w_record second = gravel;
+    second.weight_in = 20000;
+    second.material_name = QString::fromUtf8("Żwir");
+    dir.put("202612_p.txt", record_lines({first, second}));
+    dir.put("vat.txt", "23\r\n");
+    dir.put("klient.txt", crlf({QString::fromUtf8("Żwirek Sp. z o.o.\tul. Polna 1\tŻW\t\t1\t\t")}));
+    dir.put("material.txt",
+            crlf({QString::fromUtf8("Żwir płukany\t0\t0\tN\t10.00\t23\t12.30\t1\t1")}));
+}
+
+} // namespace
+
+class TestReportWindow : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void activation_and_dates();
+    void calendar_sets_a_date();
+    void generates_the_list();
+    void date_order_and_unreadable_lines();
+    void filter_fields();
+    void pickers_fill_the_filters();
+    void saves_the_text_report();
+    void failed_save_leaves_nothing();
+    void copies_to_the_clipboard();
+    void reprints_a_weighing();
+    void resize_rule();
+
+private:
+    template <typename T> T *get(const char *name) { return child<T>(w_.get(), name); }
+    QTableView *list() { return get<QTableView>("LVreport"); }
+    // Sets both dates through the calendar, as the operator does.
+    void set_dates(const QDate &from, const QDate &to);
+    void generate() { get<QPushButton>("BBreport_refresh")->click(); }
+
+    std::unique_ptr<MasterFixture> f_;
+    std::unique_ptr<TFreport> w_;
+    std::unique_ptr<TFclient> clients_;
+    std::unique_ptr<TFmaterial> materials_;
+    std::unique_ptr<PrintState> print_;
+    std::unique_ptr<TFprint_preview> preview_;
+    std::unique_ptr<TFprint_comportprinter> ticket_;
+};
+
+void TestReportWindow::init()
+{
+    f_ = std::make_unique<MasterFixture>();
+    put_months(f_->dir);
+    w_ = std::make_unique<TFreport>(f_->station, f_->dialogs, f_->platform);
+    clients_ = std::make_unique<TFclient>(f_->station, f_->dialogs, f_->platform);
+    materials_ = std::make_unique<TFmaterial>(f_->station, f_->dialogs, f_->platform);
+    print_ = std::make_unique<PrintState>();
+    preview_ = std::make_unique<TFprint_preview>(f_->station, f_->dialogs, f_->platform, *print_);
+    ticket_ = std::make_unique<TFprint_comportprinter>(f_->station, f_->dialogs, *print_);
+    w_->set_pickers(clients_.get(), materials_.get());
+    w_->set_reprint({print_.get(), preview_.get(), ticket_.get(), [] { return nullptr; }});
+    QVERIFY(show_active(w_.get()));
+}
+
+void TestReportWindow::cleanup()
+{
+    w_.reset();
+    ticket_.reset();
+    preview_.reset();
+    clients_.reset();
+    materials_.reset();
+    print_.reset();
+    f_.reset();
+}
+
+void TestReportWindow::set_dates(const QDate &from, const QDate &to)
+{
+    for (const auto &[button, date] : {std::pair{"SBcalendar_from", from}, {"SBcalendar_to", to}}) {
+        when_shown<TFcalendar>([date](TFcalendar *c) {
+            child<QCalendarWidget>(c, "MC")->setSelectedDate(date);
+            child<QPushButton>(c, "BBok")->click();
+        });
+        get<QToolButton>(button)->click();
+    }
+}
+
+void TestReportWindow::activation_and_dates()
+{
+    QCOMPARE(w_->windowTitle(), QString::fromUtf8("Raport ważeń zakończonych"));
+    QCOMPARE(get<QTabWidget>("PCreport")->count(), 1);
+    QVERIFY(get<QToolButton>("SBedit_last")->isHidden());
+    QVERIFY(get<QPushButton>("BBreport_generate_xls")->isHidden());
+    QCOMPARE(get<QLabel>("Lday_from")->text(), "2026-12-12");
+    QCOMPARE(get<QLabel>("Lday_to")->text(), "2026-12-12");
+    get<QPushButton>("BBdate_current_month")->click();
+    QCOMPARE(get<QLabel>("Lday_from")->text(), "2026-12-01");
+    QCOMPARE(get<QLabel>("Lday_to")->text(), "2026-12-12");
+
+    // Filters, dates and list stay for the next opening; the kind does not.
+    get<QComboBox>("CBweight_type")->setCurrentIndex(2);
+    get<QLineEdit>("Eklient")->setText("BUD");
+    get<QComboBox>("CBweight_type")->setCurrentIndex(0);
+    generate();
+    get<QComboBox>("CBweight_type")->setCurrentIndex(2);
+    w_->hide();
+    f_->clock.set(make_datetime(2026, 12, 13, 7, 0, 0));
+    QVERIFY(show_active(w_.get()));
+    QCOMPARE(get<QComboBox>("CBweight_type")->currentIndex(), 0);
+    QCOMPARE(get<QLineEdit>("Eklient")->text(), "BUD");
+    QCOMPARE(get<QLabel>("Lday_from")->text(), "2026-12-01");
+    QCOMPARE(column(list(), 0), (QStringList{"dw-3/2026", ""}));
+    get<QPushButton>("BBdate_today")->click();
+    QCOMPARE(get<QLabel>("Lday_from")->text(), "2026-12-13");
+    QCOMPARE(get<QLabel>("Lday_to")->text(), "2026-12-13");
+}
+
+void TestReportWindow::calendar_sets_a_date()
+{
+    set_dates(QDate(2026, 11, 3), QDate(2026, 11, 20));
+    QCOMPARE(get<QLabel>("Lday_from")->text(), "2026-11-03");
+    QCOMPARE(get<QLabel>("Lday_to")->text(), "2026-11-20");
+    // Closed without OK, nothing changes; the calendar keeps the last date.
+    when_shown<TFcalendar>([](TFcalendar *c) {
+        QCOMPARE(child<QCalendarWidget>(c, "MC")->selectedDate(), QDate(2026, 11, 20));
+        child<QCalendarWidget>(c, "MC")->setSelectedDate(QDate(2026, 1, 1));
+        c->reject();
+    });
+    get<QToolButton>("SBcalendar_from")->click();
+    QCOMPARE(get<QLabel>("Lday_from")->text(), "2026-11-03");
+}
+
+void TestReportWindow::generates_the_list()
+{
+    set_dates(QDate(2026, 11, 1), QDate(2026, 12, 31));
+    generate();
+    QVERIFY(f_->dialogs.errors().isEmpty());
+    const QList<QStringList> rows = table_rows(list());
+    QCOMPARE(rows.size(), 4);
+    QCOMPARE(column(list(), 0), (QStringList{"dw-1/2026", "dw-2/2026", "dw-3/2026", ""}));
+    QCOMPARE(rows[3].mid(3, 5), (QStringList{"RAZEM:", "68000", "51000", "0", "17000"}));
+    QCOMPARE(get<QLabel>("Lcount_lvreport")->text(), "3");
+    auto icon = [this](int row) {
+        return list()->model()->index(row, 0).data(Qt::DecorationRole).value<QIcon>().cacheKey();
+    };
+    QVERIFY(!list()->model()->index(0, 0).data(Qt::DecorationRole).isNull());
+    QVERIFY(icon(0) != icon(1));
+    QVERIFY(icon(1) != icon(2));
+    QVERIFY(list()->model()->index(3, 0).data(Qt::DecorationRole).isNull());
+
+    // The portions of the second weighing stand in its place.
+    get<QCheckBox>("CBshow_weight_middle")->setChecked(true);
+    generate();
+    QCOMPARE(column(list(), 10), (QStringList{"żwir płukany", "Piasek", "Żwir", "", ""}));
+    QCOMPARE(get<QLabel>("Lcount_lvreport")->text(), "4");
+
+    // Loadings only, typed in small letters.
+    get<QCheckBox>("CBshow_weight_middle")->setChecked(false);
+    get<QComboBox>("CBweight_type")->setCurrentIndex(1);
+    type_text(get<QLineEdit>("Ekierowca"), QString::fromUtf8("łuk"));
+    generate();
+    QCOMPARE(column(list(), 0), (QStringList{"dw-2/2026", ""}));
+
+    // A range without weighings.
+    set_dates(QDate(2026, 10, 1), QDate(2026, 10, 31));
+    generate();
+    QCOMPARE(column(list(), 0), QStringList{"<brak ważeń>"});
+    QCOMPARE(table_rows(list())[0].mid(1), QStringList(16));
+    QCOMPARE(get<QLabel>("Lcount_lvreport")->text(), "0");
+}
+
+void TestReportWindow::date_order_and_unreadable_lines()
+{
+    set_dates(QDate(2026, 11, 1), QDate(2026, 12, 31));
+    generate();
+    const QList<QStringList> before = table_rows(list());
+    set_dates(QDate(2026, 12, 2), QDate(2026, 12, 1));
+    generate();
+    QCOMPARE(f_->dialogs.errors(),
+             QStringList{QString::fromUtf8("Data początkowa musi być wcześniejsza od końcowej!")});
+    QCOMPARE(table_rows(list()), before);
+
+    f_->dialogs.clear();
+    f_->dir.put("202612.txt", f_->dir.get("202612.txt") +
+                                  "PO 1\tdw-9/2026\t\t\t\t\t\t2026-12-05, 09:00:00\t\t"
+                                  "1O000\t0\t0\r\n");
+    set_dates(QDate(2026, 11, 1), QDate(2026, 12, 31));
+    generate();
+    QCOMPARE(f_->dialogs.errors().size(), 1);
+    const QString error = f_->dialogs.errors().first();
+    QVERIFY2(error.contains(f_->dir.data_file("202612.txt")) && error.contains("wiersz 3"),
+             qPrintable(error));
+    // Nothing of a half-read range is shown, printed or saved.
+    QCOMPARE(list()->model()->rowCount(), 0);
+    QCOMPARE(get<QLabel>("Lcount_lvreport")->text(), "0");
+    get<QPushButton>("BBreport_generate_txt")->click();
+    QCOMPARE(f_->dialogs.errors().last(), "Raport jest pusty!");
+}
+
+void TestReportWindow::filter_fields()
+{
+    QLineEdit *client = get<QLineEdit>("Eklient");
+    QLineEdit *registration = get<QLineEdit>("Enr_rej");
+    client->setFocus();
+    type_text(client, QString::fromUtf8("żwirek'"));
+    QCOMPARE(client->text(), QString::fromUtf8("ŻWIREK'"));
+    QTest::keyClick(client, Qt::Key_Return);
+    QVERIFY(!focused(client));
+    QCOMPARE(client->text(), QString::fromUtf8("ŻWIREK'"));
+
+    registration->setFocus();
+    type_text(registration, "gda 12345");
+    QCOMPARE(registration->text(), "GDA 12345");
+    QTest::keyClick(registration, Qt::Key_Enter);
+    QVERIFY(!focused(registration));
+    QCOMPARE(registration->text(), "GDA 1234");
+    type_text(get<QLineEdit>("Ekierowca"), "jan");
+
+    get<QToolButton>("SBdel_driver")->click();
+    QCOMPARE(registration->text(), QString());
+    QCOMPARE(get<QLineEdit>("Ekierowca")->text(), QString());
+    QCOMPARE(client->text(), QString::fromUtf8("ŻWIREK'"));
+    get<QToolButton>("SBdel_client")->click();
+    QCOMPARE(client->text(), QString());
+}
+
+void TestReportWindow::pickers_fill_the_filters()
+{
+    when_shown<TFclient>([](TFclient *c) {
+        QCOMPARE(c->mode(), MasterListWindow::Mode::Pick);
+        child<QPushButton>(c, "BBok")->click();
+    });
+    get<QPushButton>("BBclient")->click();
+    QCOMPARE(get<QLineEdit>("Eklient")->text(), QString::fromUtf8("ŻWIREK SP. Z O.O."));
+    when_shown<TFmaterial>([](TFmaterial *m) {
+        QCOMPARE(m->mode(), MasterListWindow::Mode::Pick);
+        child<QPushButton>(m, "BBcancel")->click();
+    });
+    get<QPushButton>("BBmaterial")->click();
+    QCOMPARE(get<QLineEdit>("Ematerial")->text(), QString());
+    when_shown<TFmaterial>([](TFmaterial *m) { child<QPushButton>(m, "BBok")->click(); });
+    get<QPushButton>("BBmaterial")->click();
+    QCOMPARE(get<QLineEdit>("Ematerial")->text(), QString::fromUtf8("ŻWIR PŁUKANY"));
+
+    set_dates(QDate(2026, 11, 1), QDate(2026, 12, 31));
+    get<QLineEdit>("Eklient")->clear();
+    generate();
+    QCOMPARE(column(list(), 0), (QStringList{"dw-1/2026", ""}));
+}
+
+void TestReportWindow::saves_the_text_report()
+{
+    get<QPushButton>("BBreport_generate_txt")->click();
+    QCOMPARE(f_->dialogs.errors(), QStringList{"Raport jest pusty!"});
+
+    set_dates(QDate(2026, 11, 1), QDate(2026, 12, 31));
+    get<QLineEdit>("Eklient")->setText("BUD");
+    generate();
+    // The fields change after the generation; the file tells what was listed.
+    get<QLineEdit>("Eklient")->setText("INNY");
+    const QString folder = f_->station.working_directory + "/raporty";
+    f_->dialogs.answer_file(folder + "/grudzień");
+    get<QPushButton>("BBreport_generate_txt")->click();
+    const QString path = folder + QString::fromUtf8("/grudzień.txt");
+    QCOMPARE(f_->dialogs.texts().last(), QString::fromUtf8("Raport zapisano do pliku: ") + path);
+    const QByteArray bytes = file_bytes(path);
+    QCOMPARE(bytes, report_file_bytes(w_->report(), w_->words(), f_->clock.now()));
+    QVERIFY(bytes.contains("Kontrahent:: BUD\r\n"));
+    QVERIFY(bytes.contains(cp1250_encode(QString::fromUtf8("Koniec raportu.\r\n"))));
+}
+
+void TestReportWindow::failed_save_leaves_nothing()
+{
+    set_dates(QDate(2026, 11, 1), QDate(2026, 12, 31));
+    generate();
+    const QString folder = f_->station.working_directory + "/raporty";
+    QDir().mkpath(folder);
+    const QString path = folder + "/raport.txt";
+    put_bytes(path, "the report of yesterday\r\n");
+    f_->dialogs.answer_file(path);
+    file_io::FaultPlan plan;
+    plan.kind = file_io::FaultPlan::Fail;
+    plan.only = file_io::FaultPlan::WriteCall;
+    plan.at_call = 1;
+    plan.err = ENOSPC;
+    file_io::set_fault_plan(plan);
+    get<QPushButton>("BBreport_generate_txt")->click();
+    file_io::clear_fault_plan();
+    QCOMPARE(f_->dialogs.errors().size(), 1);
+    QVERIFY2(f_->dialogs.errors().first().contains(path), qPrintable(f_->dialogs.errors().first()));
+    QCOMPARE(file_bytes(path), QByteArray("the report of yesterday\r\n"));
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"raport.txt"});
+
+    // Named like a monthly file in the data folder, it would replace a month.
+    const QByteArray november = f_->dir.get("202611.txt");
+    f_->dialogs.answer_file(f_->dir.data_file("202611.txt"));
+    get<QPushButton>("BBreport_generate_txt")->click();
+    QCOMPARE(f_->dialogs.errors().size(), 2);
+    QVERIFY(f_->dialogs.errors().last().startsWith(
+        QString::fromUtf8("Raport nie może być zapisany w folderze danych")));
+    QCOMPARE(f_->dir.get("202611.txt"), november);
+}
+
+void TestReportWindow::copies_to_the_clipboard()
+{
+    QList<w_record> many;
+    for (int i = 1; i <= 1200; ++i)
+        many << finished_weighing(QStringLiteral("d%1").arg(i), "PO 1",
+                                  make_datetime(2026, 10, 1, 6, 0).addSecs(60 * i), 30000.5, 12000);
+    f_->dir.put("202610.txt", record_lines(many, 1));
+    f_->station.settings.Ilosc_miejsc_dziesietnych = 1;
+    f_->station.decimal_separator = QLatin1Char(',');
+    set_dates(QDate(2026, 10, 1), QDate(2026, 10, 31));
+    generate();
+    auto copied_rows = [] {
+        QStringList lines = QGuiApplication::clipboard()->text().split("\r\n");
+        lines.removeFirst(); // the captions
+        lines.removeLast();  // after the last line end
+        return lines;
+    };
+    const QString warning =
+        QString::fromUtf8("Rozmiar tabeli (1201 wierszy) jest więszy niż pojemność schowka (1000 "
+                          "wierszy).\rDo schowka zostanie skopiowany tylko fragment tabeli, "
+                          "począwszy od wskazanego wiersza.");
+
+    QGuiApplication::clipboard()->setText("before");
+    f_->dialogs.answer_input("1202");
+    get<QPushButton>("BBreport_copy")->click();
+    QCOMPARE(f_->dialogs.texts(),
+             (QStringList{warning, "Podaj numer pierwszego kopiowanego wiersza:",
+                          QString::fromUtf8("Błędna wartość!")}));
+    QCOMPARE(QGuiApplication::clipboard()->text(), "before");
+
+    f_->dialogs.clear();
+    f_->dialogs.answer_input("1100");
+    get<QPushButton>("BBreport_copy")->click();
+    QCOMPARE(f_->dialogs.texts().last(), "Raport skopiowano do schowka.");
+    QStringList rows = copied_rows();
+    QCOMPARE(rows.size(), 102);
+    QCOMPARE(rows.first().section('\t', 0, 0), "d1100");
+    QCOMPARE(rows.first().section('\t', 4, 4), "30000,5");
+    QCOMPARE(rows.last().section('\t', 3, 4), "RAZEM:\t36000600,0");
+
+    f_->dialogs.cancel_input();
+    get<QPushButton>("BBreport_copy")->click();
+    rows = copied_rows();
+    QCOMPARE(rows.size(), 1000);
+    QCOMPARE(rows.first().section('\t', 0, 0), "d1");
+    QVERIFY(f_->dialogs.all_answers_used());
+}
+
+void TestReportWindow::reprints_a_weighing()
+{
+    Settings &s = f_->station.settings;
+    s.Drukowanie_dok_wazenia = 0;
+    s.Drukowanie_dok_wazenia_lumo = 0;
+    set_dates(QDate(2026, 11, 1), QDate(2026, 12, 31));
+    get<QCheckBox>("CBshow_weight_middle")->setChecked(true);
+    generate();
+    QPushButton *reprint = get<QPushButton>("BBprint_weight_doc");
+
+    reprint->click();
+    QCOMPARE(f_->dialogs.errors(),
+             QStringList{QString::fromUtf8("Nie zaznaczono żadnego dokumentu wagowego.\rNajpierw "
+                                           "zaznacz odpowiednie ważenie (wiersz w tabeli "
+                                           "raportu).")});
+
+    // The axle data of the weighing printed before must not come along.
+    print_->print.axles.count = 3;
+    list()->selectRow(2); // the second portion of dw-2/2026
+    f_->dialogs.clear();
+    f_->dialogs.answer(Dialogs::Answer::Yes);
+    when_shown<TFprint_preview>([this](TFprint_preview *p) {
+        QVERIFY(child<QPushButton>(p, "BBok")->isHidden());
+        QCOMPARE(print_->print.record.weight_doc, "dw-2/2026");
+        QCOMPARE(print_->print.record.weight_type, 1);
+        QCOMPARE(print_->print.entry_count(), 2);
+        QCOMPARE(print_->print.axles.count, 0);
+        child<QPushButton>(p, "BBback")->click();
+    });
+    reprint->click();
+    // Back from the preview: no ticket is offered.
+    QCOMPARE(f_->dialogs.texts(),
+             QStringList{QString::fromUtf8("Czy wydrukować dokument ważenia na drukarce A4?")});
+
+    f_->dialogs.clear();
+    f_->dialogs.answer(Dialogs::Answer::No);
+    f_->dialogs.answer(Dialogs::Answer::Yes);
+    when_shown<TFprint_comportprinter>([](TFprint_comportprinter *t) {
+        QVERIFY(child<QPushButton>(t, "BBok")->isHidden());
+        child<QPushButton>(t, "BBback")->click();
+    });
+    reprint->click();
+    QCOMPARE(f_->dialogs.texts(),
+             (QStringList{QString::fromUtf8("Czy wydrukować dokument ważenia na drukarce A4?"),
+                          QString::fromUtf8("Czy wydrukować dokument ważenia na drukarce "
+                                            "termicznej?")}));
+
+    // Never asked when the settings say never.
+    s.Drukowanie_dok_wazenia = 3;
+    s.Drukowanie_dok_wazenia_lumo = 3;
+    f_->dialogs.clear();
+    reprint->click();
+    QCOMPARE(f_->dialogs.texts(), QStringList());
+
+    // The totals row, and a weighing deleted meanwhile on another station.
+    list()->selectRow(4);
+    reprint->click();
+    QCOMPARE(f_->dialogs.errors(), QStringList{kNotFound});
+    f_->dir.put("202611.txt", QByteArray());
+    list()->selectRow(0);
+    reprint->click();
+    QCOMPARE(f_->dialogs.errors(), (QStringList{kNotFound, kNotFound}));
+    QVERIFY(f_->dialogs.all_answers_used());
+}
+
+void TestReportWindow::resize_rule()
+{
+    for (const QSize size : {QSize(1000, 700), QSize(1280, 900)}) {
+        w_->resize(size);
+        QTest::qWait(0);
+        QCOMPARE(list()->size(), QSize(size.width() - 24, size.height() - 252));
+        QCOMPARE(get<QPushButton>("BBok")->pos(),
+                 QPoint((size.width() - 783) / 2 + 331, size.height() - 69));
+        // The list stays inside its page and clear of the filters.
+        QWidget *page = list()->parentWidget();
+        QVERIFY(page->rect().contains(list()->geometry()));
+        QVERIFY(get<QWidget>("Pa_filters")->geometry().bottom() < list()->geometry().top());
+        const QRect count = get<QLabel>("Lcount_lvreport")->geometry();
+        QCOMPARE(count.left(), get<QLabel>("Lcount_lvreport0")->geometry().right() + 11);
+    }
+}
+
+QTEST_MAIN(TestReportWindow)
+#include "tst_report_window.moc"

@@ -20,6 +20,8 @@
 // cannot be read; `affected` is the number of lines.
 Result read_lines(const QString &path, QStringList *lines);
 Result read_raw_lines(const QString &path, QList<QByteArray> *lines);
+// The whole content as it is, for the files that are not text (operator.txt).
+Result read_file_bytes(const QString &path, QByteArray *content);
 QList<QByteArray> split_raw_lines(const QByteArray &content);
 
 // Appends one line and its CR LF, creating the file when it does not exist.

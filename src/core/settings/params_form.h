@@ -3,6 +3,7 @@
 #include "core/settings/messages.h"
 #include "core/settings/settings.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QTime>

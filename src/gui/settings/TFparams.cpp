@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QProgressDialog>
@@ -135,8 +136,12 @@ bool TFparams::eventFilter(QObject *watched, QEvent *event)
     if (!field)
         return QDialog::eventFilter(watched, event);
     if (event->type() == QEvent::FocusOut && !checking_ && isVisible()) {
-        // Leaving for "Anuluj" changes nothing, so there is nothing to check.
-        if (QApplication::focusWidget() != ui->BBcancel)
+        // Only a move within the window leaves the field: not a box coming
+        // up, nor the window closing. Leaving for "Anuluj" changes nothing,
+        // so there is nothing to check then either.
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason &&
+            QApplication::focusWidget() != ui->BBcancel)
             check_field(field);
     } else if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();

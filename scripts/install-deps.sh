@@ -7,7 +7,7 @@ PACKAGES=(
   # build
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-serialport-dev libgl-dev
-  libbenchmark-dev clang-format libzip-dev
+  libbenchmark-dev clang-format libzip-dev zlib1g-dev
   # the benchmark baseline of the data archive
   zip
   # printing through CUPS, with a PDF queue when no printer is installed

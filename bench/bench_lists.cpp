@@ -8,6 +8,7 @@
 #include "gui/app/TForm1.h"
 #include "gui/app/dialogs.h"
 #include "gui/app/startup.h"
+#include "support/gui/admin_login.h"
 
 #include <QApplication>
 #include <QDir>
@@ -89,6 +90,7 @@ void BM_startup_to_shown_window(benchmark::State &state)
         StartupOptions o;
         o.working_directory = data_dir()->path();
         o.instance_name = QStringLiteral("bench-startup");
+        o.arguments = admin_login_arguments();
         Startup s(dialogs, platform, clock, o);
         TForm1 *w = s.create_main_window();
         w->show();

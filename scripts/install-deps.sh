@@ -7,7 +7,9 @@ PACKAGES=(
   # build
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-serialport-dev libgl-dev
-  libbenchmark-dev clang-format
+  libbenchmark-dev clang-format libzip-dev zlib1g-dev
+  # the benchmark baseline of the data archive
+  zip
   # printing through CUPS, with a PDF queue when no printer is installed
   cups cups-client cups-bsd cups-ipp-utils printer-driver-cups-pdf poppler-utils
   # serial peers for tests, a display for the program, fonts for documents

@@ -55,6 +55,8 @@ void TestDialogs::masked_prompt()
     TFinput dialog;
     dialog.prepare("Hasło", "Podaj hasło:", "", true);
     QCOMPARE(dialog.findChild<QLineEdit *>("Etext")->echoMode(), QLineEdit::Password);
+    dialog.findChild<QLineEdit *>("Etext")->setText("Tajne");
+    QCOMPARE(dialog.findChild<QLineEdit *>("Etext")->displayText(), QStringLiteral("*****"));
     dialog.prepare("Tara", "Podaj:", "", false);
     QCOMPARE(dialog.findChild<QLineEdit *>("Etext")->echoMode(), QLineEdit::Normal);
 }

@@ -10,6 +10,7 @@
 #include "gui/masterdata/TFmaterial.h"
 #include "gui/masterdata/TFmaterial_edit.h"
 #include "gui/reports/TFreport.h"
+#include "support/gui/admin_login.h"
 
 #include "support/core/report_data.h"
 #include "support/gui/master_fixture.h"
@@ -54,6 +55,7 @@ void TestMainMasterWindows::init()
     StartupOptions o;
     o.working_directory = st_->working_directory();
     o.instance_name = QUuid::createUuid().toString();
+    o.arguments = admin_login_arguments();
     startup_ = std::make_unique<Startup>(dialogs_, test_platform(), clock_, o);
     w_ = startup_->create_main_window();
     QVERIFY(w_);

@@ -10,6 +10,7 @@
 #include "gui/weighing/TFwazenie.h"
 #include "gui/weighing/capture_controls.h"
 #include "support/core/scratch_station.h"
+#include "support/gui/admin_login.h"
 #include "support/gui/scripted_dialogs.h"
 #include "support/gui/test_platform.h"
 
@@ -77,6 +78,7 @@ void TestMainWindow::init()
     StartupOptions o;
     o.working_directory = st_->working_directory();
     o.instance_name = QUuid::createUuid().toString();
+    o.arguments = admin_login_arguments();
     startup_ = std::make_unique<Startup>(dialogs_, test_platform(), clock_, o);
     w_ = startup_->create_main_window();
     QVERIFY(w_);

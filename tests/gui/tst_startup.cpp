@@ -3,6 +3,7 @@
 #include "gui/app/startup.h"
 #include "gui/app/status_panel.h"
 #include "support/core/scratch_station.h"
+#include "support/gui/admin_login.h"
 #include "support/gui/scripted_dialogs.h"
 #include "support/gui/test_platform.h"
 
@@ -20,6 +21,7 @@ StartupOptions options_in(const QString &dir)
     StartupOptions o;
     o.working_directory = dir;
     o.instance_name = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    o.arguments = admin_login_arguments();
     return o;
 }
 
@@ -156,6 +158,8 @@ void TestStartup::start_up_writes_nothing()
 {
     ScratchStation st;
     st.put("konfig.ini", "Numer_portu=2\r\n");
+    // Only a first start creates the operator file.
+    st.put("operator.txt", operator_file_bytes({{kAdministrator, kDefaultAdministratorPassword}}));
     const QStringList before = QDir(st.data_dir()).entryList(QDir::Files | QDir::Hidden);
     ScriptedDialogs dialogs;
     Startup s(dialogs, test_platform({"PDF"}, 1 << 30), clock_, options_in(st.working_directory()));

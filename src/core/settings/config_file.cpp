@@ -326,6 +326,37 @@ Result config_save(const Settings &settings, const QString &path)
     return written;
 }
 
+namespace {
+template <std::size_t N> QList<int> as_list(const int (&values)[N])
+{
+    return QList<int>(std::begin(values), std::end(values));
+}
+} // namespace
+
+const QList<int> &serial_rates()
+{
+    static const QList<int> list = as_list(kRates);
+    return list;
+}
+
+const QList<int> &open_list_font_sizes()
+{
+    static const QList<int> list = as_list(kFontsOpen);
+    return list;
+}
+
+const QList<int> &finished_list_font_sizes()
+{
+    static const QList<int> list = as_list(kFontsFinished);
+    return list;
+}
+
+const QList<int> &observed_list_font_sizes()
+{
+    static const QList<int> list = as_list(kFontsObserved);
+    return list;
+}
+
 QString config_save_error_text(const QString &path)
 {
     const QChar cr = QLatin1Char('\r');

@@ -22,5 +22,12 @@ Result config_save(const Settings &settings, const QString &path);
 // The lines config_save writes.
 QStringList config_lines(const Settings &settings);
 
+// The thirteen serial rates a rate key accepts, ascending.
+const QList<int> &serial_rates();
+// The font sizes the three list font keys accept, ascending.
+const QList<int> &open_list_font_sizes();
+const QList<int> &finished_list_font_sizes();
+const QList<int> &observed_list_font_sizes();
+
 // The message shown when konfig.ini cannot be written.
 QString config_save_error_text(const QString &path);

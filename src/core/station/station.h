@@ -2,6 +2,7 @@
 
 #include "core/settings/messages.h"
 #include "core/settings/net_settings.h"
+#include "core/settings/operator_file.h"
 #include "core/settings/settings.h"
 #include "core/station/clock.h"
 #include "core/store/data_folder.h"
@@ -23,6 +24,9 @@ struct Station
     MessageTable messages;
     NetSettings net;
     QString operator_name;
+    // On until the first login of the run has checked a password; a later
+    // change of operator from the settings window asks for none.
+    bool password_required = true;
     DocCounter document_counter; // the number the next new document carries
     double memorised_mass = 0;   // BBweight_memo's sum, kept for the run
     // Whether the shared data folder answers; fed by the shared-folder
@@ -32,6 +36,3 @@ struct Station
 
     QString reports_dir() const { return working_directory + QStringLiteral("/raporty/"); }
 };
-
-// The administrator's built-in name, which keeps every right.
-inline const QString kAdministrator = QStringLiteral("ADMINISTRATOR");

@@ -131,6 +131,12 @@ Result read_raw_lines(const QString &path, QList<QByteArray> *lines)
     return Result::done(int(lines->size()));
 }
 
+Result read_file_bytes(const QString &path, QByteArray *content)
+{
+    content->clear();
+    return read_all(path, content);
+}
+
 Result append_lines(const QString &path, const QStringList &lines)
 {
     const QByteArray bytes = encoded_lines(lines);

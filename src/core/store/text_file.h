@@ -20,6 +20,8 @@
 // cannot be read; `affected` is the number of lines.
 Result read_lines(const QString &path, QStringList *lines);
 Result read_raw_lines(const QString &path, QList<QByteArray> *lines);
+// The whole content as it is, for the files that are not text (operator.txt).
+Result read_file_bytes(const QString &path, QByteArray *content);
 QList<QByteArray> split_raw_lines(const QByteArray &content);
 // Hands every line's Windows-1250 bytes (without the line end) and its
 // number from 1 to `on_line` until it returns false, without a copy of each

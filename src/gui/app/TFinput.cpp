@@ -2,9 +2,32 @@
 
 #include "ui_TFinput.h"
 
+#include <QProxyStyle>
+
+namespace {
+
+// A hidden text shows one "*" per character, whatever the desktop style's
+// own password character is.
+class StarPasswordStyle : public QProxyStyle
+{
+public:
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                  QStyleHintReturn *data) const override
+    {
+        if (hint == SH_LineEdit_PasswordCharacter)
+            return '*';
+        return QProxyStyle::styleHint(hint, option, widget, data);
+    }
+};
+
+} // namespace
+
 TFinput::TFinput(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::TFinput>())
 {
     ui->setupUi(this);
+    auto *stars = new StarPasswordStyle;
+    stars->setParent(this);
+    ui->Etext->setStyle(stars);
 }
 
 TFinput::~TFinput() = default;

@@ -5,7 +5,9 @@
 #include "core/app/network_watch.h"
 #include "core/app/open_weighings_table.h"
 #include "core/app/startup_checks.h"
+#include "core/operations/apply_settings.h"
 #include "core/scale/scale.h"
+#include "core/settings/operator_rights.h"
 #include "core/station/station.h"
 #include "gui/app/dialogs.h"
 #include "gui/app/folder_check.h"
@@ -21,11 +23,14 @@
 #include "gui/print/TFprint_preview.h"
 #include "gui/print/line_printer.h"
 #include "gui/print/print_state.h"
+#include "gui/print/ticket_print.h"
 #include "gui/reports/TFreport.h"
 #include "gui/scale/IndicatorSelector.h"
 #include "gui/scale/PortLogPanel.h"
 #include "gui/scale/SimulationPanel.h"
 #include "gui/scale/WeightDisplay.h"
+#include "gui/settings/TFlogin.h"
+#include "gui/settings/TFparams.h"
 #include "gui/weighing/TFwazenie.h"
 #include "gui/weighing/capture_controls.h"
 
@@ -33,7 +38,6 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QScreen>
-#include <QShortcut>
 #include <QStatusBar>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -72,6 +76,43 @@ TForm1::TForm1(Station &station, Dialogs &dialogs, const Platform &platform, QWi
     }
     connect_actions();
     build_master_windows();
+    build_settings_windows();
+}
+
+void TForm1::build_settings_windows()
+{
+    login_ = new TFlogin(station_, dialogs_, this);
+    params_ = new TFparams(station_, dialogs_, platform_, this);
+    params_->set_hooks({[this] { login_->manage(); },
+                        [this] {
+                            print_test_ticket(station_, dialogs_, params_, *print_state_,
+                                              scale_->ticket_printer_port().open_device());
+                        }});
+    connect(ui->BBparams, &QAbstractButton::clicked, this, &TForm1::open_settings);
+}
+
+void TForm1::open_settings()
+{
+    if (!params_->run())
+        return;
+    SettingsApplySteps steps;
+    steps.close_ports = [this] { scale_->close_all_ports(); };
+    steps.show_ticket_printer = [this] {
+        status_panel(5)->show_text(station_.settings.Nazwa_drukarki_term);
+    };
+    steps.release_picked_weighing = [this] { capture_controls_->unpick(); };
+    steps.refresh_main_window = [this] {
+        lists_->refill_finished_list();
+        apply_main_window_settings();
+        scale_->open_ports();
+    };
+    const SettingsApplied applied =
+        apply_settings(station_, params_->taken(), params_->changed_next_document(), steps);
+    set_technical_mode(params_->technical_mode());
+    for (const Result *r : {&applied.counter, &applied.config}) {
+        if (r->failed())
+            dialogs_.error(this, station_.messages.text(r->error));
+    }
 }
 
 void TForm1::build_master_windows()
@@ -115,13 +156,17 @@ void TForm1::build_master_windows()
 
 void TForm1::apply_operator_rights()
 {
-    // The rights are those of the logged-in operator; until someone has
-    // logged in there is nobody to restrict.
-    if (station_.operator_name.isEmpty())
-        return;
-    const bool admin = station_.operator_name == kAdministrator;
-    clients_->set_edit_allowed(admin || !station_.settings.Tylko_admin_edytuje_klientow);
-    materials_->set_edit_allowed(admin || !station_.settings.Tylko_admin_edytuje_materialy);
+    const OperatorRights rights = operator_rights(station_.operator_name, station_.settings);
+    ui->BBparams->setEnabled(rights.open_settings);
+    ui->SBdel_site->setVisible(rights.delete_open);
+    ui->SBdel_last->setVisible(rights.delete_finished);
+    // Only hidden here: whether the edit of a finished weighing is offered
+    // at all is the window's own business.
+    if (!rights.edit_finished)
+        ui->SBedit_last->hide();
+    clients_->set_edit_allowed(rights.edit_clients);
+    materials_->set_edit_allowed(rights.edit_materials);
+    wazenie_->set_mass_change_allowed(rights.change_mass);
 }
 
 void TForm1::build_live_weight()
@@ -164,10 +209,6 @@ void TForm1::build_live_weight()
             return dialogs_.save_file(this, caption, file, filter);
         },
         [this](const QString &text) { dialogs_.error(this, text); });
-    // Technical mode, until the settings window offers its check box.
-    auto *technical = new QShortcut(QKeySequence(QStringLiteral("Ctrl+Alt+T")), this);
-    connect(technical, &QShortcut::activated, this,
-            [this] { set_technical_mode(ui->Pa_rs_log->isHidden()); });
 
     connect(scale_, &Scale::indicator_status_changed, this,
             [this](Indicator indicator, const QString &text) {
@@ -293,7 +334,10 @@ bool TForm1::activate()
         dialogs_.error(this, station_.messages.text("M_FMAIN_NO_SPACE_ON_DISK"));
         return false;
     }
-    // Login joins here.
+    const bool logged_in = login_->login(command_line_);
+    command_line_ = {}; // the password is not kept for the run
+    if (!logged_in)
+        return false;
     status_panel(9)->show_text(station_.operator_name);
     apply_operator_rights();
     TimerComPort->start();

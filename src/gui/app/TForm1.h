@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/app/command_line_login.h"
+
 #include <QLabel>
 #include <QMainWindow>
 
@@ -21,6 +23,8 @@ class TFclient;
 class TFmaterial;
 class TFreport;
 class TFwazenie;
+class TFlogin;
+class TFparams;
 class MainWindowActions;
 class WeightDisplay;
 class CaptureControls;
@@ -48,8 +52,14 @@ public:
 
     // Applies the display settings to the window.
     void apply_main_window_settings();
-    // What the logged-in operator may change in the master data windows.
+    // What the logged-in operator may do: the settings button, the delete
+    // and edit buttons of the lists, the master data windows and the
+    // weighing document (operator_rights).
     void apply_operator_rights();
+    // The program's two arguments, for the login of the first activation.
+    void set_command_line_login(const CommandLineLogin &login) { command_line_ = login; }
+    // BBparams: the settings window and, on OK, its values applied.
+    void open_settings();
 
     // Status bar panels 0 to 9 (label, value, label, value ...).
     StatusPanel *status_panel(int index) const { return panels_[size_t(index)]; }
@@ -66,7 +76,11 @@ public:
     TFmaterial &materials() const { return *materials_; }
     TFcars &cars() const { return *cars_; }
     TFreport &report() const { return *report_; }
-    // Technical mode shows the port log panel; it lasts for this run.
+    TFlogin &login_window() const { return *login_; }
+    TFparams &settings_window() const { return *params_; }
+    // Technical mode shows the port log panel; it lasts for this run and is
+    // switched from the settings window only: its frame input feeds the
+    // weight, which is no tool for every operator.
     void set_technical_mode(bool on);
     // True while the shared data folder cannot be reached; operations on
     // shared data refuse then.
@@ -86,6 +100,7 @@ private:
     void build_live_weight();
     void connect_actions();
     void build_master_windows();
+    void build_settings_windows();
     void apply_resize_rules();
 
     std::unique_ptr<Ui::TForm1> ui;
@@ -109,6 +124,9 @@ private:
     TFmaterial *materials_ = nullptr;
     TFcars *cars_ = nullptr;
     TFreport *report_ = nullptr;
+    TFlogin *login_ = nullptr;
+    TFparams *params_ = nullptr;
+    CommandLineLogin command_line_;
     MainWindowActions *actions_ = nullptr;
     QTimer *TimerComPort = nullptr;
     QTimer *Tread_curr_weight_from_file = nullptr;

@@ -1,5 +1,6 @@
 #include "gui/app/startup.h"
 
+#include "core/app/command_line_login.h"
 #include "core/app/startup_checks.h"
 #include "core/operations/operations.h"
 #include "core/store/texts.h"
@@ -44,6 +45,8 @@ TForm1 *Startup::create_main_window()
         dialogs_.error(nullptr, station_.messages.text(tidy.error));
     // The document counter, the lists and the indicator query cycle join here.
     window_ = std::make_unique<TForm1>(station_, dialogs_, platform_);
+    window_->set_command_line_login(
+        command_line_login(options_.arguments, options_.password_input));
     return window_.get();
 }
 
@@ -60,6 +63,7 @@ int run_waga(const QStringList &arguments)
     SystemClock clock;
     StartupOptions options;
     options.arguments = arguments;
+    options.password_input = stdin;
     // Lets an installer run two independent copies on one machine (and the
     // tests run beside a working station).
     const QString marker = qEnvironmentVariable("WAGA_INSTANCE_MARKER");

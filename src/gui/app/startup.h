@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdio>
 #include <memory>
 
 class Dialogs;
@@ -17,6 +18,8 @@ struct StartupOptions
     QString working_directory;                              // the current directory
     QString instance_name = InstanceMarker::default_name(); // the marker's name
     QStringList arguments;                                  // without the program name
+    // Where a password given as "-" is read from; none in tests that do not say.
+    std::FILE *password_input = nullptr;
 };
 
 // Creates the station and its main window in the order start-up requires,

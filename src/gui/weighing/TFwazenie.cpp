@@ -127,6 +127,11 @@ TFwazenie::TFwazenie(Station &station, Dialogs &dialogs, QWidget *parent)
 
 TFwazenie::~TFwazenie() = default;
 
+void TFwazenie::set_mass_change_allowed(bool allowed)
+{
+    ui->BBchange_weight->setEnabled(allowed);
+}
+
 QString TFwazenie::mass(double v) const
 {
     return mass_text(v, station_.settings.Ilosc_miejsc_dziesietnych, kMassDigits);

@@ -32,6 +32,8 @@ public:
 
     // The printouts, from the main window.
     void set_hooks(StoreHooks hooks) { hooks_ = std::move(hooks); }
+    // "Zmień masę i czas", as the operator's rights allow.
+    void set_mass_change_allowed(bool allowed);
     // The windows the "Wybierz" buttons pick clients, carriers and materials from.
     void set_pickers(TFclient *clients, TFmaterial *materials);
 

@@ -1,0 +1,47 @@
+#include "core/operations/apply_settings.h"
+
+#include "core/settings/config_file.h"
+#include "core/store/data_operation.h"
+#include "core/weighing/doc_counter.h"
+
+namespace {
+
+void run(const std::function<void()> &step)
+{
+    if (step)
+        step();
+}
+
+} // namespace
+
+Result set_next_document_number(Station &station, int next)
+{
+    DataOperation op(station.data.dir, QStringLiteral("numer następnego dokumentu"));
+    if (!op.ready())
+        return Result::failed(op.error());
+    DocCounter counter;
+    counter.next = next;
+    if (Result saved = doc_counter_save(counter, station.data.nast_dok(), station.clock->now());
+        !saved.ok())
+        return saved;
+    if (Result committed = op.commit(); !committed.ok())
+        return committed;
+    station.document_counter = counter;
+    return Result::done(1);
+}
+
+SettingsApplied apply_settings(Station &station, const Settings &taken,
+                               std::optional<int> changed_next_document,
+                               const SettingsApplySteps &steps)
+{
+    run(steps.close_ports);
+    station.settings = taken;
+    run(steps.show_ticket_printer);
+    run(steps.release_picked_weighing);
+    run(steps.refresh_main_window);
+    SettingsApplied applied;
+    if (changed_next_document)
+        applied.counter = set_next_document_number(station, *changed_next_document);
+    applied.config = config_save(station.settings, station.data.konfig());
+    return applied;
+}

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "core/settings/messages.h"
+#include "core/store/data_folder.h"
+#include "core/store/result.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+// The operators of the station and their passwords, kept in `operator.txt`:
+// fixed 128-byte records, a name record and a password record per operator.
+// A record holds 32 little-endian signed 32-bit entries: entry p (from 1)
+// is the Windows-1250 code of character p XOR character (p mod 13) of
+// kOperatorFileKey, and the entries after the text hold -1. The key only
+// keeps the names and passwords from being read in a text editor; it is
+// not protection against anyone who can read the program.
+
+// The administrator's built-in name, which keeps every right. Compared
+// exactly: "administrator" is an ordinary operator.
+inline const QString kAdministrator = QStringLiteral("ADMINISTRATOR");
+
+// Fixed for every installation: files written by one station are read by
+// all others.
+inline constexpr char kOperatorFileKey[] = "wG4%tN8;qR2@j";
+// The administrator's password of a new operator file (README, for installers).
+inline constexpr char kDefaultAdministratorPassword[] = "351";
+
+struct OperatorAccount
+{
+    QString name;
+    QString password;
+    bool operator==(const OperatorAccount &) const = default;
+};
+using OperatorList = QList<OperatorAccount>;
+
+// Names and passwords are cut to this many characters.
+constexpr int kOperatorTextLength = 32;
+constexpr int kOperatorRecordSize = 4 * kOperatorTextLength;
+
+// The record of one text and the file of a list, in list order.
+QByteArray operator_record(const QString &text);
+QByteArray operator_file_bytes(const OperatorList &operators);
+
+// Reads the file's content; Failed, naming the file, when it is damaged (a
+// length that is not whole record pairs, an entry outside 0 to 255, no
+// operator at all), so that a damaged file is never taken for an empty
+// list nobody can log in with. The list comes sorted by name.
+Result parse_operator_file(const QString &path, const QByteArray &bytes, OperatorList *operators);
+
+// The list as the file holds it now. A missing file is created (inside the
+// data-folder lock) with the administrator and the default password; a file
+// that cannot be created fails with the creation message.
+Result operators_load(const DataFolder &data, OperatorList *operators);
+
+// The changes of the operators window. Each reads the file afresh under the
+// data-folder lock, checks there what it needs, and writes the whole file
+// back, so two stations changing operators at once lose neither change.
+// `operators` gets the list as it now stands, whatever the outcome. A
+// refusal (blank name, a name taken, a blank password, the administrator)
+// fails with the message-table key of its message; nothing is written then.
+// Names and passwords are cut to 32 characters first.
+Result operator_add(const DataFolder &data, const MessageTable &messages, const QString &name,
+                    const QString &password, OperatorList *operators);
+// Gone when no operator of that exact name is left.
+Result operator_remove(const DataFolder &data, const MessageTable &messages, const QString &name,
+                       OperatorList *operators);
+Result operator_set_password(const DataFolder &data, const MessageTable &messages,
+                             const QString &name, const QString &password, OperatorList *operators);
+
+// The operator of this name, compared without regard to case; -1 when none.
+int find_operator(const OperatorList &operators, const QString &name);
+// Whether a typed name or password is nothing but blanks.
+bool is_blank(const QString &text);

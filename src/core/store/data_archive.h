@@ -1,0 +1,23 @@
+#pragma once
+
+#include "core/store/result.h"
+
+#include <QString>
+
+#include <functional>
+
+// Packs every .txt file of the data folder into one zip archive, entries
+// named "dane/<file>" with their modification times, as an archive of the
+// folder made from the working directory would hold them.
+//
+// The files are read under the data-folder lock (after an operation another
+// station left unfinished has been undone), so the archive shows the folder
+// between two changes, never in the middle of one; they are packed after
+// the lock is given back. The archive is written under a scratch name in
+// the target folder, synced, and renamed to `archive_path` only when
+// complete: a full or read-only target leaves nothing under that name.
+//
+// `progress` is called with 0 to 100 while the files are packed.
+// Failed carries the system's or the zip library's words in its detail.
+Result archive_data_folder(const QString &data_dir, const QString &archive_path,
+                           const std::function<void(int percent)> &progress = {});

@@ -1,0 +1,268 @@
+// The login of the first activation (the window and the program's two
+// arguments), the management of operators, and the rights the main window
+// gives the operator who logged in.
+#include "core/settings/operator_file.h"
+#include "gui/app/TForm1.h"
+#include "gui/app/startup.h"
+#include "gui/app/status_panel.h"
+#include "gui/masterdata/TFclient.h"
+#include "gui/masterdata/TFmaterial.h"
+#include "gui/settings/TFlogin.h"
+#include "gui/weighing/TFwazenie.h"
+#include "support/gui/master_fixture.h"
+
+#include <QPushButton>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QUuid>
+
+#include <cstdio>
+
+namespace {
+
+const OperatorList kOperators = {{kAdministrator, "351"}, {"Kasia", "Tajne"}};
+
+// A FILE that reads `text`, as standard input would.
+struct Input
+{
+    explicit Input(const QByteArray &text) : file(std::tmpfile())
+    {
+        std::fwrite(text.constData(), 1, size_t(text.size()), file);
+        std::rewind(file);
+    }
+    ~Input() { std::fclose(file); }
+    std::FILE *file;
+};
+
+} // namespace
+
+class TestLoginWindow : public QObject
+{
+    Q_OBJECT
+private slots:
+    void login_data();
+    void login();
+    void damaged_operator_file_ends_the_program();
+    void manage_operators();
+    void rights_data();
+    void rights();
+
+private:
+    TForm1 *start(const QStringList &arguments, std::FILE *input = nullptr);
+
+    std::unique_ptr<ScratchStation> st_;
+    ScriptedDialogs dialogs_;
+    FixedClock clock_{make_datetime(2026, 12, 12, 8, 0, 0)};
+    std::unique_ptr<Startup> startup_;
+};
+
+TForm1 *TestLoginWindow::start(const QStringList &arguments, std::FILE *input)
+{
+    startup_.reset();
+    st_ = std::make_unique<ScratchStation>();
+    st_->put("operator.txt", operator_file_bytes(kOperators));
+    dialogs_.clear();
+    StartupOptions o;
+    o.working_directory = st_->working_directory();
+    o.instance_name = QUuid::createUuid().toString();
+    o.arguments = arguments;
+    o.password_input = input;
+    startup_ = std::make_unique<Startup>(dialogs_, test_platform(), clock_, o);
+    TForm1 *w = startup_->create_main_window();
+    if (w)
+        w->show();
+    return w;
+}
+
+void TestLoginWindow::login_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("input");
+    // What the operator does in the window, when it shows: "row N", "password
+    // X" (queued for the next prompt), "ok", "cancel". Empty: it must not show.
+    QTest::addColumn<QStringList>("actions");
+    QTest::addColumn<bool>("logged_in");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("errors");
+    const QStringList none;
+    QTest::newRow("typed password")
+        << none << QByteArray() << QStringList{"row 1", "password Tajne", "ok"} << true << "Kasia"
+        << none;
+    QTest::newRow("wrong case, then right")
+        << none << QByteArray()
+        << QStringList{"row 1", "password tajne", "ok", "password Tajne", "ok"} << true << "Kasia"
+        << QStringList{"Błędne hasło!"};
+    QTest::newRow("password prompt cancelled, then cancel")
+        << none << QByteArray() << QStringList{"row 1", "password", "ok", "cancel"} << false << ""
+        << none;
+    QTest::newRow("cancel") << none << QByteArray() << QStringList{"cancel"} << false << "" << none;
+    QTest::newRow("command line") << QStringList{"Kasia", "Tajne"} << QByteArray() << none << true
+                                  << "Kasia" << none;
+    QTest::newRow("command line, name in small letters")
+        << QStringList{"kasia", "Tajne"} << QByteArray() << none << true << "kasia" << none;
+    QTest::newRow("command line, wrong password")
+        << QStringList{"Kasia", "tajne"} << QByteArray()
+        << QStringList{"row 1", "password Tajne", "ok"} << true << "Kasia"
+        << QStringList{"Błędne hasło!"};
+    QTest::newRow("command line, unknown user")
+        << QStringList{"Zenek", "Tajne"} << QByteArray()
+        << QStringList{"row 0", "password 351", "ok"} << true << kAdministrator
+        << QStringList{"Błędny użytkownik: Zenek"};
+    QTest::newRow("password from standard input")
+        << QStringList{"Kasia", "-"} << QByteArray("Tajne\n") << none << true << "Kasia" << none;
+    QTest::newRow("wrong password from standard input")
+        << QStringList{"Kasia", "-"} << QByteArray("Tajne2\n") << QStringList{"cancel"} << false
+        << "" << QStringList{"Błędne hasło!"};
+}
+
+void TestLoginWindow::login()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, input);
+    QFETCH(QStringList, actions);
+    QFETCH(bool, logged_in);
+    QFETCH(QString, name);
+    QFETCH(QStringList, errors);
+    Input in(input);
+    TForm1 *w = start(arguments, in.file);
+    QVERIFY(w);
+    bool shown = false;
+    if (!actions.isEmpty()) {
+        when_shown<TFlogin>([&](TFlogin *login) {
+            shown = true;
+            QCOMPARE(login->mode(), TFlogin::Mode::Login);
+            QVERIFY(!child<QWidget>(login, "Ptools")->isVisibleTo(login));
+            QCOMPARE(login->selected_row(), 0); // the first operator, every time
+            for (const QString &a : actions) {
+                if (a.startsWith("row "))
+                    login->select_row(a.mid(4).toInt());
+                else if (a == "password")
+                    dialogs_.cancel_input();
+                else if (a.startsWith("password "))
+                    dialogs_.answer_input(a.mid(9));
+                else if (a == "ok")
+                    child<QPushButton>(login, "BBok")->click();
+                else if (a == "cancel")
+                    child<QPushButton>(login, "BBcancel")->click();
+            }
+        });
+    }
+    QCOMPARE(w->activate(), logged_in);
+    QCOMPARE(shown, !actions.isEmpty());
+    QCOMPARE(dialogs_.errors(), errors);
+    QVERIFY(dialogs_.all_answers_used());
+    QCOMPARE(startup_->station().operator_name, name);
+    if (logged_in)
+        QCOMPARE(w->status_panel(9)->text(), name);
+    // A password is never shown, nor written to the journal with an error.
+    for (const QString &text : dialogs_.texts()) {
+        for (const char *secret : {"Tajne", "tajne", "351"})
+            QVERIFY2(!text.contains(secret), qPrintable(text));
+    }
+}
+
+void TestLoginWindow::damaged_operator_file_ends_the_program()
+{
+    TForm1 *w = start({kAdministrator, "351"});
+    QVERIFY(w);
+    const QByteArray damaged = operator_file_bytes(kOperators).left(384);
+    st_->put("operator.txt", damaged);
+    QVERIFY(!w->activate());
+    QCOMPARE(dialogs_.errors().size(), 1);
+    QVERIFY2(dialogs_.errors()[0].contains(st_->data_file("operator.txt")),
+             qPrintable(dialogs_.errors()[0]));
+    QCOMPARE(st_->get("operator.txt"), damaged);
+}
+
+void TestLoginWindow::manage_operators()
+{
+    TForm1 *w = start({kAdministrator, "351"});
+    QVERIFY(w && w->activate());
+    when_shown<TFlogin>([this](TFlogin *login) {
+        QCOMPARE(login->mode(), TFlogin::Mode::Manage);
+        QVERIFY(child<QWidget>(login, "Ptools")->isVisibleTo(login));
+        QVERIFY(!child<QWidget>(login, "BBok")->isVisibleTo(login));
+        auto *list = child<QTreeWidget>(login, "LVuser");
+        auto names = [list] {
+            QStringList out;
+            for (int i = 0; i < list->topLevelItemCount(); ++i)
+                out << list->topLevelItem(i)->text(0);
+            return out;
+        };
+        // A name taken without regard to case is refused before a password is asked.
+        dialogs_.answer_input("kasia");
+        child<QToolButton>(login, "SBadd_user")->click();
+        dialogs_.answer_input("Ewa");
+        dialogs_.answer_input("e-haslo");
+        child<QToolButton>(login, "SBadd_user")->click();
+        QCOMPARE(names(), (QStringList{kAdministrator, "Ewa", "Kasia"}));
+        QCOMPARE(login->selected_row(), 1);
+
+        // Double click manages, it does not log in.
+        emit list->itemDoubleClicked(list->topLevelItem(1), 0);
+        QVERIFY(login->isVisible());
+
+        dialogs_.answer(Dialogs::Answer::Yes);
+        QTest::keyClick(list, Qt::Key_Delete);
+        QCOMPARE(names(), (QStringList{kAdministrator, "Kasia"}));
+        QCOMPARE(login->selected_row(), 1);
+
+        login->select_row(0);
+        dialogs_.answer(Dialogs::Answer::Yes);
+        child<QToolButton>(login, "SBdel_user")->click();
+        dialogs_.answer_input("Nowe");
+        child<QToolButton>(login, "SBchange_password")->click();
+        child<QPushButton>(login, "BBclose")->click();
+    });
+    w->login_window().manage();
+    QCOMPARE(dialogs_.errors(),
+             (QStringList{"Operator już istnieje!", "Administrator nie może być usunięty!"}));
+    QVERIFY(dialogs_.texts().contains("Czy napewno usunąć operatora: \"Ewa\"?"));
+    QVERIFY(dialogs_.all_answers_used());
+    QCOMPARE(st_->get("operator.txt"),
+             operator_file_bytes({{kAdministrator, "Nowe"}, {"Kasia", "Tajne"}}));
+    QCOMPARE(w->login_window().mode(), TFlogin::Mode::Login);
+}
+
+void TestLoginWindow::rights_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("flags");
+    QTest::newRow("operator, all six on") << "Kasia" << true;
+    QTest::newRow("operator, all six off") << "Kasia" << false;
+    QTest::newRow("administrator, all six on") << kAdministrator << true;
+}
+
+void TestLoginWindow::rights()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, flags);
+    TForm1 *w = start({name, name == kAdministrator ? "351" : "Tajne"});
+    QVERIFY(w);
+    Settings &s = startup_->station().settings;
+    s.Tylko_admin_usuwa_wazenia_poczatkowe = flags;
+    s.Tylko_admin_usuwa_wazenia_zakonczone = flags;
+    s.Tylko_admin_edytuje_wazenia_zakonczone = flags;
+    s.Tylko_admin_edytuje_klientow = flags;
+    s.Tylko_admin_edytuje_materialy = flags;
+    s.Tylko_admin_edytuje_mase = flags;
+    // The edit of a finished weighing as a window that offers it has it.
+    child<QWidget>(w, "SBedit_last")->show();
+    QVERIFY(w->activate());
+
+    const bool admin = name == kAdministrator;
+    const bool allowed = admin || !flags;
+    QCOMPARE(child<QWidget>(w, "BBparams")->isEnabled(), admin);
+    for (const char *b : {"SBdel_site", "SBdel_last", "SBedit_last"})
+        QVERIFY2(child<QWidget>(w, b)->isVisibleTo(w) == allowed, b);
+    for (QWidget *window :
+         {static_cast<QWidget *>(&w->clients()), static_cast<QWidget *>(&w->materials())}) {
+        for (const char *b : {"BBedit", "BBdelete"})
+            QVERIFY2(child<QWidget>(window, b)->isEnabled() == allowed, b);
+        QVERIFY(child<QWidget>(window, "BBadd")->isEnabled());
+    }
+    QCOMPARE(child<QWidget>(&w->weighing_document(), "BBchange_weight")->isEnabled(), allowed);
+}
+
+QTEST_MAIN(TestLoginWindow)
+#include "tst_login_window.moc"

@@ -36,9 +36,6 @@ constexpr Message kMessages[] = {
     {"M_FMAIN_WEIGHT_CHANGED_ELSEWHERE",
      "Ważenie nr %1 (%2, %3) zostało zmienione na innym stanowisku, gdy ten dokument był "
      "otwarty. Nic nie zostało zapisane ani wydrukowane. Otwórz ważenie ponownie."},
-    {"M_FMAIN_WEIGHT_CHANGED_ELSEWHERE",
-     "Ważenie nr %1 (%2, %3) zostało zmienione na innym stanowisku, gdy ten dokument był "
-     "otwarty. Nic nie zostało zapisane ani wydrukowane. Otwórz ważenie ponownie."},
     {"M_FCLIENT_CLIENT_GONE",
      "Wskazany kontrahent nie występuje już w pliku z kontrahentami (mógł zostać zmieniony na "
      "innym stanowisku). Lista została odczytana ponownie."},

@@ -27,6 +27,18 @@ private slots:
                  QStringLiteral("Schreibfehler (2)!"));
     }
 
+    void every_key_once()
+    {
+        // A translation file lists the keys in this order; a key twice would
+        // be offered twice and translated once.
+        const QStringList keys = MessageTable::keys();
+        QStringList seen;
+        for (const QString &key : keys) {
+            QVERIFY2(!seen.contains(key), qPrintable(key));
+            seen << key;
+        }
+    }
+
     void a_line_keeps_its_place_and_unkeyed_text()
     {
         MessageTable table;

@@ -1,5 +1,6 @@
 // The settings window as the main window opens it: what it shows and
 // saves, its checks, the ports used twice, the archive, and what OK applies.
+#include "core/scale/scale.h"
 #include "core/settings/config_file.h"
 #include "core/settings/operator_file.h"
 #include "gui/app/TForm1.h"
@@ -7,6 +8,7 @@
 #include "gui/app/status_panel.h"
 #include "gui/settings/TFlogin.h"
 #include "gui/settings/TFparams.h"
+#include "gui/weighing/TFwazenie.h"
 #include "support/core/test_files.h"
 #include "support/gui/admin_login.h"
 #include "support/gui/master_fixture.h"
@@ -14,6 +16,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -108,6 +111,7 @@ private slots:
     void leaving_a_field_checks_it();
     void archive();
     void operators_and_test_print();
+    void settings_take_effect_in_a_weighing();
 
 private:
     TForm1 *start(const QByteArray &konfig = {});
@@ -386,4 +390,30 @@ void TestSettingsWindow::operators_and_test_print()
 }
 
 QTEST_MAIN(TestSettingsWindow)
+// What an installer does first: log in, set the decimals and the document
+// number, confirm, weigh, and find both in the weighing.
+void TestSettingsWindow::settings_take_effect_in_a_weighing()
+{
+    QVERIFY(start("Masa_w_Mg=0\r\n"));
+    when_shown<TFparams>([](TFparams *p) {
+        child<QComboBox>(p, "CBnum_of_frac")->setCurrentIndex(1); // one decimal
+        child<QLineEdit>(p, "Eweightdoc_format")->setText("WZ/%n%/%y%");
+        child<QPushButton>(p, "BBok")->click();
+    });
+    w_->open_settings();
+    QCOMPARE(dialogs_.texts(), QStringList());
+    QVERIFY(st_->get("konfig.ini").contains("Ilosc_miejsc_dziesietnych=1\r\n"));
+
+    LiveScale &live = w_->scale().live();
+    live.simulate_step(12345.6 - live.simulated_weight());
+    QCOMPARE(live.display_text(), QStringLiteral("12345.6"));
+    when_shown<TFwazenie>([](TFwazenie *d) {
+        child<QComboBox>(d, "CBregistry")->setEditText("PKA 100");
+        child<QPushButton>(d, "BBok")->click();
+    });
+    child<QPushButton>(w_, "BBweight1")->click();
+    QVERIFY2(st_->get("plac.txt").startsWith("PKA 100\tWZ/17/2026\t"), st_->get("plac.txt"));
+    QVERIFY2(st_->get("plac.txt").contains("\t12345.6\t"), st_->get("plac.txt"));
+}
+
 #include "tst_settings_window.moc"

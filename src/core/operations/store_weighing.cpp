@@ -1,6 +1,7 @@
 #include "core/operations/store_weighing.h"
 
 #include "core/masterdata/material_stock.h"
+#include "core/masterdata/word_lists.h"
 #include "core/operations/operations.h"
 #include "core/print/print_conditions.h"
 #include "core/store/data_operation.h"
@@ -172,6 +173,43 @@ w_record summary_of(const w_record &closing, const Entries &read, QList<w_record
     return sum;
 }
 
+// The open record after an intermediate weighing starts where the portion
+// ended, so that the next portion is measured from there; what belonged to
+// the portion alone (material, prices, values, deduction) is cleared.
+w_record open_after_portion(const w_record &portion, const QString &first_vat)
+{
+    w_record open = portion;
+    open.time_in = portion.time_out;
+    open.time_out = QDateTime();
+    open.weight_in = portion.weight_out;
+    open.weight_out = 0;
+    open.weight_net = open.weight_in;
+    open.material_code.clear();
+    open.material_name.clear();
+    open.price_net = w_record::kNone;
+    open.price_gross = w_record::kNone;
+    open.vat = first_vat;
+    open.total_price_net = open.total_vat = open.total_price_gross = 0;
+    open.weight_dirty = 0;
+    return open;
+}
+
+// A visit holds at most kMaxEntries portions, the closing one included, so
+// an intermediate weighing must leave a place for the final weighing.
+bool room_for_portion(WeighingMode mode, const w_record &portion, const Entries &read,
+                      QString *message)
+{
+    const int after = std::max(read.count, 0) + (mode == WeighingMode::Intermediate ? 2 : 1);
+    if (after <= kMaxEntries)
+        return true;
+    *message = fixed_text("Ważenie %1 (%2) ma już %3 pozycji, a ważenie może mieć najwyżej %4 "
+                          "(z ostatnią, ważenia końcowego). Nic nie zostało zapisane.")
+                   .arg(portion.weight_doc, portion.registry)
+                   .arg(read.count)
+                   .arg(kMaxEntries);
+    return false;
+}
+
 QString write_failed_text(const Station &station, const QString &path)
 {
     return station.messages.text("M_FWEIGHT_NOT_STORED").arg(path);
@@ -326,11 +364,6 @@ StoreResult store_weighing(Station &station, const WeighingForm &form, const Sto
     w_record &record = result.record;
     w_record closing = record;
 
-    if (mode == WeighingMode::Intermediate) {
-        result.message = station.messages.text("M_FWEIGHT_MIDDLE_NOT_AVAILABLE");
-        return result;
-    }
-
     if (!progress.record_stored) {
         StoreResult refused = check_mandatory(form, station);
         if (!refused.message.isEmpty())
@@ -339,7 +372,7 @@ StoreResult store_weighing(Station &station, const WeighingForm &form, const Sto
         // A final weighing whose open weighing another station finished or
         // removed is refused before anything is printed.
         Entries read;
-        if (mode == WeighingMode::Final) {
+        if (mode == WeighingMode::Final || mode == WeighingMode::Intermediate) {
             if (!still_as_loaded(station, form, &result))
                 return result;
             if (const Result entries =
@@ -349,7 +382,9 @@ StoreResult store_weighing(Station &station, const WeighingForm &form, const Sto
                 result.message = station.messages.text(entries.error);
                 return result;
             }
-            if (read.count > 0)
+            if (!room_for_portion(mode, record, read, &result.message))
+                return result;
+            if (mode == WeighingMode::Final && read.count > 0)
                 record = summary_of(closing, read, &result.entries);
         }
         // A number to be printed is taken before the printout, in an
@@ -399,6 +434,8 @@ StoreResult store_weighing(Station &station, const WeighingForm &form, const Sto
                 error = entries.error;
                 break;
             }
+            if (!room_for_portion(mode, closing, now, &result.message))
+                return result;
             if (now.count > 0)
                 record = summary_of(closing, now, &result.entries);
             else
@@ -451,8 +488,41 @@ StoreResult store_weighing(Station &station, const WeighingForm &form, const Sto
                 error = StoreError::of_file(month, write_failed_text(station, month));
             break;
         }
-        case WeighingMode::Intermediate:
+        case WeighingMode::Intermediate: {
+            // Under the lock again: another station may have finished the
+            // visit or added a portion since the check above.
+            if (!still_as_loaded(station, form, &result))
+                return result;
+            Entries now;
+            if (const Result entries =
+                    read_entries(station.data.plac(), record.weight_doc, record.registry, &now);
+                !entries.ok()) {
+                error = entries.error;
+                break;
+            }
+            if (!room_for_portion(mode, record, now, &result.message))
+                return result;
+            // The portion goes in before the open record moves on; both are
+            // staged in this operation, so neither is written without the other
+            // and a portion is never counted twice or lost.
+            if (const Result appended = append_record(record, station.data.plac_p(), decimals);
+                !appended.ok()) {
+                error = appended.error;
+                break;
+            }
+            const Result replaced = replace_records(
+                station.data.plac(),
+                RecordKey{8, form.request.open_time_in, 2, form.request.open_weight_doc},
+                open_after_portion(record, vat_default(station.data.vat())), decimals);
+            if (!replaced.ok()) {
+                error = replaced.error;
+                break;
+            }
+            if (replaced.affected == 0)
+                return gone(result, station, form.request);
+            written = true;
             break;
+        }
         }
         if (!written) {
             if (number_here)
@@ -464,7 +534,8 @@ StoreResult store_weighing(Station &station, const WeighingForm &form, const Sto
         // stock line that cannot be read must not keep a weighing from
         // being stored, so it is left for the next OK.
         QString stock_message;
-        if (mode == WeighingMode::Final && !blank(closing.material_name)) {
+        if ((mode == WeighingMode::Final || mode == WeighingMode::Intermediate) &&
+            !blank(closing.material_name)) {
             const Result stock = material_stock_add(station.data.material(), closing.material_name,
                                                     closing_stock_change(form, closing), decimals);
             progress.stock_done = !stock.failed();

@@ -10,6 +10,7 @@
 #include "core/store/text_file.h"
 #include "core/store/texts.h"
 #include "core/weighing/doc_number.h"
+#include "core/weighing/mass_correction.h"
 #include "core/weighing/weighing_values.h"
 
 namespace {
@@ -470,6 +471,8 @@ StoreResult store_weighing(Station &station, const WeighingForm &form, const Sto
                 open ? form.request.open_time_in : form.request.finished_time_in;
             if (!still_as_loaded(station, form, &result))
                 return result;
+            w_record before;
+            const bool known = parse_record(find_record_line(path, doc, time_in), &before);
             const Result replaced =
                 replace_records(path, RecordKey{8, time_in, 2, doc}, record, decimals);
             if (!replaced.ok()) {
@@ -478,6 +481,21 @@ StoreResult store_weighing(Station &station, const WeighingForm &form, const Sto
             }
             if (replaced.affected == 0)
                 return gone(result, station, form.request);
+            // Masses corrected by hand change the stock with the record, in
+            // this operation: a cancelled document changes neither, so the
+            // stock always agrees with the stored weighing.
+            if (!open && known && !blank(record.material_name)) {
+                const double change = corrected_masses_stock_change(
+                    before.weight_in, before.weight_out, record.weight_in, record.weight_out);
+                if (change != 0) {
+                    if (const Result stock = material_stock_add(
+                            station.data.material(), record.material_name, change, decimals);
+                        stock.failed()) {
+                        error = stock.error;
+                        break;
+                    }
+                }
+            }
             written = true;
             break;
         }

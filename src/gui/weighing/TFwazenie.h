@@ -81,6 +81,11 @@ private:
     void fill_client_vehicles();
     void pick_transport();
     void pick_material();
+    void change_weight_and_time();         // BBchange_weight
+    void add_memorised_mass();             // BBchange_weight_memo
+    void change_finished_mass(bool first); // BBchange_weight_in, BBchange_weight_out
+    void set_correction_note();
+    void show_current_weight(bool type_again);
 
     std::unique_ptr<Ui::TFwazenie> ui;
     Station &station_;

@@ -61,7 +61,8 @@ StoreResult check_mandatory(const WeighingForm &f, const Station &station)
                                  : m.text("M_FWEIGHT_REG_NUM_CANT_BE_EMPTY");
         return refuse(text, StoreResult::Registry);
     }
-    if (s.Blad_gdy_brak_material) {
+    // The table names the materials of a split weighing.
+    if (s.Blad_gdy_brak_material && f.material_table.isEmpty()) {
         if (full && f.material_code.isEmpty())
             return refuse(m.text("M_FWEIGHT_MAT_CODE_CANT_BE_EMPTY"), StoreResult::MaterialCode);
         if (f.material_name.isEmpty())
@@ -74,6 +75,21 @@ StoreResult check_mandatory(const WeighingForm &f, const Station &station)
             return refuse(m.text("M_FWEIGHT_CLI_NAME_CANT_BE_EMPTY"), StoreResult::ClientName);
     }
     return r;
+}
+
+// A split weighing: the table must account for the whole net, and a
+// deduction could not be shared among its materials.
+QString check_table(const WeighingForm &f, int decimals)
+{
+    if (f.material_table.isEmpty())
+        return {};
+    double dirty = 0;
+    if (parse_number(f.weight_dirty, &dirty) && dirty != 0)
+        return fixed_text("Przy wyborze wielu materiałów nie można wprowadzać masy "
+                          "opakowania/zanieczyszczeń!");
+    if (f.weight_net != mass_text(table_sums(f.material_table).mass, decimals))
+        return fixed_text("Brakująca masa jest różna od zera! Popraw tabelę materiałów");
+    return {};
 }
 
 // The weighing is learned for later documents: the vehicle with its driver
@@ -209,6 +225,25 @@ bool room_for_portion(WeighingMode mode, const w_record &portion, const Entries 
                    .arg(read.count)
                    .arg(kMaxEntries);
     return false;
+}
+
+// A visit weighed in portions has its materials already; a table would
+// split the closing portion's net as if it were the whole visit's.
+bool table_fits_visit(const WeighingForm &form, const Entries &read, QString *message)
+{
+    if (form.material_table.isEmpty() || read.count <= 0)
+        return true;
+    *message = fixed_text("Ważenie z ważeniami pośrednimi nie może mieć tabeli materiałów.");
+    return false;
+}
+
+// The finished record of a weighing split among the materials of a table.
+w_record split_record(const w_record &closing, const QList<MaterialTableRow> &table,
+                      QList<w_record> *all)
+{
+    const w_record sum = table_summary(closing, table_sums(table));
+    *all = table_entries(sum, table);
+    return sum;
 }
 
 QString write_failed_text(const Station &station, const QString &path)
@@ -369,6 +404,11 @@ StoreResult store_weighing(Station &station, const WeighingForm &form, const Sto
         StoreResult refused = check_mandatory(form, station);
         if (!refused.message.isEmpty())
             return refused;
+        if (mode == WeighingMode::Final) {
+            result.message = check_table(form, decimals);
+            if (!result.message.isEmpty())
+                return result;
+        }
 
         // A final weighing whose open weighing another station finished or
         // removed is refused before anything is printed.
@@ -385,8 +425,12 @@ StoreResult store_weighing(Station &station, const WeighingForm &form, const Sto
             }
             if (!room_for_portion(mode, record, read, &result.message))
                 return result;
+            if (!table_fits_visit(form, read, &result.message))
+                return result;
             if (mode == WeighingMode::Final && read.count > 0)
                 record = summary_of(closing, read, &result.entries);
+            else if (mode == WeighingMode::Final && !form.material_table.isEmpty())
+                record = split_record(closing, form.material_table, &result.entries);
         }
         // A number to be printed is taken before the printout, in an
         // operation of its own; otherwise with everything else below.
@@ -437,8 +481,12 @@ StoreResult store_weighing(Station &station, const WeighingForm &form, const Sto
             }
             if (!room_for_portion(mode, closing, now, &result.message))
                 return result;
+            if (!table_fits_visit(form, now, &result.message))
+                return result;
             if (now.count > 0)
                 record = summary_of(closing, now, &result.entries);
+            else if (!form.material_table.isEmpty())
+                record = split_record(closing, form.material_table, &result.entries);
             else
                 result.entries.clear();
             const QString month = month_file_path(station.data, record.time_out);
@@ -552,8 +600,25 @@ StoreResult store_weighing(Station &station, const WeighingForm &form, const Sto
         // stock line that cannot be read must not keep a weighing from
         // being stored, so it is left for the next OK.
         QString stock_message;
-        if ((mode == WeighingMode::Final || mode == WeighingMode::Intermediate) &&
-            !blank(closing.material_name)) {
+        if (mode == WeighingMode::Final && !form.material_table.isEmpty() &&
+            result.entries.size() == form.material_table.size()) {
+            // Each material of the table receives (or gives) its own part.
+            // A later OK could not tell which parts were booked, so a stock
+            // line that cannot be read keeps the whole weighing back.
+            for (const w_record &part : std::as_const(result.entries)) {
+                const double change = record.weight_type == 2 ? part.weight_net : -part.weight_net;
+                const Result stock = material_stock_add(station.data.material(), part.material_name,
+                                                        change, decimals);
+                if (stock.failed()) {
+                    if (number_here)
+                        progress.number = 0;
+                    result.message = station.messages.text(stock.error);
+                    return result;
+                }
+            }
+            progress.stock_done = true;
+        } else if ((mode == WeighingMode::Final || mode == WeighingMode::Intermediate) &&
+                   !blank(closing.material_name)) {
             const Result stock = material_stock_add(station.data.material(), closing.material_name,
                                                     closing_stock_change(form, closing), decimals);
             progress.stock_done = !stock.failed();

@@ -6,12 +6,14 @@
 #include "support/gui/scripted_dialogs.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -41,6 +43,7 @@ private slots:
     void change_weight_and_time();
     void memorised_mass_added_once();
     void finished_mass_changes_stock_only_on_ok();
+    void material_table_offered_in_final_weighing();
 
 private:
     template <typename T> T *child(const char *name)
@@ -346,6 +349,28 @@ void TestWazenie::finished_mass_changes_stock_only_on_ok()
     QCOMPARE(dlg_->result(), int(QDialog::Accepted));
     QCOMPARE(st_->get("material.txt"), crlf({"Złom\t0\t1200\tT\t1.00\t23\t1.23\t1\t0"}));
     QVERIFY(st_->get("202612.txt").contains("\t20000\t4800\t15200\t"));
+}
+
+void TestWazenie::material_table_offered_in_final_weighing()
+{
+    open_final(30000, 15000, WeighingMode::Intermediate);
+    QVERIFY(!child<QPushButton>("BBmaterial_multi")->isVisibleTo(dlg_.get()));
+    open_final(30000, 15000);
+    QVERIFY(child<QPushButton>("BBmaterial_multi")->isVisibleTo(dlg_.get()));
+    QVERIFY(!child<QLabel>("Lmaterial_multi")->isVisibleTo(dlg_.get()));
+    // The table opens for the document's net; cancelled, one material stays.
+    QString missing;
+    QTimer::singleShot(0, [&missing] {
+        QWidget *table = QApplication::activeModalWidget();
+        QVERIFY(table);
+        QCOMPARE(table->objectName(), QStringLiteral("TFmaterial_multi"));
+        missing = table->findChild<QLabel *>("Lmissing")->text();
+        table->findChild<QPushButton *>("BBcancel")->click();
+    });
+    child<QPushButton>("BBmaterial_multi")->click();
+    QCOMPARE(missing, QStringLiteral("15000"));
+    QVERIFY(child<QLineEdit>("Ematerial_name")->isVisibleTo(dlg_.get()));
+    QVERIFY(dlg_->form().material_table.isEmpty());
 }
 
 QTEST_MAIN(TestWazenie)

@@ -246,11 +246,11 @@ void TestVisitPortions::portion_refused_before_anything_is_written_data()
     QTest::newRow("unreadable entry line")
         << int(WeighingMode::Intermediate) << 1
         << QByteArray("PKA 1\tdw-9\t\t\t\t\t\t2011-13-01, 08:00:00\t\t5\t0\t5\r\n") << true
-        << "plac_p.txt";
+        << QString::fromUtf8("plac_p.txt”, wiersz 2");
     QTest::newRow("time 7:5:3 in an entry")
         << int(WeighingMode::Final) << 1
         << QByteArray("PKA 1\tdw-9\t\t\t\t\t\t2011-03-01, 7:5:3\t\t5\t0\t5\r\n") << true
-        << "plac_p.txt";
+        << QString::fromUtf8("plac_p.txt”, wiersz 2");
     // Another station finished the visit meanwhile.
     QTest::newRow("visit finished elsewhere")
         << int(WeighingMode::Intermediate) << 1 << QByteArray() << false << "dw-1/2026";

@@ -48,7 +48,6 @@ constexpr Message kMessages[] = {
     {"M_FWEIGHT_NOT_STORED",
      "Nie udało się zapisać ważenia w pliku „%1”! Ważenie NIE zostało zapisane i nic nie zostało "
      "zmienione. Sprawdź dysk lub połączenie z serwerem i naciśnij OK ponownie."},
-    {"M_FWEIGHT_MIDDLE_NOT_AVAILABLE", "Ważenie pośrednie nie jest jeszcze dostępne."},
     {"M_FMAIN_DOC_COUNTER_UNREADABLE",
      "Nie można odczytać numeru następnego dokumentu z pliku „%1”: %2. Ważenie nie zostało "
      "zapisane. Popraw plik (pierwszy wiersz: liczba całkowita) i spróbuj ponownie."},

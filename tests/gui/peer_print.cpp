@@ -200,6 +200,7 @@ private slots:
     void printer_setup_names_the_printer();
     void open_weighings_table_printed();
     void no_answer_prints_nothing();
+    void weighing_of_several_materials_lists_them();
 };
 
 void PeerPrint::initTestCase()
@@ -332,6 +333,41 @@ void PeerPrint::no_answer_prints_nothing()
     QTest::qWait(1500);
     QCOMPARE(last_job_id(), before);
     QVERIFY(dialogs.all_answers_used());
+}
+
+// A weighing of several materials prints with the table of its portions.
+void PeerPrint::weighing_of_several_materials_lists_them()
+{
+    PrintFixture f;
+    f.platform = Platform::system();
+    f.station.settings.Nazwa_drukarki = "PDF";
+    w_record sum = sample_weighing();
+    sum.material_name = QString::fromUtf8("<ważenie wielokrotne>");
+    w_record first = sample_weighing();
+    first.material_name = "Piasek";
+    first.weight_out = 22000;
+    w_record second = sample_weighing();
+    second.material_name = "Glina";
+    second.weight_in = 22000;
+    f.state.print.fill(sum, {first, second});
+    ScriptedDialogs dialogs;
+    TFprint_preview w(f.station, dialogs, f.platform, f.state);
+    const int before = last_job_id();
+    const FileTimes files_before = pdf_files();
+    QTimer::singleShot(0, &w, [&] {
+        QTest::mouseClick(w.findChild<QAbstractButton *>("BBprint1"), Qt::LeftButton);
+    });
+    QVERIFY(w.run(true));
+    QCOMPARE(dialogs.errors(), QStringList());
+    const QList<Job> jobs = finished_jobs(before, 1);
+    QCOMPARE(jobs.size(), 1);
+    QCOMPARE(jobs[0].state, QStringLiteral("completed"));
+    const QStringList files = new_pdf_files(files_before, 1);
+    QCOMPARE(files.size(), 1);
+    // The queue's PDF keeps no searchable text; the table itself is checked
+    // on the recording page by the layout tests.
+    QVERIFY2(jobs[0].name.startsWith("Dok_wazenia_nr_"), qPrintable(jobs[0].name));
+    QCOMPARE(pdf_pages(files[0]).count, 1);
 }
 
 QTEST_MAIN(PeerPrint)

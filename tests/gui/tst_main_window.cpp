@@ -53,6 +53,8 @@ private slots:
     void picked_capture_is_weighed_and_released();
     void only_open_weighing_is_taken_for_final();
     void final_of_a_weighing_finished_elsewhere();
+    void visit_of_two_materials();
+    void edit_of_a_finished_weighing();
     void copy_asks_for_start_row();
     void memorised_mass();
     void print_open_list_asks_first();
@@ -298,6 +300,8 @@ void TestMainWindow::final_of_a_weighing_finished_elsewhere()
         }
     });
     w_->findChild<QPushButton *>("BBweight2")->click();
+    // The watcher must not outlive `opened` and close a later test's document.
+    QCoreApplication::processEvents();
     QVERIFY2(!opened, "the document was opened for a weighing no longer on the yard");
     QCOMPARE(dialogs_.errors().size(), 1);
     QVERIFY2(dialogs_.errors()[0].contains("nie znajduje się już na liście samochodów na placu"),
@@ -305,6 +309,109 @@ void TestMainWindow::final_of_a_weighing_finished_elsewhere()
     QVERIFY(rows("LVsite").isEmpty());
     QCOMPARE(rows("LVlast").size(), 1);
     QCOMPARE(st_->get("202612.txt").count('\n'), 1); // stored once, by the other station
+}
+
+void TestMainWindow::visit_of_two_materials()
+{
+    st_->put("material.txt", cp1250_encode("Piasek\t0\t0\tT\t10.00\t23\t12.30\t1\t0\r\n"
+                                           "Glina\t0\t0\tT\t20.00\t23\t24.60\t2\t0\r\n"));
+    st_->put("plac.txt", "PKA 1\tdw-7/2026\t\t\t\t\t\t2026-12-12, 07:00:00\t\t30000\t0\t30000\r\n"
+                         "PKA 2\tdw-8/2026\t\t\t\t\t\t2026-12-12, 07:10:00\t\t9000\t0\t9000\r\n");
+    w_->lists().refill_open_list();
+    w_->lists().select_open_row(0);
+    clock_.set(make_datetime(2026, 12, 12, 8, 0, 0));
+    set_weight(22000);
+    dialogs_.clear();
+    when_document_shows([](TFwazenie *d) {
+        d->findChild<QLineEdit *>("Ematerial_name")->setText("Piasek");
+        d->findChild<QPushButton *>("BBok")->click(); // nothing is printed in between
+    });
+    w_->findChild<QPushButton *>("BBweight_middle")->click();
+    QVERIFY2(dialogs_.texts().isEmpty(), qPrintable(dialogs_.texts().join("|")));
+    // The visit stays on the yard from the new start and is chosen again.
+    const QList<QStringList> open = rows("LVsite");
+    QCOMPARE(open.size(), 2);
+    const int visit = w_->lists().selected_open_row();
+    QVERIFY(visit >= 0);
+    QCOMPARE(open[visit].mid(0, 4),
+             (QStringList{"dw-7/2026", "PKA 1", "2026-12-12, 08:00:00", "22000"}));
+    QCOMPARE(st_->get("plac_p.txt").count('\n'), 1);
+    QStringList piasek;
+    for (const QStringList &r : rows("LVmaterial_obs"))
+        if (r.contains("Piasek"))
+            piasek = r;
+    QCOMPARE(piasek.value(5), QStringLiteral("8000"));
+
+    clock_.set(make_datetime(2026, 12, 12, 8, 30, 0));
+    set_weight(15000);
+    when_document_shows([](TFwazenie *d) {
+        // Its key is the key of the entries and cannot change.
+        QVERIFY(!d->findChild<QComboBox *>("CBregistry")->isEnabled());
+        d->findChild<QLineEdit *>("Ematerial_name")->setText("Glina");
+        QTimer::singleShot(0, [] {
+            QApplication::activeModalWidget()->findChild<QPushButton *>("BBok")->click();
+        });
+        d->findChild<QPushButton *>("BBok")->click();
+    });
+    w_->findChild<QPushButton *>("BBweight2")->click();
+    QCOMPARE(rows("LVsite").size(), 1);
+    QCOMPARE(st_->get("plac_p.txt"), QByteArray());
+    QCOMPARE(st_->get("202612_p.txt").count('\n'), 2);
+    const QList<QStringList> finished = rows("LVlast");
+    QCOMPARE(finished.size(), 1);
+    QCOMPARE(finished[0][int(FinishedColumn::Material)],
+             QString::fromUtf8("<ważenie wielokrotne>"));
+    QCOMPARE(finished[0][int(FinishedColumn::WeightNet)], QStringLiteral("15000"));
+
+    // A multiple weighing is not edited: its portions would no longer agree.
+    dialogs_.clear();
+    w_->lists().select_finished_row(0);
+    bool opened = false;
+    QTimer::singleShot(0, [&opened] {
+        if (auto *d = qobject_cast<TFwazenie *>(QApplication::activeModalWidget())) {
+            opened = true;
+            d->reject();
+        }
+    });
+    w_->findChild<QToolButton *>("SBedit_last")->click();
+    QCoreApplication::processEvents();
+    QVERIFY(!opened);
+    QCOMPARE(dialogs_.errors(),
+             QStringList{QString::fromUtf8("Nie można edytować ważenia wielokrotnego.")});
+}
+
+void TestMainWindow::edit_of_a_finished_weighing()
+{
+    const QByteArray other = "B\tdw-2/2026\t\t\t\t\t\t2026-12-12, 06:00:00\t2026-12-12, "
+                             "06:30:00\t1000\t5000\t4000\r\n";
+    st_->put("202612.txt", "A\tdw-1/2026\t\t\t\t\t\t2026-12-12, 07:00:00\t2026-12-12, "
+                           "07:30:00\t1000\t5000\t4000\r\n" +
+                               other);
+    w_->lists().refill_finished_list();
+    QVERIFY(w_->findChild<QToolButton *>("SBedit_last")->isVisibleTo(w_));
+    const int row = rows("LVlast")[0][0] == "dw-1/2026" ? 0 : 1;
+    w_->lists().select_finished_row(row);
+
+    // Refused at the question: nothing opened.
+    dialogs_.clear();
+    dialogs_.answer(Dialogs::Answer::No);
+    w_->findChild<QToolButton *>("SBedit_last")->click();
+    QCOMPARE(dialogs_.texts(),
+             QStringList{QString::fromUtf8("Czy napewno edtować ważenie zakończone?\rnr dok.: "
+                                           "dw-1/2026\rczas: 2026-12-12, 07:00:00")});
+
+    dialogs_.answer(Dialogs::Answer::Yes);
+    when_document_shows([](TFwazenie *d) {
+        d->findChild<QComboBox *>("CBregistry")->setEditText("A 9");
+        d->findChild<QPushButton *>("BBok")->click();
+    });
+    w_->findChild<QToolButton *>("SBedit_last")->click();
+    // Replaced in place: the other weighing and the order stay.
+    const QByteArray month = st_->get("202612.txt");
+    QVERIFY2(month.startsWith("A 9\tdw-1/2026\t"), month.constData());
+    QVERIFY(month.endsWith(other));
+    QCOMPARE(month.count('\n'), 2);
+    QCOMPARE(w_->lists().selected_finished_row(), row);
 }
 
 void TestMainWindow::copy_asks_for_start_row()

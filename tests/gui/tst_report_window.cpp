@@ -2,6 +2,7 @@
 // and what it makes of the list (the text file, the clipboard, a reprint).
 #include "core/reports/report_text.h"
 #include "core/store/file_io.h"
+#include "core/store/texts.h"
 #include "gui/masterdata/TFclient.h"
 #include "gui/masterdata/TFmaterial.h"
 #include "gui/print/TFprint_comportprinter.h"
@@ -78,6 +79,7 @@ private slots:
     void failed_save_leaves_nothing();
     void copies_to_the_clipboard();
     void reprints_a_weighing();
+    void corrects_a_weighing();
     void resize_rule();
 
 private:
@@ -137,7 +139,7 @@ void TestReportWindow::activation_and_dates()
 {
     QCOMPARE(w_->windowTitle(), QString::fromUtf8("Raport ważeń zakończonych"));
     QCOMPARE(get<QTabWidget>("PCreport")->count(), 1);
-    QVERIFY(get<QToolButton>("SBedit_last")->isHidden());
+    QVERIFY(!get<QToolButton>("SBedit_last")->isHidden());
     QVERIFY(get<QPushButton>("BBreport_generate_xls")->isHidden());
     QCOMPARE(get<QLabel>("Lday_from")->text(), "2026-12-12");
     QCOMPARE(get<QLabel>("Lday_to")->text(), "2026-12-12");
@@ -395,6 +397,55 @@ void TestReportWindow::copies_to_the_clipboard()
     QCOMPARE(rows.size(), 1000);
     QCOMPARE(rows.first().section('\t', 0, 0), "d1");
     QVERIFY(f_->dialogs.all_answers_used());
+}
+
+void TestReportWindow::corrects_a_weighing()
+{
+    QList<WeighingRequest> opened;
+    w_->set_editor([&opened](const WeighingRequest &r) {
+        opened.append(r);
+        return true;
+    });
+    set_dates(QDate(2026, 11, 1), QDate(2026, 12, 31));
+    generate();
+    auto row_of = [this](const char *doc) {
+        const QList<ReportRow> &rows = w_->report().rows;
+        for (int i = 0; i < rows.size(); ++i)
+            if (rows[i].weight_doc == doc)
+                return i;
+        return -1;
+    };
+    QToolButton *correct = get<QToolButton>("SBedit_last");
+
+    // The totals row is no weighing.
+    list()->selectRow(w_->report().list_rows() - 1);
+    f_->dialogs.clear();
+    correct->click();
+    QCOMPARE(f_->dialogs.errors(),
+             QStringList{QString::fromUtf8("Nie wybrano żadnego ważenia zakończonego.\rWskaż "
+                                           "najpierw ważenie zakończone z listy.")});
+
+    list()->selectRow(row_of("dw-2/2026")); // weighed in two portions
+    f_->dialogs.clear();
+    correct->click();
+    QCOMPARE(f_->dialogs.errors(),
+             QStringList{QString::fromUtf8("Nie można edytować ważenia wielokrotnego.")});
+
+    const int single = row_of("dw-3/2026");
+    list()->selectRow(single);
+    f_->dialogs.clear();
+    f_->dialogs.answer(Dialogs::Answer::No);
+    correct->click();
+    QVERIFY(opened.isEmpty());
+    f_->dialogs.answer(Dialogs::Answer::Yes);
+    correct->click();
+    QCOMPARE(opened.size(), 1);
+    QCOMPARE(opened[0].mode, WeighingMode::EditFinished);
+    QCOMPARE(opened[0].finished_weight_doc, QStringLiteral("dw-3/2026"));
+    QCOMPARE(opened[0].finished_time_out, datetime_text(w_->report().rows[single].time_out));
+    QCOMPARE(opened[0].current_weight, w_->report().rows[single].weight_out);
+    // The list is generated again with the same row chosen.
+    QCOMPARE(list()->selectionModel()->selectedRows().value(0).row(), single);
 }
 
 void TestReportWindow::reprints_a_weighing()

@@ -5,12 +5,15 @@
 #include "support/core/scratch_station.h"
 #include "support/gui/scripted_dialogs.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -36,6 +39,11 @@ private slots:
     void final_keeps_operator_and_type();
     void ok_stores_and_cancel_does_not();
     void lists_in_list_order_and_zero_vat_without_a_vat_file();
+    void change_weight_and_time_data();
+    void change_weight_and_time();
+    void memorised_mass_added_once();
+    void finished_mass_changes_stock_only_on_ok();
+    void material_table_offered_in_final_weighing();
 
 private:
     template <typename T> T *child(const char *name)
@@ -46,7 +54,7 @@ private:
         return w;
     }
     QString text(const char *label) { return child<QLabel>(label)->text(); }
-    void open_final(double first, double current);
+    void open_final(double first, double current, WeighingMode mode = WeighingMode::Final);
 
     std::unique_ptr<ScratchStation> st_;
     Station station_;
@@ -69,13 +77,13 @@ void TestWazenie::init()
     dlg_ = std::make_unique<TFwazenie>(station_, dialogs_);
 }
 
-void TestWazenie::open_final(double first, double current)
+void TestWazenie::open_final(double first, double current, WeighingMode mode)
 {
     st_->put("plac.txt",
              crlf({"PKA12345\tdw-1/2026\tJan\t\t\t\t\t2026-12-12, 08:00:00\t\t" +
                    mass_text(first, 0) + "\t0\t" + mass_text(first, 0) + "\t\t\tOla\t\t23"}));
     WeighingRequest r;
-    r.mode = WeighingMode::Final;
+    r.mode = mode;
     r.weighing_time = "2026-12-12, 10:00:00";
     r.current_weight = current;
     r.display_text = mass_text(current, 0);
@@ -211,6 +219,158 @@ void TestWazenie::lists_in_list_order_and_zero_vat_without_a_vat_file()
     dlg_->accept();
     QCOMPARE(dlg_->result(), int(QDialog::Accepted));
     QCOMPARE(QString::fromLatin1(st_->get("plac.txt")).section('\t', 16, 16), QStringLiteral("0"));
+}
+
+void TestWazenie::change_weight_and_time_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QStringList>("answers"); // "" cancels the prompt
+    QTest::addColumn<int>("prompts");
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<QString>("second");
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("timeout");
+    QTest::addColumn<bool>("noted");
+    const int fin = int(WeighingMode::Final);
+    const QString loading = QString::fromUtf8("wydanie (załadunek)");
+    const QString unloading = QString::fromUtf8("przyjęcie (rozładunek)");
+    const QString t = "2026-12-12, 10:00:00";
+    QTest::newRow("mass up: loading") << fin << QStringList{"25000", "", ""} << 3 << ""
+                                      << "25000" << loading << t << true;
+    QTest::newRow("mass equal: no type") << fin << QStringList{"10000", "", ""} << 3 << ""
+                                         << "10000"
+                                         << "-" << t << true;
+    QTest::newRow("intermediate as final")
+        << int(WeighingMode::Intermediate) << QStringList{"25000", "", ""} << 3 << ""
+        << "25000" << loading << t << true;
+    QTest::newRow("unreadable mass ends it")
+        << fin << QStringList{"12,5x"} << 1 << QString::fromUtf8("Błędna wartość!") << "8000"
+        << unloading << t << false;
+    QTest::newRow("cancelled mass, date and time")
+        << fin << QStringList{"", "2026-12-11", "09:15:00"} << 3 << ""
+        << "8000" << unloading << "2026-12-11, 09:15:00" << false;
+    QTest::newRow("month 13 skips the time")
+        << fin << QStringList{"", "2011-13-01"} << 2 << QString::fromUtf8("Błędny format daty!")
+        << "8000" << unloading << t << false;
+    QTest::newRow("time 7:5:3") << fin << QStringList{"", "", "7:5:3"} << 3
+                                << QString::fromUtf8("Błędny format godziny!") << "8000"
+                                << unloading << t << false;
+}
+
+void TestWazenie::change_weight_and_time()
+{
+    QFETCH(int, mode);
+    QFETCH(QStringList, answers);
+    QFETCH(int, prompts);
+    QFETCH(QString, error);
+    QFETCH(QString, second);
+    QFETCH(QString, type);
+    QFETCH(QString, timeout);
+    QFETCH(bool, noted);
+    station_.operator_name = "ADMINISTRATOR";
+    open_final(10000, 8000, WeighingMode(mode));
+    for (const QString &a : answers) {
+        if (a.isEmpty())
+            dialogs_.cancel_input();
+        else
+            dialogs_.answer_input(a);
+    }
+    child<QPushButton>("BBchange_weight")->click();
+    QVERIFY(dialogs_.all_answers_used());
+    QCOMPARE(dialogs_.texts().size() - (error.isEmpty() ? 0 : 1), prompts);
+    QCOMPARE(dialogs_.errors(), error.isEmpty() ? QStringList() : QStringList{error});
+    QCOMPARE(text("Lmasaout2"), second);
+    QCOMPARE(text("Lweight_type"), type);
+    QCOMPARE(text("Ltimeout"), timeout);
+    QCOMPARE(text("Lupdate_info"),
+             noted ? QStringLiteral("2026-12-12, 10:00, ADMINISTRATOR") : QString());
+    QCOMPARE(dlg_->form().time_out, timeout);
+}
+
+void TestWazenie::memorised_mass_added_once()
+{
+    WeighingRequest r;
+    r.mode = WeighingMode::Initial;
+    r.weighing_time = "2026-12-12, 10:00:00";
+    r.current_weight = 12000;
+    r.display_text = "12000";
+    dlg_->prepare(r);
+    // The right to change masses by hand does not cover adding the memory.
+    dlg_->set_mass_change_allowed(false);
+    QVERIFY(!child<QPushButton>("BBchange_weight")->isEnabled());
+    QVERIFY(child<QPushButton>("BBchange_weight_memo")->isEnabled());
+    station_.memorised_mass = 2500;
+    dialogs_.answer(Dialogs::Answer::Yes);
+    child<QPushButton>("BBchange_weight_memo")->click();
+    QCOMPARE(dialogs_.texts(),
+             QStringList{QString::fromUtf8("Czy napewno dodać masę zapisaną w pamięci: 2500 ?")});
+    QCOMPARE(text("Lmasain2"), QStringLiteral("14500"));
+    QCOMPARE(station_.memorised_mass, 0.0);
+    QCOMPARE(text("Lupdate_info"), QString());
+    dialogs_.clear();
+    child<QPushButton>("BBchange_weight_memo")->click();
+    QCOMPARE(dialogs_.texts(),
+             QStringList{QString::fromUtf8("Błąd! Brak masy zapisanej w pamięci.")});
+    QCOMPARE(text("Lmasain2"), QStringLiteral("14500"));
+}
+
+void TestWazenie::finished_mass_changes_stock_only_on_ok()
+{
+    st_->put("material.txt", crlf({"Złom\t0\t1000\tT\t1.00\t23\t1.23\t1\t0"}));
+    const QByteArray month = crlf({"A\tdw-1/2026\t\t\tZłom\t\t\t2026-12-12, 07:00:00\t2026-12-12, "
+                                   "07:30:00\t20000\t5000\t15000"});
+    st_->put("202612.txt", month);
+    station_.operator_name = "ADMINISTRATOR";
+    WeighingRequest r;
+    r.mode = WeighingMode::EditFinished;
+    r.finished_weight_doc = "dw-1/2026";
+    r.finished_registry = "A";
+    r.finished_time_in = "2026-12-12, 07:00:00";
+    r.finished_time_out = "2026-12-12, 07:30:00";
+    r.current_weight = 5000;
+    QVERIFY(dlg_->prepare(r));
+    QVERIFY(child<QWidget>("BBchange_weight_in")->isVisibleTo(dlg_.get()));
+    QVERIFY(!child<QWidget>("BBchange_weight")->isVisibleTo(dlg_.get()));
+    dialogs_.answer_input("20500");
+    child<QAbstractButton>("BBchange_weight_in")->click();
+    QCOMPARE(text("Lmasain2"), QStringLiteral("20500"));
+    QCOMPARE(text("Lmasanetto2"), QStringLiteral("15500"));
+    QCOMPARE(text("Lupdate_info"), QStringLiteral("2026-12-12, 10:00, ADMINISTRATOR"));
+    // Cancelled: the weighing and the stock stay as they were, together.
+    dlg_->reject();
+    QCOMPARE(st_->get("material.txt"), crlf({"Złom\t0\t1000\tT\t1.00\t23\t1.23\t1\t0"}));
+    QCOMPARE(st_->get("202612.txt"), month);
+
+    QVERIFY(dlg_->prepare(r));
+    dialogs_.answer_input("4800");
+    child<QAbstractButton>("BBchange_weight_out")->click();
+    QCOMPARE(text("Lmasaout2"), QStringLiteral("4800"));
+    dlg_->accept();
+    QCOMPARE(dlg_->result(), int(QDialog::Accepted));
+    QCOMPARE(st_->get("material.txt"), crlf({"Złom\t0\t1200\tT\t1.00\t23\t1.23\t1\t0"}));
+    QVERIFY(st_->get("202612.txt").contains("\t20000\t4800\t15200\t"));
+}
+
+void TestWazenie::material_table_offered_in_final_weighing()
+{
+    open_final(30000, 15000, WeighingMode::Intermediate);
+    QVERIFY(!child<QPushButton>("BBmaterial_multi")->isVisibleTo(dlg_.get()));
+    open_final(30000, 15000);
+    QVERIFY(child<QPushButton>("BBmaterial_multi")->isVisibleTo(dlg_.get()));
+    QVERIFY(!child<QLabel>("Lmaterial_multi")->isVisibleTo(dlg_.get()));
+    // The table opens for the document's net; cancelled, one material stays.
+    QString missing;
+    QTimer::singleShot(0, [&missing] {
+        QWidget *table = QApplication::activeModalWidget();
+        QVERIFY(table);
+        QCOMPARE(table->objectName(), QStringLiteral("TFmaterial_multi"));
+        missing = table->findChild<QLabel *>("Lmissing")->text();
+        table->findChild<QPushButton *>("BBcancel")->click();
+    });
+    child<QPushButton>("BBmaterial_multi")->click();
+    QCOMPARE(missing, QStringLiteral("15000"));
+    QVERIFY(child<QLineEdit>("Ematerial_name")->isVisibleTo(dlg_.get()));
+    QVERIFY(dlg_->form().material_table.isEmpty());
 }
 
 QTEST_MAIN(TestWazenie)

@@ -1,5 +1,7 @@
 #include "core/operations/queries.h"
 
+#include "core/masterdata/material_record.h"
+
 #include "core/masterdata/vehicle_tare.h"
 #include "core/masterdata/word_lists.h"
 #include "core/store/texts.h"
@@ -68,4 +70,22 @@ void load_document_counter(Station &station)
 {
     doc_counter_load(&station.document_counter, station.data.nast_dok(),
                      station.settings.Nowa_numeracja_dokumentu_wagowego, station.clock->now());
+}
+
+void price_material_table(const Station &station, QList<MaterialTableRow> *rows)
+{
+    QStringList lines;
+    read_lines(station.data.material(), &lines);
+    for (MaterialTableRow &row : *rows) {
+        m_record found;
+        for (const QString &line : std::as_const(lines)) {
+            m_record m;
+            material_line_parse(line, &m);
+            if (m.code == row.code && m.name == row.name) {
+                found = m;
+                break;
+            }
+        }
+        price_table_row(&row, found.price_net, found.vat, found.price_gross);
+    }
 }

@@ -5,6 +5,7 @@
 #include "core/scale/auto_capture.h"
 #include "core/station/station.h"
 #include "core/store/text_file.h"
+#include "core/weighing/material_table.h"
 
 #include <QString>
 #include <QStringList>
@@ -49,3 +50,7 @@ void load_document_counter(Station &station);
 // hold a time and a mass is left out, and the first such line is reported (file and line) in the
 // result's error while the result stays Done.
 Result captured_weighings(const Station &station, QList<CapturedRow> *rows);
+
+// Prices the rows of a material table from material.txt: the line with the
+// row's code and name, or prices of 0 when there is none.
+void price_material_table(const Station &station, QList<MaterialTableRow> *rows);

@@ -1,7 +1,9 @@
 #include "core/operations/store_weighing.h"
 
 #include "core/masterdata/material_stock.h"
+#include "core/masterdata/word_lists.h"
 #include "core/operations/operations.h"
+#include "core/operations/visit_records.h"
 #include "core/print/print_conditions.h"
 #include "core/store/data_operation.h"
 #include "core/store/fields.h"
@@ -9,11 +11,10 @@
 #include "core/store/text_file.h"
 #include "core/store/texts.h"
 #include "core/weighing/doc_number.h"
+#include "core/weighing/mass_correction.h"
 #include "core/weighing/weighing_values.h"
 
 namespace {
-
-const QString kMultipleMaterial = QStringLiteral("<ważenie wielokrotne>");
 
 double number_or(const QString &text, double none)
 {
@@ -59,7 +60,8 @@ StoreResult check_mandatory(const WeighingForm &f, const Station &station)
                                  : m.text("M_FWEIGHT_REG_NUM_CANT_BE_EMPTY");
         return refuse(text, StoreResult::Registry);
     }
-    if (s.Blad_gdy_brak_material) {
+    // The table names the materials of a split weighing.
+    if (s.Blad_gdy_brak_material && f.material_table.isEmpty()) {
         if (full && f.material_code.isEmpty())
             return refuse(m.text("M_FWEIGHT_MAT_CODE_CANT_BE_EMPTY"), StoreResult::MaterialCode);
         if (f.material_name.isEmpty())
@@ -72,6 +74,21 @@ StoreResult check_mandatory(const WeighingForm &f, const Station &station)
             return refuse(m.text("M_FWEIGHT_CLI_NAME_CANT_BE_EMPTY"), StoreResult::ClientName);
     }
     return r;
+}
+
+// A split weighing: the table must account for the whole net, and a
+// deduction could not be shared among its materials.
+QString check_table(const WeighingForm &f, int decimals)
+{
+    if (f.material_table.isEmpty())
+        return {};
+    double dirty = 0;
+    if (parse_number(f.weight_dirty, &dirty) && dirty != 0)
+        return fixed_text("Przy wyborze wielu materiałów nie można wprowadzać masy "
+                          "opakowania/zanieczyszczeń!");
+    if (f.weight_net != mass_text(table_sums(f.material_table).mass, decimals))
+        return fixed_text("Brakująca masa jest różna od zera! Popraw tabelę materiałów");
+    return {};
 }
 
 // The weighing is learned for later documents: the vehicle with its driver
@@ -146,30 +163,6 @@ bool offer_printouts(const Station &station, const StoreHooks &hooks, const w_re
         hooks.print_ticket && !hooks.print_ticket(record))
         return false;
     return true;
-}
-
-// The finished record of a visit with portions: the closing portion joins
-// the entries, and the record sums them up.
-w_record summary_of(const w_record &closing, const Entries &read, QList<w_record> *all)
-{
-    *all = read.entries;
-    all->append(closing);
-    w_record sum = closing;
-    sum.time_in = read.summary.time_in;
-    sum.weight_in = read.summary.weight_in;
-    sum.material_code.clear();
-    sum.material_name = kMultipleMaterial;
-    sum.price_net = 0;
-    sum.price_gross = 0;
-    sum.vat = QStringLiteral("0");
-    auto value = [](double v) { return v == w_record::kNone ? 0.0 : v; };
-    sum.total_price_net = value(read.summary.total_price_net) + value(closing.total_price_net);
-    sum.total_vat = value(read.summary.total_vat) + value(closing.total_vat);
-    sum.total_price_gross =
-        value(read.summary.total_price_gross) + value(closing.total_price_gross);
-    sum.weight_dirty = value(read.summary.weight_dirty) + value(closing.weight_dirty);
-    sum.weight_net = std::abs(sum.weight_in - sum.weight_out) - sum.weight_dirty;
-    return sum;
 }
 
 QString write_failed_text(const Station &station, const QString &path)
@@ -326,20 +319,20 @@ StoreResult store_weighing(Station &station, const WeighingForm &form, const Sto
     w_record &record = result.record;
     w_record closing = record;
 
-    if (mode == WeighingMode::Intermediate) {
-        result.message = station.messages.text("M_FWEIGHT_MIDDLE_NOT_AVAILABLE");
-        return result;
-    }
-
     if (!progress.record_stored) {
         StoreResult refused = check_mandatory(form, station);
         if (!refused.message.isEmpty())
             return refused;
+        if (mode == WeighingMode::Final) {
+            result.message = check_table(form, decimals);
+            if (!result.message.isEmpty())
+                return result;
+        }
 
         // A final weighing whose open weighing another station finished or
         // removed is refused before anything is printed.
         Entries read;
-        if (mode == WeighingMode::Final) {
+        if (mode == WeighingMode::Final || mode == WeighingMode::Intermediate) {
             if (!still_as_loaded(station, form, &result))
                 return result;
             if (const Result entries =
@@ -349,8 +342,14 @@ StoreResult store_weighing(Station &station, const WeighingForm &form, const Sto
                 result.message = station.messages.text(entries.error);
                 return result;
             }
-            if (read.count > 0)
+            if (!room_for_portion(mode, record, read, &result.message))
+                return result;
+            if (!table_fits_visit(form, read, &result.message))
+                return result;
+            if (mode == WeighingMode::Final && read.count > 0)
                 record = summary_of(closing, read, &result.entries);
+            else if (mode == WeighingMode::Final && !form.material_table.isEmpty())
+                record = split_record(closing, form.material_table, &result.entries);
         }
         // A number to be printed is taken before the printout, in an
         // operation of its own; otherwise with everything else below.
@@ -399,8 +398,14 @@ StoreResult store_weighing(Station &station, const WeighingForm &form, const Sto
                 error = entries.error;
                 break;
             }
+            if (!room_for_portion(mode, closing, now, &result.message))
+                return result;
+            if (!table_fits_visit(form, now, &result.message))
+                return result;
             if (now.count > 0)
                 record = summary_of(closing, now, &result.entries);
+            else if (!form.material_table.isEmpty())
+                record = split_record(closing, form.material_table, &result.entries);
             else
                 result.entries.clear();
             const QString month = month_file_path(station.data, record.time_out);
@@ -433,6 +438,8 @@ StoreResult store_weighing(Station &station, const WeighingForm &form, const Sto
                 open ? form.request.open_time_in : form.request.finished_time_in;
             if (!still_as_loaded(station, form, &result))
                 return result;
+            w_record before;
+            const bool known = parse_record(find_record_line(path, doc, time_in), &before);
             const Result replaced =
                 replace_records(path, RecordKey{8, time_in, 2, doc}, record, decimals);
             if (!replaced.ok()) {
@@ -441,6 +448,21 @@ StoreResult store_weighing(Station &station, const WeighingForm &form, const Sto
             }
             if (replaced.affected == 0)
                 return gone(result, station, form.request);
+            // Masses corrected by hand change the stock with the record, in
+            // this operation: a cancelled document changes neither, so the
+            // stock always agrees with the stored weighing.
+            if (!open && known && !blank(record.material_name)) {
+                const double change = corrected_masses_stock_change(
+                    before.weight_in, before.weight_out, record.weight_in, record.weight_out);
+                if (change != 0) {
+                    if (const Result stock = material_stock_add(
+                            station.data.material(), record.material_name, change, decimals);
+                        stock.failed()) {
+                        error = stock.error;
+                        break;
+                    }
+                }
+            }
             written = true;
             break;
         }
@@ -451,8 +473,41 @@ StoreResult store_weighing(Station &station, const WeighingForm &form, const Sto
                 error = StoreError::of_file(month, write_failed_text(station, month));
             break;
         }
-        case WeighingMode::Intermediate:
+        case WeighingMode::Intermediate: {
+            // Under the lock again: another station may have finished the
+            // visit or added a portion since the check above.
+            if (!still_as_loaded(station, form, &result))
+                return result;
+            Entries now;
+            if (const Result entries =
+                    read_entries(station.data.plac(), record.weight_doc, record.registry, &now);
+                !entries.ok()) {
+                error = entries.error;
+                break;
+            }
+            if (!room_for_portion(mode, record, now, &result.message))
+                return result;
+            // The portion goes in before the open record moves on; both are
+            // staged in this operation, so neither is written without the other
+            // and a portion is never counted twice or lost.
+            if (const Result appended = append_record(record, station.data.plac_p(), decimals);
+                !appended.ok()) {
+                error = appended.error;
+                break;
+            }
+            const Result replaced = replace_records(
+                station.data.plac(),
+                RecordKey{8, form.request.open_time_in, 2, form.request.open_weight_doc},
+                open_after_portion(record, vat_default(station.data.vat())), decimals);
+            if (!replaced.ok()) {
+                error = replaced.error;
+                break;
+            }
+            if (replaced.affected == 0)
+                return gone(result, station, form.request);
+            written = true;
             break;
+        }
         }
         if (!written) {
             if (number_here)
@@ -464,7 +519,25 @@ StoreResult store_weighing(Station &station, const WeighingForm &form, const Sto
         // stock line that cannot be read must not keep a weighing from
         // being stored, so it is left for the next OK.
         QString stock_message;
-        if (mode == WeighingMode::Final && !blank(closing.material_name)) {
+        if (mode == WeighingMode::Final && !form.material_table.isEmpty() &&
+            result.entries.size() == form.material_table.size()) {
+            // Each material of the table receives (or gives) its own part.
+            // A later OK could not tell which parts were booked, so a stock
+            // line that cannot be read keeps the whole weighing back.
+            for (const w_record &part : std::as_const(result.entries)) {
+                const double change = record.weight_type == 2 ? part.weight_net : -part.weight_net;
+                const Result stock = material_stock_add(station.data.material(), part.material_name,
+                                                        change, decimals);
+                if (stock.failed()) {
+                    if (number_here)
+                        progress.number = 0;
+                    result.message = station.messages.text(stock.error);
+                    return result;
+                }
+            }
+            progress.stock_done = true;
+        } else if ((mode == WeighingMode::Final || mode == WeighingMode::Intermediate) &&
+                   !blank(closing.material_name)) {
             const Result stock = material_stock_add(station.data.material(), closing.material_name,
                                                     closing_stock_change(form, closing), decimals);
             progress.stock_done = !stock.failed();

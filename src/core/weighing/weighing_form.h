@@ -1,7 +1,9 @@
 #pragma once
 
+#include "core/weighing/material_table.h"
 #include "core/weighing/weighing_mode.h"
 
+#include <QList>
 #include <QString>
 
 // What the main window hands to the weighing document dialog.
@@ -52,6 +54,9 @@ struct WeighingForm
     QString operator_name, update_info;
     int type_shown = 0;        // 0 "-", 1 loading, 2 unloading
     double current_weight = 0; // may differ from the request after corrections
+    // The net split among several materials (a final weighing only); empty
+    // for one material.
+    QList<MaterialTableRow> material_table;
 };
 
 // The texts of a stored record line as the document shows them, field by

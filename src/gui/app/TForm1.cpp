@@ -128,6 +128,9 @@ void TForm1::build_master_windows()
     report_->set_pickers(clients_, materials_);
     report_->set_reprint({print_state_.get(), preview_, ticket_window_,
                           [this] { return scale_->ticket_printer_port().open_device(); }});
+    report_->set_editor([this](const WeighingRequest &r) {
+        return wazenie_->prepare(r) && wazenie_->exec() == QDialog::Accepted;
+    });
 
     connect(ui->BBclient, &QAbstractButton::clicked, this, [this] {
         if (!refuse_while_unreachable(station_, dialogs_, this))
@@ -160,10 +163,7 @@ void TForm1::apply_operator_rights()
     ui->BBparams->setEnabled(rights.open_settings);
     ui->SBdel_site->setVisible(rights.delete_open);
     ui->SBdel_last->setVisible(rights.delete_finished);
-    // Only hidden here: whether the edit of a finished weighing is offered
-    // at all is the window's own business.
-    if (!rights.edit_finished)
-        ui->SBedit_last->hide();
+    ui->SBedit_last->setVisible(rights.edit_finished);
     clients_->set_edit_allowed(rights.edit_clients);
     materials_->set_edit_allowed(rights.edit_materials);
     wazenie_->set_mass_change_allowed(rights.change_mass);
@@ -273,9 +273,11 @@ void TForm1::connect_actions()
     on(ui->BBweight1, &MainWindowActions::initial_weighing);
     on(ui->BBweight2, &MainWindowActions::final_weighing);
     on(ui->BBweight_single, &MainWindowActions::single_weighing);
+    on(ui->BBweight_middle, &MainWindowActions::intermediate_weighing);
     on(ui->BBedit_site, &MainWindowActions::edit_open);
     on(ui->SBdel_site, &MainWindowActions::delete_open);
     on(ui->SBdel_last, &MainWindowActions::delete_finished);
+    on(ui->SBedit_last, &MainWindowActions::edit_finished);
     on(ui->BBweight_car_tare, &MainWindowActions::store_vehicle_tare);
     on(ui->BBweight_memo, &MainWindowActions::memorise_mass);
     connect(ui->LVsite, &QAbstractItemView::doubleClicked, actions_, &MainWindowActions::edit_open);

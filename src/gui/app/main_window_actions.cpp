@@ -10,6 +10,7 @@
 #include "gui/app/folder_check.h"
 #include "gui/app/main_lists_view.h"
 #include "gui/weighing/TFwazenie.h"
+#include "gui/weighing/finished_edit.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -23,6 +24,8 @@ const QString kInitialPrefix =
     QStringLiteral("Błąd odczytu ważenia początkowego! Wartość odczytana na wyświetlaczu (");
 const QString kFinalPrefix =
     QStringLiteral("Błąd odczytu ważenia końcowego! Wartość odczytana na wyświetlaczu (");
+const QString kIntermediatePrefix =
+    QStringLiteral("Błąd odczytu ważenia! Wartość odczytana na wyświetlaczu (");
 const QString kSinglePrefix =
     QStringLiteral("Błąd odczytu ważenia pojedynczego! Wartość odczytana na wyświetlaczu (");
 
@@ -162,6 +165,29 @@ void MainWindowActions::final_weighing()
     c_.lists.refill_observed_list();
 }
 
+void MainWindowActions::intermediate_weighing()
+{
+    const int row = selected_open_row(true);
+    if (row < 0)
+        return;
+    double mass = 0;
+    if (!display_check() || !read_mass(kIntermediatePrefix, &mass))
+        return;
+    // The visit stays on the yard with a new start, so the operator finds
+    // it again by its number for the next portion.
+    const QString weight_doc = c_.lists.open_row(row).cells[int(OpenColumn::Doc)];
+    const bool opened = c_.document.prepare(request(WeighingMode::Intermediate, mass, row));
+    if (!opened || c_.document.exec() != QDialog::Accepted) {
+        if (!opened || c_.document.store_result().status == StoreResult::Gone)
+            c_.lists.refill_open_list();
+        return;
+    }
+    release_capture();
+    c_.lists.refill_open_list();
+    c_.lists.select_open_document(weight_doc);
+    c_.lists.refill_observed_list();
+}
+
 void MainWindowActions::single_weighing()
 {
     if (!new_document(WeighingMode::Single, kSinglePrefix))
@@ -242,6 +268,38 @@ void MainWindowActions::delete_finished()
         c_.dialogs.error(c_.window, c_.station.messages.text(deleted.error));
     c_.lists.refill_observed_list();
     c_.lists.refill_finished_list();
+}
+
+void MainWindowActions::edit_finished()
+{
+    const MessageTable &m = c_.station.messages;
+    const int row = c_.lists.selected_finished_row();
+    if (row < 0) {
+        c_.dialogs.error(c_.window, m.text("M_FMAIN_FINNISHED_WEIGHT_NOT_SELECTED1") + kCr +
+                                        m.text("M_FMAIN_FINNISHED_WEIGHT_NOT_SELECTED2"));
+        return;
+    }
+    const FinishedRow fin = c_.lists.finished_row(row);
+    const FinishedWeighingKey key{
+        fin.cells[int(FinishedColumn::Doc)], fin.cells[int(FinishedColumn::Registry)],
+        fin.cells[int(FinishedColumn::TimeIn)], fin.cells[int(FinishedColumn::TimeOut)]};
+    WeighingRequest r = request(WeighingMode::EditFinished, 0);
+    bool gone = false;
+    if (!ask_to_edit_finished(c_.station, c_.dialogs, c_.window, key,
+                              fin.cells[int(FinishedColumn::WeightOut)], &r, &gone)) {
+        if (gone)
+            c_.lists.refill_finished_list();
+        return;
+    }
+    const bool opened = c_.document.prepare(r);
+    if (!opened || c_.document.exec() != QDialog::Accepted) {
+        if (!opened || c_.document.store_result().status == StoreResult::Gone)
+            c_.lists.refill_finished_list();
+        return;
+    }
+    c_.lists.refill_finished_list();
+    c_.lists.select_finished_row(row);
+    c_.lists.refill_observed_list();
 }
 
 void MainWindowActions::store_vehicle_tare()

@@ -38,14 +38,16 @@ public:
 
     explicit MainWindowActions(Context context, QObject *parent = nullptr);
 
-    void initial_weighing();   // BBweight1
-    void final_weighing();     // BBweight2
-    void single_weighing();    // BBweight_single
-    void edit_open();          // BBedit_site, double click on LVsite
-    void delete_open();        // SBdel_site
-    void delete_finished();    // SBdel_last
-    void store_vehicle_tare(); // BBweight_car_tare
-    void memorise_mass();      // BBweight_memo
+    void initial_weighing();      // BBweight1
+    void final_weighing();        // BBweight2
+    void intermediate_weighing(); // BBweight_middle
+    void single_weighing();       // BBweight_single
+    void edit_open();             // BBedit_site, double click on LVsite
+    void delete_open();           // SBdel_site
+    void delete_finished();       // SBdel_last
+    void edit_finished();         // SBedit_last
+    void store_vehicle_tare();    // BBweight_car_tare
+    void memorise_mass();         // BBweight_memo
 
     double memorised_mass() const;
 

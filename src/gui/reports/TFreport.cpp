@@ -49,7 +49,6 @@ TFreport::TFreport(Station &station, Dialogs &dialogs, const Platform &platform,
     calendar_ = new TFcalendar(station_.clock->now().date(), this);
 
     // Later pages (templates, waste cards) join the tab widget here.
-    ui->SBedit_last->hide(); // correcting a finished weighing is not offered yet
     ui->BBreport_generate_xls->hide();
 
     model_ = new MasterTableModel(
@@ -109,6 +108,7 @@ TFreport::TFreport(Station &station, Dialogs &dialogs, const Platform &platform,
     connect(ui->BBreport_copy, &QPushButton::clicked, this, &TFreport::copy_report);
     connect(ui->BBreport_generate_txt, &QPushButton::clicked, this, &TFreport::save_text);
     connect(ui->BBprint_weight_doc, &QPushButton::clicked, this, &TFreport::reprint);
+    connect(ui->SBedit_last, &QAbstractButton::clicked, this, &TFreport::correct);
 }
 
 TFreport::~TFreport() = default;

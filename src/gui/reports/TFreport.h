@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/weighing/weighing_form.h"
+
 #include "core/reports/report.h"
 
 #include <QDialog>
@@ -51,6 +53,9 @@ public:
         std::function<QIODevice *()> ticket_port;
     };
     void set_reprint(Reprint reprint);
+    // Opens the weighing document for a request and tells whether it was
+    // stored with OK (the main window's document, for corrections).
+    void set_editor(std::function<bool(const WeighingRequest &)> edit) { edit_ = std::move(edit); }
 
     // The list as generated, and the words its printouts and files use.
     const Report &report() const { return report_; }
@@ -64,6 +69,7 @@ public:
     void copy_report();  // BBreport_copy
     void save_text();    // BBreport_generate_txt
     void reprint();      // BBprint_weight_doc
+    void correct();      // SBedit_last
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -90,6 +96,7 @@ private:
     TFclient *clients_ = nullptr;
     TFmaterial *materials_ = nullptr;
     Reprint reprint_;
+    std::function<bool(const WeighingRequest &)> edit_;
     MasterTableModel *model_;
     Report report_;
     ReportWords words_;

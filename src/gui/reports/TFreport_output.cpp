@@ -10,6 +10,7 @@
 #include "core/reports/report_reprint.h"
 #include "core/reports/report_text.h"
 #include "core/station/station.h"
+#include "core/store/texts.h"
 #include "gui/app/dialogs.h"
 #include "gui/app/folder_check.h"
 #include "gui/app/wait_cursor.h"
@@ -18,6 +19,7 @@
 #include "gui/print/document_print.h"
 #include "gui/print/line_printer.h"
 #include "gui/print/print_state.h"
+#include "gui/weighing/finished_edit.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -145,4 +147,31 @@ void TFreport::reprint()
     if (s.Drukowanie_dok_wazenia_lumo != 3 &&
         dialogs_.confirm(this, m.text("M_FREPORT_CONFIRM_PRINT_THERMAL_PRINTER")))
         reprint_.ticket->run(false, reprint_.ticket_port ? reprint_.ticket_port() : nullptr);
+}
+
+void TFreport::correct()
+{
+    const MessageTable &m = station_.messages;
+    const int row = selected_row();
+    if (!report_.is_weighing(row)) {
+        dialogs_.error(this, m.text("M_FMAIN_FINNISHED_WEIGHT_NOT_SELECTED1") + kCr +
+                                 m.text("M_FMAIN_FINNISHED_WEIGHT_NOT_SELECTED2"));
+        return;
+    }
+    const ReportRow &r = report_.rows[row];
+    const FinishedWeighingKey key{r.weight_doc, r.registry, datetime_text(r.time_in),
+                                  datetime_text(r.time_out)};
+    WeighingRequest request;
+    request.weighing_time = datetime_text(station_.clock->now());
+    if (!ask_to_edit_finished(station_, dialogs_, this, key,
+                              mass_text(r.weight_out, report_.decimals), &request) ||
+        !edit_)
+        return;
+    if (!edit_(request))
+        return;
+    generate();
+    if (row < report_.list_rows()) {
+        ui->LVreport->selectRow(row);
+        ui->LVreport->setFocus();
+    }
 }

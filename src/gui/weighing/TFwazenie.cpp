@@ -101,6 +101,16 @@ TFwazenie::TFwazenie(Station &station, Dialogs &dialogs, QWidget *parent)
     connect(ui->CBvat, &QComboBox::currentIndexChanged, this, [this] { recompute_money(); });
     connect(ui->BBtare, &QPushButton::clicked, this, [this] { change_tare(); });
     connect(ui->BBcar_tare, &QPushButton::clicked, this, [this] { take_vehicle_tare(); });
+    connect(ui->BBchange_weight, &QPushButton::clicked, this, [this] { change_weight_and_time(); });
+    connect(ui->BBchange_weight_memo, &QPushButton::clicked, this,
+            [this] { add_memorised_mass(); });
+    connect(ui->BBchange_weight_in, &QToolButton::clicked, this,
+            [this] { change_finished_mass(true); });
+    connect(ui->BBchange_weight_out, &QToolButton::clicked, this,
+            [this] { change_finished_mass(false); });
+    connect(ui->BBmaterial_multi, &QPushButton::clicked, this, [this] { open_material_table(); });
+    connect(ui->BBmaterial_multi_clear, &QPushButton::clicked, this,
+            [this] { clear_material_table(); });
     connect(ui->BBok, &QPushButton::clicked, this, &TFwazenie::accept);
     connect(ui->BBcancel, &QPushButton::clicked, this, &TFwazenie::reject);
     struct Word
@@ -244,6 +254,14 @@ void TFwazenie::lay_out_for_mode()
          std::initializer_list<QWidget *>{ui->Lweight_tare, ui->BBtare, ui->BBcar_tare})
         w->setVisible(single);
     ui->GBcurrent->setVisible(m != WeighingMode::EditOpen && m != WeighingMode::EditFinished);
+    material_table_.clear();
+    show_material_table(false);
+    ui->BBmaterial_multi->setVisible(m == WeighingMode::Final);
+    const bool takes_weight = m != WeighingMode::EditOpen && m != WeighingMode::EditFinished;
+    ui->BBchange_weight->setVisible(takes_weight);
+    ui->BBchange_weight_memo->setVisible(takes_weight);
+    ui->BBchange_weight_in->setVisible(m == WeighingMode::EditFinished);
+    ui->BBchange_weight_out->setVisible(m == WeighingMode::EditFinished);
     ui->Ldisplay->setText(request_.display_text);
 
     const bool impurity = s.Typ_korekty_masy == 1;
@@ -467,6 +485,7 @@ WeighingForm TFwazenie::form() const
     f.update_info = ui->Lupdate_info->text();
     f.type_shown = type_shown_;
     f.current_weight = current_weight_;
+    f.material_table = material_table_;
     return f;
 }
 

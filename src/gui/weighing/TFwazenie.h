@@ -19,6 +19,7 @@ class QComboBox;
 class QLineEdit;
 class TFclient;
 class TFmaterial;
+class TFmaterial_multi;
 
 // The weighing document: every weighing is completed and stored here. The
 // main window prepares it for one weighing and shows it modally; OK stores
@@ -81,6 +82,14 @@ private:
     void fill_client_vehicles();
     void pick_transport();
     void pick_material();
+    void change_weight_and_time();         // BBchange_weight
+    void add_memorised_mass();             // BBchange_weight_memo
+    void change_finished_mass(bool first); // BBchange_weight_in, BBchange_weight_out
+    void set_correction_note();
+    void open_material_table();  // BBmaterial_multi
+    void clear_material_table(); // BBmaterial_multi_clear
+    void show_material_table(bool shown);
+    void show_current_weight(bool type_again);
 
     std::unique_ptr<Ui::TFwazenie> ui;
     Station &station_;
@@ -98,4 +107,6 @@ private:
     bool has_second_ = false; // a second mass (or tare) is shown
     int type_shown_ = 0;      // 0 "-", 1 loading, 2 unloading
     double current_weight_ = 0;
+    TFmaterial_multi *material_multi_ = nullptr;
+    QList<MaterialTableRow> material_table_; // empty: one material
 };

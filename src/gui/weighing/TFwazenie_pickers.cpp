@@ -12,6 +12,7 @@
 #include "gui/masterdata/TFclient.h"
 #include "gui/masterdata/TFmaterial.h"
 #include "gui/masterdata/editor_fields.h"
+#include "gui/weighing/TFmaterial_multi.h"
 
 #include <QCompleter>
 #include <QStringListModel>
@@ -118,4 +119,51 @@ void TFwazenie::pick_material()
     ui->CBvat->setCurrentIndex(vat >= 0 ? vat : (ui->CBvat->count() ? 0 : -1));
     ui->CBvat->blockSignals(false);
     recompute_money();
+}
+
+// --- several materials -----------------------------------------------------------
+
+void TFwazenie::show_material_table(bool shown)
+{
+    for (QWidget *w : std::initializer_list<QWidget *>{
+             ui->Lmaterial_code, ui->Lmaterial_code_star, ui->Ematerial_code, ui->BBmaterial,
+             ui->Lmaterial_name, ui->Lmaterial_name_star, ui->Ematerial_name, ui->Lprice_net,
+             ui->Eprice_net, ui->Lvat, ui->CBvat, ui->Lprice_gross, ui->Eprice_gross})
+        w->setVisible(!shown);
+    if (!shown) {
+        ui->Lmaterial_code_star->setVisible(station_.settings.Blad_gdy_brak_material);
+        ui->Lmaterial_name_star->setVisible(station_.settings.Blad_gdy_brak_material);
+    }
+    ui->Lmaterial_multi->setVisible(shown);
+    ui->BBmaterial_multi_clear->setVisible(shown);
+}
+
+void TFwazenie::open_material_table()
+{
+    if (!material_multi_) {
+        material_multi_ = new TFmaterial_multi(station_, dialogs_, this);
+        material_multi_->set_picker([this](m_record *picked) {
+            if (!materials_ || refuse_while_unreachable(station_, dialogs_, this) ||
+                !materials_->pick())
+                return false;
+            *picked = materials_->picked();
+            return true;
+        });
+    }
+    double net = 0;
+    parse_number(ui->Lmasanetto2->text(), &net);
+    material_multi_->prepare(material_table_, net);
+    if (material_multi_->exec() != QDialog::Accepted)
+        return;
+    material_table_ = material_multi_->rows();
+    show_material_table(true);
+}
+
+void TFwazenie::clear_material_table()
+{
+    if (!dialogs_.confirm(this, QString::fromUtf8("Czy napewno wyczyścić tabelę materiałów z tego "
+                                                  "ważenia (i powrócić do poj. materiału)?")))
+        return;
+    material_table_.clear();
+    show_material_table(false);
 }

@@ -147,6 +147,35 @@ inline const QMap<QString, Operation> &operations()
              return stored(
                  s, final_form("PKB 200", "dw-2/2026", "2026-12-12, 08:20:00", 22000, 15000));
          }},
+        {"intermediate",
+         [](Station &s) {
+             WeighingForm f =
+                 final_form("PKB 200", "dw-2/2026", "2026-12-12, 08:20:00", 22000, 15000);
+             f.request.mode = WeighingMode::Intermediate;
+             return stored(s, f);
+         }},
+        {"final_of_table",
+         [](Station &s) {
+             WeighingForm f =
+                 final_form("PKA 100", "dw-1/2026", "2026-12-12, 08:00:00", 25000, 10000);
+             MaterialTableRow sand{"1", "Piasek", 9000, 10, "23", 12.3, 90000, 20700, 110700};
+             MaterialTableRow gravel{"2", "Żwir", 6000, 8, "23", 9.84, 48000, 11040, 59040};
+             f.material_table = {sand, gravel};
+             return stored(s, f);
+         }},
+        {"edit_finished_mass",
+         [](Station &s) {
+             WeighingForm f =
+                 final_form("PKC 300", "dw-3/2026", "2026-12-12, 06:00:00", 14500, 40200);
+             f.request.mode = WeighingMode::EditFinished;
+             f.request.finished_weight_doc = "dw-3/2026";
+             f.request.finished_registry = "PKC 300";
+             f.request.finished_time_in = "2026-12-12, 06:00:00";
+             f.request.finished_time_out = "2026-12-12, 06:30:00";
+             f.time_out = "2026-12-12, 06:30:00";
+             f.update_info = "2026-12-12, 10:00, Ola";
+             return stored(s, f);
+         }},
         {"edit_open",
          [](Station &s) {
              WeighingForm f = final_form("PKA 100", "dw-1/2026", "2026-12-12, 08:00:00", 25000, 0);

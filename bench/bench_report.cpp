@@ -17,6 +17,8 @@
 #include <QTableView>
 #include <QTemporaryDir>
 
+#include "generated_weighing.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -41,41 +43,14 @@ protected:
     QString show_choose_folder(QWidget *, const QString &, const QString &) override { return {}; }
 };
 
-// Weighing i of a month: 500 clients, 40 materials, 3,000 vehicles, 200
-// drivers, a fifth with remarks, a third with a deduction, prices on all.
 w_record generated(int month, int i)
 {
-    w_record r;
-    r.registry = QStringLiteral("KR %1").arg(10000 + i % 3000);
-    r.weight_doc = QStringLiteral("dw-%1/2026").arg(month * kPerMonth + i + 1);
-    r.driver = QStringLiteral("Łukasz Żółkiewski %1").arg(i % 200);
-    r.info = i % 5 ? QString() : QStringLiteral("towar zważony z plandeką");
-    r.material_name = QStringLiteral("Kruszywo łamane 0-31,5 mm nr %1").arg(i % 40);
-    r.client_name =
-        QStringLiteral("Przedsiębiorstwo Usług Transportowych %1 sp. z o.o.").arg(i % 500);
-    r.client_address = QStringLiteral("ul. Źródlana %1, 90-001 Łódź").arg(i % 90);
-    r.time_in = make_datetime(2026, month, 1 + i % 28, 6 + i % 12, i % 60, (i * 7) % 60);
-    r.time_out = r.time_in.addSecs(900 + i % 600);
-    r.weight_in = 14000 + i % 9000;
-    r.weight_out = 38000 - i % 7000;
-    if (i % 2)
+    // Half of them loadings, so the totals carry both signs.
+    w_record r = generated_weighing(i, 2026, month, month * kPerMonth + i + 1);
+    if (i % 2) {
         std::swap(r.weight_in, r.weight_out);
-    r.weight_net = std::abs(r.weight_out - r.weight_in);
-    r.client_code = QString::number(i % 500);
-    r.client_nip = QStringLiteral("7251234567");
-    r.operator_name = QStringLiteral("Operator %1").arg(i % 4);
-    r.price_net = 35.5;
-    r.vat = QStringLiteral("23");
-    r.price_gross = 43.67;
-    r.total_price_net = r.weight_net / 1000 * r.price_net;
-    r.total_vat = r.total_price_net * 0.23;
-    r.total_price_gross = r.total_price_net + r.total_vat;
-    r.material_code = QString::number(i % 40);
-    r.client_shortname = QStringLiteral("PUT %1").arg(i % 500);
-    r.client_regon = QStringLiteral("471234567");
-    r.city = QStringLiteral("Kraków");
-    r.weight_dirty = i % 3 ? w_record::kNone : 20;
-    r.registry2 = i % 2 ? QStringLiteral("KR %1X").arg(i % 700) : QString();
+        r.weight_net = std::abs(r.weight_out - r.weight_in);
+    }
     return r;
 }
 

@@ -94,6 +94,17 @@ int MainWindowActions::selected_open_row(bool pick_only_row)
     return row;
 }
 
+int MainWindowActions::selected_finished_row()
+{
+    const int row = c_.lists.selected_finished_row();
+    if (row < 0) {
+        const MessageTable &m = c_.station.messages;
+        c_.dialogs.error(c_.window, m.text("M_FMAIN_FINNISHED_WEIGHT_NOT_SELECTED1") + kCr +
+                                        m.text("M_FMAIN_FINNISHED_WEIGHT_NOT_SELECTED2"));
+    }
+    return row;
+}
+
 void MainWindowActions::load_counter()
 {
     load_document_counter(c_.station);
@@ -241,12 +252,9 @@ void MainWindowActions::delete_open()
 void MainWindowActions::delete_finished()
 {
     const MessageTable &m = c_.station.messages;
-    const int row = c_.lists.selected_finished_row();
-    if (row < 0) {
-        c_.dialogs.error(c_.window, m.text("M_FMAIN_FINNISHED_WEIGHT_NOT_SELECTED1") + kCr +
-                                        m.text("M_FMAIN_FINNISHED_WEIGHT_NOT_SELECTED2"));
+    const int row = selected_finished_row();
+    if (row < 0)
         return;
-    }
     const FinishedRow fin = c_.lists.finished_row(row);
     const QString doc = fin.cells[int(FinishedColumn::Doc)];
     const QString time_in = fin.cells[int(FinishedColumn::TimeIn)];
@@ -272,13 +280,9 @@ void MainWindowActions::delete_finished()
 
 void MainWindowActions::edit_finished()
 {
-    const MessageTable &m = c_.station.messages;
-    const int row = c_.lists.selected_finished_row();
-    if (row < 0) {
-        c_.dialogs.error(c_.window, m.text("M_FMAIN_FINNISHED_WEIGHT_NOT_SELECTED1") + kCr +
-                                        m.text("M_FMAIN_FINNISHED_WEIGHT_NOT_SELECTED2"));
+    const int row = selected_finished_row();
+    if (row < 0)
         return;
-    }
     const FinishedRow fin = c_.lists.finished_row(row);
     const FinishedWeighingKey key{
         fin.cells[int(FinishedColumn::Doc)], fin.cells[int(FinishedColumn::Registry)],

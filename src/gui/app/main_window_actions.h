@@ -62,6 +62,8 @@ private:
     // An initial or single weighing: a new document number, advanced on OK.
     bool new_document(WeighingMode mode, const QString &prefix);
     int selected_open_row(bool pick_only_row);
+    // The selected finished row, or -1 after telling the operator none is.
+    int selected_finished_row();
     void load_counter();
     void release_capture();
 

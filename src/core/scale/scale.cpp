@@ -65,10 +65,14 @@ void Scale::on_received(Indicator indicator, const QByteArray &bytes)
         return;
     live_.frame_assembler_feed(bytes.constData(), bytes.size(), indicator);
     // The remote display gets indicator 1's raw stream, frame delimiters and
-    // all; it finds its way back at the next STX after a dropped chunk.
-    if (indicator == Indicator::One && display_.is_open() &&
-        display_.pending_output() < kMaxDisplayBacklog)
-        display_.write(bytes);
+    // all; it finds its way back at the next STX after a dropped chunk. A
+    // display that does not read gets no more than the backlog: a large chunk
+    // is cut to the room left, so the backlog never grows past it.
+    if (indicator == Indicator::One && display_.is_open()) {
+        const qint64 room = kMaxDisplayBacklog - display_.pending_output();
+        if (room > 0)
+            display_.write(room < bytes.size() ? bytes.left(room) : bytes);
+    }
 }
 
 void Scale::on_link_state(Indicator indicator)

@@ -247,7 +247,7 @@ void PeerSerial::slow_remote_display_does_not_pile_up()
     }
     sim.send(0);
     QTRY_COMPARE(s.display(), QStringLiteral("999"));
-    QVERIFY2(s.scale->remote_display_port().pending_output() < 2 * Scale::kMaxDisplayBacklog,
+    QVERIFY2(s.scale->remote_display_port().pending_output() <= Scale::kMaxDisplayBacklog,
              qPrintable(QString::number(s.scale->remote_display_port().pending_output())));
     QCOMPARE(s.scale->remote_display_port().state(), SerialLink::State::Open);
 }

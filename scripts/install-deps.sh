@@ -8,6 +8,10 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-serialport-dev libgl-dev
   libbenchmark-dev clang-format libzip-dev zlib1g-dev
+  # new workbooks; LibreOffice Calc without a window for .xls and the
+  # waste-card forms (through our helper in Python); the tests read
+  # workbooks back with openpyxl and xlrd
+  libxlsxwriter-dev libreoffice-calc-nogui python3-uno python3-openpyxl python3-xlrd
   # the benchmark baseline of the data archive
   zip
   # printing through CUPS, with a PDF queue when no printer is installed

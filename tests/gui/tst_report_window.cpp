@@ -140,7 +140,7 @@ void TestReportWindow::activation_and_dates()
     QCOMPARE(w_->windowTitle(), QString::fromUtf8("Raport ważeń zakończonych"));
     QCOMPARE(get<QTabWidget>("PCreport")->count(), 1);
     QVERIFY(!get<QToolButton>("SBedit_last")->isHidden());
-    QVERIFY(get<QPushButton>("BBreport_generate_xls")->isHidden());
+    QVERIFY(!get<QPushButton>("BBreport_generate_xls")->isHidden());
     QCOMPARE(get<QLabel>("Lday_from")->text(), "2026-12-12");
     QCOMPARE(get<QLabel>("Lday_to")->text(), "2026-12-12");
     get<QPushButton>("BBdate_current_month")->click();

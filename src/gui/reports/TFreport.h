@@ -3,6 +3,7 @@
 #include "core/weighing/weighing_form.h"
 
 #include "core/reports/report.h"
+#include "core/reports/workbook_file.h"
 
 #include <QDialog>
 #include <QIcon>
@@ -18,6 +19,7 @@ class Dialogs;
 class MasterTableModel;
 class QIODevice;
 class QLineEdit;
+struct ReportTemplate;
 class TFcalendar;
 class TFclient;
 class TFmaterial;
@@ -68,8 +70,21 @@ public:
     void print_report(); // BBreport_print
     void copy_report();  // BBreport_copy
     void save_text();    // BBreport_generate_txt
-    void reprint();      // BBprint_weight_doc
-    void correct();      // SBedit_last
+    void save_excel();   // BBreport_generate_xls
+
+    // A template report of the days `from` to `to` (kind 0 the summary, 1
+    // the day sheets) of the template named so, with the questions, the
+    // save dialog and the messages of its button.
+    void generate_template_report(const QString &template_name, QDate from, QDate to, int kind);
+    // Finds a template by its name (the reader of the templates' file);
+    // Gone when there is none of that name.
+    using TemplateLookup = std::function<Result(const QString &name, ReportTemplate *found)>;
+    void set_template_lookup(TemplateLookup lookup) { find_template_ = std::move(lookup); }
+    // Saves an .xlsx in the old .xls format: the run's office suite. Without
+    // one an .xls cannot be made.
+    void set_workbook_converter(WorkbookConverter convert) { to_xls_ = std::move(convert); }
+    void reprint(); // BBprint_weight_doc
+    void correct(); // SBedit_last
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -86,6 +101,8 @@ private:
     void show_report();
     void layout_page();
     int selected_row() const;
+    QString ask_workbook_path(const QString &proposed, WorkbookFormat format);
+    void say_workbook_failure(const Result &failure);
     QVariant cell(int row, int column, int role) const;
 
     std::unique_ptr<Ui::TFreport> ui;
@@ -97,6 +114,8 @@ private:
     TFmaterial *materials_ = nullptr;
     Reprint reprint_;
     std::function<bool(const WeighingRequest &)> edit_;
+    TemplateLookup find_template_;
+    WorkbookConverter to_xls_;
     MasterTableModel *model_;
     Report report_;
     ReportWords words_;

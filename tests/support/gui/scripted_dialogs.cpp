@@ -49,10 +49,10 @@ bool ScriptedDialogs::show_input(QWidget *, Prompt &prompt)
     return ok;
 }
 
-QString ScriptedDialogs::show_save_file(QWidget *, const QString &caption, const QString &,
-                                        const QString &)
+QString ScriptedDialogs::show_save_file(QWidget *, const QString &caption, const QString &path,
+                                        const QString &filter)
 {
-    shown_.append({Kind::Information, caption, caption});
+    shown_.append({Kind::Information, caption, caption, path, filter});
     return files_.isEmpty() ? QString() : files_.dequeue();
 }
 

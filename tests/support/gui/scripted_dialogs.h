@@ -15,6 +15,8 @@ public:
         Kind kind;
         QString text; // the box text, or the prompt's description
         QString caption;
+        QString path;   // a file chooser's proposed path
+        QString filter; // and its filter
     };
 
     void answer(Answer a) { answers_.enqueue(a); }

@@ -6,6 +6,7 @@
 
 #include "support/core/report_data.h"
 #include "support/core/test_files.h"
+#include "support/core/workbook_reader.h"
 #include "support/gui/master_fixture.h"
 
 #include <QCheckBox>
@@ -187,6 +188,20 @@ void TestReportCommand::writes_stdout_and_csv()
     QCOMPARE(lines[1], "dw-1/2026,PO 10000,\"2026-11-01, 05:20:00\",\"2026-11-01, 06:00:00\","
                        "11000.00,30000.50,20.00,19000.50,Abc-Bud,,Piasek,46.74,888.08,Jan Nowak,"
                        ",,");
+
+    // The workbook of the window's list, totals included.
+    const Run xlsx = run_waga(
+        work, range + QStringList{"--format", "xlsx", "--data", "archiwum", "--output", "r.xlsx"});
+    QCOMPARE(xlsx.code, 0);
+    const Workbook book = read_workbook(work + "/r.xlsx");
+    QVERIFY2(book.ok(), qPrintable(book.error));
+    const WorkbookSheet &sheet = book.sheets.value(0);
+    QCOMPARE(sheet.last_row(), 22);
+    QCOMPARE(sheet.at(1, 8), QVariant("Netto"));
+    QCOMPARE(sheet.at(2, 1), QVariant("dw-1/2026"));
+    QCOMPARE(sheet.at(2, 6), QVariant(30000.5));
+    QCOMPARE(sheet.cell(2, 6).number_format, QStringLiteral("0.00"));
+    QCOMPARE(sheet.at(22, 4), QVariant("RAZEM:"));
 }
 
 void TestReportCommand::refuses_bad_input_data()
@@ -211,6 +226,11 @@ void TestReportCommand::refuses_bad_input_data()
                                   << "both";
     QTest::newRow("unknown format")
         << range + QStringList{"--format", "xls"} << kReportBadUsage << "xls";
+    QTest::newRow("workbook to standard output")
+        << range + QStringList{"--format", "xlsx"} << kReportBadUsage << "--output";
+    QTest::newRow("unwritable workbook")
+        << range + QStringList{"--format", "xlsx", "--output", "nie/ma/r.xlsx"} << kReportFailed
+        << "r.xlsx";
     QTest::newRow("no data folder")
         << range + QStringList{"--data", "brak"} << kReportFailed << "brak";
     QTest::newRow("output over a month of data")

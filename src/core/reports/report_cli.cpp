@@ -4,6 +4,7 @@
 #include "core/reports/report_csv.h"
 #include "core/reports/report_file.h"
 #include "core/reports/report_text.h"
+#include "core/reports/report_workbook.h"
 #include "core/settings/config_file.h"
 #include "core/settings/messages.h"
 #include "core/station/clock.h"
@@ -31,8 +32,9 @@ const char kHelp[] =
     "  --kind all|loading|unloading\n"
     "                           wszystkie, wydania (załadunki) albo przyjęcia (rozładunki)\n"
     "  --entries                ważenia pośrednie zamiast ich podsumowań\n"
-    "  --format txt|csv         txt: plik raportu (Windows-1250, CR LF, domyślnie);\n"
-    "                           csv: UTF-8, wiersz nagłówka, kropka dziesiętna, bez sumy\n"
+    "  --format txt|csv|xlsx    txt: plik raportu (Windows-1250, CR LF, domyślnie);\n"
+    "                           csv: UTF-8, wiersz nagłówka, kropka dziesiętna, bez sumy;\n"
+    "                           xlsx: skoroszyt jak z okna raportu (wymaga --output)\n"
     "  --output PLIK            zapis do pliku zamiast na standardowe wyjście\n"
     "  --data FOLDER            folder danych (domyślnie dane/ katalogu bieżącego)\n"
     "  --help                   ta pomoc\n"
@@ -43,6 +45,7 @@ struct Command
 {
     ReportFilter filter;
     bool csv = false;
+    bool xlsx = false;
     QString output;
     QString data_dir;
     bool help = false;
@@ -119,11 +122,13 @@ bool parse_arguments(const QStringList &arguments, Command *c, QString *error)
             }
             c->filter.kind = WeighingKind(kind);
         } else if (name == QLatin1String("--format")) {
-            if (value != QLatin1String("txt") && value != QLatin1String("csv")) {
-                *error = QString::fromUtf8("błędny format „%1” (txt, csv)").arg(value);
+            if (value != QLatin1String("txt") && value != QLatin1String("csv") &&
+                value != QLatin1String("xlsx")) {
+                *error = QString::fromUtf8("błędny format „%1” (txt, csv, xlsx)").arg(value);
                 return false;
             }
             c->csv = value == QLatin1String("csv");
+            c->xlsx = value == QLatin1String("xlsx");
         } else if (name == QLatin1String("--output")) {
             c->output = value;
         } else {
@@ -132,6 +137,10 @@ bool parse_arguments(const QStringList &arguments, Command *c, QString *error)
     }
     if (c->help)
         return true;
+    if (c->xlsx && c->output.isEmpty()) {
+        *error = QString::fromUtf8("skoroszyt zapisuje się tylko do pliku: podaj --output");
+        return false;
+    }
     if (!have_from || !have_to) {
         *error = QString::fromUtf8("podaj zakres dat: --from RRRR-MM-DD --to RRRR-MM-DD");
         return false;
@@ -189,6 +198,16 @@ int run_report_command(const QStringList &arguments, const QString &working_dire
         return kReportFailed;
     }
     const ReportWords words(messages);
+    if (c.xlsx) {
+        const QString path = QDir(working_directory).absoluteFilePath(c.output);
+        if (const Result saved =
+                save_report_workbook(path, WorkbookFormat::Xlsx, report, words, {});
+            !saved.ok()) {
+            say(err, saved.error.text());
+            return kReportFailed;
+        }
+        return kReportDone;
+    }
     const QByteArray bytes =
         c.csv ? report_csv(report, words) : report_file_bytes(report, words, clock.now());
     if (!c.output.isEmpty()) {

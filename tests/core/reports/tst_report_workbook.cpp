@@ -61,7 +61,6 @@ class TestReportWorkbook : public QObject
     ReportWords words{messages};
 
 private slots:
-    void initTestCase() { words.columns = report_column_captions(); }
     void list_of_three_weighings();
     void no_weighings_row();
     void masses_keep_their_decimals();

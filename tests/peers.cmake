@@ -30,3 +30,10 @@ waga_add_test(NAME peer_print_master SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/gui/pee
               LIBS waga_test_gui LABELS cups)
 waga_add_test(NAME peer_print_report SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/gui/peer_print_report.cpp
               LIBS waga_test_gui LABELS cups)
+
+# LibreOffice through the office helper, on a profile of the build folder;
+# scripts/office.sh checks the suite is installed and ends a LibreOffice that
+# a crashed run left on that profile.
+waga_add_test(NAME peer_office SOURCES ${CMAKE_CURRENT_LIST_DIR}/core/reports/peer_office.cpp
+              LIBS waga_test_core LABELS office)
+add_dependencies(peer_office waga_office)

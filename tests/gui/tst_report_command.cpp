@@ -225,7 +225,7 @@ void TestReportCommand::refuses_bad_input_data()
     QTest::newRow("unknown kind") << range + QStringList{"--kind", "both"} << kReportBadUsage
                                   << "both";
     QTest::newRow("unknown format")
-        << range + QStringList{"--format", "xls"} << kReportBadUsage << "xls";
+        << range + QStringList{"--format", "ods"} << kReportBadUsage << "ods";
     QTest::newRow("workbook to standard output")
         << range + QStringList{"--format", "xlsx"} << kReportBadUsage << "--output";
     QTest::newRow("unwritable workbook")

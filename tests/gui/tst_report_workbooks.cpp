@@ -172,6 +172,8 @@ void TestReportWorkbooks::failed_save_keeps_the_old_file()
 
 void TestReportWorkbooks::xls_through_the_office_suite()
 {
+    // No office suite where the window looks for one.
+    qputenv("WAGA_OFFICE_HELPER", "/nonexistent/waga-office");
     generate("2026-12-01", "2026-12-31");
     const QString path = folder() + QString::fromUtf8("/raport ważeń.xls");
     f_->dialogs.answer_file(path);

@@ -1,5 +1,6 @@
 #include "core/reports/report_cli.h"
 
+#include "core/reports/office_suite.h"
 #include "core/reports/report.h"
 #include "core/reports/report_csv.h"
 #include "core/reports/report_file.h"
@@ -32,9 +33,11 @@ const char kHelp[] =
     "  --kind all|loading|unloading\n"
     "                           wszystkie, wydania (załadunki) albo przyjęcia (rozładunki)\n"
     "  --entries                ważenia pośrednie zamiast ich podsumowań\n"
-    "  --format txt|csv|xlsx    txt: plik raportu (Windows-1250, CR LF, domyślnie);\n"
+    "  --format txt|csv|xlsx|xls\n"
+    "                           txt: plik raportu (Windows-1250, CR LF, domyślnie);\n"
     "                           csv: UTF-8, wiersz nagłówka, kropka dziesiętna, bez sumy;\n"
-    "                           xlsx: skoroszyt jak z okna raportu (wymaga --output)\n"
+    "                           xlsx, xls: skoroszyt jak z okna raportu (wymaga --output;\n"
+    "                           xls zapisuje LibreOffice)\n"
     "  --output PLIK            zapis do pliku zamiast na standardowe wyjście\n"
     "  --data FOLDER            folder danych (domyślnie dane/ katalogu bieżącego)\n"
     "  --help                   ta pomoc\n"
@@ -45,7 +48,8 @@ struct Command
 {
     ReportFilter filter;
     bool csv = false;
-    bool xlsx = false;
+    bool workbook = false;
+    WorkbookFormat workbook_format = WorkbookFormat::Xlsx;
     QString output;
     QString data_dir;
     bool help = false;
@@ -122,13 +126,15 @@ bool parse_arguments(const QStringList &arguments, Command *c, QString *error)
             }
             c->filter.kind = WeighingKind(kind);
         } else if (name == QLatin1String("--format")) {
-            if (value != QLatin1String("txt") && value != QLatin1String("csv") &&
-                value != QLatin1String("xlsx")) {
-                *error = QString::fromUtf8("błędny format „%1” (txt, csv, xlsx)").arg(value);
+            static const QStringList formats = {"txt", "csv", "xlsx", "xls"};
+            if (!formats.contains(value)) {
+                *error = QString::fromUtf8("błędny format „%1” (txt, csv, xlsx, xls)").arg(value);
                 return false;
             }
             c->csv = value == QLatin1String("csv");
-            c->xlsx = value == QLatin1String("xlsx");
+            c->workbook = value.startsWith(QLatin1String("xls"));
+            c->workbook_format =
+                value == QLatin1String("xls") ? WorkbookFormat::Xls : WorkbookFormat::Xlsx;
         } else if (name == QLatin1String("--output")) {
             c->output = value;
         } else {
@@ -137,7 +143,7 @@ bool parse_arguments(const QStringList &arguments, Command *c, QString *error)
     }
     if (c->help)
         return true;
-    if (c->xlsx && c->output.isEmpty()) {
+    if (c->workbook && c->output.isEmpty()) {
         *error = QString::fromUtf8("skoroszyt zapisuje się tylko do pliku: podaj --output");
         return false;
     }
@@ -198,10 +204,16 @@ int run_report_command(const QStringList &arguments, const QString &working_dire
         return kReportFailed;
     }
     const ReportWords words(messages);
-    if (c.xlsx) {
+    if (c.workbook) {
         const QString path = QDir(working_directory).absoluteFilePath(c.output);
+        // The suite starts only for an .xls, and ends with the command.
+        std::unique_ptr<OfficeSuite> office;
+        const auto to_xls = [&office](const QString &source, const QString &target) {
+            office = std::make_unique<OfficeSuite>();
+            return office->convert(source, target);
+        };
         if (const Result saved =
-                save_report_workbook(path, WorkbookFormat::Xlsx, report, words, {});
+                save_report_workbook(path, c.workbook_format, report, words, to_xls);
             !saved.ok()) {
             say(err, saved.error.text());
             return kReportFailed;

@@ -2,6 +2,7 @@
 
 #include "ui_TFreport.h"
 
+#include "core/reports/office_suite.h"
 #include "core/station/station.h"
 #include "core/store/texts.h"
 #include "gui/app/dialogs.h"

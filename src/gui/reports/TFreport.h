@@ -17,6 +17,7 @@ class TFreport;
 
 class Dialogs;
 class MasterTableModel;
+class OfficeSuite;
 class QIODevice;
 class QLineEdit;
 struct ReportTemplate;
@@ -80,8 +81,9 @@ public:
     // Gone when there is none of that name.
     using TemplateLookup = std::function<Result(const QString &name, ReportTemplate *found)>;
     void set_template_lookup(TemplateLookup lookup) { find_template_ = std::move(lookup); }
-    // Saves an .xlsx in the old .xls format: the run's office suite. Without
-    // one an .xls cannot be made.
+    // Saves an .xlsx in the old .xls format: the run's office suite, shared
+    // with the other windows that need it. Unset, the window starts a suite
+    // of its own the first time it saves an .xls.
     void set_workbook_converter(WorkbookConverter convert) { to_xls_ = std::move(convert); }
     void reprint(); // BBprint_weight_doc
     void correct(); // SBedit_last
@@ -103,6 +105,7 @@ private:
     int selected_row() const;
     QString ask_workbook_path(const QString &proposed, WorkbookFormat format);
     void say_workbook_failure(const Result &failure);
+    WorkbookConverter xls_converter();
     QVariant cell(int row, int column, int role) const;
 
     std::unique_ptr<Ui::TFreport> ui;
@@ -116,6 +119,7 @@ private:
     std::function<bool(const WeighingRequest &)> edit_;
     TemplateLookup find_template_;
     WorkbookConverter to_xls_;
+    std::unique_ptr<OfficeSuite> office_;
     MasterTableModel *model_;
     Report report_;
     ReportWords words_;

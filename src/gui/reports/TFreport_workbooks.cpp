@@ -2,6 +2,7 @@
 // the template reports (a summary sheet of daily sums, or a sheet a day).
 #include "gui/reports/TFreport.h"
 
+#include "core/reports/office_suite.h"
 #include "core/reports/report_template.h"
 #include "core/reports/report_workbook.h"
 #include "core/reports/template_report.h"
@@ -41,6 +42,17 @@ QString TFreport::ask_workbook_path(const QString &proposed, WorkbookFormat form
     return path;
 }
 
+WorkbookConverter TFreport::xls_converter()
+{
+    if (to_xls_)
+        return to_xls_;
+    return [this](const QString &source, const QString &target) {
+        if (!office_)
+            office_ = std::make_unique<OfficeSuite>();
+        return office_->convert(source, target);
+    };
+}
+
 void TFreport::say_workbook_failure(const Result &failure)
 {
     if (failure.error.key == QLatin1String("M_FREPORT_NOEXCEL_ERROR")) {
@@ -70,8 +82,8 @@ void TFreport::save_excel()
     Result saved;
     {
         WaitCursor wait;
-        saved =
-            save_report_workbook(path, workbook_format_of(path, chosen), report_, words(), to_xls_);
+        saved = save_report_workbook(path, workbook_format_of(path, chosen), report_, words(),
+                                     xls_converter());
     }
     if (!saved.ok()) {
         say_workbook_failure(saved);
@@ -129,7 +141,7 @@ void TFreport::generate_template_report(const QString &template_name, QDate from
     {
         WaitCursor wait;
         result = save_template_report(path, workbook_format_of(path, chosen), report_kind, found,
-                                      from, to, weighings, to_xls_);
+                                      from, to, weighings, xls_converter());
     }
     if (!result.ok()) {
         say_workbook_failure(result);

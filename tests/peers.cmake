@@ -37,3 +37,7 @@ waga_add_test(NAME peer_print_report SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/gui/pee
 waga_add_test(NAME peer_office SOURCES ${CMAKE_CURRENT_LIST_DIR}/core/reports/peer_office.cpp
               LIBS waga_test_core LABELS office)
 add_dependencies(peer_office waga_office)
+# A report list longer than an .xls sheet, saved through LibreOffice.
+waga_add_test(NAME peer_report_xls SOURCES ${CMAKE_CURRENT_LIST_DIR}/core/reports/peer_report_xls.cpp
+              LIBS waga_test_core LABELS office)
+add_dependencies(peer_report_xls waga_office)

@@ -203,31 +203,43 @@ SheetData summary_sheet(const ReportTemplate &report_template, const QDate &from
 QList<SheetData> detailed_sheets(const ReportTemplate &report_template,
                                  const QList<TemplateWeighing> &weighings)
 {
-    QList<SheetData> sheets;
-    QString previous;
+    // The weighings of each day, days in the order first met.
+    QStringList days;
+    QList<QList<TemplateWeighing>> of_day;
+    QHash<QString, qsizetype> day_index;
     for (const TemplateWeighing &w : weighings) {
         const QString day = w.day();
-        if (day == previous)
-            continue;
-        previous = day;
-        if (sheets.size() == kTemplateReportMaxSheets)
-            break;
+        auto known = day_index.constFind(day);
+        if (known == day_index.cend()) {
+            if (days.size() == kTemplateReportMaxSheets)
+                continue;
+            known = day_index.insert(day, days.size());
+            days.append(day);
+            of_day.append(QList<TemplateWeighing>());
+        }
+        of_day[*known].append(w);
+    }
+
+    QList<SheetData> sheets;
+    for (qsizetype d = 0; d < days.size(); ++d) {
+        const QString &day = days[d];
         SheetData sheet;
         sheet.name = day;
-        const QList<TemplateColumn> columns = template_columns(weighings, day, day);
+        const QList<TemplateColumn> columns = template_columns(of_day[d], day, day);
         put_heads(sheet, report_template, QStringLiteral("Raport za dzień: ") + day, columns,
                   QStringLiteral("Lp."));
+        QList<QList<double>> masses(columns.size());
+        for (const TemplateWeighing &w : of_day[d]) {
+            const qsizetype i =
+                columns.indexOf(TemplateColumn{w.client_shortname, w.registry, w.material_code});
+            if (i >= 0)
+                masses[i].append(w.weight_net);
+        }
         // The numbered rows reach the day's longest column, so that the
         // totals always stand below the last mass.
-        QList<QList<double>> masses(columns.size());
         int longest = kNumberedRows;
-        for (int i = 0; i < columns.size(); ++i) {
-            for (const TemplateWeighing &d : weighings) {
-                if (d.day() == day && columns[i].holds(d))
-                    masses[i].append(d.weight_net);
-            }
-            longest = std::max(longest, int(masses[i].size()));
-        }
+        for (const QList<double> &column : std::as_const(masses))
+            longest = std::max(longest, int(column.size()));
         const int totals_row = kFirstDataRow + longest;
         for (int n = 1; n <= longest; ++n)
             sheet.set_number(kFirstDataRow + n - 1, 1, n);

@@ -70,6 +70,7 @@ private slots:
     void range_limits();
     void collects_the_templates_weighings_of_the_range();
     void collects_at_most_5000();
+    void columns_first_met_then_ordered();
     void summary_sums_a_day_in_one_cell();
     void day_sheet_grows_past_twenty_weighings();
     void at_most_62_day_sheets();
@@ -157,6 +158,25 @@ void TestTemplateReport::collects_at_most_5000()
                 .ok());
     QCOMPARE(weighings.size(), kTemplateReportMaxWeighings);
     QCOMPARE(weighings.last().weight_net, double(kTemplateReportMaxWeighings - 1));
+}
+
+void TestTemplateReport::columns_first_met_then_ordered()
+{
+    // 205 vehicles, met from the last in order to the first: the 200 met
+    // first are kept, then put in order.
+    QList<TemplateWeighing> weighings;
+    for (int i = 205; i >= 1; --i) {
+        TemplateWeighing w = taken("2012-01-20, 08:00:00", "ABC", "", "P1", 1);
+        w.registry = QStringLiteral("PO %1").arg(i, 3, 10, QLatin1Char('0'));
+        weighings << w << w;
+    }
+    weighings << taken("2012-01-21, 08:00:00", "AAA", "PO 001", "P1", 1);
+    const QList<TemplateColumn> columns = template_columns(weighings, "2012-01-20", "2012-01-20");
+    QCOMPARE(columns.size(), kTemplateReportMaxColumns);
+    QCOMPARE(columns.first().registry, QStringLiteral("PO 006"));
+    QCOMPARE(columns.last().registry, QStringLiteral("PO 205"));
+    QCOMPARE(template_columns(weighings, "2012-01-20", "2012-01-21").first().client_shortname,
+             QStringLiteral("ABC"));
 }
 
 void TestTemplateReport::summary_sums_a_day_in_one_cell()

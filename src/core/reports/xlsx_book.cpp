@@ -37,6 +37,7 @@ void XlsxBook::discard()
     }
     sheet_ = nullptr;
     formats_.clear();
+    bold_formats_.clear();
 }
 
 Result XlsxBook::failure(const QString &detail) const
@@ -72,16 +73,16 @@ lxw_format *XlsxBook::format_of(const CellStyle &style)
 {
     if (!style.bold && style.number_format.isEmpty())
         return nullptr;
-    const QString key =
-        (style.bold ? QStringLiteral("b:") : QStringLiteral("n:")) + style.number_format;
-    if (lxw_format *known = formats_.value(key))
+    // Looked up for every number of a long list: by reference, no key made.
+    QHash<QString, lxw_format *> &formats = style.bold ? bold_formats_ : formats_;
+    if (lxw_format *known = formats.value(style.number_format))
         return known;
     lxw_format *format = workbook_add_format(book_);
     if (style.bold)
         format_set_bold(format);
     if (!style.number_format.isEmpty())
         format_set_num_format(format, style.number_format.toUtf8().constData());
-    formats_.insert(key, format);
+    formats.insert(style.number_format, format);
     return format;
 }
 
@@ -157,6 +158,7 @@ Result XlsxBook::close()
     book_ = nullptr;
     sheet_ = nullptr;
     formats_.clear();
+    bold_formats_.clear();
     if (e != LXW_NO_ERROR) {
         const QString detail = QString::fromUtf8(lxw_strerror(e));
         discard();

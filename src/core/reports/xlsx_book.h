@@ -56,5 +56,6 @@ private:
     QString scratch_;
     lxw_workbook *book_ = nullptr;
     lxw_worksheet *sheet_ = nullptr;
-    QHash<QString, lxw_format *> formats_;
+    QHash<QString, lxw_format *> formats_;      // by number format
+    QHash<QString, lxw_format *> bold_formats_; // the same in bold
 };

@@ -231,6 +231,9 @@ void TestReportCommand::refuses_bad_input_data()
     QTest::newRow("unwritable workbook")
         << range + QStringList{"--format", "xlsx", "--output", "nie/ma/r.xlsx"} << kReportFailed
         << "r.xlsx";
+    QTest::newRow("workbook over a month of data")
+        << range + QStringList{"--format", "xlsx", "--output", "dane/202611.txt"} << kReportFailed
+        << "folderze danych";
     QTest::newRow("no data folder")
         << range + QStringList{"--data", "brak"} << kReportFailed << "brak";
     QTest::newRow("output over a month of data")

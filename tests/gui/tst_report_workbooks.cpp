@@ -168,6 +168,15 @@ void TestReportWorkbooks::failed_save_keeps_the_old_file()
     QVERIFY2(f_->dialogs.errors().first().startsWith(kWriteError + QLatin1Char('\r') + path),
              qPrintable(f_->dialogs.errors().first()));
     QCOMPARE(file_bytes(path), QByteArray("yesterday"));
+
+    // Named like a monthly file in the data folder, it would replace a month.
+    const QByteArray december = f_->dir.get("202612.txt");
+    f_->dialogs.answer_file(f_->dir.data_file("202612.txt"));
+    get<QPushButton>("BBreport_generate_xls")->click();
+    QCOMPARE(f_->dialogs.errors().size(), 2);
+    QVERIFY(f_->dialogs.errors().last().startsWith(
+        QString::fromUtf8("Raport nie może być zapisany w folderze danych")));
+    QCOMPARE(f_->dir.get("202612.txt"), december);
 }
 
 void TestReportWorkbooks::xls_through_the_office_suite()

@@ -206,6 +206,10 @@ int run_report_command(const QStringList &arguments, const QString &working_dire
     const ReportWords words(messages);
     if (c.workbook) {
         const QString path = QDir(working_directory).absoluteFilePath(c.output);
+        if (const Result refused = refuse_data_folder_target(data, path); !refused.ok()) {
+            say(err, refused.error.text());
+            return kReportFailed;
+        }
         // The suite starts only for an .xls, and ends with the command.
         std::unique_ptr<OfficeSuite> office;
         const auto to_xls = [&office](const QString &source, const QString &target) {

@@ -31,13 +31,18 @@ bool in_data_folder(const DataFolder &data, const QString &path)
 
 } // namespace
 
+Result refuse_data_folder_target(const DataFolder &data, const QString &path)
+{
+    if (!in_data_folder(data, path))
+        return Result::done();
+    return Result::failed(StoreError::of_file(
+        path, QString::fromUtf8("Raport nie może być zapisany w folderze danych: %1").arg(path)));
+}
+
 Result save_report_file(const DataFolder &data, const QString &path, const QByteArray &bytes)
 {
-    if (in_data_folder(data, path)) {
-        return Result::failed(StoreError::of_file(
-            path,
-            QString::fromUtf8("Raport nie może być zapisany w folderze danych: %1").arg(path)));
-    }
+    if (Result refused = refuse_data_folder_target(data, path); !refused.ok())
+        return refused;
     Result written = write_file_bytes(path, bytes);
     // The report goes where the operator chose: the file and the system's
     // words tell what to mend.

@@ -16,6 +16,10 @@ QString default_report_path(const QString &reports_folder, const QString &name);
 // A name chosen without an extension gets ".txt".
 QString with_report_extension(const QString &path);
 
+// Failed, with the operator's message, for a file in the data folder: a
+// report named like a monthly file would replace a month of weighings.
+Result refuse_data_folder_target(const DataFolder &data, const QString &path);
+
 // Writes the file whole through a scratch file renamed over it, so that a
 // failure leaves nothing half-written: the old file, or none. A file in the
 // data folder is refused: a report named like a monthly file would replace

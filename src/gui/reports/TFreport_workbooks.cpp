@@ -3,6 +3,7 @@
 #include "gui/reports/TFreport.h"
 
 #include "core/reports/office_suite.h"
+#include "core/reports/report_file.h"
 #include "core/reports/report_template.h"
 #include "core/reports/report_workbook.h"
 #include "core/reports/template_report.h"
@@ -34,6 +35,10 @@ QString TFreport::ask_workbook_path(const QString &proposed, WorkbookFormat form
         format);
     if (path.isEmpty())
         return {};
+    if (const Result refused = refuse_data_folder_target(station_.data, path); !refused.ok()) {
+        dialogs_.error(this, refused.error.message);
+        return {};
+    }
     // The old file is replaced only by a complete new one, never deleted
     // before it: a failed save keeps it.
     if (QFileInfo::exists(path) &&

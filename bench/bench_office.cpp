@@ -86,13 +86,14 @@ bool make_list(const QString &path, int rows)
         "for i in range(int(sys.argv[2])):\n"
         "    net = 100 + i * 7919 % 40000\n"
         "    ws.append([i + 1, 'WZ/%d/2026' % i, '2026-03-01 08:00', '2026-03-01 09:00',\n"
-        "               'Klient %d' % (i % 300), 'LU %05d' % (i % 2000), 'Kruszywo %d' % (i % 40),\n"
+        "               'Klient %d' % (i % 300), 'LU %05d' % (i % 2000), 'Kruszywo %d' % (i % "
+        "40),\n"
         "               net + 14000, 14000, net, 1 + i % 2, 'Operator', '', 'Jan Kowalski', '',\n"
         "               12.5, net * 12.5 / 1000])\n"
         "wb.save(sys.argv[1])\n");
     QProcess p;
-    p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, path,
-                                                 QString::number(rows)});
+    p.start(QStringLiteral("/usr/bin/python3"),
+            {QStringLiteral("-c"), script, path, QString::number(rows)});
     return p.waitForFinished(600000) && p.exitCode() == 0;
 }
 

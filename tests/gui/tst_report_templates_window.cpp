@@ -100,6 +100,7 @@ private slots:
     void search_keeps_the_checks();
     void add_edit_delete();
     void failed_save_is_told();
+    void missing_files_are_warned();
 
 private:
     template <typename T> T *get(const char *name) { return child<T>(w_.get(), name); }
@@ -464,6 +465,34 @@ void TestReportTemplatesWindow::failed_save_is_told()
     get<QPushButton>("BBadd_layout")->click();
     QCOMPARE(file(), crlf(kOld));
     QCOMPARE(template_names(), QStringList{"Stary"});
+}
+
+void TestReportTemplatesWindow::missing_files_are_warned()
+{
+    // The files went after the list was read: the editor warns of each and
+    // leaves its lists empty; nothing can then be chosen, so OK refuses.
+    for (const char *name : {"material.txt", "klient.txt", "szablon.txt"})
+        QVERIFY(QFile::remove(f_->dir.data_file(QString::fromLatin1(name))));
+    when_shown<TFreport2_layout>([](TFreport2_layout *e) {
+        QCOMPARE(child<QTableView>(e, "LVclient")->model()->rowCount(), 0);
+        QCOMPARE(child<QTableView>(e, "LVmaterial")->model()->rowCount(), 0);
+        QCOMPARE(child<QLineEdit>(e, "Edesc")->text(), "opis");
+        child<QPushButton>(e, "BBcancel")->click();
+    });
+    get<QPushButton>("BBedit_layout")->click();
+    QCOMPARE(f_->dialogs.texts(),
+             (QStringList{QString::fromUtf8("Nie znaleziono pliku z materiałami!"),
+                          "Nie znaleziono pliku z kontrahentami!",
+                          "Nie znaleziono pliku z szablonami!"}));
+
+    // Deleting from a file that is gone says so and creates nothing.
+    f_->dialogs.clear();
+    f_->dialogs.answer(Dialogs::Answer::Yes);
+    get<QPushButton>("BBdelete_layout")->click();
+    QCOMPARE(f_->dialogs.errors(),
+             QStringList{QString::fromUtf8(
+                 "Plik z szablonami nie istnieje !?!?!? Błąd systemu lub uszkodzony dysk?!?!?")});
+    QVERIFY(!QFile::exists(f_->dir.data_file("szablon.txt")));
 }
 
 QTEST_MAIN(TestReportTemplatesWindow)

@@ -21,6 +21,16 @@ namespace {
 // A search starts at this many characters; fewer list everything.
 constexpr int kSearchFrom = 3;
 
+QString no_client_text()
+{
+    return QStringLiteral("Błąd! Szablon nie zawiera żadnego kontrahenta.");
+}
+
+QString no_material_text()
+{
+    return QStringLiteral("Błąd! Szablon nie zawiera żadnego materiału.");
+}
+
 const QString kSpecialCharacters = QStringLiteral("\\?%><*&!'\"");
 
 // Search texts are capitals, whatever is typed. True when the text was
@@ -291,11 +301,11 @@ bool TFreport2_layout::confirmable()
         return false;
     }
     if (clients_.isEmpty()) {
-        dialogs_.error(this, QStringLiteral("Błąd! Szablon nie zawiera żadnego kontrahenta."));
+        dialogs_.error(this, no_client_text());
         return false;
     }
     if (materials_.isEmpty()) {
-        dialogs_.error(this, QStringLiteral("Błąd! Szablon nie zawiera żadnego materiału."));
+        dialogs_.error(this, no_material_text());
         return false;
     }
     return true;
@@ -324,6 +334,16 @@ bool TFreport2_layout::store()
             t.client_shortnames << r.key;
             client_names << r.name;
         }
+    }
+    // A file emptied by another station since the editor opened would store
+    // a template that takes nothing.
+    if (t.client_shortnames.isEmpty()) {
+        dialogs_.error(this, no_client_text());
+        return false;
+    }
+    if (t.material_codes.isEmpty()) {
+        dialogs_.error(this, no_material_text());
+        return false;
     }
     const Result saved = save_report_template(station_.data, t, material_names, client_names);
     if (!saved.ok()) {

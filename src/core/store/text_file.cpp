@@ -199,6 +199,11 @@ Result write_file_bytes(const QString &path, const QByteArray &bytes)
     return commit_bytes(path, bytes);
 }
 
+Result write_file_bytes(const QString &path, const QByteArray &bytes, WriteSteps steps)
+{
+    return commit_bytes(path, bytes, steps);
+}
+
 Result write_transient_lines(const QString &path, const QStringList &lines)
 {
     return commit_bytes(path, encoded_lines(lines), {}, false);

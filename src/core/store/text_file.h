@@ -87,6 +87,9 @@ struct WriteSteps
     int commit = 2;
 };
 
+// write_file_bytes whose failures carry the step numbers of one kind of change.
+Result write_file_bytes(const QString &path, const QByteArray &bytes, WriteSteps steps);
+
 // The same rule on the line's Windows-1250 bytes, for rewrites of big files
 // that can decide without decoding every line.
 using RawLineRule = std::function<LineAction(QByteArrayView line, int number)>;

@@ -12,6 +12,7 @@
 #include "gui/masterdata/TFclient.h"
 #include "gui/masterdata/TFmaterial.h"
 #include "gui/reports/TFcalendar.h"
+#include "gui/reports/report_template_page.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -49,6 +50,8 @@ TFreport::TFreport(Station &station, Dialogs &dialogs, const Platform &platform,
     calendar_ = new TFcalendar(station_.clock->now().date(), this);
 
     // Later pages (templates, waste cards) join the tab widget here.
+    template_page_ = new ReportTemplatePage(station_, dialogs_, *calendar_, this);
+    ui->PCreport->insertTab(1, template_page_, QStringLiteral("Raport wg. szablonu"));
     ui->BBreport_generate_xls->hide();
 
     model_ = new MasterTableModel(
@@ -170,6 +173,7 @@ void TFreport::activate()
     ui->PCreport->setCurrentIndex(0);
     if (ui->Lday_from->text().isEmpty())
         set_today();
+    template_page_->activate();
     ui->CBweight_type->setCurrentIndex(0);
     layout_page();
 }

@@ -18,6 +18,7 @@ class Dialogs;
 class MasterTableModel;
 class QIODevice;
 class QLineEdit;
+class ReportTemplatePage;
 class TFcalendar;
 class TFclient;
 class TFmaterial;
@@ -63,6 +64,7 @@ public:
     // The filter the fields hold now.
     ReportFilter filter() const;
     TFcalendar &calendar() const { return *calendar_; }
+    ReportTemplatePage &template_page() const { return *template_page_; }
 
     void generate();     // BBreport_refresh
     void print_report(); // BBreport_print
@@ -93,6 +95,7 @@ private:
     Dialogs &dialogs_;
     const Platform &platform_;
     TFcalendar *calendar_;
+    ReportTemplatePage *template_page_;
     TFclient *clients_ = nullptr;
     TFmaterial *materials_ = nullptr;
     Reprint reprint_;

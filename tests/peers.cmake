@@ -30,3 +30,7 @@ waga_add_test(NAME peer_print_master SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/gui/pee
               LIBS waga_test_gui LABELS cups)
 waga_add_test(NAME peer_print_report SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/gui/peer_print_report.cpp
               LIBS waga_test_gui LABELS cups)
+
+# An axle scale on a serial line: three axles listed and weighed as one vehicle.
+waga_add_test(NAME peer_axle_serial SOURCES ${CMAKE_CURRENT_LIST_DIR}/gui/peer_axle_serial.cpp
+              LIBS waga_test_gui LABELS serial)

@@ -7,6 +7,9 @@ waga_add_test(NAME peer_serial SOURCES ${CMAKE_CURRENT_LIST_DIR}/core/scale/peer
               LIBS waga_test_core LABELS serial)
 waga_add_test(NAME peer_ticket_serial SOURCES ${CMAKE_CURRENT_LIST_DIR}/gui/peer_ticket_serial.cpp
               LIBS waga_test_gui LABELS serial)
+# An axle scale on a serial line: three axles listed and weighed as one vehicle.
+waga_add_test(NAME peer_axle_serial SOURCES ${CMAKE_CURRENT_LIST_DIR}/gui/peer_axle_serial.cpp
+              LIBS waga_test_gui LABELS serial)
 
 # A noisy line (1% of the bytes with a bit flipped): no weighing may take a
 # weight that the indicator never sent. waga_noise with 100000 frames gives

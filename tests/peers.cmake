@@ -30,3 +30,7 @@ waga_add_test(NAME peer_print_master SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/gui/pee
               LIBS waga_test_gui LABELS cups)
 waga_add_test(NAME peer_print_report SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/gui/peer_print_report.cpp
               LIBS waga_test_gui LABELS cups)
+
+# Waste cards filled by LibreOffice through the office helper.
+waga_add_test(NAME peer_waste_cards SOURCES ${CMAKE_CURRENT_LIST_DIR}/gui/peer_waste_cards.cpp
+              LIBS waga_test_gui LABELS office)

@@ -12,6 +12,8 @@
 #include "gui/masterdata/TFclient.h"
 #include "gui/masterdata/TFmaterial.h"
 #include "gui/reports/TFcalendar.h"
+#include "gui/reports/record_card_page.h"
+#include "gui/reports/transfer_card_page.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -49,6 +51,10 @@ TFreport::TFreport(Station &station, Dialogs &dialogs, const Platform &platform,
     calendar_ = new TFcalendar(station_.clock->now().date(), this);
 
     // Later pages (templates, waste cards) join the tab widget here.
+    transfer_cards_ = new TransferCardPage(station_, dialogs_, ui->PCreport);
+    ui->PCreport->addTab(transfer_cards_, QStringLiteral("Karty przekazania odpadu"));
+    record_cards_ = new RecordCardPage(station_, dialogs_, ui->PCreport);
+    ui->PCreport->addTab(record_cards_, QStringLiteral("Karty ewidencji odpadu"));
     ui->BBreport_generate_xls->hide();
 
     model_ = new MasterTableModel(
@@ -171,6 +177,9 @@ void TFreport::activate()
     if (ui->Lday_from->text().isEmpty())
         set_today();
     ui->CBweight_type->setCurrentIndex(0);
+    transfer_cards_->activate();
+    if (!record_cards_->activate())
+        dialogs_.warning(this, QString::fromUtf8("Nie znaleziono pliku z materiałami!"));
     layout_page();
 }
 

@@ -18,11 +18,13 @@ class Dialogs;
 class MasterTableModel;
 class QIODevice;
 class QLineEdit;
+class RecordCardPage;
 class TFcalendar;
 class TFclient;
 class TFmaterial;
 class TFprint_comportprinter;
 class TFprint_preview;
+class TransferCardPage;
 struct Platform;
 struct PrintState;
 struct Station;
@@ -63,6 +65,8 @@ public:
     // The filter the fields hold now.
     ReportFilter filter() const;
     TFcalendar &calendar() const { return *calendar_; }
+    TransferCardPage &transfer_cards() const { return *transfer_cards_; }
+    RecordCardPage &record_cards() const { return *record_cards_; }
 
     void generate();     // BBreport_refresh
     void print_report(); // BBreport_print
@@ -93,6 +97,8 @@ private:
     Dialogs &dialogs_;
     const Platform &platform_;
     TFcalendar *calendar_;
+    TransferCardPage *transfer_cards_;
+    RecordCardPage *record_cards_;
     TFclient *clients_ = nullptr;
     TFmaterial *materials_ = nullptr;
     Reprint reprint_;

@@ -31,6 +31,13 @@ waga_add_test(NAME peer_print_master SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/gui/pee
 waga_add_test(NAME peer_print_report SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/gui/peer_print_report.cpp
               LIBS waga_test_gui LABELS cups)
 
+# LibreOffice through the office helper, on a profile of the build folder;
+# scripts/office.sh checks the suite is installed and ends a LibreOffice that
+# a crashed run left on that profile.
+waga_add_test(NAME peer_office SOURCES ${CMAKE_CURRENT_LIST_DIR}/core/reports/peer_office.cpp
+              LIBS waga_test_core LABELS office)
+add_dependencies(peer_office waga_office)
 # Waste cards filled by LibreOffice through the office helper.
 waga_add_test(NAME peer_waste_cards SOURCES ${CMAKE_CURRENT_LIST_DIR}/gui/peer_waste_cards.cpp
               LIBS waga_test_gui LABELS office)
+add_dependencies(peer_waste_cards waga_office)

@@ -71,17 +71,33 @@ class PeerWasteCards : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void record_card();
     void transfer_card_with_two_vehicles();
     void batch_from_the_window();
+
+private:
+    std::unique_ptr<OfficeSuite> suite_;
 };
+
+void PeerWasteCards::initTestCase()
+{
+    // The profile of the office tests, kept between runs: a first start of
+    // LibreOffice on a new profile is slow.
+    const QString build = qEnvironmentVariable("WAGA_BINARY_DIR");
+    qputenv("WAGA_OFFICE_PROFILE", QFile::encodeName(build + "/office-profile"));
+    qputenv("WAGA_OFFICE_HELPER", QFile::encodeName(build + "/src/waga-office"));
+    suite_ = std::make_unique<OfficeSuite>();
+    const Result started = suite_->start();
+    QVERIFY2(started.ok(), qPrintable(started.error.detail));
+}
 
 void PeerWasteCards::record_card()
 {
     CardsStation f;
-    OfficeSuite suite;
-    const CardBatchOutcome outcome = write_record_cards(
-        f.station, {2026, {{"17 01 01", kRubble, 0}}, f.target.path()}, CardWriter::of(suite), {});
+    const CardBatchOutcome outcome =
+        write_record_cards(f.station, {2026, {{"17 01 01", kRubble, 0}}, f.target.path()},
+                           CardWriter::of(*suite_), {});
     QVERIFY2(outcome.ok(), qPrintable(outcome.error));
     const QString path = f.target.path() + "/KEO_2026_17 01 01.xls";
     QCOMPARE(outcome.written, QStringList{path});
@@ -105,11 +121,10 @@ void PeerWasteCards::record_card()
 void PeerWasteCards::transfer_card_with_two_vehicles()
 {
     CardsStation f;
-    OfficeSuite suite;
     const CardBatchOutcome outcome = write_transfer_cards(
         f.station,
         {2026, 3, false, {{"7", "7", QString::fromUtf8("Żwirownia 7")}}, f.target.path()},
-        CardWriter::of(suite), {});
+        CardWriter::of(*suite_), {});
     QVERIFY2(outcome.ok(), qPrintable(outcome.error));
     const QString path =
         f.target.path() + QString::fromUtf8("/Żwirownia 7/KPO_2026-3_7_17 01 01.xls");

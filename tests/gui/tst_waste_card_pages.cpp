@@ -6,6 +6,7 @@
 #include "gui/reports/transfer_card_page.h"
 
 #include "support/core/report_data.h"
+#include "support/core/test_files.h"
 #include "support/gui/master_fixture.h"
 
 #include <QCheckBox>

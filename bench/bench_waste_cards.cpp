@@ -41,8 +41,8 @@ struct Month
         write_lines(station.data.file(QStringLiteral("202603.txt")), lines);
         const QString forms =
             qEnvironmentVariable("WAGA_SOURCE_DIR") + QStringLiteral("/data/dane/");
-        for (const QString form : {QStringLiteral("WZOR_karty_przekazania_odpadu.xls"),
-                                   QStringLiteral("WZOR_karty_ewidencji_odpadu.xls")})
+        for (const QString &form : {QStringLiteral("WZOR_karty_przekazania_odpadu.xls"),
+                                    QStringLiteral("WZOR_karty_ewidencji_odpadu.xls")})
             QFile::copy(forms + form, station.data.file(form));
         for (int c = 0; c < kClients; ++c) {
             const w_record r = generated_weighing(c, 2026, 3, 0);

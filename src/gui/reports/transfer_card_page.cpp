@@ -69,10 +69,10 @@ void TransferCardPage::period_changed()
         const QSignalBlocker quiet(ui->Ereport4_search_cli);
         ui->Ereport4_search_cli->clear();
     }
-    rebuild();
+    reload();
 }
 
-void TransferCardPage::rebuild()
+void TransferCardPage::reload()
 {
     WasteMonth month;
     const Result read =
@@ -80,6 +80,13 @@ void TransferCardPage::rebuild()
                          ui->SEreport4_month->value(), &month);
     // A month that cannot be read lists nobody rather than some.
     clients_ = read.failed() ? QList<CardClient>() : card_clients(month);
+    rebuild();
+    if (read.failed())
+        dialogs_.error(this, station_.messages.text(read.error));
+}
+
+void TransferCardPage::rebuild()
+{
     const QString search = ui->Ereport4_search_cli->text();
     const bool searching = search.size() >= kSearchFrom;
     ui->Lreport4_search_on->setVisible(searching);
@@ -101,8 +108,6 @@ void TransferCardPage::rebuild()
         list->addTopLevelItems(items);
     }
     count_checked();
-    if (read.failed())
-        dialogs_.error(this, station_.messages.text(read.error));
 }
 
 void TransferCardPage::item_changed(QTreeWidgetItem *item, int column)
@@ -159,7 +164,7 @@ void TransferCardPage::generate()
         const QSignalBlocker quiet(ui->Ereport4_search_cli);
         ui->Ereport4_search_cli->clear();
     }
-    rebuild();
+    reload();
     TransferCardBatch batch;
     batch.year = ui->SEreport4_year->value();
     batch.month = ui->SEreport4_month->value();

@@ -37,7 +37,9 @@ public:
 
 private:
     void period_changed();
-    // Reads the month again and lists the clients the search leaves.
+    // Reads the month's clients again, then lists them.
+    void reload();
+    // Lists the clients that the search leaves, the chosen ones checked.
     void rebuild();
     void check_all();
     void item_changed(QTreeWidgetItem *item, int column);
@@ -47,6 +49,6 @@ private:
     Station &station_;
     Dialogs &dialogs_;
     CardBatchRun *run_;
-    QList<CardClient> clients_; // of the month, before the search
+    QList<CardClient> clients_; // of the month as last read, before the search
     QSet<QString> chosen_;
 };

@@ -12,8 +12,10 @@
 #include "support/gui/master_fixture.h"
 
 #include <QDir>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QTreeWidget>
 
 namespace {
@@ -75,6 +77,7 @@ private slots:
     void record_card();
     void transfer_card_with_two_vehicles();
     void batch_from_the_window();
+    void cancelled_between_cards();
 
 private:
     std::unique_ptr<OfficeSuite> suite_;
@@ -186,6 +189,41 @@ void PeerWasteCards::batch_from_the_window()
     QStringList written = QDir(f.target.path()).entryList(QDir::Files, QDir::Name);
     QCOMPARE(written, (QStringList{"KEO_2026_17 01 01.xls", "KEO_2026_P@1.xls"}));
     QCOMPARE(first_sheet(f.target.path() + "/KEO_2026_P@1.xls").at(3, 16), QVariant("P/1/2026"));
+}
+
+void PeerWasteCards::cancelled_between_cards()
+{
+    CardsStation f;
+    f.clock.set(make_datetime(2026, 3, 31, 12));
+    QList<w_record> march;
+    for (const char *code : {"1", "2", "3"})
+        march << waste(QStringLiteral("dw-%1").arg(code), "PO 1", make_datetime(2026, 3, 5, 9),
+                       9000, 1000, code);
+    f.dir.put("202603.txt", record_lines(march));
+    TFreport w(f.station, f.dialogs, f.platform);
+    QVERIFY(show_active(&w));
+    QCOMPARE(f.dialogs.texts(),
+             QStringList{QString::fromUtf8("Nie znaleziono pliku z materiałami!")});
+    f.dialogs.clear();
+    auto *clients = child<QTreeWidget>(&w, "LVreport4_client");
+    child<QToolButton>(&w, "SBreport4_check_all_client")->click();
+    QCOMPARE(clients->topLevelItemCount(), 3);
+    // The operator stops the batch while its first card is being written.
+    auto *cancel = child<QPushButton>(&w, "BBreport4_cancel");
+    auto *progress = child<QProgressBar>(&w, "PBreport4");
+    QVERIFY(cancel->isHidden());
+    connect(progress, &QProgressBar::valueChanged, cancel, [cancel](int value) {
+        if (value > 0 && cancel->isEnabled())
+            cancel->click();
+    });
+    f.dialogs.answer_file(f.target.path());
+    child<QPushButton>(&w, "BBreport4_generate")->click();
+    QCOMPARE(f.dialogs.texts(), QStringList{QString::fromUtf8("Wskaż katalog docelowy:")});
+    QVERIFY(cancel->isHidden());
+    QVERIFY(progress->isHidden());
+    QCOMPARE(QDir(f.target.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
+             QStringList{QString::fromUtf8("Żwirownia 1")});
+    QCOMPARE(f.dir.get("2026_kpo_num.txt"), lines_bytes({"3\t1\t17 01 01\t1"}));
 }
 
 QTEST_MAIN(PeerWasteCards)

@@ -40,3 +40,7 @@ waga_add_test(NAME peer_print_report SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/gui/pee
 waga_add_test(NAME peer_office SOURCES ${CMAKE_CURRENT_LIST_DIR}/core/reports/peer_office.cpp
               LIBS waga_test_core LABELS office)
 add_dependencies(peer_office waga_office)
+# Waste cards filled by LibreOffice through the office helper.
+waga_add_test(NAME peer_waste_cards SOURCES ${CMAKE_CURRENT_LIST_DIR}/gui/peer_waste_cards.cpp
+              LIBS waga_test_gui LABELS office)
+add_dependencies(peer_waste_cards waga_office)

@@ -139,7 +139,9 @@ void TestReportWindow::set_dates(const QDate &from, const QDate &to)
 void TestReportWindow::activation_and_dates()
 {
     QCOMPARE(w_->windowTitle(), QString::fromUtf8("Raport ważeń zakończonych"));
-    QCOMPARE(get<QTabWidget>("PCreport")->count(), 2);
+    QCOMPARE(get<QTabWidget>("PCreport")->count(), 4);
+    QCOMPARE(get<QTabWidget>("PCreport")->currentIndex(), 0);
+    QCOMPARE(get<QTabWidget>("PCreport")->tabText(0), "Raport podstawowy");
     QVERIFY(!get<QToolButton>("SBedit_last")->isHidden());
     QVERIFY(get<QPushButton>("BBreport_generate_xls")->isHidden());
     QCOMPARE(get<QLabel>("Lday_from")->text(), "2026-12-12");

@@ -189,14 +189,9 @@ Result commit_bytes(const QString &path, const QByteArray &bytes, WriteSteps ste
 
 } // namespace
 
-Result write_lines(const QString &path, const QStringList &lines)
+Result write_lines(const QString &path, const QStringList &lines, WriteSteps steps)
 {
-    return commit_bytes(path, encoded_lines(lines));
-}
-
-Result write_file_bytes(const QString &path, const QByteArray &bytes)
-{
-    return commit_bytes(path, bytes);
+    return commit_bytes(path, encoded_lines(lines), steps);
 }
 
 Result write_file_bytes(const QString &path, const QByteArray &bytes, WriteSteps steps)

@@ -13,6 +13,8 @@
 #include "gui/masterdata/TFmaterial.h"
 #include "gui/reports/TFcalendar.h"
 #include "gui/reports/report_template_page.h"
+#include "gui/reports/record_card_page.h"
+#include "gui/reports/transfer_card_page.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -52,6 +54,10 @@ TFreport::TFreport(Station &station, Dialogs &dialogs, const Platform &platform,
     // Later pages (templates, waste cards) join the tab widget here.
     template_page_ = new ReportTemplatePage(station_, dialogs_, *calendar_, this);
     ui->PCreport->insertTab(1, template_page_, QStringLiteral("Raport wg. szablonu"));
+    transfer_cards_ = new TransferCardPage(station_, dialogs_, ui->PCreport);
+    ui->PCreport->addTab(transfer_cards_, QStringLiteral("Karty przekazania odpadu"));
+    record_cards_ = new RecordCardPage(station_, dialogs_, ui->PCreport);
+    ui->PCreport->addTab(record_cards_, QStringLiteral("Karty ewidencji odpadu"));
     ui->BBreport_generate_xls->hide();
 
     model_ = new MasterTableModel(
@@ -175,6 +181,9 @@ void TFreport::activate()
         set_today();
     template_page_->activate();
     ui->CBweight_type->setCurrentIndex(0);
+    transfer_cards_->activate();
+    if (!record_cards_->activate())
+        dialogs_.warning(this, QString::fromUtf8("Nie znaleziono pliku z materiałami!"));
     layout_page();
 }
 

@@ -18,12 +18,14 @@ class Dialogs;
 class MasterTableModel;
 class QIODevice;
 class QLineEdit;
+class RecordCardPage;
 class ReportTemplatePage;
 class TFcalendar;
 class TFclient;
 class TFmaterial;
 class TFprint_comportprinter;
 class TFprint_preview;
+class TransferCardPage;
 struct Platform;
 struct PrintState;
 struct Station;
@@ -65,6 +67,8 @@ public:
     ReportFilter filter() const;
     TFcalendar &calendar() const { return *calendar_; }
     ReportTemplatePage &template_page() const { return *template_page_; }
+    TransferCardPage &transfer_cards() const { return *transfer_cards_; }
+    RecordCardPage &record_cards() const { return *record_cards_; }
 
     void generate();     // BBreport_refresh
     void print_report(); // BBreport_print
@@ -96,6 +100,8 @@ private:
     const Platform &platform_;
     TFcalendar *calendar_;
     ReportTemplatePage *template_page_;
+    TransferCardPage *transfer_cards_;
+    RecordCardPage *record_cards_;
     TFclient *clients_ = nullptr;
     TFmaterial *materials_ = nullptr;
     Reprint reprint_;

@@ -7,6 +7,9 @@ waga_add_test(NAME peer_serial SOURCES ${CMAKE_CURRENT_LIST_DIR}/core/scale/peer
               LIBS waga_test_core LABELS serial)
 waga_add_test(NAME peer_ticket_serial SOURCES ${CMAKE_CURRENT_LIST_DIR}/gui/peer_ticket_serial.cpp
               LIBS waga_test_gui LABELS serial)
+# An axle scale on a serial line: three axles listed and weighed as one vehicle.
+waga_add_test(NAME peer_axle_serial SOURCES ${CMAKE_CURRENT_LIST_DIR}/gui/peer_axle_serial.cpp
+              LIBS waga_test_gui LABELS serial)
 
 # A noisy line (1% of the bytes with a bit flipped): no weighing may take a
 # weight that the indicator never sent. waga_noise with 100000 frames gives
@@ -37,6 +40,10 @@ waga_add_test(NAME peer_print_report SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/gui/pee
 waga_add_test(NAME peer_office SOURCES ${CMAKE_CURRENT_LIST_DIR}/core/reports/peer_office.cpp
               LIBS waga_test_core LABELS office)
 add_dependencies(peer_office waga_office)
+# Waste cards filled by LibreOffice through the office helper.
+waga_add_test(NAME peer_waste_cards SOURCES ${CMAKE_CURRENT_LIST_DIR}/gui/peer_waste_cards.cpp
+              LIBS waga_test_gui LABELS office)
+add_dependencies(peer_waste_cards waga_office)
 # A report list longer than an .xls sheet, saved through LibreOffice.
 waga_add_test(NAME peer_report_xls SOURCES ${CMAKE_CURRENT_LIST_DIR}/core/reports/peer_report_xls.cpp
               LIBS waga_test_core LABELS office)

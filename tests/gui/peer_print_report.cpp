@@ -45,6 +45,8 @@ void PeerPrintReport::report_reaches_the_queue()
         month << r;
     }
     f.dir.put("202605.txt", record_lines(month));
+    // The window warns at opening of a yard without a materials file.
+    f.dir.put("material.txt", "");
     const int last_before = last_job_id();
 
     TFreport w(f.station, f.dialogs, f.platform);

@@ -56,6 +56,7 @@ void put_months(const ScratchStation &dir)
     second.material_name = QString::fromUtf8("Żwir");
     dir.put("202612_p.txt", record_lines({first, second}));
     dir.put("vat.txt", "23\r\n");
+    dir.put("szablon.txt", "");
     dir.put("klient.txt", crlf({QString::fromUtf8("Żwirek Sp. z o.o.\tul. Polna 1\tŻW\t\t1\t\t")}));
     dir.put("material.txt",
             crlf({QString::fromUtf8("Żwir płukany\t0\t0\tN\t10.00\t23\t12.30\t1\t1")}));
@@ -138,7 +139,9 @@ void TestReportWindow::set_dates(const QDate &from, const QDate &to)
 void TestReportWindow::activation_and_dates()
 {
     QCOMPARE(w_->windowTitle(), QString::fromUtf8("Raport ważeń zakończonych"));
-    QCOMPARE(get<QTabWidget>("PCreport")->count(), 1);
+    QCOMPARE(get<QTabWidget>("PCreport")->count(), 4);
+    QCOMPARE(get<QTabWidget>("PCreport")->currentIndex(), 0);
+    QCOMPARE(get<QTabWidget>("PCreport")->tabText(0), "Raport podstawowy");
     QVERIFY(!get<QToolButton>("SBedit_last")->isHidden());
     QVERIFY(!get<QPushButton>("BBreport_generate_xls")->isHidden());
     QCOMPARE(get<QLabel>("Lday_from")->text(), "2026-12-12");

@@ -1,7 +1,7 @@
 // The workbooks the report window saves: the list for a spreadsheet, and
 // the template reports, driven through its questions and save dialog.
-#include "core/reports/report_template.h"
 #include "gui/reports/TFreport.h"
+#include "gui/reports/report_template_page.h"
 
 #include "support/core/report_data.h"
 #include "support/core/test_files.h"
@@ -11,6 +11,8 @@
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QTreeWidget>
 
 #include <linux/fs.h>
 
@@ -28,14 +30,12 @@ w_record of_template(const char *doc, const QDateTime &time_out, const char *cli
     return r;
 }
 
-ReportTemplate sand_template()
+// The template "piasek": client ABC, material P1.
+QByteArray templates_file()
 {
-    ReportTemplate t;
-    t.name = QStringLiteral("piasek");
-    t.header1 = QStringLiteral("Piaskownia");
-    t.client_shortnames = {QStringLiteral("ABC")};
-    t.material_codes = {QStringLiteral("P1")};
-    return t;
+    return crlf({QStringLiteral("@szablon\tpiasek\tpiasek dla ABC\tPiaskownia\t"),
+                 QString::fromUtf8("@materiał\tpiasek\tP1\tPiasek\t"),
+                 QStringLiteral("@kontrahent\tpiasek\tABC\tAbc\t")});
 }
 
 } // namespace
@@ -72,13 +72,8 @@ void TestReportWorkbooks::init()
                       of_template("2", make_datetime(2026, 12, 1, 9, 0), "ABC", "P1", 700),
                       of_template("3", make_datetime(2026, 12, 2, 9, 0), "XYZ", "P1", 900),
                       of_template("4", make_datetime(2026, 12, 3, 9, 0), "ABC", "P1", 300)}));
+    f_->dir.put("szablon.txt", templates_file());
     w_ = std::make_unique<TFreport>(f_->station, f_->dialogs, f_->platform);
-    w_->set_template_lookup([](const QString &name, ReportTemplate *found) {
-        if (name != QLatin1String("piasek"))
-            return Result::gone();
-        *found = sand_template();
-        return Result::done();
-    });
 }
 
 void TestReportWorkbooks::cleanup()
@@ -265,10 +260,20 @@ void TestReportWorkbooks::template_reports()
     QCOMPARE(one.sheets.value(0).at(9, 2), QVariant(1200.0));
     QCOMPARE(one.sheets.value(0).at(10, 2), QVariant(300.0));
 
+    // The detailed one from the template page's button.
     f_->dialogs.clear();
+    auto *page = w_->findChild<ReportTemplatePage *>();
+    QVERIFY(page);
+    page->load_templates();
+    auto *list = child<QTreeWidget>(page, "LVreport2_layout");
+    QCOMPARE(list->topLevelItemCount(), 1);
+    list->topLevelItem(0)->setSelected(true);
+    child<QLabel>(page, "Lday_from2")->setText("2026-12-01");
+    child<QLabel>(page, "Lday_to2")->setText("2026-12-31");
+    child<QRadioButton>(page, "RBreport2_detailed")->setChecked(true);
     const QString detailed = folder() + QStringLiteral("/szcz.xlsx");
     f_->dialogs.answer_file(detailed);
-    w_->generate_template_report("piasek", from, to, 1);
+    child<QPushButton>(page, "BBreport2_generate")->click();
     QCOMPARE(f_->dialogs.shown().value(0).path,
              folder() + QStringLiteral("/szcz_piasek_2026-12-01__2026-12-31.xlsx"));
     QCOMPARE(f_->dialogs.texts().last(),
@@ -277,6 +282,13 @@ void TestReportWorkbooks::template_reports()
     QVERIFY2(days.ok(), qPrintable(days.error));
     QCOMPARE(days.sheets.size(), 2);
     QCOMPARE(days.sheets[1].name, QStringLiteral("2026-12-03"));
+
+    // Without the templates' file nothing is collected.
+    QFile::remove(f_->dir.data_file("szablon.txt"));
+    f_->dialogs.answer_file(detailed);
+    f_->dialogs.answer(Dialogs::Answer::Yes);
+    w_->generate_template_report("piasek", from, to, 1);
+    QCOMPARE(f_->dialogs.errors().last(), QString::fromUtf8("Nie znaleziono pliku z szablonami!"));
 }
 
 QTEST_MAIN(TestReportWorkbooks)

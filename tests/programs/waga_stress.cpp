@@ -150,7 +150,9 @@ public:
         st_.settings.Format_dokumentu_wagowego = kDocPattern;
         st_.settings.Nowa_numeracja_dokumentu_wagowego = ResetNever;
         st_.operator_name = QStringLiteral("S%1").arg(number);
-        hooks_.print_document = [](const w_record &, const QList<w_record> &) { return true; };
+        hooks_.print_document = [](const w_record &, const QList<w_record> &, const AxleData &) {
+            return true;
+        };
         hooks_.print_ticket = [](const w_record &) { return true; };
     }
 

@@ -5,6 +5,7 @@
 #include "core/operations/operations.h"
 #include "core/operations/visit_records.h"
 #include "core/print/print_conditions.h"
+#include "core/store/axle_file.h"
 #include "core/store/data_operation.h"
 #include "core/store/fields.h"
 #include "core/store/record_file.h"
@@ -153,11 +154,11 @@ bool offers_printouts(const Station &station, const StoreHooks &hooks, WeighingM
 }
 
 bool offer_printouts(const Station &station, const StoreHooks &hooks, const w_record &record,
-                     const QList<w_record> &entries, WeighingMode mode)
+                     const QList<w_record> &entries, const AxleData &axles, WeighingMode mode)
 {
     const Settings &s = station.settings;
     if (print_condition_met(s.Drukowanie_dok_wazenia, int(mode), record.weight_type) &&
-        hooks.print_document && !hooks.print_document(record, entries))
+        hooks.print_document && !hooks.print_document(record, entries, axles))
         return false;
     if (print_condition_met(s.Drukowanie_dok_wazenia_lumo, int(mode), record.weight_type) &&
         hooks.print_ticket && !hooks.print_ticket(record))
@@ -168,6 +169,33 @@ bool offer_printouts(const Station &station, const StoreHooks &hooks, const w_re
 QString write_failed_text(const Station &station, const QString &path)
 {
     return station.messages.text("M_FWEIGHT_NOT_STORED").arg(path);
+}
+
+QString axles_not_read_text(const Station &station, const StoreError &error)
+{
+    return fixed_text("Nie odczytano mas osi pierwszego ważenia; ważenie zapisano bez nich.") +
+           QLatin1Char('\r') + station.messages.text(error);
+}
+
+// An open weighing whose number or registration was edited takes its axles
+// with it; a line that cannot be read stays where it is, to be mended.
+Result move_open_axles(const Station &station, const WeighingRequest &request,
+                       const w_record &edited)
+{
+    if (edited.weight_doc == request.open_weight_doc && edited.registry == request.open_registry)
+        return Result::done();
+    const QString path = axle_file_path(station.data);
+    AxleLoads axles;
+    if (const Result read =
+            read_open_axles(path, request.open_weight_doc, request.open_registry, &axles);
+        !read.ok() || axles.empty())
+        return Result::done();
+    if (const Result removed =
+            remove_open_axles(path, request.open_weight_doc, request.open_registry);
+        !removed.ok())
+        return removed;
+    return write_open_axles(path, edited.weight_doc, edited.registry, axles,
+                            station.settings.Ilosc_miejsc_dziesietnych);
 }
 
 } // namespace
@@ -357,7 +385,22 @@ StoreResult store_weighing(Station &station, const WeighingForm &form, const Sto
         if (starts_new_document(mode) && prints &&
             !take_number(station, form, progress, &record, &result.message))
             return result;
-        if (prints && !offer_printouts(station, hooks, record, result.entries, mode))
+        // The first weighing's axles wait beside the open record; a line that
+        // cannot be read must not keep the vehicle on the yard, so the
+        // weighing goes on without them and the operator is told.
+        QString axle_message;
+        if (mode == WeighingMode::Final || mode == WeighingMode::Single) {
+            AxleLoads first;
+            if (mode == WeighingMode::Final) {
+                if (const Result read =
+                        read_open_axles(axle_file_path(station.data), form.request.open_weight_doc,
+                                        form.request.open_registry, &first);
+                    !read.ok())
+                    axle_message = axles_not_read_text(station, read.error);
+            }
+            result.axles = AxleData::of(first, form.request.axles);
+        }
+        if (prints && !offer_printouts(station, hooks, record, result.entries, result.axles, mode))
             return result;
 
         // Everything the weighing changes, in one operation: all or nothing.
@@ -373,7 +416,11 @@ StoreResult store_weighing(Station &station, const WeighingForm &form, const Sto
         bool written = false;
         switch (mode) {
         case WeighingMode::Initial:
-            written = append_record(record, station.data.plac(), decimals).ok();
+            written = append_record(record, station.data.plac(), decimals).ok() &&
+                      (form.request.axles.empty() ||
+                       write_open_axles(axle_file_path(station.data), record.weight_doc,
+                                        record.registry, form.request.axles, decimals)
+                           .ok());
             if (!written)
                 error.message = fixed_text("Brak połączenia z bazą pojazdów na placu! Proszę "
                                            "spróbować ponownie za chwilę!");
@@ -423,6 +470,13 @@ StoreResult store_weighing(Station &station, const WeighingForm &form, const Sto
                 error = dropped.error;
                 break;
             }
+            if (const Result dropped =
+                    remove_open_axles(axle_file_path(station.data), form.request.open_weight_doc,
+                                      form.request.open_registry);
+                !dropped.ok()) {
+                error = dropped.error;
+                break;
+            }
             written = true;
             break;
         }
@@ -448,6 +502,13 @@ StoreResult store_weighing(Station &station, const WeighingForm &form, const Sto
             }
             if (replaced.affected == 0)
                 return gone(result, station, form.request);
+            if (open) {
+                if (const Result moved = move_open_axles(station, form.request, record);
+                    !moved.ok()) {
+                    error = moved.error;
+                    break;
+                }
+            }
             // Masses corrected by hand change the stock with the record, in
             // this operation: a cancelled document changes neither, so the
             // stock always agrees with the stored weighing.
@@ -567,6 +628,11 @@ StoreResult store_weighing(Station &station, const WeighingForm &form, const Sto
             return result;
         }
         progress.record_stored = true;
+        if (!axle_message.isEmpty() && stock_message.isEmpty() && learn_message.isEmpty()) {
+            result.status = StoreResult::StoredPartly;
+            result.message = axle_message;
+            return result;
+        }
         if (!stock_message.isEmpty()) {
             result.status = StoreResult::StoredPartly;
             result.message = station.messages.text("M_FMAIN_STOCK_NOT_CHANGED") +

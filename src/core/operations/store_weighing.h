@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/print/print_record.h"
 #include "core/station/station.h"
 #include "core/store/record.h"
 #include "core/weighing/weighing_form.h"
@@ -17,7 +18,9 @@
 // false when the operator cancelled it; nothing is stored then.
 struct StoreHooks
 {
-    std::function<bool(const w_record &record, const QList<w_record> &entries)> print_document;
+    std::function<bool(const w_record &record, const QList<w_record> &entries,
+                       const AxleData &axles)>
+        print_document;
     std::function<bool(const w_record &record)> print_ticket;
 };
 
@@ -57,6 +60,7 @@ struct StoreResult
     Field focus = NoField;
     w_record record;
     QList<w_record> entries; // a final weighing of several portions
+    AxleData axles;          // a final or single weighing: both weighings' axles
 };
 
 // Builds the record the form describes (no checks).

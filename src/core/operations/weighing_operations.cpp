@@ -2,6 +2,7 @@
 
 #include "core/masterdata/material_stock.h"
 #include "core/masterdata/vehicle_tare.h"
+#include "core/store/axle_file.h"
 #include "core/store/data_operation.h"
 #include "core/store/fields.h"
 #include "core/store/record_file.h"
@@ -74,6 +75,9 @@ Result remove_open_weighing(const Station &station, const OpenWeighingKey &key)
         return Result::gone();
     if (Result r = delete_records(station.data.plac_p(),
                                   RecordKey::doc_and_registry(key.weight_doc, key.registry));
+        !r.ok())
+        return r;
+    if (Result r = remove_open_axles(axle_file_path(station.data), key.weight_doc, key.registry);
         !r.ok())
         return r;
     if (Result committed = op.commit(); !committed.ok())

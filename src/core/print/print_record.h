@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/store/axle_loads.h"
 #include "core/store/record.h"
 
 #include <QList>
@@ -25,6 +26,23 @@ struct AxleData
     AxleWeighing second;
 
     bool operator==(const AxleData &) const = default;
+
+    // Both weighings' axles; a weighing not made on the axle scale has none
+    // (limit 0). The count is the larger of the two.
+    static AxleData of(const AxleLoads &first_weighing, const AxleLoads &second_weighing)
+    {
+        AxleData data;
+        const auto put = [&data](const AxleLoads &from, AxleWeighing *to) {
+            to->limit = from.limit;
+            const int n = qMin(int(from.loads.size()), kMaxAxles);
+            for (int i = 0; i < n; ++i)
+                to->masses[size_t(i)] = from.loads[i];
+            data.count = qMax(data.count, n);
+        };
+        put(first_weighing, &data.first);
+        put(second_weighing, &data.second);
+        return data;
+    }
 };
 
 // The weighing that the document and the ticket print: the record, the

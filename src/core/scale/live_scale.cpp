@@ -16,9 +16,13 @@ QDateTime now_of(const Station &station)
 } // namespace
 
 LiveScale::LiveScale(Station &station, PortLog &port_log, QObject *parent)
-    : QObject(parent), station_(station), log_(port_log)
+    : QObject(parent), station_(station), log_(port_log), axles_(station)
 {
     query_.configure(station.settings.Czas_reakcji_opoznienie);
+    connect(&axles_, &AxleSession::state_changed, this, [this] {
+        if (axle_mode())
+            emit steadiness_changed(steady());
+    });
 }
 
 void LiveScale::frame_assembler_feed(const char *bytes, qsizetype count, Indicator indicator)
@@ -45,6 +49,13 @@ void LiveScale::parse_frame(const QString &text, Indicator indicator, Origin ori
                                      settings.Ilosc_miejsc_dziesietnych, settings.Masa_w_Mg);
     if (shown == kWeightError)
         shown.clear();
+    if (axle_mode()) {
+        // Counted first, as a weighing would count it, so that an axle takes
+        // only what a weighing would take. No automatic capture of axles.
+        count_reading(shown, origin);
+        axle_reading(shown);
+        return;
+    }
     const bool was_steady = steady();
     count_reading(shown, origin);
     set_display(shown);
@@ -52,17 +63,39 @@ void LiveScale::parse_frame(const QString &text, Indicator indicator, Origin ori
     emit weight_published(display_);
 }
 
+void LiveScale::axle_reading(const QString &shown)
+{
+    if (axles_.axle_reading(shown.isEmpty() ? kWeightError : shown, readings_steady()))
+        set_display(axles_.sum_text());
+}
+
+void LiveScale::set_axle_indicator(std::optional<Indicator> indicator)
+{
+    const bool was = axle_mode();
+    axle_indicator_ = indicator;
+    if (was != axle_mode())
+        select_indicator(selected_);
+}
+
+void LiveScale::discard_axles()
+{
+    axles_.discard();
+    show_no_connection();
+}
+
 void LiveScale::count_reading(const QString &shown, Origin origin)
 {
     if (origin == Origin::Simulated) {
         shown_simulated_ = true;
         agreeing_ = 0;
+        reading_ = shown;
         return;
     }
     // A live reading after a simulated one starts a new run even when the
     // texts happen to be equal.
-    agreeing_ = !shown_simulated_ && agreeing_ > 0 && shown == display_ ? agreeing_ + 1 : 1;
+    agreeing_ = !shown_simulated_ && agreeing_ > 0 && shown == reading_ ? agreeing_ + 1 : 1;
     shown_simulated_ = false;
+    reading_ = shown;
 }
 
 void LiveScale::set_steady_frames(int frames)
@@ -73,6 +106,13 @@ void LiveScale::set_steady_frames(int frames)
 }
 
 bool LiveScale::steady() const
+{
+    if (axle_mode())
+        return axles_.ready_to_weigh();
+    return readings_steady();
+}
+
+bool LiveScale::readings_steady() const
 {
     return picked_ || shown_simulated_ || agreeing_ >= steady_frames_;
 }
@@ -119,6 +159,14 @@ void LiveScale::show_no_connection()
 void LiveScale::source_lost()
 {
     silence_reported_ = true;
+    if (axle_mode()) {
+        // The axles already weighed stay; only the reading is gone.
+        reset_steadiness();
+        axles_.reading_lost(no_connection_text());
+        if (axles_.rows().isEmpty())
+            set_display(no_connection_text());
+        return;
+    }
     if (!picked_)
         show_no_connection();
 }
@@ -143,10 +191,16 @@ void LiveScale::select_indicator(Indicator indicator)
     // bytes of the new one, and its readings do not count for the new one.
     assembler_.clear();
     reset_steadiness();
+    const bool was_steady = steady();
     selected_ = indicator;
+    // The display must not carry another source's reading into the axle
+    // sum, nor the axle sum into a platform's reading.
+    if (axle_mode())
+        set_display(axles_.rows().isEmpty() ? no_connection_text() : axles_.sum_text());
     if (source_state(indicator) == SourceState::Down)
         source_lost();
     emit indicator_selected(indicator);
+    notify_steadiness(was_steady);
 }
 
 void LiveScale::set_source_state(Indicator indicator, SourceState state)
@@ -229,6 +283,8 @@ void LiveScale::tick()
     case QueryCycle::Step::Waiting:
         break;
     }
+    if (axle_mode())
+        axles_.tick();
     if (!silence_reported_ && source_state(selected_) != SourceState::Unused &&
         query_.counter() - last_text_ > silence_limit())
         source_lost();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/scale/axle_weighing.h"
 #include "core/scale/frame_assembler.h"
 #include "core/scale/indicator.h"
 #include "core/scale/port_log.h"
@@ -8,6 +9,8 @@
 
 #include <QObject>
 #include <QString>
+
+#include <optional>
 
 struct Station;
 
@@ -59,10 +62,23 @@ public:
     // indicator's frame has no check value, so one damaged byte shows as
     // another weight for one frame; a run of equal frames does not happen by
     // accident. Simulated readings and a picked captured weighing count as
-    // steady. 1 takes every reading (the rule off).
+    // steady. 1 takes every reading (the rule off). While the axle scale is
+    // the source, the display is the axle sum: steady once the axle weighing
+    // is finished and not yet taken.
     void set_steady_frames(int frames);
     int steady_frames() const { return steady_frames_; }
     bool steady() const;
+
+    // The indicator that is an axle scale (the station file names it), or
+    // none. While it is the selected source, its readings (and the
+    // simulation's) feed the axle weighing and the display shows the axle sum.
+    void set_axle_indicator(std::optional<Indicator> indicator);
+    std::optional<Indicator> axle_indicator() const { return axle_indicator_; }
+    bool axle_mode() const { return axle_indicator_ && *axle_indicator_ == selected_; }
+    AxleSession &axles() { return axles_; }
+    const AxleSession &axles() const { return axles_; }
+    // BBwheels_delete confirmed: the axles go and the display shows no weight.
+    void discard_axles();
 
     // "- - - - -", or the formatted zero when Wyswietl_0_gdy_brak_polaczenia.
     QString no_connection_text() const;
@@ -124,6 +140,8 @@ private:
     // Counts the reading that is about to be shown towards steady().
     void count_reading(const QString &shown, Origin origin);
     void reset_steadiness();
+    bool readings_steady() const;
+    void axle_reading(const QString &shown);
     void notify_steadiness(bool before);
     qint64 silence_limit() const;
 
@@ -142,4 +160,7 @@ private:
     int steady_frames_ = 3;
     int agreeing_ = 0;             // live readings in a row that gave the shown text
     bool shown_simulated_ = false; // the shown text came from the simulation
+    QString reading_;              // the last reading counted, which the display need not show
+    std::optional<Indicator> axle_indicator_;
+    AxleSession axles_;
 };

@@ -86,6 +86,9 @@ void Scale::open_ports(const StationFile &station_file)
     const Settings &s = station_.settings;
     live_.configure_query(s.Czas_reakcji_opoznienie);
     live_.set_steady_frames(station_file.steady_frames);
+    live_.set_axle_indicator(station_file.axle_indicator == 0
+                                 ? std::nullopt
+                                 : std::optional(Indicator(station_file.axle_indicator)));
 
     reads_weight_file_ = station_file.read_weight_from_file;
     // A station that shows another one's indicator 1 takes it from the file

@@ -85,6 +85,13 @@ constexpr Message kMessages[] = {
     {"M_FMAIN_MEMO_ALREADY_EXISTS_OPT_CANCEL",
      "[Anuluj] aby nie zmieniać masy znajdującej się w pamięci."},
     {"M_FMAIN_MEMO_VALUE", "W pamięci zapisana jest masa:"},
+    {"M_FMAIN_CHANGE_MAX_AXIS_WEIGHT", "Zmiana maks. masy / oś"},
+    {"M_FMAIN_ENTER_MAX_AXIS_WEIGHT", "Podaj nową maksymalną masę (nacisk) / oś:"},
+    {"M_FMAIN_CONFIRM_DELETE_WHEEL_WEIGHT", "Czy napewno usunąć ważenie?"},
+    {"M_FMAIN_NO_CURRENT_WHEELS_WEIGHT", "Aktualnie nie jest wykonywane ważenie."},
+    {"M_FMAIN_WHEELS_READY", "Można ważyć"},
+    {"M_FMAIN_WHEELS_IN_PROGRESS", "Trwa ważenie"},
+    {"M_FMAIN_WHEELS_FINNISHED", "Ważenie zakończone"},
     // Weighing document
     {"M_FWEIGHT_BEGINNING_WEIGHT", "WAŻENIE POCZĄTKOWE"},
     {"M_FWEIGHT_ENDING_WEIGHT", "WAŻENIE KOŃCOWE"},

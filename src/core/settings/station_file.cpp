@@ -97,6 +97,8 @@ StationFile StationFile::load(const QString &path, QStringList *warnings)
             else if (key.compare(QLatin1String("ramki_zgodne"), Qt::CaseInsensitive) == 0)
                 understood =
                     parse_count(value, 1, StationFile::kMaxSteadyFrames, &result.steady_frames);
+            else if (key.compare(QLatin1String("waga_osiowa"), Qt::CaseInsensitive) == 0)
+                understood = parse_count(value, 0, 2, &result.axle_indicator);
         }
         if (!understood)
             warn(i + 1, line);

@@ -19,6 +19,8 @@
 //   zapis_wagi_do_pliku=0
 //   ; a weighing takes the weight once this many frames in a row agree
 //   ramki_zgodne=3
+//   ; indicator 2 is an axle scale: a truck is weighed axle by axle there
+//   waga_osiowa=2
 struct StationFile
 {
     QHash<int, QString> devices; // COM number -> device node
@@ -30,6 +32,8 @@ struct StationFile
     static constexpr int kDefaultSteadyFrames = 3;
     static constexpr int kMaxSteadyFrames = 50;
     int steady_frames = kDefaultSteadyFrames;
+    // The indicator (1 or 2) that stands under a short axle scale; 0: none.
+    int axle_indicator = 0;
 
     // $WAGA_STATION_FILE, else $XDG_CONFIG_HOME/waga/stanowisko.ini, else
     // ~/.config/waga/stanowisko.ini.

@@ -189,14 +189,14 @@ Result commit_bytes(const QString &path, const QByteArray &bytes, WriteSteps ste
 
 } // namespace
 
-Result write_lines(const QString &path, const QStringList &lines)
+Result write_lines(const QString &path, const QStringList &lines, WriteSteps steps)
 {
-    return commit_bytes(path, encoded_lines(lines));
+    return commit_bytes(path, encoded_lines(lines), steps);
 }
 
-Result write_file_bytes(const QString &path, const QByteArray &bytes)
+Result write_file_bytes(const QString &path, const QByteArray &bytes, WriteSteps steps)
 {
-    return commit_bytes(path, bytes);
+    return commit_bytes(path, bytes, steps);
 }
 
 Result write_transient_lines(const QString &path, const QStringList &lines)

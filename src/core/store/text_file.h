@@ -41,14 +41,22 @@ Result append_lines(const QString &path, const QStringList &lines);
 // written many times a second and is worth nothing after a power cut.
 Result append_log_lines(const QString &path, const QStringList &lines);
 
+// The step numbers that the write error of one kind of change carries: the
+// scratch file cannot be written, or cannot take the file's place.
+struct WriteSteps
+{
+    int scratch = 0;
+    int commit = 2;
+};
+
 // Replaces the whole file with these lines, each ended by CR LF. The new
 // content is written to a scratch file unique to this process in the same
 // folder, flushed to disk and renamed over the target, so the target always
 // holds either its old or its new content, whatever happens in between.
-Result write_lines(const QString &path, const QStringList &lines);
+Result write_lines(const QString &path, const QStringList &lines, WriteSteps steps = {});
 // Replaces a file whole with bytes already in their final form (the ticket
 // file holds the printer's own bytes), as write_lines does.
-Result write_file_bytes(const QString &path, const QByteArray &bytes);
+Result write_file_bytes(const QString &path, const QByteArray &bytes, WriteSteps steps = {});
 
 // The same without waiting for the disk, for a file that is rewritten several
 // times a second and only matters while the program runs (the weight file).
@@ -78,14 +86,6 @@ struct LineAction
 
 // line: the decoded text of the line; number: its number in the file, from 1.
 using LineRule = std::function<LineAction(const QString &line, int number)>;
-
-// The step numbers that the write error of one kind of change carries: the
-// scratch file cannot be written, or cannot take the file's place.
-struct WriteSteps
-{
-    int scratch = 0;
-    int commit = 2;
-};
 
 // The same rule on the line's Windows-1250 bytes, for rewrites of big files
 // that can decide without decoding every line.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/store/axle_loads.h"
 #include "core/weighing/material_table.h"
 #include "core/weighing/weighing_mode.h"
 
@@ -31,6 +32,9 @@ struct WeighingRequest
     // it. Storing refuses when another station has changed it since, rather
     // than overwrite that change with what this document shows.
     QString stored_line;
+    // The axles of a vehicle weighed on the axle scale, when the mass is
+    // their sum; empty otherwise.
+    AxleLoads axles;
 };
 
 // The dialog's controls as texts, gathered when the operator presses OK;

@@ -25,6 +25,7 @@
 #include "gui/print/print_state.h"
 #include "gui/print/ticket_print.h"
 #include "gui/reports/TFreport.h"
+#include "gui/scale/AxlePanel.h"
 #include "gui/scale/IndicatorSelector.h"
 #include "gui/scale/PortLogPanel.h"
 #include "gui/scale/SimulationPanel.h"
@@ -105,6 +106,7 @@ void TForm1::open_settings()
         lists_->refill_finished_list();
         apply_main_window_settings();
         scale_->open_ports();
+        show_axle_panel();
     };
     const SettingsApplied applied =
         apply_settings(station_, params_->taken(), params_->changed_next_document(), steps);
@@ -249,8 +251,9 @@ void TForm1::connect_actions()
     // Storing a final or single weighing offers the document and the ticket
     // of the weighing before anything is written.
     StoreHooks hooks;
-    hooks.print_document = [this](const w_record &record, const QList<w_record> &entries) {
-        print_state_->print.fill(record, entries);
+    hooks.print_document = [this](const w_record &record, const QList<w_record> &entries,
+                                  const AxleData &axles) {
+        print_state_->print.fill(record, entries, axles);
         return preview_->run(true);
     };
     hooks.print_ticket = [this](const w_record &record) {
@@ -265,7 +268,18 @@ void TForm1::connect_actions()
                                       [this] { return scale_->live().steady(); },
                                       [this] { return weight_display_->Ljednost->text(); },
                                       [this] { return capture_controls_->picked_time(); },
-                                      [this] { capture_controls_->release(); }},
+                                      [this] {
+                                          capture_controls_->release();
+                                          // The axle sum weighs one vehicle only.
+                                          if (scale_->live().axle_mode())
+                                              scale_->live().axles().mark_used();
+                                      },
+                                      [this] {
+                                          const LiveScale &live = scale_->live();
+                                          return live.axle_mode() && live.axles().ready_to_weigh()
+                                                     ? live.axles().loads()
+                                                     : AxleLoads{};
+                                      }},
                                      this);
     auto on = [this](QAbstractButton *b, void (MainWindowActions::*op)()) {
         connect(b, &QAbstractButton::clicked, actions_, op);
@@ -281,12 +295,39 @@ void TForm1::connect_actions()
     on(ui->BBweight_car_tare, &MainWindowActions::store_vehicle_tare);
     on(ui->BBweight_memo, &MainWindowActions::memorise_mass);
     connect(ui->LVsite, &QAbstractItemView::doubleClicked, actions_, &MainWindowActions::edit_open);
+    build_axle_panel();
     ui->SBprint_lvbaza->show();
     connect(ui->SBprint_lvbaza, &QAbstractButton::clicked, this, [this] {
         print_table(station_, dialogs_, platform_, this,
                     open_weighings_table(station_.messages, ui->Lsite->text()),
                     lists_->shown_open_cells());
     });
+}
+
+void TForm1::build_axle_panel()
+{
+    axle_panel_ = new AxlePanel(station_, scale_->live(), dialogs_, ui->Pa_top);
+    // Left of the weighing buttons, its current reading under them.
+    ui->topLayout->insertWidget(ui->topLayout->indexOf(ui->Pa_buttons), axle_panel_);
+    ui->buttonsLayout->addWidget(axle_panel_->current_reading(), 3, 0, 1, 2);
+    connect(axle_panel_, &AxlePanel::edit_requested, actions_, &MainWindowActions::edit_open);
+    connect(axle_panel_, &AxlePanel::weighing_allowed, this, [this](bool allowed) {
+        for (QWidget *b :
+             {ui->BBweight1, ui->BBweight2, ui->BBweight_single, ui->BBweight_car_tare})
+            b->setEnabled(allowed);
+        if (allowed && scale_->live().axle_mode())
+            ui->BBweight1->setFocus();
+    });
+    show_axle_panel();
+}
+
+void TForm1::show_axle_panel()
+{
+    const bool axle_scale = scale_->live().axle_indicator().has_value();
+    axle_panel_->setVisible(axle_scale);
+    axle_panel_->current_reading()->setVisible(axle_scale);
+    axle_panel_->show_limit(station_.settings.Maks_masa_osi);
+    axle_panel_->set_axle_state(scale_->live().axles().state());
 }
 
 TForm1::~TForm1() = default;

@@ -30,6 +30,7 @@ class WeightDisplay;
 class CaptureControls;
 class IndicatorSelector;
 class PortLogPanel;
+class AxlePanel;
 class StatusPanel;
 class TFprint_preview;
 class TFprint_comportprinter;
@@ -78,6 +79,7 @@ public:
     TFreport &report() const { return *report_; }
     TFlogin &login_window() const { return *login_; }
     TFparams &settings_window() const { return *params_; }
+    AxlePanel &axle_panel() const { return *axle_panel_; }
     // Technical mode shows the port log panel; it lasts for this run and is
     // switched from the settings window only: its frame input feeds the
     // weight, which is no tool for every operator.
@@ -99,6 +101,9 @@ private:
     void build_status_bar();
     void build_live_weight();
     void connect_actions();
+    void build_axle_panel();
+    // Pa_wheels is offered while the station file names an axle scale.
+    void show_axle_panel();
     void build_master_windows();
     void build_settings_windows();
     void apply_resize_rules();
@@ -116,6 +121,7 @@ private:
     QLabel *capture_problem_ = nullptr;
     IndicatorSelector *indicator_selector_ = nullptr;
     PortLogPanel *port_log_panel_ = nullptr;
+    AxlePanel *axle_panel_ = nullptr;
     TFwazenie *wazenie_ = nullptr;
     std::unique_ptr<PrintState> print_state_;
     TFprint_preview *preview_ = nullptr;

@@ -104,5 +104,13 @@ QIcon stock_at_minimum()
 {
     return dot(QColor(230, 150, 0), QStringLiteral("!"));
 }
+QIcon axle_within_limit()
+{
+    return dot(QColor(0, 128, 0), QStringLiteral("\u2713"));
+}
+QIcon axle_overloaded()
+{
+    return dot(QColor(200, 0, 0), QStringLiteral("!"));
+}
 
 } // namespace icons

@@ -13,5 +13,7 @@ QIcon unloading(); // goods received: arrow down
 QIcon single_weighing();
 QIcon stock_below_zero();
 QIcon stock_at_minimum();
+QIcon axle_within_limit();
+QIcon axle_overloaded();
 
 } // namespace icons

@@ -119,6 +119,8 @@ WeighingRequest MainWindowActions::request(WeighingMode mode, double mass, int o
     r.display_text = c_.display_text();
     r.operator_name = c_.station.operator_name;
     r.document_counter = c_.station.document_counter.next;
+    if (c_.axle_loads)
+        r.axles = c_.axle_loads();
     if (open_row >= 0) {
         const OpenRow &open = c_.lists.open_row(open_row);
         r.open_weight_doc = open.cells[int(OpenColumn::Doc)];

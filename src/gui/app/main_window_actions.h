@@ -34,6 +34,9 @@ public:
         // after a weighing took it.
         std::function<QString()> picked_capture_time;
         std::function<void()> release_capture;
+        // The axles whose sum the display shows, finished and not yet
+        // weighed; empty when the weight is not an axle sum.
+        std::function<AxleLoads()> axle_loads;
     };
 
     explicit MainWindowActions(Context context, QObject *parent = nullptr);

@@ -13,6 +13,9 @@
 #include "gui/masterdata/TFclient.h"
 #include "gui/masterdata/TFmaterial.h"
 #include "gui/reports/TFcalendar.h"
+#include "gui/reports/record_card_page.h"
+#include "gui/reports/report_template_page.h"
+#include "gui/reports/transfer_card_page.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -50,6 +53,16 @@ TFreport::TFreport(Station &station, Dialogs &dialogs, const Platform &platform,
     calendar_ = new TFcalendar(station_.clock->now().date(), this);
 
     // Later pages (templates, waste cards) join the tab widget here.
+    template_page_ = new ReportTemplatePage(station_, dialogs_, *calendar_, this);
+    ui->PCreport->insertTab(1, template_page_, QStringLiteral("Raport wg. szablonu"));
+    connect(template_page_, &ReportTemplatePage::generate_requested, this, [this] {
+        generate_template_report(template_page_->selected_template(), template_page_->from(),
+                                 template_page_->to(), template_page_->report_kind());
+    });
+    transfer_cards_ = new TransferCardPage(station_, dialogs_, ui->PCreport);
+    ui->PCreport->addTab(transfer_cards_, QStringLiteral("Karty przekazania odpadu"));
+    record_cards_ = new RecordCardPage(station_, dialogs_, ui->PCreport);
+    ui->PCreport->addTab(record_cards_, QStringLiteral("Karty ewidencji odpadu"));
 
     model_ = new MasterTableModel(
         report_column_captions(),
@@ -171,7 +184,11 @@ void TFreport::activate()
     ui->PCreport->setCurrentIndex(0);
     if (ui->Lday_from->text().isEmpty())
         set_today();
+    template_page_->activate();
     ui->CBweight_type->setCurrentIndex(0);
+    transfer_cards_->activate();
+    if (!record_cards_->activate())
+        dialogs_.warning(this, QString::fromUtf8("Nie znaleziono pliku z materiałami!"));
     layout_page();
 }
 

@@ -20,12 +20,14 @@ class MasterTableModel;
 class OfficeSuite;
 class QIODevice;
 class QLineEdit;
-struct ReportTemplate;
+class RecordCardPage;
+class ReportTemplatePage;
 class TFcalendar;
 class TFclient;
 class TFmaterial;
 class TFprint_comportprinter;
 class TFprint_preview;
+class TransferCardPage;
 struct Platform;
 struct PrintState;
 struct Station;
@@ -66,6 +68,9 @@ public:
     // The filter the fields hold now.
     ReportFilter filter() const;
     TFcalendar &calendar() const { return *calendar_; }
+    ReportTemplatePage &template_page() const { return *template_page_; }
+    TransferCardPage &transfer_cards() const { return *transfer_cards_; }
+    RecordCardPage &record_cards() const { return *record_cards_; }
 
     void generate();     // BBreport_refresh
     void print_report(); // BBreport_print
@@ -77,10 +82,6 @@ public:
     // the day sheets) of the template named so, with the questions, the
     // save dialog and the messages of its button.
     void generate_template_report(const QString &template_name, QDate from, QDate to, int kind);
-    // Finds a template by its name (the reader of the templates' file);
-    // Gone when there is none of that name.
-    using TemplateLookup = std::function<Result(const QString &name, ReportTemplate *found)>;
-    void set_template_lookup(TemplateLookup lookup) { find_template_ = std::move(lookup); }
     // Saves an .xlsx in the old .xls format: the run's office suite, shared
     // with the other windows that need it. Unset, the window starts a suite
     // of its own the first time it saves an .xls.
@@ -113,11 +114,13 @@ private:
     Dialogs &dialogs_;
     const Platform &platform_;
     TFcalendar *calendar_;
+    ReportTemplatePage *template_page_;
+    TransferCardPage *transfer_cards_;
+    RecordCardPage *record_cards_;
     TFclient *clients_ = nullptr;
     TFmaterial *materials_ = nullptr;
     Reprint reprint_;
     std::function<bool(const WeighingRequest &)> edit_;
-    TemplateLookup find_template_;
     WorkbookConverter to_xls_;
     std::unique_ptr<OfficeSuite> office_;
     MasterTableModel *model_;

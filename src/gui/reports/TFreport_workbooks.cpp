@@ -4,7 +4,7 @@
 
 #include "core/reports/office_suite.h"
 #include "core/reports/report_file.h"
-#include "core/reports/report_template.h"
+#include "core/reports/report_templates.h"
 #include "core/reports/report_workbook.h"
 #include "core/reports/template_report.h"
 #include "core/station/station.h"
@@ -112,7 +112,7 @@ void TFreport::generate_template_report(const QString &template_name, QDate from
         break;
     }
     if (template_name.isEmpty()) {
-        dialogs_.error(this, QStringLiteral("Nie wskazano szablonu!"));
+        dialogs_.error(this, report_template_texts::not_selected());
         return;
     }
     const TemplateReportKind report_kind =
@@ -126,14 +126,16 @@ void TFreport::generate_template_report(const QString &template_name, QDate from
 
     ReportTemplate found;
     QList<TemplateWeighing> weighings;
-    Result result = find_template_ ? find_template_(template_name, &found) : Result::gone();
-    if (result.ok()) {
+    // A name without its "@szablon" line still has the clients and
+    // materials that lines of its name give.
+    Result result = read_report_template(station_.data, template_name, &found);
+    if (result.status == Result::Missing) {
+        dialogs_.error(this, report_template_texts::no_file());
+        return;
+    }
+    if (!result.failed()) {
         WaitCursor wait;
         result = collect_template_weighings(station_.data, found, from, to, &weighings);
-    }
-    if (result.status == Result::Gone) {
-        dialogs_.error(this, QStringLiteral("Nie wskazano szablonu!"));
-        return;
     }
     if (!result.ok()) {
         dialogs_.error(this, m.text(result.error));

@@ -61,7 +61,9 @@ void TestMaterialTable::init()
     st_.data = DataFolder::in_working_directory(dir_->path());
     st_.clock = &clock_;
     st_.settings.Masa_w_Mg = false;
-    no_prints_.print_document = [](const w_record &, const QList<w_record> &) { return true; };
+    no_prints_.print_document = [](const w_record &, const QList<w_record> &, const AxleData &) {
+        return true;
+    };
     no_prints_.print_ticket = [](const w_record &) { return true; };
     write_lines(st_.data.material(), {"A\t0\t1000\tT\t10.00\t23\t12.30\t1\t0",
                                       "B\t0\t1000\tT\t20.00\tzw.\t20.00\t2\t0"});

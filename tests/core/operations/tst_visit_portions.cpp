@@ -66,7 +66,9 @@ void TestVisitPortions::init()
     st_.data = DataFolder::in_working_directory(dir_->path());
     st_.clock = &clock_;
     st_.settings.Masa_w_Mg = false;
-    no_prints_.print_document = [](const w_record &, const QList<w_record> &) { return true; };
+    no_prints_.print_document = [](const w_record &, const QList<w_record> &, const AxleData &) {
+        return true;
+    };
     no_prints_.print_ticket = [](const w_record &) { return true; };
     // The open record takes the first rate of the list, not the portion's.
     write_lines(st_.data.vat(), {"8", "23"});

@@ -14,6 +14,7 @@
 #include <QtTest>
 
 #include <linux/fs.h>
+#include <signal.h>
 
 namespace {
 
@@ -43,21 +44,28 @@ bool make_workbook(const QString &path)
     return p.waitForFinished(60000) && p.exitCode() == 0;
 }
 
-// Processes whose command line names the profile: the test's LibreOffice.
-int processes_of(const QString &profile)
+// The live processes whose command line names the profile: the test's
+// LibreOffice (a launcher not yet reaped by the helper counts as ended).
+QList<pid_t> processes_of(const QString &profile)
 {
-    int count = 0;
+    QList<pid_t> found;
     const QByteArray needle = QFile::encodeName(profile);
-    for (const QString &pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+    for (const QString &name : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
         bool number = false;
-        pid.toInt(&number);
+        const pid_t pid = name.toInt(&number);
         if (!number)
             continue;
-        QFile f(QStringLiteral("/proc/%1/cmdline").arg(pid));
-        if (f.open(QIODevice::ReadOnly) && f.readAll().contains(needle))
-            ++count;
+        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!cmdline.open(QIODevice::ReadOnly) || !cmdline.readAll().contains(needle) ||
+            !stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray fields = stat.readAll();
+        const qsizetype after_name = fields.lastIndexOf(')');
+        if (after_name > 0 && fields.mid(after_name + 2, 1) != "Z")
+            found.append(pid);
     }
-    return count;
+    return found;
 }
 
 } // namespace
@@ -303,14 +311,41 @@ private slots:
         QCOMPARE(files_in(folder.path()), QStringList(QStringLiteral("raport.xlsx")));
     }
 
+    // LibreOffice ending under a running helper: the request in flight is
+    // answered with an error, and the next one starts the suite again.
+    void suite_lost_under_the_helper()
+    {
+        const QString source = path(QStringLiteral("raport.xlsx"));
+        QVERIFY(make_workbook(source));
+        QVERIFY(suite->convert(source, path(QStringLiteral("raport.xls"))).ok());
+        const QList<pid_t> office = processes_of(profile);
+        QVERIFY(!office.isEmpty());
+        for (const pid_t pid : office)
+            ::kill(pid, SIGTERM);
+        QTRY_VERIFY_WITH_TIMEOUT(processes_of(profile).isEmpty(), 15000);
+        QFile::remove(path(QStringLiteral("raport.xls")));
+
+        const Result lost = suite->convert(source, path(QStringLiteral("raport.xls")));
+        QVERIFY(lost.failed());
+        QCOMPARE(lost.error.message, QStringLiteral("Błąd zapisu do pliku."));
+        QVERIFY(!QFile::exists(path(QStringLiteral("raport.xls"))));
+        QVERIFY(suite->running());
+
+        const Result again = suite->convert(source, path(QStringLiteral("raport.xls")));
+        QVERIFY2(again.ok(), qPrintable(again.error.detail));
+        QVERIFY(!read_workbook(path(QStringLiteral("raport.xls"))).sheets.isEmpty());
+        QCOMPARE(files_in(folder.path()),
+                 QStringList({QStringLiteral("raport.xls"), QStringLiteral("raport.xlsx")}));
+    }
+
     // Last: ending the suite leaves no LibreOffice on the profile, and the
     // next request starts it again.
     void stop_ends_the_suite()
     {
-        QVERIFY(processes_of(profile) > 0);
+        QVERIFY(!processes_of(profile).isEmpty());
         suite->stop();
         QVERIFY(!suite->running());
-        QTRY_COMPARE_WITH_TIMEOUT(processes_of(profile), 0, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(processes_of(profile).isEmpty(), 10000);
 
         const QString source = path(QStringLiteral("raport.xlsx"));
         QVERIFY(make_workbook(source));
@@ -318,7 +353,7 @@ private slots:
         QVERIFY2(r.ok(), qPrintable(r.error.detail));
         QVERIFY(suite->running());
         suite.reset();
-        QTRY_COMPARE_WITH_TIMEOUT(processes_of(profile), 0, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(processes_of(profile).isEmpty(), 10000);
     }
 };
 

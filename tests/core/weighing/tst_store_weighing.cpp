@@ -65,7 +65,9 @@ void TestStoreWeighing::init()
     st_.data = DataFolder::in_working_directory(dir_->path());
     st_.clock = &clock_;
     st_.settings.Masa_w_Mg = false;
-    no_prints_.print_document = [](const w_record &, const QList<w_record> &) { return true; };
+    no_prints_.print_document = [](const w_record &, const QList<w_record> &, const AxleData &) {
+        return true;
+    };
     no_prints_.print_ticket = [](const w_record &) { return true; };
 }
 
@@ -310,7 +312,7 @@ void TestStoreWeighing::cancelled_printout_stores_nothing()
 {
     StoreHooks hooks;
     int documents = 0;
-    hooks.print_document = [&](const w_record &, const QList<w_record> &) {
+    hooks.print_document = [&](const w_record &, const QList<w_record> &, const AxleData &) {
         ++documents;
         return false;
     };
@@ -540,7 +542,9 @@ void TestStoreWeighing::weighing_gone_elsewhere_is_neither_printed_nor_stored()
     st_.settings.Drukowanie_dok_wazenia = 0;
     int printed = 0;
     StoreHooks hooks;
-    hooks.print_document = [&](const w_record &, const QList<w_record> &) { return ++printed; };
+    hooks.print_document = [&](const w_record &, const QList<w_record> &, const AxleData &) {
+        return ++printed;
+    };
     WeighingForm f = final_form(25000, 10000, "0");
     f.request.mode = WeighingMode(mode);
     f.request.finished_weight_doc = "dw-1/2026";

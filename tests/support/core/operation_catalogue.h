@@ -52,6 +52,10 @@ inline void write_fixture(const QString &data_dir)
         {"pojazdy.txt", crlf({"PKA 100\tJan\tKlient\tul. Polna 1\t1\t123\tKL\t456\t"})},
         {"pojazdy_tara.txt", crlf({"PKA 100\t\t14000\t2026-12-01, 07:00:00"})},
         {"nast_dok.txt", crlf({"5", "2026-12-12"})},
+        // PKA 100 came in over the axle scale; the final weighing and the
+        // removal take its axles away with the open record.
+        {"plac_osie.txt",
+         crlf({"dw-1/2026\tPKA 100\t5000\t9000\t16000", "dw-2/2026\tPKB 200\t5000\t7000\t15000"})},
         {"opakowanie.txt", crlf({"paleta"})},
     };
     for (auto it = files.begin(); it != files.end(); ++it) {
@@ -126,7 +130,9 @@ using Operation = std::function<bool(Station &)>;
 inline bool stored(Station &s, const WeighingForm &f)
 {
     StoreHooks hooks;
-    hooks.print_document = [](const w_record &, const QList<w_record> &) { return true; };
+    hooks.print_document = [](const w_record &, const QList<w_record> &, const AxleData &) {
+        return true;
+    };
     hooks.print_ticket = [](const w_record &) { return true; };
     StoreProgress progress;
     return store_weighing(s, f, hooks, progress).status == StoreResult::Stored;
@@ -137,6 +143,12 @@ inline const QMap<QString, Operation> &operations()
     static const QMap<QString, Operation> all = {
         {"initial", [](Station &s) { return stored(s, new_form(WeighingMode::Initial)); }},
         {"single", [](Station &s) { return stored(s, new_form(WeighingMode::Single)); }},
+        {"initial_on_axles",
+         [](Station &s) {
+             WeighingForm f = new_form(WeighingMode::Initial);
+             f.request.axles = {5000, {6000, 12000, 13000}};
+             return stored(s, f);
+         }},
         {"final",
          [](Station &s) {
              return stored(

@@ -1,0 +1,58 @@
+#include "gui/reports/card_batch_run.h"
+
+#include "gui/app/dialogs.h"
+#include "gui/app/wait_cursor.h"
+
+#include <QCoreApplication>
+#include <QProgressBar>
+#include <QPushButton>
+
+#include <optional>
+
+CardBatchRun::CardBatchRun(QWidget *page, Dialogs &dialogs, QProgressBar *progress,
+                           QPushButton *cancel)
+    : QObject(page), page_(page), dialogs_(dialogs), progress_(progress), cancel_(cancel)
+{
+    progress_->hide();
+    cancel_->hide();
+    connect(cancel_, &QPushButton::clicked, this, [this] {
+        cancelled_ = true;
+        cancel_->setEnabled(false);
+    });
+}
+
+bool CardBatchRun::run(const Batch &batch, CardBatchOutcome *outcome)
+{
+    if (running_)
+        return false;
+    running_ = true;
+    cancelled_ = false;
+    // The suite lives for this batch only: LibreOffice is not kept running
+    // while nobody writes cards.
+    std::optional<OfficeSuite> suite(std::in_place);
+    const CardWriter writer = CardWriter::of(*suite);
+    CardBatchEvents events;
+    events.progress = [this](int done, int total) {
+        progress_->setValue(total > 0 ? done * 100 / total : 100);
+    };
+    events.cancelled = [this] {
+        // Between two cards the window answers: the cancel button among others.
+        QCoreApplication::processEvents();
+        return cancelled_;
+    };
+    events.skipped = [this](const QString &text) { dialogs_.error(page_, text); };
+
+    progress_->setValue(0);
+    progress_->show();
+    cancel_->setEnabled(true);
+    cancel_->show();
+    {
+        WaitCursor wait;
+        *outcome = batch(writer, events);
+        suite.reset();
+    }
+    progress_->hide();
+    cancel_->hide();
+    running_ = false;
+    return true;
+}

@@ -45,8 +45,10 @@ void PeerPrintReport::report_reaches_the_queue()
         month << r;
     }
     f.dir.put("202605.txt", record_lines(month));
-    // The window warns at opening of a yard without a materials file.
+    // The window warns at opening of a yard without a materials file or
+    // report templates.
     f.dir.put("material.txt", "");
+    f.dir.put("szablon.txt", "");
     const int last_before = last_job_id();
 
     TFreport w(f.station, f.dialogs, f.platform);

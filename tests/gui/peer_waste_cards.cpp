@@ -203,7 +203,8 @@ void PeerWasteCards::cancelled_between_cards()
     TFreport w(f.station, f.dialogs, f.platform);
     QVERIFY(show_active(&w));
     QCOMPARE(f.dialogs.texts(),
-             QStringList{QString::fromUtf8("Nie znaleziono pliku z materiałami!")});
+             (QStringList{QString::fromUtf8("Nie znaleziono pliku z szablonami!"),
+                          QString::fromUtf8("Nie znaleziono pliku z materiałami!")}));
     f.dialogs.clear();
     auto *clients = child<QTreeWidget>(&w, "LVreport4_client");
     child<QToolButton>(&w, "SBreport4_check_all_client")->click();

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTreeWidget>
 
 #include <optional>
 
@@ -55,4 +56,12 @@ bool CardBatchRun::run(const Batch &batch, CardBatchOutcome *outcome)
     cancel_->hide();
     running_ = false;
     return true;
+}
+
+int checked_rows(const QTreeWidget *list, int column)
+{
+    int checked = 0;
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        checked += list->topLevelItem(i)->checkState(column) == Qt::Checked;
+    return checked;
 }

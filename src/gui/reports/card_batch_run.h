@@ -9,6 +9,7 @@
 class Dialogs;
 class QProgressBar;
 class QPushButton;
+class QTreeWidget;
 class QWidget;
 
 // Runs a batch of waste cards on the window's thread, keeping the window
@@ -35,3 +36,6 @@ private:
     bool running_ = false;
     bool cancelled_ = false;
 };
+
+// The rows of a card page's list that are checked now, for its count label.
+int checked_rows(const QTreeWidget *list, int column);

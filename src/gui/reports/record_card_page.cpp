@@ -92,11 +92,7 @@ void RecordCardPage::check_all()
 
 void RecordCardPage::count_checked()
 {
-    QTreeWidget *list = ui->LVreport3_material;
-    int checked = 0;
-    for (int i = 0; i < list->topLevelItemCount(); ++i)
-        checked += list->topLevelItem(i)->checkState(Code) == Qt::Checked;
-    ui->Lreport3_count->setText(QString::number(checked));
+    ui->Lreport3_count->setText(QString::number(checked_rows(ui->LVreport3_material, Code)));
 }
 
 void RecordCardPage::generate()

@@ -144,11 +144,7 @@ void TransferCardPage::check_all()
 
 void TransferCardPage::count_checked()
 {
-    QTreeWidget *list = ui->LVreport4_client;
-    int checked = 0;
-    for (int i = 0; i < list->topLevelItemCount(); ++i)
-        checked += list->topLevelItem(i)->checkState(Code) == Qt::Checked;
-    ui->Lreport4_count->setText(QString::number(checked));
+    ui->Lreport4_count->setText(QString::number(checked_rows(ui->LVreport4_client, Code)));
 }
 
 void TransferCardPage::generate()

@@ -23,7 +23,7 @@ QStringList ScriptedDialogs::errors() const
 Dialogs::Answer ScriptedDialogs::show_box(QWidget *, Kind kind, const QString &text,
                                           const QStringList &)
 {
-    shown_.append({kind, text, {}});
+    shown_.append({kind, text, {}, {}, {}});
     if (kind == Kind::Confirm || kind == Kind::YesNoCancel) {
         if (answers_.isEmpty()) {
             QTest::qFail(qPrintable(QStringLiteral("unexpected question: ") + text), __FILE__,
@@ -37,7 +37,7 @@ Dialogs::Answer ScriptedDialogs::show_box(QWidget *, Kind kind, const QString &t
 
 bool ScriptedDialogs::show_input(QWidget *, Prompt &prompt)
 {
-    shown_.append({Kind::Information, prompt.description, prompt.caption});
+    shown_.append({Kind::Information, prompt.description, prompt.caption, {}, {}});
     if (inputs_.isEmpty()) {
         QTest::qFail(qPrintable(QStringLiteral("unexpected prompt: ") + prompt.description),
                      __FILE__, __LINE__);
@@ -58,6 +58,6 @@ QString ScriptedDialogs::show_save_file(QWidget *, const QString &caption, const
 
 QString ScriptedDialogs::show_choose_folder(QWidget *, const QString &caption, const QString &)
 {
-    shown_.append({Kind::Information, caption, caption});
+    shown_.append({Kind::Information, caption, caption, {}, {}});
     return files_.isEmpty() ? QString() : files_.dequeue();
 }

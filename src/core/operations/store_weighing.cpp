@@ -335,10 +335,8 @@ double closing_stock_change(const WeighingForm &form, const w_record &closing)
     return stock_change(first, form.current_weight, dirty);
 }
 
-} // namespace
-
-StoreResult store_weighing(Station &station, const WeighingForm &form, const StoreHooks &hooks,
-                           StoreProgress &progress)
+StoreResult store_weighing_steps(Station &station, const WeighingForm &form,
+                                 const StoreHooks &hooks, StoreProgress &progress)
 {
     const WeighingMode mode = form.request.mode;
     const int decimals = station.settings.Ilosc_miejsc_dziesietnych;
@@ -677,5 +675,22 @@ StoreResult store_weighing(Station &station, const WeighingForm &form, const Sto
         progress.learned = true;
     }
     result.status = StoreResult::Stored;
+    return result;
+}
+
+} // namespace
+
+StoreResult store_weighing(Station &station, const WeighingForm &form, const StoreHooks &hooks,
+                           StoreProgress &progress)
+{
+    StoreResult result = store_weighing_steps(station, form, hooks, progress);
+    // The weighing is in the record files from the first press that wrote
+    // it, even when the stock or the vehicle is finished by a later one:
+    // listeners hear of it once, then.
+    if (progress.record_stored && !progress.announced) {
+        progress.announced = true;
+        for (const auto &listener : hooks.after_store)
+            listener(form, result);
+    }
     return result;
 }

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <functional>
+#include <vector>
 
 // Storing the weighing document on OK: the record is built from the form,
 // the mandatory fields are tested, the printouts offered, the record files
@@ -16,12 +17,19 @@
 
 // The printouts storing offers before anything is written. Each returns
 // false when the operator cancelled it; nothing is stored then.
+struct StoreResult;
+
 struct StoreHooks
 {
     std::function<bool(const w_record &record, const QList<w_record> &entries,
                        const AxleData &axles)>
         print_document;
     std::function<bool(const w_record &record)> print_ticket;
+    // Told once when the weighing is in the record files (remote log,
+    // camera pictures). They may not fail or delay the weighing: whatever
+    // they do that can take time they do elsewhere.
+    std::vector<std::function<void(const WeighingForm &form, const StoreResult &result)>>
+        after_store;
 };
 
 // Carried across the OK presses of one showing of the dialog, so that a
@@ -33,6 +41,7 @@ struct StoreProgress
     bool record_stored = false; // the record and every file of its operation
     bool stock_done = false;
     bool learned = false; // the vehicle (and trailer) learned
+    bool announced = false; // the after-store listeners were told
 };
 
 struct StoreResult

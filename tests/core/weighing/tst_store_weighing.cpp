@@ -413,16 +413,22 @@ void TestStoreWeighing::month_file_not_writable_loses_nothing()
     const QByteArray open_before = bytes_of(st_.data.plac());
     // A folder where the month's file should be: no write can succeed, even as root.
     QVERIFY(QDir(st_.data.dir).mkdir("202612.txt"));
+    StoreHooks hooks = no_prints_;
+    QStringList told;
+    hooks.after_store.push_back(
+        [&](const WeighingForm &, const StoreResult &done) { told << done.record.weight_doc; });
     StoreProgress p;
-    StoreResult r = store_weighing(st_, final_form(25000, 10000, "0"), no_prints_, p);
+    StoreResult r = store_weighing(st_, final_form(25000, 10000, "0"), hooks, p);
     QCOMPARE(r.status, StoreResult::NotStored);
+    QVERIFY(told.isEmpty());
     QVERIFY(r.message.contains("202612.txt"));
     QVERIFY(!p.record_stored);
     QCOMPARE(bytes_of(st_.data.plac()), open_before);
     // Mended, the same OK stores it once.
     QVERIFY(QDir(st_.data.dir).rmdir("202612.txt"));
-    r = store_weighing(st_, final_form(25000, 10000, "0"), no_prints_, p);
+    r = store_weighing(st_, final_form(25000, 10000, "0"), hooks, p);
     QCOMPARE(r.status, StoreResult::Stored);
+    QCOMPARE(told, QStringList{"dw-1/2026"});
     QList<w_record> month;
     read_records(st_.data.file("202612.txt"), &month);
     QCOMPARE(month.size(), 1);
@@ -434,17 +440,22 @@ void TestStoreWeighing::learning_failure_does_not_store_twice()
     put_open(25000);
     WeighingForm f = final_form(25000, 10000, "0");
     f.driver = "Jan";
+    StoreHooks hooks = no_prints_;
+    int told = 0;
+    hooks.after_store.push_back([&](const WeighingForm &, const StoreResult &) { ++told; });
     StoreProgress p;
-    StoreResult r = store_weighing(st_, f, no_prints_, p);
+    StoreResult r = store_weighing(st_, f, hooks, p);
     QCOMPARE(r.status, StoreResult::StoredPartly);
+    QCOMPARE(told, 1); // the weighing is in the record files already
     QCOMPARE(
         r.message,
         QStringLiteral("Brak połączenia z bazą pojazdów! Proszę spróbować ponownie za chwilę!"));
-    r = store_weighing(st_, f, no_prints_, p);
+    r = store_weighing(st_, f, hooks, p);
     QCOMPARE(r.status, StoreResult::StoredPartly);
     QVERIFY(QDir(st_.data.dir).rmdir("pojazdy.txt"));
-    r = store_weighing(st_, f, no_prints_, p);
+    r = store_weighing(st_, f, hooks, p);
     QCOMPARE(r.status, StoreResult::Stored);
+    QCOMPARE(told, 1);
     QList<w_record> month;
     read_records(st_.data.file("202612.txt"), &month);
     QCOMPARE(month.size(), 1);

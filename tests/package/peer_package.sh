@@ -54,6 +54,17 @@ dpkg-deb -f "$deb" Depends Recommends Suggests
 echo "== lintian (errors fail, the rest is listed)"
 lintian --fail-on error --info "$deb" || fail "lintian reports errors"
 
+# The driver name is registered by the installation only where the driver
+# and the driver manager are, and only when nobody registered it before;
+# purging takes back only what the installation registered.
+odbc_registered() { command -v odbcinst >/dev/null && odbcinst -q -d -n "$odbc_name" >/dev/null 2>&1; }
+odbc_before=no
+odbc_registered && odbc_before=yes
+odbc_expected=$odbc_before
+if command -v odbcinst >/dev/null && ls /usr/lib/*/odbc/libmaodbc.so >/dev/null 2>&1; then
+    odbc_expected=yes
+fi
+
 echo "== apt-get install"
 export DEBIAN_FRONTEND=noninteractive
 # Without recommends: what Depends names must be enough to start.
@@ -61,9 +72,10 @@ apt-get install -y --no-install-recommends -o DPkg::Lock::Timeout=120 "$deb" >"$
     { cat "$work/apt.log"; fail "apt-get install failed"; }
 [ "$(command -v waga)" = /usr/bin/waga ] || fail "waga is not /usr/bin/waga"
 [ -x /usr/libexec/waga/waga-office ] || fail "the office helper is not in /usr/libexec/waga"
-if command -v odbcinst >/dev/null && ls /usr/lib/*/odbc/libmaodbc.so >/dev/null 2>&1; then
-    odbcinst -q -d -n "$odbc_name" >/dev/null || fail "the ODBC driver \"$odbc_name\" is not registered"
-fi
+odbc_now=no
+odbc_registered && odbc_now=yes
+[ "$odbc_now" = "$odbc_expected" ] ||
+    fail "the ODBC driver \"$odbc_name\" registered: $odbc_now, expected: $odbc_expected"
 
 echo "== waga --version"
 out=$(env -u DISPLAY -u WAYLAND_DISPLAY waga --version)
@@ -83,7 +95,7 @@ export HOME=$work/home
 mkdir -p "$HOME/.config/waga"
 # An office PC: no indicator on any port.
 printf '[porty]\nCOM1=brak\nCOM2=brak\nCOM3=brak\nCOM4=brak\nCOM5=brak\n' >"$HOME/.config/waga/stanowisko.ini"
-unset QT_QPA_PLATFORM WAGA_STATION_FILE XDG_CONFIG_HOME
+unset QT_QPA_PLATFORM WAGA_STATION_FILE XDG_CONFIG_HOME WAGA_OFFICE_HELPER WAGA_OFFICE_PROFILE
 export WAGA_INSTANCE_MARKER=waga-package-test-$$
 
 # Whether a window whose name starts with the text is on the display (the
@@ -150,7 +162,9 @@ for f in /usr/share/waga/demo/dane/*; do
 done
 (cd "$work/demo" && waga report --from 2026-01-01 --to 2026-12-31 --format xls --output raport.xls) ||
     fail "waga report could not write an .xls workbook"
-[ -s "$work/demo/raport.xls" ] || fail "no workbook"
+# An .xls workbook is a compound document.
+[ "$(head -c4 "$work/demo/raport.xls" | od -An -tx1 | tr -d ' ')" = d0cf11e0 ] ||
+    fail "raport.xls is no .xls workbook"
 
 echo "== apt-get remove"
 apt-get remove -y -o DPkg::Lock::Timeout=120 waga >"$work/apt.log" 2>&1 ||
@@ -159,4 +173,8 @@ apt-get remove -y -o DPkg::Lock::Timeout=120 waga >"$work/apt.log" 2>&1 ||
 [ -f "$station/dane/vat.txt" ] || fail "removing the package took the station's data"
 dpkg --purge waga >"$work/apt.log" 2>&1 || { cat "$work/apt.log"; fail "dpkg --purge failed"; }
 ! known || fail "the package is still known to dpkg"
+odbc_now=no
+odbc_registered && odbc_now=yes
+[ "$odbc_now" = "$odbc_before" ] ||
+    fail "after the purge the ODBC driver \"$odbc_name\" registered: $odbc_now, before: $odbc_before"
 echo "PASS"

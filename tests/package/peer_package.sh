@@ -82,7 +82,9 @@ out=$(env -u DISPLAY -u WAYLAND_DISPLAY waga --version)
 [ "$out" = "waga $version" ] || fail "waga --version printed \"$out\""
 
 echo "== waga-station on a virtual display"
-Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x1024x24 3>"$work/display" 2>"$work/xvfb.log" &
+# -noreset: the server would reset whenever its last client leaves (each
+# xwininfo, each program ended), refusing connections for a moment.
+Xvfb -displayfd 3 -nolisten tcp -noreset -screen 0 1280x1024x24 3>"$work/display" 2>"$work/xvfb.log" &
 xvfb_pid=$!
 for _ in $(seq 100); do
     [ -s "$work/display" ] && break

@@ -1,3 +1,4 @@
+#include "core/scale/scale.h"
 #include "core/settings/translation.h"
 #include "core/store/codepage.h"
 #include "gui/app/TFinput.h"
@@ -137,6 +138,7 @@ void TestInterfaceTranslation::start_up_translates_windows_and_messages()
                                 "StatusBar.Panels[0]=Waage 1:",
                                 "[Fweight]",
                                 "BBok=\" Speichern \"",
+                                "Lweight_box=Verp.-masse:",
                                 "[Fnew_material]",
                                 "Lcurrency=EUR",
                                 "[Fmaterial]",
@@ -187,6 +189,15 @@ void TestInterfaceTranslation::start_up_translates_windows_and_messages()
         last_row << list->index(list->rowCount() - 1, c).data().toString();
     QVERIFY2(last_row.contains(QString::fromUtf8("<keine Wägungen>")),
              qPrintable(last_row.join('|')));
+
+    // The document sets its deduction caption for each weighing.
+    LiveScale &live = w_->scale().live();
+    live.simulate_step(30000 - live.simulated_weight());
+    when_shown<TFwazenie>([](TFwazenie *d) {
+        QCOMPARE(child<QLabel>(d, "Lweight_box")->text(), "Verp.-masse:");
+        d->reject();
+    });
+    child<QPushButton>(w_, "BBweight1")->click();
 
     // A hint the window shows only while picking is the translated one.
     when_shown<TFclient>([](TFclient *w) {

@@ -48,3 +48,8 @@ add_dependencies(peer_waste_cards waga_office)
 waga_add_test(NAME peer_report_xls SOURCES ${CMAKE_CURRENT_LIST_DIR}/core/reports/peer_report_xls.cpp
               LIBS waga_test_core LABELS office)
 add_dependencies(peer_report_xls waga_office)
+
+# The remote log against a MariaDB server on loopback that scripts/mariadb.sh
+# starts (test.sh calls it; the test calls it too, so it runs on its own).
+waga_add_test(NAME peer_remote_log SOURCES ${CMAKE_CURRENT_LIST_DIR}/core/remotelog/peer_remote_log.cpp
+              LIBS waga_test_core LABELS mariadb)

@@ -71,6 +71,13 @@ bool OdbcConnection::connect(const QString &connection_string, int timeout_s, QS
         return false;
     }
     dbc_ = dbc;
+    // Texts are sent as UTF-8 bytes: the session must read them so, whatever
+    // the server's default character set is. (The driver refuses SET NAMES.)
+    if (!execute({QStringLiteral("SET character_set_client = utf8mb4, character_set_connection = "
+                                 "utf8mb4"),
+                  {}},
+                 error))
+        return false;
     return true;
 }
 
@@ -122,8 +129,8 @@ bool OdbcConnection::run(const SqlStatement &statement, void **stmt_out, QString
     // The buffers stay put until SQLExecute has read them.
     const qsizetype n = statement.values.size();
     std::vector<SQLINTEGER> integers(size_t(n), 0);
-    std::vector<QByteArray> decimals;
-    decimals.resize(size_t(n));
+    std::vector<QByteArray> bytes;
+    bytes.resize(size_t(n));
     std::vector<SQLLEN> lengths(size_t(n), 0);
     SQLFreeStmt(stmt, SQL_RESET_PARAMS);
     for (qsizetype i = 0; i < n; ++i) {
@@ -137,23 +144,22 @@ bool OdbcConnection::run(const SqlStatement &statement, void **stmt_out, QString
                                  &integers[size_t(i)], 0, nullptr);
             break;
         case SqlValue::Decimal:
-            decimals[size_t(i)] = v.text.toLatin1();
-            lengths[size_t(i)] = SQLLEN(decimals[size_t(i)].size());
+            bytes[size_t(i)] = v.text.toLatin1();
+            lengths[size_t(i)] = SQLLEN(bytes[size_t(i)].size());
             r = SQLBindParameter(stmt, number, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_DECIMAL, 20, 2,
-                                 decimals[size_t(i)].data(), lengths[size_t(i)], &lengths[size_t(i)]);
+                                 bytes[size_t(i)].data(), lengths[size_t(i)], &lengths[size_t(i)]);
             break;
-        case SqlValue::Text: {
-            // Wide characters, so the driver converts to whatever character
-            // set the server's connection uses; the length is given, so a
-            // NUL inside the text is sent as it is.
-            lengths[size_t(i)] = SQLLEN(v.text.size() * qsizetype(sizeof(SQLWCHAR)));
-            const SQLULEN column = SQLULEN(qMax<qsizetype>(1, v.text.size()));
-            r = SQLBindParameter(stmt, number, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WVARCHAR, column, 0,
-                                 const_cast<char16_t *>(reinterpret_cast<const char16_t *>(
-                                     v.text.utf16())),
-                                 lengths[size_t(i)], &lengths[size_t(i)]);
+        case SqlValue::Text:
+            // UTF-8 bytes with their length, so a NUL inside the text is sent
+            // as it is; the session speaks utf8mb4 (see connect). The wide
+            // form is not used: the driver's conversion of it adds a NUL to
+            // some texts of 3-byte characters.
+            bytes[size_t(i)] = v.text.toUtf8();
+            lengths[size_t(i)] = SQLLEN(bytes[size_t(i)].size());
+            r = SQLBindParameter(stmt, number, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR,
+                                 SQLULEN(qMax<SQLLEN>(1, lengths[size_t(i)])), 0,
+                                 bytes[size_t(i)].data(), lengths[size_t(i)], &lengths[size_t(i)]);
             break;
-        }
         }
         if (!SQL_SUCCEEDED(r)) {
             *error = diagnostics(SQL_HANDLE_STMT, stmt, "bind");

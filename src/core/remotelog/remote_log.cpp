@@ -44,10 +44,15 @@ RemoteLog::~RemoteLog()
 {
     if (!thread_)
         return;
-    QMetaObject::invokeMethod(worker_, [w = worker_] { w->stop(); }, Qt::QueuedConnection);
-    thread_->quit();
-    // The worker finishes what it is doing, bounded by the time-outs; the
-    // closing event is among what it may still send.
+    // Behind everything already asked for, so the closing event still goes
+    // out; each step is bounded by the time-outs.
+    QMetaObject::invokeMethod(
+        worker_,
+        [w = worker_, t = thread_] {
+            w->stop();
+            t->quit();
+        },
+        Qt::QueuedConnection);
     if (!thread_->wait(QDeadlineTimer(std::chrono::seconds(2 * timeout_s_ + 2)))) {
         // A server that holds a statement beyond its time-out must not keep
         // the program from ending; the outbox keeps any unconfirmed row.
@@ -75,10 +80,9 @@ void RemoteLog::remote_config_load()
     if (!thread_) {
         thread_ = new QThread(this);
         thread_->setObjectName(QStringLiteral("remote log"));
-        worker_ = new RemoteLogWorker(timeout_s_);
+        worker_ = new RemoteLogWorker(outbox_, timeout_s_);
         worker_->moveToThread(thread_);
         connect(worker_, &RemoteLogWorker::status_changed, this, &RemoteLog::on_worker_status);
-        connect(worker_, &RemoteLogWorker::delivered, this, &RemoteLog::on_delivered);
         connect(worker_, &RemoteLogWorker::period_loaded, this,
                 [this](int seconds) { period_ = qMax(0, seconds); });
         thread_->start();
@@ -169,7 +173,7 @@ void RemoteLog::on_worker_status(const RemoteLogStatus &worker)
 {
     const RemoteLogStatus before = status_;
     status_.last_success = worker.last_success;
-    status_.rows_waiting = worker.rows_waiting + int(delivered_not_removed_.size());
+    status_.rows_waiting = worker.rows_waiting;
     status_.events_dropped = worker.events_dropped + events_dropped_here_;
     if (worker.last_error_time.isValid() &&
         (!status_.last_error_time.isValid() || worker.last_error_time > status_.last_error_time)) {
@@ -178,25 +182,4 @@ void RemoteLog::on_worker_status(const RemoteLogStatus &worker)
     }
     if (!(status_ == before))
         emit status_changed();
-}
-
-void RemoteLog::on_delivered(const QString &id)
-{
-    delivered_not_removed_.insert(id);
-    retry_removals();
-}
-
-void RemoteLog::retry_removals()
-{
-    for (auto it = delivered_not_removed_.begin(); it != delivered_not_removed_.end();) {
-        const Result r = outbox_.remove(*it);
-        if (r.failed()) {
-            status_.last_error = r.error.text();
-            status_.last_error_time = QDateTime::currentDateTime();
-            ++it;
-        } else {
-            it = delivered_not_removed_.erase(it);
-        }
-    }
-    emit status_changed();
 }

@@ -7,7 +7,6 @@
 
 #include <QElapsedTimer>
 #include <QObject>
-#include <QSet>
 
 #include <atomic>
 #include <memory>
@@ -53,8 +52,6 @@ signals:
 
 private:
     void on_worker_status(const RemoteLogStatus &worker);
-    void on_delivered(const QString &id);
-    void retry_removals();
 
     Station &station_;
     int timeout_s_;
@@ -69,7 +66,5 @@ private:
     std::shared_ptr<std::atomic_int> pending_events_;
     int sequence_ = 0;
     int events_dropped_here_ = 0;
-    // Delivered, but the outbox could not be rewritten yet: never sent again.
-    QSet<QString> delivered_not_removed_;
     QString outbox_error_;
 };

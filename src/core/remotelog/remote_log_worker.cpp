@@ -1,7 +1,7 @@
 #include "core/remotelog/remote_log_worker.h"
 
-RemoteLogWorker::RemoteLogWorker(int timeout_s)
-    : timeout_s_(timeout_s), db_(std::make_unique<OdbcConnection>()),
+RemoteLogWorker::RemoteLogWorker(const RemoteOutbox &outbox, int timeout_s)
+    : timeout_s_(timeout_s), db_(std::make_unique<OdbcConnection>()), outbox_(outbox),
       quiet_until_(QDeadlineTimer(0))
 {
     status_.state = RemoteLogStatus::On;
@@ -62,9 +62,16 @@ bool RemoteLogWorker::execute(const SqlStatement &statement)
             failed(error);
         return false;
     }
+    const bool reused = db_->connected();
     if (!db_->execute(statement, &error)) {
-        failed(error);
-        return false;
+        // A link kept open since the last statement may have been dropped
+        // meanwhile (a server restart, a network change): one fresh try.
+        if (!reused || !error.contains(QStringLiteral(": 08")) ||
+            !db_->connect(connection_string_, timeout_s_, &error) ||
+            !db_->execute(statement, &error)) {
+            failed(error);
+            return false;
+        }
     }
     succeeded();
     return true;
@@ -96,13 +103,25 @@ void RemoteLogWorker::flush()
         }
         if (!execute(statement))
             break;
-        const QString id = weighings_.front().id;
+        delivered_ << weighings_.front().id;
         weighings_.pop_front();
-        emit delivered(id);
     }
-    if (!weighings_.empty() && retry_ && !retry_->isActive())
+    remove_delivered();
+    if ((!weighings_.empty() || !delivered_.isEmpty()) && retry_ && !retry_->isActive())
         retry_->start(int(qMax<qint64>(kRetryMs, quiet_until_.remainingTime())));
     publish();
+}
+
+void RemoteLogWorker::remove_delivered()
+{
+    while (!delivered_.isEmpty()) {
+        const Result r = outbox_.remove(delivered_.first());
+        if (r.failed()) {
+            failed(r.error.text());
+            return;
+        }
+        delivered_.removeFirst();
+    }
 }
 
 void RemoteLogWorker::update_current_weight(const SqlStatement &statement,
@@ -133,6 +152,6 @@ void RemoteLogWorker::succeeded()
 
 void RemoteLogWorker::publish()
 {
-    status_.rows_waiting = int(weighings_.size());
+    status_.rows_waiting = int(weighings_.size() + size_t(delivered_.size()));
     emit status_changed(status_);
 }

@@ -7,6 +7,7 @@
 
 #include <QDeadlineTimer>
 #include <QObject>
+#include <QStringList>
 #include <QTimer>
 
 #include <atomic>
@@ -23,7 +24,9 @@ class RemoteLogWorker : public QObject
 {
     Q_OBJECT
 public:
-    explicit RemoteLogWorker(int timeout_s = 5);
+    // Confirmed rows are removed from `outbox` here, off the user-interface
+    // thread: a rewrite is synced to disk.
+    RemoteLogWorker(const RemoteOutbox &outbox, int timeout_s = 5);
     ~RemoteLogWorker() override;
 
     // All of these run on the worker's thread.
@@ -42,7 +45,6 @@ public:
 
 signals:
     void period_loaded(int seconds);
-    void delivered(const QString &id);
     void status_changed(const RemoteLogStatus &status);
 
 private:
@@ -52,11 +54,16 @@ private:
     void failed(const QString &error);
     void succeeded();
     void publish();
+    void remove_delivered();
 
     int timeout_s_;
     QString connection_string_;
     std::unique_ptr<OdbcConnection> db_;
+    RemoteOutbox outbox_;
     std::deque<OutboxRow> weighings_;
+    // Confirmed, but still in the outbox (it could not be rewritten yet):
+    // never sent again in this run.
+    QStringList delivered_;
     QDeadlineTimer quiet_until_;
     QTimer *retry_ = nullptr;
     RemoteLogStatus status_;

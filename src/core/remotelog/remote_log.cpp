@@ -155,7 +155,7 @@ void RemoteLog::remote_log_current_weight(const QString &display_text)
     if (!worker_)
         return;
     // P × 1.01088 s between updates, the old timer's day fraction of 1.17e-5.
-    if (weight_sent_ && since_weight_.elapsed() < qint64(period_) * 101088 / 100)
+    if (weight_sent_ && since_weight_.elapsed() < (qint64(period_) * 101088 + 99) / 100)
         return;
     if (weight_busy_->load())
         return; // the previous update is still on its way

@@ -20,6 +20,9 @@ PACKAGES=(
   socat xvfb xauth fonts-dejavu-core fonts-liberation
   # the remote log: ODBC driver manager, the MariaDB driver, and a server for tests
   unixodbc unixodbc-dev odbcinst odbc-mariadb mariadb-server mariadb-client
+  # the Debian package: made by cpack (dpkg-shlibdeps), checked by lintian,
+  # its windows found on the virtual display by xwininfo
+  dpkg-dev lintian x11-utils
 )
 
 SUDO=""

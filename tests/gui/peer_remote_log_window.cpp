@@ -142,14 +142,15 @@ private slots:
             15000);
         w->close();
         startup.reset();
-        QTRY_COMPARE(rows("select EVENT_ID,VALUE,INFO from QX_LOG_EVENT_NORDKLIENT where EVENT_ID <> 3 "
-                      "order by ID"),
-                 (QList<QStringList>{{"1", "0.00", "ADMINISTRATOR (4.13.7)"},
-                                     {"10", "30000.00", "1"},
-                                     {"12", "30000.00", "1"},
-                                     {"10", "30000.00", "1"},
-                                     {"11", "30000.00", "dw-1/2026 PKA 12345"},
-                                     {"2", "0.00", "ADMINISTRATOR (4.13.7)"}}));
+        QTRY_COMPARE(
+            rows("select EVENT_ID,VALUE,INFO from QX_LOG_EVENT_NORDKLIENT where EVENT_ID <> 3 "
+                 "order by ID"),
+            (QList<QStringList>{{"1", "0.00", "ADMINISTRATOR (4.13.7)"},
+                                {"10", "30000.00", "1"},
+                                {"12", "30000.00", "1"},
+                                {"10", "30000.00", "1"},
+                                {"11", "30000.00", "dw-1/2026 PKA 12345"},
+                                {"2", "0.00", "ADMINISTRATOR (4.13.7)"}}));
     }
 };
 

@@ -15,11 +15,11 @@ QString diagnostics(SQLSMALLINT type, SQLHANDLE handle, const char *what)
     SQLINTEGER native = 0;
     SQLSMALLINT length = 0;
     for (SQLSMALLINT i = 1; i <= 3; ++i) {
-        if (!SQL_SUCCEEDED(SQLGetDiagRec(type, handle, i, state, &native, message,
-                                         sizeof message, &length)))
+        if (!SQL_SUCCEEDED(
+                SQLGetDiagRec(type, handle, i, state, &native, message, sizeof message, &length)))
             break;
         text += QStringLiteral(": %1 %2").arg(QString::fromLatin1(reinterpret_cast<char *>(state)),
-                                                QString::fromUtf8(reinterpret_cast<char *>(message)));
+                                              QString::fromUtf8(reinterpret_cast<char *>(message)));
     }
     return text;
 }
@@ -62,9 +62,9 @@ bool OdbcConnection::connect(const QString &connection_string, int timeout_s, QS
     SQLSetConnectAttr(dbc, SQL_ATTR_CONNECTION_TIMEOUT,
                       reinterpret_cast<SQLPOINTER>(SQLULEN(timeout_s)), 0);
     QByteArray text = connection_string.toUtf8();
-    const SQLRETURN r = SQLDriverConnect(dbc, nullptr, reinterpret_cast<SQLCHAR *>(text.data()),
-                                         SQLSMALLINT(text.size()), nullptr, 0, nullptr,
-                                         SQL_DRIVER_NOPROMPT);
+    const SQLRETURN r =
+        SQLDriverConnect(dbc, nullptr, reinterpret_cast<SQLCHAR *>(text.data()),
+                         SQLSMALLINT(text.size()), nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
     if (!SQL_SUCCEEDED(r)) {
         *error = diagnostics(SQL_HANDLE_DBC, dbc, "connect");
         SQLFreeHandle(SQL_HANDLE_DBC, dbc);
@@ -105,8 +105,8 @@ void *OdbcConnection::prepared(const QString &sql, QString *error)
     SQLSetStmtAttr(stmt, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(timeout_s_)),
                    0);
     QByteArray text = sql.toUtf8();
-    if (!SQL_SUCCEEDED(SQLPrepare(stmt, reinterpret_cast<SQLCHAR *>(text.data()),
-                                  SQLINTEGER(text.size())))) {
+    if (!SQL_SUCCEEDED(
+            SQLPrepare(stmt, reinterpret_cast<SQLCHAR *>(text.data()), SQLINTEGER(text.size())))) {
         *error = diagnostics(SQL_HANDLE_STMT, stmt, "prepare");
         SQLFreeHandle(SQL_HANDLE_STMT, stmt);
         return nullptr;
@@ -190,8 +190,7 @@ bool OdbcConnection::execute(const SqlStatement &statement, QString *error, qint
     return true;
 }
 
-bool OdbcConnection::query(const SqlStatement &statement, QList<QStringList> *rows,
-                           QString *error)
+bool OdbcConnection::query(const SqlStatement &statement, QList<QStringList> *rows, QString *error)
 {
     void *stmt = nullptr;
     if (!run(statement, &stmt, error))
@@ -221,10 +220,9 @@ bool OdbcConnection::query(const SqlStatement &statement, QList<QStringList> *ro
                     null = true;
                     break;
                 }
-                const qsizetype units =
-                    (length == SQL_NO_TOTAL || length >= SQLLEN(sizeof buffer))
-                        ? qsizetype(sizeof buffer / sizeof(char16_t)) - 1
-                        : qsizetype(length / SQLLEN(sizeof(char16_t)));
+                const qsizetype units = (length == SQL_NO_TOTAL || length >= SQLLEN(sizeof buffer))
+                                            ? qsizetype(sizeof buffer / sizeof(char16_t)) - 1
+                                            : qsizetype(length / SQLLEN(sizeof(char16_t)));
                 value += QStringView(buffer, units);
                 if (g == SQL_SUCCESS)
                     break;

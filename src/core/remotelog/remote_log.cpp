@@ -18,12 +18,13 @@ QString remote_log_status_text(const RemoteLogStatus &s)
         break;
     }
     const QString never = QStringLiteral("-");
-    QString text = QStringLiteral("Zdalny log: ostatni zapis %1, oczekuje %2, pominięte zdarzenia %3")
-                       .arg(s.last_success.isValid()
-                                ? s.last_success.toString(QStringLiteral("yyyy-MM-dd, hh:mm:ss"))
-                                : never)
-                       .arg(s.rows_waiting)
-                       .arg(s.events_dropped);
+    QString text =
+        QStringLiteral("Zdalny log: ostatni zapis %1, oczekuje %2, pominięte zdarzenia %3")
+            .arg(s.last_success.isValid()
+                     ? s.last_success.toString(QStringLiteral("yyyy-MM-dd, hh:mm:ss"))
+                     : never)
+            .arg(s.rows_waiting)
+            .arg(s.events_dropped);
     if (s.last_error_time.isValid() &&
         (!s.last_success.isValid() || s.last_error_time >= s.last_success))
         text += QStringLiteral("; błąd %1: %2")
@@ -33,8 +34,8 @@ QString remote_log_status_text(const RemoteLogStatus &s)
 }
 
 RemoteLog::RemoteLog(Station &station, const QString &host, int timeout_s, QObject *parent)
-    : QObject(parent), station_(station), timeout_s_(timeout_s),
-      outbox_(station.data.dir, host), weight_busy_(std::make_shared<std::atomic_bool>(false)),
+    : QObject(parent), station_(station), timeout_s_(timeout_s), outbox_(station.data.dir, host),
+      weight_busy_(std::make_shared<std::atomic_bool>(false)),
       pending_events_(std::make_shared<std::atomic_int>(0))
 {
     qRegisterMetaType<RemoteLogStatus>();
@@ -69,8 +70,8 @@ void RemoteLog::remote_config_load()
     const RemoteConfigStatus read =
         remote_config_read(station_.data.file(RemoteConfig::file_name()), &config, &error);
     if (read != RemoteConfigStatus::Loaded) {
-        status_.state = read == RemoteConfigStatus::Missing ? RemoteLogStatus::Off
-                                                            : RemoteLogStatus::Damaged;
+        status_.state =
+            read == RemoteConfigStatus::Missing ? RemoteLogStatus::Off : RemoteLogStatus::Damaged;
         status_.last_error = error;
         emit status_changed();
         return;
@@ -97,13 +98,13 @@ void RemoteLog::remote_config_load()
                                 .arg(outbox_.path())
                                 .arg(unreadable);
         for (const OutboxRow &row : rows)
-            QMetaObject::invokeMethod(worker_, [w = worker_, row] { w->add_weighing(row); },
-                                      Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                worker_, [w = worker_, row] { w->add_weighing(row); }, Qt::QueuedConnection);
         status_.rows_waiting = int(rows.size());
     }
     const QString connection = remote_connection_string(config);
-    QMetaObject::invokeMethod(worker_, [w = worker_, connection] { w->configure(connection); },
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        worker_, [w = worker_, connection] { w->configure(connection); }, Qt::QueuedConnection);
     emit status_changed();
 }
 
@@ -145,8 +146,8 @@ void RemoteLog::remote_log_weighing(const w_record &record)
         status_.last_error_time = QDateTime::currentDateTime();
     }
     ++status_.rows_waiting;
-    QMetaObject::invokeMethod(worker_, [w = worker_, row] { w->add_weighing(row); },
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        worker_, [w = worker_, row] { w->add_weighing(row); }, Qt::QueuedConnection);
     emit status_changed();
 }
 
@@ -165,7 +166,9 @@ void RemoteLog::remote_log_current_weight(const QString &display_text)
     const SqlStatement statement = current_weight_statement(display_text);
     QMetaObject::invokeMethod(
         worker_,
-        [w = worker_, statement, busy = weight_busy_] { w->update_current_weight(statement, busy); },
+        [w = worker_, statement, busy = weight_busy_] {
+            w->update_current_weight(statement, busy);
+        },
         Qt::QueuedConnection);
 }
 

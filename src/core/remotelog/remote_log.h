@@ -25,8 +25,7 @@ class RemoteLog : public QObject
 public:
     // `host` names the station's outbox; `timeout_s` bounds the login and
     // each statement.
-    RemoteLog(Station &station, const QString &host, int timeout_s = 5,
-              QObject *parent = nullptr);
+    RemoteLog(Station &station, const QString &host, int timeout_s = 5, QObject *parent = nullptr);
     ~RemoteLog() override;
 
     // Reads zdalny_log.ini; when it is there, starts the worker, asks the

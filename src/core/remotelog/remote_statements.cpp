@@ -28,8 +28,7 @@ SqlStatement config_select_statement()
             {SqlValue::of_text(remote_site_name())}};
 }
 
-SqlStatement event_statement(const QDateTime &now, int event_id, const QString &info,
-                             double value)
+SqlStatement event_statement(const QDateTime &now, int event_id, const QString &info, double value)
 {
     return {QStringLiteral("insert into QX_LOG_EVENT_%1 (DATETIME,EVENT_ID,VALUE,INFO) "
                            "values(?,?,?,?)")
@@ -40,13 +39,20 @@ SqlStatement event_statement(const QDateTime &now, int event_id, const QString &
 
 QStringList weighing_values(const w_record &r)
 {
-    return {remote_text(r.weight_doc),       remote_text(r.registry),
-            QString::number(r.weight_type),  remote_time_text(r.time_in),
-            remote_time_text(r.time_out),    remote_mass_text(r.weight_in),
-            remote_mass_text(r.weight_out),  remote_mass_text(r.weight_net),
-            remote_text(r.driver),           remote_text(r.client_code),
-            remote_text(r.client_name),      remote_text(r.material_code),
-            remote_text(r.material_name),    remote_text(r.operator_name),
+    return {remote_text(r.weight_doc),
+            remote_text(r.registry),
+            QString::number(r.weight_type),
+            remote_time_text(r.time_in),
+            remote_time_text(r.time_out),
+            remote_mass_text(r.weight_in),
+            remote_mass_text(r.weight_out),
+            remote_mass_text(r.weight_net),
+            remote_text(r.driver),
+            remote_text(r.client_code),
+            remote_text(r.client_name),
+            remote_text(r.material_code),
+            remote_text(r.material_name),
+            remote_text(r.operator_name),
             remote_text(r.info)};
 }
 
@@ -55,11 +61,12 @@ bool weighing_statement(const QStringList &values, SqlStatement *statement)
     if (values.size() != 15)
         return false;
     SqlStatement s;
-    s.sql = QStringLiteral("insert into QX_LOG_WEIGHT_%1 "
-                           "(WEIGHT_DOC,REGISTRY,WEIGHT_TYPE,TIME1,TIME2,WEIGHT1,WEIGHT2,WEIGHT_NET,"
-                           "DRIVER,CLIENT_CODE,CLIENT_NAME,MATERIAL_CODE,MATERIAL_NAME,USER,INFO) "
-                           "values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)")
-                .arg(remote_site_name());
+    s.sql =
+        QStringLiteral("insert into QX_LOG_WEIGHT_%1 "
+                       "(WEIGHT_DOC,REGISTRY,WEIGHT_TYPE,TIME1,TIME2,WEIGHT1,WEIGHT2,WEIGHT_NET,"
+                       "DRIVER,CLIENT_CODE,CLIENT_NAME,MATERIAL_CODE,MATERIAL_NAME,USER,INFO) "
+                       "values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)")
+            .arg(remote_site_name());
     for (int i = 0; i < values.size(); ++i) {
         bool ok = true;
         if (i == 2) {

@@ -51,8 +51,7 @@ QString remote_mass_text(double value);
 QString remote_text(const QString &text);
 
 SqlStatement config_select_statement();
-SqlStatement event_statement(const QDateTime &now, int event_id, const QString &info,
-                             double value);
+SqlStatement event_statement(const QDateTime &now, int event_id, const QString &info, double value);
 // The 15 values of a weighing row in their text forms, in the order of the
 // statement's columns: what the outbox keeps until the server has the row.
 QStringList weighing_values(const w_record &record);

@@ -67,7 +67,8 @@ class PeerRemoteLog : public QObject
     }
     static void configure(StationFixture &f, const RemoteConfig &c)
     {
-        QVERIFY(remote_server::write_config(f.station.data.file(RemoteConfig::file_name()), c).ok());
+        QVERIFY(
+            remote_server::write_config(f.station.data.file(RemoteConfig::file_name()), c).ok());
     }
 
 private slots:
@@ -103,21 +104,22 @@ private slots:
 
         QTRY_COMPARE(rows(QStringLiteral("select count(*) from QX_LOG_EVENT_NORDKLIENT")),
                      (QList<QStringList>{{QStringLiteral("2")}}));
-        QCOMPARE(rows(QStringLiteral(
-                     "select DATETIME,EVENT_ID,VALUE,INFO from QX_LOG_EVENT_NORDKLIENT order by ID")),
-                 (QList<QStringList>{
-                     {"2026-12-12, 10.00.05", "1", "0.00", "ADMINISTRATOR (4.13.7)"},
-                     {"2026-12-12, 10.00.05", "21", "15000.00", "dw-12/2026 GD 12345 10.20"}}));
+        QCOMPARE(
+            rows(QStringLiteral(
+                "select DATETIME,EVENT_ID,VALUE,INFO from QX_LOG_EVENT_NORDKLIENT order by ID")),
+            (QList<QStringList>{
+                {"2026-12-12, 10.00.05", "1", "0.00", "ADMINISTRATOR (4.13.7)"},
+                {"2026-12-12, 10.00.05", "21", "15000.00", "dw-12/2026 GD 12345 10.20"}}));
         QTRY_COMPARE(rows(QStringLiteral("select count(*) from QX_LOG_WEIGHT_NORDKLIENT")),
                      (QList<QStringList>{{QStringLiteral("1")}}));
-        QCOMPARE(rows(QStringLiteral(
-                     "select WEIGHT_DOC,REGISTRY,WEIGHT_TYPE,TIME1,TIME2,WEIGHT1,WEIGHT2,WEIGHT_NET,"
-                     "DRIVER,CLIENT_CODE,CLIENT_NAME,MATERIAL_CODE,MATERIAL_NAME,USER,INFO from "
-                     "QX_LOG_WEIGHT_NORDKLIENT")),
-                 (QList<QStringList>{{"dw-12/2026", "GD 12345", "2", "2026-12-08, 10.05.00",
-                                      "2026-12-08, 10.20.05", "40200.00", "14200.00", "26000.00",
-                                      "Kierowca", "12", "Firma", "3", "Piasek", "ADMINISTRATOR",
-                                      ""}}));
+        QCOMPARE(
+            rows(QStringLiteral(
+                "select WEIGHT_DOC,REGISTRY,WEIGHT_TYPE,TIME1,TIME2,WEIGHT1,WEIGHT2,WEIGHT_NET,"
+                "DRIVER,CLIENT_CODE,CLIENT_NAME,MATERIAL_CODE,MATERIAL_NAME,USER,INFO from "
+                "QX_LOG_WEIGHT_NORDKLIENT")),
+            (QList<QStringList>{{"dw-12/2026", "GD 12345", "2", "2026-12-08, 10.05.00",
+                                 "2026-12-08, 10.20.05", "40200.00", "14200.00", "26000.00",
+                                 "Kierowca", "12", "Firma", "3", "Piasek", "ADMINISTRATOR", ""}}));
         QTRY_COMPARE(rows(QStringLiteral("select WEIGHT,NUM_OF_WRITE from QX_CURRENT_WEIGHT where "
                                          "CLIENT_NAME = 'NORDKLIENT'")),
                      (QList<QStringList>{{"  26000 kg", "1"}}));

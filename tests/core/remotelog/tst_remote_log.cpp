@@ -55,8 +55,8 @@ private slots:
         QCOMPARE(w.values[7], SqlValue::of_decimal("0.00"));
         QCOMPARE(w.values[14], SqlValue::of_text(r.info));
         const SqlStatement c = current_weight_statement(QStringLiteral("12:5 kg"));
-        QCOMPARE(c.values, (QList<SqlValue>{SqlValue::of_text("12.5 kg"),
-                                            SqlValue::of_text("NORDKLIENT")}));
+        QCOMPARE(c.values,
+                 (QList<SqlValue>{SqlValue::of_text("12.5 kg"), SqlValue::of_text("NORDKLIENT")}));
         QCOMPARE(login_event_info(QStringLiteral("ADMINISTRATOR")),
                  QStringLiteral("ADMINISTRATOR (4.13.7)"));
     }

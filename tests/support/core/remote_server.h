@@ -54,8 +54,9 @@ inline RemoteConfig admin_config()
 
 inline Result write_config(const QString &path, const RemoteConfig &c)
 {
-    QStringList lines{QStringLiteral("Server=") + c.server, QStringLiteral("Database=") + c.database,
-                      QStringLiteral("Uid=") + c.uid, QStringLiteral("Pwd=") + c.pwd};
+    QStringList lines{QStringLiteral("Server=") + c.server,
+                      QStringLiteral("Database=") + c.database, QStringLiteral("Uid=") + c.uid,
+                      QStringLiteral("Pwd=") + c.pwd};
     if (c.port > 0)
         lines << QStringLiteral("Port=%1").arg(c.port);
     return write_lines(path, lines);
@@ -67,8 +68,9 @@ inline bool reset_tables(OdbcConnection &admin, QString *error)
 {
     for (const char *sql :
          {"truncate table QX_LOG_EVENT_NORDKLIENT", "truncate table QX_LOG_WEIGHT_NORDKLIENT",
-          "update QX_CONFIG set log_current_weight = 0", "update QX_CURRENT_WEIGHT set WEIGHT = '', "
-                                                         "NUM_OF_WRITE = 0",
+          "update QX_CONFIG set log_current_weight = 0",
+          "update QX_CURRENT_WEIGHT set WEIGHT = '', "
+          "NUM_OF_WRITE = 0",
           "set global sql_mode = default"})
         if (!admin.execute({QString::fromLatin1(sql), {}}, error))
             return false;

@@ -87,6 +87,7 @@ void RemoteLog::remote_config_load()
         connect(worker_, &RemoteLogWorker::period_loaded, this,
                 [this](int seconds) { period_ = qMax(0, seconds); });
         thread_->start();
+        post_configuration(config);
         // Rows an earlier run could not deliver go first, in their order.
         QList<OutboxRow> rows;
         int unreadable = 0;
@@ -97,15 +98,25 @@ void RemoteLog::remote_config_load()
             outbox_error_ = QStringLiteral("%1: %2 unreadable lines left in the file")
                                 .arg(outbox_.path())
                                 .arg(unreadable);
+        if (!outbox_error_.isEmpty()) {
+            status_.last_error = outbox_error_;
+            status_.last_error_time = QDateTime::currentDateTime();
+        }
         for (const OutboxRow &row : rows)
             QMetaObject::invokeMethod(
                 worker_, [w = worker_, row] { w->add_weighing(row); }, Qt::QueuedConnection);
         status_.rows_waiting = int(rows.size());
+    } else {
+        post_configuration(config);
     }
+    emit status_changed();
+}
+
+void RemoteLog::post_configuration(const RemoteConfig &config)
+{
     const QString connection = remote_connection_string(config);
     QMetaObject::invokeMethod(
         worker_, [w = worker_, connection] { w->configure(connection); }, Qt::QueuedConnection);
-    emit status_changed();
 }
 
 void RemoteLog::remote_log_event(int event_id, const QString &info, double value)

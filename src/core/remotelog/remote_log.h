@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/remotelog/remote_config.h"
 #include "core/remotelog/remote_log_status.h"
 #include "core/remotelog/remote_outbox.h"
 #include "core/station/station.h"
@@ -51,6 +52,7 @@ signals:
 
 private:
     void on_worker_status(const RemoteLogStatus &worker);
+    void post_configuration(const RemoteConfig &config);
 
     Station &station_;
     int timeout_s_;

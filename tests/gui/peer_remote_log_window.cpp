@@ -102,7 +102,10 @@ private slots:
             d->findChild<QPushButton *>("BBok")->click();
         });
         w->findChild<QPushButton *>("BBweight1")->click();
-        QTRY_COMPARE(rows("select count(*) from QX_LOG_EVENT_NORDKLIENT where EVENT_ID = 11"),
+        // A final weighing begun and cancelled.
+        when_document_shows([](TFwazenie *d) { d->findChild<QPushButton *>("BBcancel")->click(); });
+        w->findChild<QPushButton *>("BBweight2")->click();
+        QTRY_COMPARE(rows("select count(*) from QX_LOG_EVENT_NORDKLIENT where EVENT_ID = 22"),
                      (QList<QStringList>{{"1"}}));
 
         // The server goes away before the vehicle leaves.
@@ -150,6 +153,8 @@ private slots:
                                 {"12", "30000.00", "1"},
                                 {"10", "30000.00", "1"},
                                 {"11", "30000.00", "dw-1/2026 PKA 12345"},
+                                {"20", "30000.00", "dw-1/2026 PKA 12345"},
+                                {"22", "30000.00", "dw-1/2026 PKA 12345"},
                                 {"2", "0.00", "ADMINISTRATOR (4.13.7)"}}));
     }
 };

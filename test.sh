@@ -7,6 +7,7 @@ cd "$(dirname "$0")"
 bash scripts/install-deps.sh
 bash scripts/cups.sh
 bash scripts/office.sh
+bash scripts/mariadb.sh
 
 echo "== format"
 bash scripts/check-format.sh

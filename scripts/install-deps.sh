@@ -18,18 +18,36 @@ PACKAGES=(
   cups cups-client cups-bsd cups-ipp-utils printer-driver-cups-pdf poppler-utils
   # serial peers for tests, a display for the program, fonts for documents
   socat xvfb xauth fonts-dejavu-core fonts-liberation
+  # the remote log: ODBC driver manager, the MariaDB driver, and a server for tests
+  unixodbc unixodbc-dev odbcinst odbc-mariadb mariadb-server mariadb-client
   # the Debian package: made by cpack (dpkg-shlibdeps), checked by lintian,
   # its windows found on the virtual display by xwininfo
   dpkg-dev lintian x11-utils
 )
 
+SUDO=""
+[ "$(id -u)" -ne 0 ] && SUDO=sudo
+
+# The remote log connects with "Driver={MySQL ODBC 3.51 Driver}": the MariaDB
+# driver is registered under that name as well as its own.
+register_odbc_driver() {
+  odbcinst -q -d -n "MySQL ODBC 3.51 Driver" >/dev/null 2>&1 && return 0
+  local lib
+  lib=$(dpkg -L odbc-mariadb 2>/dev/null | grep '/libmaodbc\.so$' | head -n1)
+  [ -n "$lib" ] || { echo "waga: libmaodbc.so not found" >&2; return 1; }
+  printf '[MySQL ODBC 3.51 Driver]\nDescription=MariaDB Connector/ODBC\nDriver=%s\nThreading=0\n' "$lib" |
+    $SUDO odbcinst -i -d -r >/dev/null
+}
+
 missing=()
 for p in "${PACKAGES[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+if [ ${#missing[@]} -eq 0 ]; then
+  register_odbc_driver
+  exit 0
+fi
 
-SUDO=""
 if [ "$(id -u)" -ne 0 ]; then
   command -v sudo >/dev/null || { echo "waga: run as root or install sudo to install: ${missing[*]}" >&2; exit 1; }
   SUDO=sudo
@@ -38,3 +56,4 @@ echo "waga: installing ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
 $SUDO apt-get update -qq
 $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+register_odbc_driver

@@ -49,6 +49,12 @@ waga_add_test(NAME peer_report_xls SOURCES ${CMAKE_CURRENT_LIST_DIR}/core/report
               LIBS waga_test_core LABELS office)
 add_dependencies(peer_report_xls waga_office)
 
+# The remote log against a MariaDB server on loopback that scripts/mariadb.sh
+# starts (test.sh calls it; the test calls it too, so it runs on its own).
+waga_add_test(NAME peer_remote_log SOURCES ${CMAKE_CURRENT_LIST_DIR}/core/remotelog/peer_remote_log.cpp
+              LIBS waga_test_core LABELS mariadb)
+waga_add_test(NAME peer_remote_log_window SOURCES ${CMAKE_CURRENT_LIST_DIR}/gui/peer_remote_log_window.cpp
+              LIBS waga_test_gui LABELS mariadb)
 # The Debian package: made by cpack from this build folder, installed with
 # apt (root only; skipped otherwise), started through the station launcher on
 # a virtual display, removed again. Not in the sanitizer build, whose program

@@ -10,6 +10,8 @@
 #include <QThread>
 
 #include <cerrno>
+#include <chrono>
+#include <mutex>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -20,6 +22,9 @@ namespace {
 // and closing any descriptor of the file would drop them.
 int g_fd = -1;
 int g_depth = 0;
+// POSIX locks cannot keep two threads of one process apart: this does. The
+// holding thread may nest; another thread waits as for another station.
+std::recursive_timed_mutex g_threads;
 bool g_enabled = true;
 
 constexpr off_t kHolderOffset = 64; // the holder's text, behind the locked byte
@@ -66,6 +71,11 @@ DataLock::DataLock(const QString &data_dir, const QString &what, int wait_ms)
         held_ = true;
         return;
     }
+    if (!g_threads.try_lock_for(std::chrono::milliseconds(wait_ms))) {
+        error_ = StoreError::keyed("M_STORE_DATA_BUSY", {QString()},
+                                   QDir(data_dir).filePath(file_name()));
+        return;
+    }
     if (g_depth > 0) {
         ++g_depth;
         held_ = true;
@@ -75,6 +85,7 @@ DataLock::DataLock(const QString &data_dir, const QString &what, int wait_ms)
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0) {
         error_ = StoreError::keyed("M_STORE_LOCK_FAILED", {path, file_io::error_text(errno)}, path);
+        g_threads.unlock();
         return;
     }
     QElapsedTimer waited;
@@ -84,6 +95,7 @@ DataLock::DataLock(const QString &data_dir, const QString &what, int wait_ms)
             error_ =
                 StoreError::keyed("M_STORE_LOCK_FAILED", {path, file_io::error_text(errno)}, path);
             ::close(fd);
+            g_threads.unlock();
             return;
         }
         if (waited.elapsed() >= wait_ms) {
@@ -92,6 +104,7 @@ DataLock::DataLock(const QString &data_dir, const QString &what, int wait_ms)
                 "M_STORE_DATA_BUSY", {holder.isEmpty() ? QString() : QStringLiteral(": ") + holder},
                 path);
             ::close(fd);
+            g_threads.unlock();
             return;
         }
         // A short pause with some play in it, the same for every waiter: a
@@ -111,11 +124,12 @@ DataLock::~DataLock()
 {
     if (!held_ || !g_enabled)
         return;
-    if (--g_depth > 0 || !outermost_)
-        return;
-    // Closing the descriptor releases the lock, also on the file server.
-    ::close(g_fd);
-    g_fd = -1;
+    if (--g_depth == 0 && outermost_) {
+        // Closing the descriptor releases the lock, also on the file server.
+        ::close(g_fd);
+        g_fd = -1;
+    }
+    g_threads.unlock();
 }
 
 void DataLock::set_enabled_for_tests(bool enabled)

@@ -6,10 +6,13 @@
 #include "core/app/open_weighings_table.h"
 #include "core/app/startup_checks.h"
 #include "core/operations/apply_settings.h"
+#include "core/remotelog/remote_log.h"
+#include "core/remotelog/remote_statements.h"
 #include "core/scale/scale.h"
 #include "core/settings/operator_rights.h"
 #include "core/settings/translation.h"
 #include "core/station/station.h"
+#include "core/store/file_io.h"
 #include "gui/app/dialogs.h"
 #include "gui/app/folder_check.h"
 #include "gui/app/icons.h"
@@ -81,9 +84,30 @@ TForm1::TForm1(Station &station, Dialogs &dialogs, const Platform &platform, QWi
         network_->tick(); // the lists were just filled: remember the folder's time
         Tauto_refresh_lvsite->start();
     }
+    build_remote_log();
     connect_actions();
     build_master_windows();
     build_settings_windows();
+}
+
+void TForm1::build_remote_log()
+{
+    // Each station keeps its own outbox of weighing rows, named after its host.
+    remote_log_ = new RemoteLog(station_, file_io::host_name(), 5, this);
+    scale_->capture().on_captured = [this](double mass) {
+        remote_log_->remote_log_event(3, QString(), mass);
+    };
+    connect(TimerComPort, &QTimer::timeout, this,
+            [this] { remote_log_->remote_log_current_weight(scale_->live().display_text()); });
+    // The installer reads the log's state on the technical panel.
+    auto *status = new QLabel(ui->Pa_rs_log);
+    status->setObjectName(QStringLiteral("Lremote_log"));
+    status->setWordWrap(true);
+    status->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    ui->Pa_rs_log->layout()->addWidget(status);
+    auto show = [this, status] { status->setText(remote_log_status_text(remote_log_->status())); };
+    connect(remote_log_, &RemoteLog::status_changed, status, show);
+    show();
 }
 
 void TForm1::build_settings_windows()
@@ -268,6 +292,11 @@ void TForm1::connect_actions()
             print_state_->print.fill(record);
         return ticket_window_->run(true, scale_->ticket_printer_port().open_device());
     };
+    hooks.after_store.push_back([this](const WeighingForm &form, const StoreResult &result) {
+        const WeighingMode mode = form.request.mode;
+        if (mode == WeighingMode::Final || mode == WeighingMode::Single)
+            remote_log_->remote_log_weighing(result.record);
+    });
     wazenie_->set_hooks(hooks);
     actions_ = new MainWindowActions({station_, dialogs_, this, *lists_, *wazenie_,
                                       [this] { return scale_->live().display_text(); },
@@ -285,6 +314,9 @@ void TForm1::connect_actions()
                                           return live.axle_mode() && live.axles().ready_to_weigh()
                                                      ? live.axles().loads()
                                                      : AxleLoads{};
+                                      },
+                                      [this](int id, const QString &info, double value) {
+                                          remote_log_->remote_log_event(id, info, value);
                                       }},
                                      this);
     auto on = [this](QAbstractButton *b, void (MainWindowActions::*op)()) {
@@ -388,9 +420,11 @@ void TForm1::translate_interface(const InterfaceTexts &texts)
 
 bool TForm1::activate()
 {
-    // Texts first, so that everything shown from here on is translated.
+    // Texts first, so that everything shown from here on is translated;
+    // the remote log's configuration right after them.
     translate_interface(InterfaceTexts::read(station_.data));
     translate_messages(station_.messages, station_.data);
+    remote_log_->remote_config_load();
     status_panel(5)->show_text(station_.settings.Nazwa_drukarki_term);
     scale_->activate();
     status_panel(1)->show_text(station_.messages.text("M_FMAIN_SIMULATION"));
@@ -417,6 +451,8 @@ bool TForm1::activate()
     if (!logged_in)
         return false;
     status_panel(9)->show_text(station_.operator_name);
+    if (!station_.operator_name.isEmpty())
+        remote_log_->remote_log_event(1, login_event_info(station_.operator_name), 0);
     apply_operator_rights();
     TimerComPort->start();
     if (scale_->reads_weight_file())
@@ -493,5 +529,7 @@ void TForm1::closeEvent(QCloseEvent *event)
 {
     // Closing is never refused: every change was written when it was made.
     event->accept();
+    if (!station_.operator_name.isEmpty())
+        remote_log_->remote_log_event(2, login_event_info(station_.operator_name), 0);
     emit closed();
 }

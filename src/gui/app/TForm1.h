@@ -38,6 +38,7 @@ class TFprint_comportprinter;
 struct PrintState;
 class QTimer;
 class InterfaceTexts;
+class RemoteLog;
 
 // The main window: live weight, weighing buttons, lists and the status bar.
 // It owns the ports, the timers and every other window for the whole run.
@@ -88,6 +89,7 @@ public:
     TFlogin &login_window() const { return *login_; }
     TFparams &settings_window() const { return *params_; }
     AxlePanel &axle_panel() const { return *axle_panel_; }
+    RemoteLog &remote_log() const { return *remote_log_; }
     // Technical mode shows the port log panel; it lasts for this run and is
     // switched from the settings window only: its frame input feeds the
     // weight, which is no tool for every operator.
@@ -110,6 +112,7 @@ private:
     void build_live_weight();
     void connect_actions();
     void build_axle_panel();
+    void build_remote_log();
     // Pa_wheels is offered while the station file names an axle scale.
     void show_axle_panel();
     void build_master_windows();
@@ -142,6 +145,7 @@ private:
     TFparams *params_ = nullptr;
     CommandLineLogin command_line_;
     MainWindowActions *actions_ = nullptr;
+    RemoteLog *remote_log_ = nullptr;
     QTimer *TimerComPort = nullptr;
     QTimer *Tread_curr_weight_from_file = nullptr;
     std::unique_ptr<NetworkWatch> network_;

@@ -138,12 +138,29 @@ bool MainWindowActions::new_document(WeighingMode mode, const QString &prefix)
     // The number shown is a proposal; OK takes the number under the lock
     // and advances the counter (see store_weighing).
     load_counter();
+    const bool initial = mode == WeighingMode::Initial;
+    const QString counter = QString::number(c_.station.document_counter.next);
+    if (initial)
+        remote_event(10, counter, mass);
     if (!c_.document.prepare(request(mode, mass)))
         return false;
-    if (c_.document.exec() != QDialog::Accepted)
+    if (c_.document.exec() != QDialog::Accepted) {
+        if (initial)
+            remote_event(12, counter, mass);
         return false;
+    }
+    if (initial) {
+        const w_record &stored = c_.document.store_result().record;
+        remote_event(11, stored.weight_doc + QLatin1Char(' ') + stored.registry, mass);
+    }
     release_capture();
     return true;
+}
+
+void MainWindowActions::remote_event(int event_id, const QString &info, double value) const
+{
+    if (c_.remote_event)
+        c_.remote_event(event_id, info, value);
 }
 
 void MainWindowActions::initial_weighing()
@@ -163,13 +180,23 @@ void MainWindowActions::final_weighing()
     // Storing moves the weighing from the yard to its monthly file in one
     // operation. A weighing another station finished meanwhile is refused
     // and the lists are read again.
-    const bool opened = c_.document.prepare(request(WeighingMode::Final, mass, row));
+    const WeighingRequest final_request = request(WeighingMode::Final, mass, row);
+    const QString open_weighing =
+        final_request.open_weight_doc + QLatin1Char(' ') + final_request.open_registry;
+    remote_event(20, open_weighing, mass);
+    const bool opened = c_.document.prepare(final_request);
     if (!opened || c_.document.exec() != QDialog::Accepted) {
+        remote_event(22, open_weighing, mass);
         if (!opened || c_.document.store_result().status == StoreResult::Gone) {
             c_.lists.refill_open_list();
             c_.lists.refill_finished_list();
         }
         return;
+    }
+    {
+        const w_record &stored = c_.document.store_result().record;
+        remote_event(21, stored.weight_doc + QLatin1Char(' ') + stored.registry,
+                     c_.document.form().current_weight);
     }
     release_capture();
     c_.lists.refill_open_list();

@@ -37,6 +37,9 @@ public:
         // The axles whose sum the display shows, finished and not yet
         // weighed; empty when the weight is not an axle sum.
         std::function<AxleLoads()> axle_loads;
+        // The remote log's events of the initial and final weighings
+        // (event id, info, value); may be empty.
+        std::function<void(int event_id, const QString &info, double value)> remote_event = {};
     };
 
     explicit MainWindowActions(Context context, QObject *parent = nullptr);
@@ -69,6 +72,7 @@ private:
     int selected_finished_row();
     void load_counter();
     void release_capture();
+    void remote_event(int event_id, const QString &info, double value) const;
 
     Context c_;
 };

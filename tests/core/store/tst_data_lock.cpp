@@ -10,6 +10,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <QThread>
+
+#include <optional>
+#include <thread>
+
 #include <unistd.h>
 
 // The lock between stations, and the scratch files they leave behind.
@@ -21,6 +26,7 @@ private slots:
     void busy_folder_names_its_holder_and_changes_nothing();
     void lock_of_a_killed_station_is_free_at_once();
     void leftovers_of_dead_stations_are_swept();
+    void threads_of_one_process_take_turns();
 
 private:
     QString data() const { return dir_->path() + QStringLiteral("/dane"); }
@@ -110,6 +116,33 @@ void TestDataLock::leftovers_of_dead_stations_are_swept()
     QCOMPARE(sweep_leftovers(data()), 3);
     for (const auto &f : files)
         QVERIFY2(QFile::exists(data() + "/" + f.name) != f.swept, qPrintable(f.name));
+}
+
+// The remote log changes its outbox from a thread of its own: while one
+// thread holds the lock, another waits for it as another station would, and
+// takes it once it is free.
+void TestDataLock::threads_of_one_process_take_turns()
+{
+    auto other_thread_takes = [this](int wait_ms) {
+        bool held = false;
+        std::thread t([&] { held = DataLock(data(), "remote log", wait_ms).held(); });
+        t.join();
+        return held;
+    };
+    std::optional<DataLock> lock;
+    lock.emplace(data(), "test");
+    QVERIFY(lock->held());
+    QVERIFY(DataLock(data(), "nested").held()); // the holder's own thread nests
+    QVERIFY(!other_thread_takes(50));
+    QVERIFY(lock->held());
+    // Released while another thread waits: that thread gets it then.
+    bool held_later = false;
+    std::thread waiter([&] { held_later = DataLock(data(), "remote log", 5000).held(); });
+    QThread::msleep(100);
+    lock.reset();
+    waiter.join();
+    QVERIFY(held_later);
+    QVERIFY(other_thread_takes(50));
 }
 
 QTEST_GUILESS_MAIN(TestDataLock)

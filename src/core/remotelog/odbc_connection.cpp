@@ -1,0 +1,241 @@
+#include "core/remotelog/odbc_connection.h"
+
+#include <sql.h>
+#include <sqlext.h>
+
+#include <vector>
+
+namespace {
+
+QString diagnostics(SQLSMALLINT type, SQLHANDLE handle, const char *what)
+{
+    QString text = QString::fromLatin1(what);
+    SQLCHAR state[6] = {};
+    SQLCHAR message[1024] = {};
+    SQLINTEGER native = 0;
+    SQLSMALLINT length = 0;
+    for (SQLSMALLINT i = 1; i <= 3; ++i) {
+        if (!SQL_SUCCEEDED(
+                SQLGetDiagRec(type, handle, i, state, &native, message, sizeof message, &length)))
+            break;
+        text += QStringLiteral(": %1 %2").arg(QString::fromLatin1(reinterpret_cast<char *>(state)),
+                                              QString::fromUtf8(reinterpret_cast<char *>(message)));
+    }
+    return text;
+}
+
+// unixODBC's SQLWCHAR is UTF-16, as QString's units are.
+static_assert(sizeof(SQLWCHAR) == sizeof(char16_t));
+
+} // namespace
+
+OdbcConnection::OdbcConnection() = default;
+
+OdbcConnection::~OdbcConnection()
+{
+    disconnect();
+    if (env_)
+        SQLFreeHandle(SQL_HANDLE_ENV, env_);
+}
+
+bool OdbcConnection::connect(const QString &connection_string, int timeout_s, QString *error)
+{
+    disconnect();
+    timeout_s_ = timeout_s;
+    if (!env_) {
+        if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env_))) {
+            env_ = nullptr;
+            *error = QStringLiteral("no ODBC environment");
+            return false;
+        }
+        SQLSetEnvAttr(env_, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+    }
+    SQLHDBC dbc = SQL_NULL_HDBC;
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_DBC, env_, &dbc))) {
+        *error = diagnostics(SQL_HANDLE_ENV, env_, "no ODBC connection");
+        return false;
+    }
+    // The driver does not know the string's own time-out attributes; these
+    // are the standard ones it does honour.
+    SQLSetConnectAttr(dbc, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(timeout_s)),
+                      0);
+    SQLSetConnectAttr(dbc, SQL_ATTR_CONNECTION_TIMEOUT,
+                      reinterpret_cast<SQLPOINTER>(SQLULEN(timeout_s)), 0);
+    QByteArray text = connection_string.toUtf8();
+    const SQLRETURN r =
+        SQLDriverConnect(dbc, nullptr, reinterpret_cast<SQLCHAR *>(text.data()),
+                         SQLSMALLINT(text.size()), nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
+    if (!SQL_SUCCEEDED(r)) {
+        *error = diagnostics(SQL_HANDLE_DBC, dbc, "connect");
+        SQLFreeHandle(SQL_HANDLE_DBC, dbc);
+        return false;
+    }
+    dbc_ = dbc;
+    // Texts are sent as UTF-8 bytes: the session must read them so, whatever
+    // the server's default character set is. (The driver refuses SET NAMES.)
+    if (!execute({QStringLiteral("SET character_set_client = utf8mb4, character_set_connection = "
+                                 "utf8mb4"),
+                  {}},
+                 error))
+        return false;
+    return true;
+}
+
+void OdbcConnection::disconnect()
+{
+    for (void *stmt : std::as_const(statements_))
+        SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+    statements_.clear();
+    if (dbc_) {
+        SQLDisconnect(dbc_);
+        SQLFreeHandle(SQL_HANDLE_DBC, dbc_);
+        dbc_ = nullptr;
+    }
+}
+
+void *OdbcConnection::prepared(const QString &sql, QString *error)
+{
+    if (void *stmt = statements_.value(sql))
+        return stmt;
+    SQLHSTMT stmt = SQL_NULL_HSTMT;
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc_, &stmt))) {
+        *error = diagnostics(SQL_HANDLE_DBC, dbc_, "statement");
+        return nullptr;
+    }
+    SQLSetStmtAttr(stmt, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(timeout_s_)),
+                   0);
+    QByteArray text = sql.toUtf8();
+    if (!SQL_SUCCEEDED(
+            SQLPrepare(stmt, reinterpret_cast<SQLCHAR *>(text.data()), SQLINTEGER(text.size())))) {
+        *error = diagnostics(SQL_HANDLE_STMT, stmt, "prepare");
+        SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+        return nullptr;
+    }
+    statements_.insert(sql, stmt);
+    return stmt;
+}
+
+bool OdbcConnection::run(const SqlStatement &statement, void **stmt_out, QString *error)
+{
+    if (!dbc_) {
+        *error = QStringLiteral("not connected");
+        return false;
+    }
+    SQLHSTMT stmt = prepared(statement.sql, error);
+    if (!stmt) {
+        disconnect();
+        return false;
+    }
+    // The buffers stay put until SQLExecute has read them.
+    const qsizetype n = statement.values.size();
+    std::vector<SQLINTEGER> integers(size_t(n), 0);
+    std::vector<QByteArray> bytes;
+    bytes.resize(size_t(n));
+    std::vector<SQLLEN> lengths(size_t(n), 0);
+    SQLFreeStmt(stmt, SQL_RESET_PARAMS);
+    for (qsizetype i = 0; i < n; ++i) {
+        const SqlValue &v = statement.values[i];
+        const auto number = SQLUSMALLINT(i + 1);
+        SQLRETURN r = SQL_ERROR;
+        switch (v.kind) {
+        case SqlValue::Integer:
+            integers[size_t(i)] = v.integer;
+            r = SQLBindParameter(stmt, number, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0,
+                                 &integers[size_t(i)], 0, nullptr);
+            break;
+        case SqlValue::Decimal:
+            bytes[size_t(i)] = v.text.toLatin1();
+            lengths[size_t(i)] = SQLLEN(bytes[size_t(i)].size());
+            r = SQLBindParameter(stmt, number, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_DECIMAL, 20, 2,
+                                 bytes[size_t(i)].data(), lengths[size_t(i)], &lengths[size_t(i)]);
+            break;
+        case SqlValue::Text:
+            // UTF-8 bytes with their length, so a NUL inside the text is sent
+            // as it is; the session speaks utf8mb4 (see connect). The wide
+            // form is not used: the driver's conversion of it adds a NUL to
+            // some texts of 3-byte characters.
+            bytes[size_t(i)] = v.text.toUtf8();
+            lengths[size_t(i)] = SQLLEN(bytes[size_t(i)].size());
+            r = SQLBindParameter(stmt, number, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR,
+                                 SQLULEN(qMax<SQLLEN>(1, lengths[size_t(i)])), 0,
+                                 bytes[size_t(i)].data(), lengths[size_t(i)], &lengths[size_t(i)]);
+            break;
+        }
+        if (!SQL_SUCCEEDED(r)) {
+            *error = diagnostics(SQL_HANDLE_STMT, stmt, "bind");
+            disconnect();
+            return false;
+        }
+    }
+    const SQLRETURN r = SQLExecute(stmt);
+    if (!SQL_SUCCEEDED(r) && r != SQL_NO_DATA) {
+        *error = diagnostics(SQL_HANDLE_STMT, stmt, "execute");
+        disconnect();
+        return false;
+    }
+    *stmt_out = stmt;
+    return true;
+}
+
+bool OdbcConnection::execute(const SqlStatement &statement, QString *error, qint64 *affected)
+{
+    void *stmt = nullptr;
+    if (!run(statement, &stmt, error))
+        return false;
+    SQLLEN rows = 0;
+    SQLRowCount(stmt, &rows);
+    SQLFreeStmt(stmt, SQL_CLOSE);
+    if (affected)
+        *affected = rows;
+    return true;
+}
+
+bool OdbcConnection::query(const SqlStatement &statement, QList<QStringList> *rows, QString *error)
+{
+    void *stmt = nullptr;
+    if (!run(statement, &stmt, error))
+        return false;
+    SQLSMALLINT columns = 0;
+    SQLNumResultCols(stmt, &columns);
+    rows->clear();
+    SQLRETURN r;
+    while (SQL_SUCCEEDED(r = SQLFetch(stmt))) {
+        QStringList row;
+        for (SQLUSMALLINT c = 1; c <= SQLUSMALLINT(columns); ++c) {
+            QString value;
+            bool null = false;
+            char16_t buffer[512];
+            for (;;) {
+                SQLLEN length = 0;
+                const SQLRETURN g =
+                    SQLGetData(stmt, c, SQL_C_WCHAR, buffer, sizeof buffer, &length);
+                if (g == SQL_NO_DATA)
+                    break;
+                if (!SQL_SUCCEEDED(g)) {
+                    *error = diagnostics(SQL_HANDLE_STMT, stmt, "read");
+                    disconnect();
+                    return false;
+                }
+                if (length == SQL_NULL_DATA) {
+                    null = true;
+                    break;
+                }
+                const qsizetype units = (length == SQL_NO_TOTAL || length >= SQLLEN(sizeof buffer))
+                                            ? qsizetype(sizeof buffer / sizeof(char16_t)) - 1
+                                            : qsizetype(length / SQLLEN(sizeof(char16_t)));
+                value += QStringView(buffer, units);
+                if (g == SQL_SUCCESS)
+                    break;
+            }
+            row << (null ? QString() : value.isNull() ? QStringLiteral("") : value);
+        }
+        rows->append(row);
+    }
+    const bool failed = r != SQL_NO_DATA;
+    if (failed)
+        *error = diagnostics(SQL_HANDLE_STMT, stmt, "fetch");
+    SQLFreeStmt(stmt, SQL_CLOSE);
+    if (failed)
+        disconnect();
+    return !failed;
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "core/remotelog/remote_config.h"
+#include "core/remotelog/remote_log_status.h"
+#include "core/remotelog/remote_outbox.h"
+#include "core/station/station.h"
+#include "core/store/record.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+
+#include <atomic>
+#include <memory>
+
+class QThread;
+class RemoteLogWorker;
+
+// The remote event and weight log as the user-interface thread sees it.
+// Every call returns at once: the statements run on the worker's thread.
+// Weighing rows go to this station's outbox file first and leave it only when
+// the server has confirmed them; events and current-weight updates are sent
+// once and may be lost.
+class RemoteLog : public QObject
+{
+    Q_OBJECT
+public:
+    // `host` names the station's outbox; `timeout_s` bounds the login and
+    // each statement.
+    RemoteLog(Station &station, const QString &host, int timeout_s = 5, QObject *parent = nullptr);
+    ~RemoteLog() override;
+
+    // Reads zdalny_log.ini; when it is there, starts the worker, asks the
+    // server for the current-weight period and hands over the rows the
+    // outbox still holds, oldest first.
+    void remote_config_load();
+    void remote_log_event(int event_id, const QString &info, double value);
+    // A final or single weighing that is in the record files.
+    void remote_log_weighing(const w_record &record);
+    // Called at every tick of the main window's port timer.
+    void remote_log_current_weight(const QString &display_text);
+
+    const RemoteLogStatus &status() const { return status_; }
+    int current_weight_period() const { return period_; }
+    QString outbox_path() const { return outbox_.path(); }
+
+    // Events not yet handed to the worker beyond this are given up: a
+    // server that hangs must not pile up memory.
+    static constexpr int kMaxPendingEvents = 1000;
+
+signals:
+    void status_changed();
+
+private:
+    void on_worker_status(const RemoteLogStatus &worker);
+    void post_configuration(const RemoteConfig &config);
+
+    Station &station_;
+    int timeout_s_;
+    RemoteOutbox outbox_;
+    QThread *thread_ = nullptr;
+    RemoteLogWorker *worker_ = nullptr;
+    RemoteLogStatus status_;
+    int period_ = 0; // seconds between current-weight updates
+    bool weight_sent_ = false;
+    QElapsedTimer since_weight_;
+    std::shared_ptr<std::atomic_bool> weight_busy_;
+    std::shared_ptr<std::atomic_int> pending_events_;
+    int sequence_ = 0;
+    int events_dropped_here_ = 0;
+    QString outbox_error_;
+};

@@ -1,0 +1,104 @@
+#include "core/remotelog/remote_statements.h"
+
+#include "core/store/texts.h"
+
+QString remote_time_text(const QDateTime &t)
+{
+    if (!t.isValid())
+        return {};
+    return t.toString(QStringLiteral("yyyy-MM-dd, hh.mm.ss"));
+}
+
+QString remote_mass_text(double value)
+{
+    return mass_text(value, 2, 8);
+}
+
+QString remote_text(const QString &text)
+{
+    QString t = text;
+    t.replace(QLatin1Char(':'), QLatin1Char('.'));
+    return t;
+}
+
+SqlStatement config_select_statement()
+{
+    return {QStringLiteral("select log_event,log_weight,log_current_weight from QX_CONFIG where "
+                           "CLIENT_NAME = ?"),
+            {SqlValue::of_text(remote_site_name())}};
+}
+
+SqlStatement event_statement(const QDateTime &now, int event_id, const QString &info, double value)
+{
+    return {QStringLiteral("insert into QX_LOG_EVENT_%1 (DATETIME,EVENT_ID,VALUE,INFO) "
+                           "values(?,?,?,?)")
+                .arg(remote_site_name()),
+            {SqlValue::of_text(remote_time_text(now)), SqlValue::of_int(event_id),
+             SqlValue::of_decimal(remote_mass_text(value)), SqlValue::of_text(remote_text(info))}};
+}
+
+QStringList weighing_values(const w_record &r)
+{
+    return {remote_text(r.weight_doc),
+            remote_text(r.registry),
+            QString::number(r.weight_type),
+            remote_time_text(r.time_in),
+            remote_time_text(r.time_out),
+            remote_mass_text(r.weight_in),
+            remote_mass_text(r.weight_out),
+            remote_mass_text(r.weight_net),
+            remote_text(r.driver),
+            remote_text(r.client_code),
+            remote_text(r.client_name),
+            remote_text(r.material_code),
+            remote_text(r.material_name),
+            remote_text(r.operator_name),
+            remote_text(r.info)};
+}
+
+bool weighing_statement(const QStringList &values, SqlStatement *statement)
+{
+    if (values.size() != 15)
+        return false;
+    SqlStatement s;
+    s.sql =
+        QStringLiteral("insert into QX_LOG_WEIGHT_%1 "
+                       "(WEIGHT_DOC,REGISTRY,WEIGHT_TYPE,TIME1,TIME2,WEIGHT1,WEIGHT2,WEIGHT_NET,"
+                       "DRIVER,CLIENT_CODE,CLIENT_NAME,MATERIAL_CODE,MATERIAL_NAME,USER,INFO) "
+                       "values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)")
+            .arg(remote_site_name());
+    for (int i = 0; i < values.size(); ++i) {
+        bool ok = true;
+        if (i == 2) {
+            s.values << SqlValue::of_int(values[i].toInt(&ok));
+        } else if (i >= 5 && i <= 7) {
+            values[i].toDouble(&ok);
+            s.values << SqlValue::of_decimal(values[i]);
+        } else {
+            s.values << SqlValue::of_text(values[i]);
+        }
+        if (!ok)
+            return false;
+    }
+    *statement = s;
+    return true;
+}
+
+SqlStatement weighing_statement(const w_record &record)
+{
+    SqlStatement s;
+    weighing_statement(weighing_values(record), &s);
+    return s;
+}
+
+SqlStatement current_weight_statement(const QString &display_text)
+{
+    return {QStringLiteral("update QX_CURRENT_WEIGHT set WEIGHT = ?, NUM_OF_WRITE = NUM_OF_WRITE + "
+                           "1 where CLIENT_NAME = ?"),
+            {SqlValue::of_text(remote_text(display_text)), SqlValue::of_text(remote_site_name())}};
+}
+
+QString login_event_info(const QString &operator_name)
+{
+    return operator_name + QStringLiteral(" (4.13.7)");
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "core/store/record.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// The statements of the remote log. The SQL text holds only "?" marks; every
+// value is bound as a parameter, so no text a driver or an operator typed can
+// end a value early or change the statement.
+
+struct SqlValue
+{
+    enum Kind
+    {
+        Integer, // bound as a 32-bit integer
+        Decimal, // a fixed-point text ("15000.00"), bound as DECIMAL
+        Text,    // bound as UTF-8 characters
+    };
+    Kind kind = Text;
+    qint32 integer = 0;
+    QString text;
+
+    static SqlValue of_int(qint32 v) { return {Integer, v, {}}; }
+    static SqlValue of_decimal(const QString &t) { return {Decimal, 0, t}; }
+    static SqlValue of_text(const QString &t) { return {Text, 0, t}; }
+    bool operator==(const SqlValue &) const = default;
+};
+
+struct SqlStatement
+{
+    QString sql;
+    QList<SqlValue> values;
+    bool operator==(const SqlStatement &) const = default;
+};
+
+// The site's name in the remote tables: every row of this site carries it.
+inline QString remote_site_name()
+{
+    return QStringLiteral("NORDKLIENT");
+}
+
+// "2026-12-08, 10.20.05": points between hours, minutes and seconds; empty for
+// the zero time.
+QString remote_time_text(const QDateTime &t);
+// Exactly 2 decimals, "." as point, at most 8 significant digits.
+QString remote_mass_text(double value);
+// The remote texts never hold a colon: each ":" becomes ".".
+QString remote_text(const QString &text);
+
+SqlStatement config_select_statement();
+SqlStatement event_statement(const QDateTime &now, int event_id, const QString &info, double value);
+// The 15 values of a weighing row in their text forms, in the order of the
+// statement's columns: what the outbox keeps until the server has the row.
+QStringList weighing_values(const w_record &record);
+// False when `values` are not 15 or the numbers cannot be read back.
+bool weighing_statement(const QStringList &values, SqlStatement *statement);
+SqlStatement weighing_statement(const w_record &record);
+SqlStatement current_weight_statement(const QString &display_text);
+
+// The info of events 1 and 2: the operator and the program's version.
+QString login_event_info(const QString &operator_name);

@@ -309,6 +309,15 @@ bool DataOperation::staged(const QString &path, QByteArray *content, bool *exist
     return true;
 }
 
+bool DataOperation::staged_appended(const QString &path, QByteArray *bytes) const
+{
+    const Change *c = changes_ ? find(path) : nullptr;
+    if (!c || c->replace)
+        return false;
+    *bytes = c->bytes;
+    return true;
+}
+
 void DataOperation::stage_replace(const QString &path, const QByteArray &content)
 {
     if (Change *c = find(path)) {

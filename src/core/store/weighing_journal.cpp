@@ -131,6 +131,16 @@ QByteArray chain_value(QByteArrayView previous, QByteArrayView line_head)
     return h.result().toHex();
 }
 
+QString format_line(const JournalLine &line, QByteArrayView previous)
+{
+    const QString head =
+        join_fields({line.time, line.station, line.operator_name, line.operation,
+                     QString(line.change), line.file, line.weight_doc, line.registry, line.time_in,
+                     QString::fromLatin1(line.hash)}) +
+        QLatin1Char('\t');
+    return head + QString::fromLatin1(chain_value(previous, cp1250_encode(head)));
+}
+
 bool parse_line(QByteArrayView bytes, JournalLine *line, QByteArrayView *head)
 {
     if (bytes.count('\t') != 10)
@@ -192,14 +202,29 @@ Result record_change(const QString &record_path, QChar change, QByteArrayView li
     }
     QString doc, registry, time_in;
     record_key(line, &doc, &registry, &time_in);
-    const QString head =
-        join_fields({time.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")), scope->station,
-                     scope->operator_name, scope->operation, QString(change), record.fileName(),
-                     doc, registry, time_in,
-                     change == u'-' ? QString() : QString::fromLatin1(record_hash(line))}) +
-        QLatin1Char('\t');
-    const QByteArray value = chain_value(chain, cp1250_encode(head));
-    return append_line(path, head + QString::fromLatin1(value));
+    JournalLine entry;
+    entry.time = time.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"));
+    entry.station = scope->station;
+    entry.operator_name = scope->operator_name;
+    entry.operation = scope->operation;
+    entry.change = change;
+    entry.file = record.fileName();
+    entry.weight_doc = doc;
+    entry.registry = registry;
+    entry.time_in = time_in;
+    if (change != u'-')
+        entry.hash = record_hash(line);
+    return append_line(path, format_line(entry, chain));
+}
+
+QByteArray stored_record_hash(const w_record &record, int decimals)
+{
+    return record_hash(cp1250_encode(format_record(record, decimals)));
+}
+
+QString check_code(const w_record &record, int decimals)
+{
+    return QString::fromLatin1(stored_record_hash(record, decimals).left(12)).toUpper();
 }
 
 } // namespace weighing_journal

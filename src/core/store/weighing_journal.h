@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/store/record.h"
 #include "core/store/result.h"
 
 #include <QByteArray>
@@ -59,6 +60,10 @@ QByteArray record_hash(QByteArrayView line);
 // before the chain field, after the previous line's chain value.
 QByteArray chain_value(QByteArrayView previous, QByteArrayView line_head);
 
+// The text of a journal line, its chain value after `previous` filled in
+// (`line.chain` is not read).
+QString format_line(const JournalLine &line, QByteArrayView previous);
+
 // Reads a journal line's bytes; false when it does not have its 11 fields.
 // `head` gets the bytes the chain value covers.
 bool parse_line(QByteArrayView bytes, JournalLine *line, QByteArrayView *head = nullptr);
@@ -76,6 +81,11 @@ void record_key(QByteArrayView line, QString *weight_doc, QString *registry, QSt
 // JournalScope or for a file that is no record file. Failed when the journal
 // cannot be read or written: the change must then fail as well.
 Result record_change(const QString &record_path, QChar change, QByteArrayView line);
+
+// The SHA-256 of a record as format_record stores it, and the check code a
+// printout shows of it: its first 12 digits, in capitals.
+QByteArray stored_record_hash(const w_record &record, int decimals);
+QString check_code(const w_record &record, int decimals);
 
 } // namespace weighing_journal
 

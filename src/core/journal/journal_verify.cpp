@@ -38,9 +38,9 @@ struct Event
     int file = 0; // index of the journal file
     int line = 0;
     char change = '+';
+    QByteArray record_file;
     QByteArray key; // record file, document, registration, first time; tab-separated
     QByteArray hash;
-    QString where; // "dziennik/202612_waga1.txt wiersz 7"
 };
 
 QByteArray state_key(QByteArrayView file, QByteArrayView doc, QByteArrayView registry,
@@ -80,10 +80,28 @@ QString record_text(QByteArrayView key_fields)
 
 struct Replay
 {
+    QStringList journal_files; // by Event::file, as shown: "dziennik/202612_waga1.txt"
     QList<Event> events;
-    QByteArray first_time;                      // of the first journal line, "yyyy-MM-dd hh:mm:ss"
-    QHash<QByteArray, QList<QByteArray>> state; // key → hashes of its lines as journalled
-    QHash<QByteArray, QString> last_where;      // key → its last journal line
+    QByteArray first_time; // of the first journal line, "yyyy-MM-dd hh:mm:ss"
+    // Record file → key → hashes of its lines as journalled. One table per
+    // file keeps each small enough to stay in the processor's cache.
+    QHash<QByteArray, QHash<QByteArray, QList<QByteArray>>> state;
+
+    // The last journal line of a key, for the rare report of a missing record.
+    QString last_where(const QByteArray &key) const
+    {
+        for (auto it = events.crbegin(); it != events.crend(); ++it) {
+            if (it->key == key)
+                return where(*it);
+        }
+        return {};
+    }
+
+    // "dziennik/202612_waga1.txt wiersz 7"
+    QString where(const Event &e) const
+    {
+        return QStringLiteral("%1 wiersz %2").arg(journal_files.value(e.file)).arg(e.line);
+    }
 };
 
 Result read_journals(const QString &data_dir, Replay *replay,
@@ -99,26 +117,29 @@ Result read_journals(const QString &data_dir, Replay *replay,
             continue;
         MonthCheck &month = (*journal_months)[m.captured(1)];
         const QString shown = weighing_journal::folder_name() + QLatin1Char('/') + file;
+        replay->journal_files.append(shown);
         QByteArray previous = weighing_journal::chain_start();
         bool resync = false;
         const Result read =
             scan_raw_lines(folder.filePath(file), [&](QByteArrayView bytes, int number) {
                 ++month.journal_lines;
-                const QString where = QStringLiteral("%1 wiersz %2").arg(shown).arg(number);
+                const auto where = [&] {
+                    return QStringLiteral("%1 wiersz %2").arg(shown).arg(number);
+                };
                 if (bytes.count('\t') != 10) {
-                    month.breaks << where + QStringLiteral(": wiersz nieczytelny");
+                    month.breaks << where() + QStringLiteral(": wiersz nieczytelny");
                     resync = true;
                     return true;
                 }
                 const QByteArrayView chain = field_of(bytes, 11);
                 const QByteArrayView head = bytes.first(bytes.lastIndexOf('\t') + 1);
                 if (!resync && weighing_journal::chain_value(previous, head) != chain)
-                    month.breaks << where + QStringLiteral(": łańcuch przerwany");
+                    month.breaks << where() + QStringLiteral(": łańcuch przerwany");
                 resync = false;
                 previous = chain.toByteArray();
                 const QByteArrayView change = field_of(bytes, 5);
                 if (change.size() != 1 || !QByteArrayView("+=-").contains(change[0])) {
-                    month.breaks << where + QStringLiteral(": nieznana zmiana");
+                    month.breaks << where() + QStringLiteral(": nieznana zmiana");
                     return true;
                 }
                 Event e;
@@ -126,10 +147,10 @@ Result read_journals(const QString &data_dir, Replay *replay,
                 e.file = index;
                 e.line = number;
                 e.change = change[0];
+                e.record_file = field_of(bytes, 6).toByteArray();
                 e.key = state_key(field_of(bytes, 6), field_of(bytes, 7), field_of(bytes, 8),
                                   field_of(bytes, 9));
                 e.hash = field_of(bytes, 10).toByteArray();
-                e.where = where;
                 replay->events.append(std::move(e));
                 return true;
             });
@@ -140,8 +161,14 @@ Result read_journals(const QString &data_dir, Replay *replay,
     // Lines of one station keep their file order; stations' lines meet by time.
     std::stable_sort(replay->events.begin(), replay->events.end(),
                      [](const Event &a, const Event &b) { return a.time < b.time; });
+    QHash<QByteArray, QList<QByteArray>> *table = nullptr;
+    QByteArray table_file;
     for (const Event &e : std::as_const(replay->events)) {
-        QList<QByteArray> &hashes = replay->state[e.key];
+        if (!table || e.record_file != table_file) {
+            table = &replay->state[e.record_file];
+            table_file = e.record_file;
+        }
+        QList<QByteArray> &hashes = (*table)[e.key];
         if (e.change == '+') {
             hashes.append(e.hash);
         } else if (e.change == '=') {
@@ -152,7 +179,6 @@ Result read_journals(const QString &data_dir, Replay *replay,
         } else if (!hashes.isEmpty()) {
             hashes.removeFirst();
         }
-        replay->last_where[e.key] = e.where;
         if (replay->first_time.isEmpty() || e.time.left(19) < replay->first_time)
             replay->first_time = e.time.left(19);
     }
@@ -178,22 +204,24 @@ QMap<QString, QStringList> record_files(const QString &data_dir)
 Result compare_file(const QString &data_dir, const QString &file, Replay *replay, MonthCheck *month)
 {
     const QByteArray name = cp1250_encode(file);
+    QHash<QByteArray, QList<QByteArray>> &table = replay->state[name];
     return scan_raw_lines(QDir(data_dir).filePath(file), [&](QByteArrayView line, int number) {
         if (line.trimmed().isEmpty())
             return true;
         ++month->records;
         const QByteArray key =
             state_key(name, field_of(line, 2), field_of(line, 1), field_of(line, 8));
-        const QString shown =
-            QStringLiteral("%1 wiersz %2: %3").arg(file).arg(number).arg(record_text(key));
-        auto found = replay->state.find(key);
-        if (found == replay->state.end() || found->isEmpty()) {
+        const auto shown = [&] {
+            return QStringLiteral("%1 wiersz %2: %3").arg(file).arg(number).arg(record_text(key));
+        };
+        auto found = table.find(key);
+        if (found == table.end() || found->isEmpty()) {
             const QByteArray latest =
                 std::max(comparable_time(field_of(line, 8)), comparable_time(field_of(line, 9)));
             if (replay->first_time.isEmpty() || latest < replay->first_time)
                 ++month->before_journal;
             else
-                month->unjournalled << shown;
+                month->unjournalled << shown();
             return true;
         }
         const QByteArray hash = weighing_journal::record_hash(line);
@@ -202,7 +230,7 @@ Result compare_file(const QString &data_dir, const QString &file, Replay *replay
             ++month->matched;
         } else {
             found->removeFirst();
-            month->changed << shown;
+            month->changed << shown();
         }
         return true;
     });
@@ -241,20 +269,19 @@ Result check_journal(const QString &data_dir, const QString &from, const QString
     }
     // What the journal holds and no file does.
     static const QRegularExpression month_file(QStringLiteral("^(\\d{6})(_p)?\\.txt$"));
-    for (auto it = replay.state.begin(); it != replay.state.end(); ++it) {
-        if (it->isEmpty())
-            continue;
-        const QString key = text(it.key());
-        const QString file = key.section(QLatin1Char('\t'), 0, 0);
+    for (auto table = replay.state.cbegin(); table != replay.state.cend(); ++table) {
+        const QString file = text(table.key());
         QString yyyymm;
         if (const QRegularExpressionMatch m = month_file.match(file); m.hasMatch())
             yyyymm = m.captured(1);
         if (yyyymm.isEmpty() ? !yard : !in_range(yyyymm, from, to))
             continue;
-        for (qsizetype i = 0; i < it->size(); ++i)
-            months[yyyymm].missing
-                << QStringLiteral("%1: %2 (%3)")
-                       .arg(file, record_text(it.key()), replay.last_where.value(it.key()));
+        for (auto it = table->cbegin(); it != table->cend(); ++it) {
+            for (qsizetype i = 0; i < it->size(); ++i)
+                months[yyyymm].missing
+                    << QStringLiteral("%1: %2 (%3)")
+                           .arg(file, record_text(it.key()), replay.last_where(it.key()));
+        }
     }
     check->months.clear();
     for (auto it = months.begin(); it != months.end(); ++it) {
@@ -293,7 +320,7 @@ Result check_code(const QString &data_dir, const QString &code, CodeCheck *check
                         state_key(name, field_of(line, 2), field_of(line, 1), field_of(line, 8));
                     check->file = file;
                     check->record = record_text(key);
-                    check->outcome = replay.state.value(key).contains(hash)
+                    check->outcome = replay.state.value(name).value(key).contains(hash)
                                          ? CodeCheck::Unchanged
                                          : CodeCheck::Unjournalled;
                     return check->outcome != CodeCheck::Unchanged;
@@ -311,7 +338,7 @@ Result check_code(const QString &data_dir, const QString &code, CodeCheck *check
             check->outcome = CodeCheck::Changed;
             check->file = text(it->key).section(QLatin1Char('\t'), 0, 0);
             check->record = record_text(it->key);
-            check->journal = it->where;
+            check->journal = replay.where(*it);
             break;
         }
     }

@@ -6,11 +6,11 @@
 #include "core/store/file_io.h"
 #include "core/store/text_file.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <openssl/evp.h>
 
 namespace {
 
@@ -118,17 +118,39 @@ QString file_name(const QDateTime &time, const QString &station)
            QStringLiteral(".txt");
 }
 
+namespace {
+
+// SHA-256 through the crypto library, which uses the processor's SHA
+// instructions where there are any: the verifier hashes every record and
+// every journal line of ten years.
+QByteArray sha256_hex(QByteArrayView a, QByteArrayView b = {})
+{
+    struct Context
+    {
+        EVP_MD_CTX *ctx = EVP_MD_CTX_new();
+        ~Context() { EVP_MD_CTX_free(ctx); }
+    };
+    thread_local Context c;
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int size = 0;
+    if (!c.ctx || EVP_DigestInit_ex(c.ctx, EVP_sha256(), nullptr) != 1 ||
+        EVP_DigestUpdate(c.ctx, a.data(), size_t(a.size())) != 1 ||
+        EVP_DigestUpdate(c.ctx, b.data(), size_t(b.size())) != 1 ||
+        EVP_DigestFinal_ex(c.ctx, digest, &size) != 1)
+        qFatal("waga: SHA-256 not available");
+    return QByteArray(reinterpret_cast<const char *>(digest), int(size)).toHex();
+}
+
+} // namespace
+
 QByteArray record_hash(QByteArrayView line)
 {
-    return QCryptographicHash::hash(line, QCryptographicHash::Sha256).toHex();
+    return sha256_hex(line);
 }
 
 QByteArray chain_value(QByteArrayView previous, QByteArrayView line_head)
 {
-    QCryptographicHash h(QCryptographicHash::Sha256);
-    h.addData(previous);
-    h.addData(line_head);
-    return h.result().toHex();
+    return sha256_hex(previous, line_head);
 }
 
 QString format_line(const JournalLine &line, QByteArrayView previous)

@@ -196,6 +196,8 @@ int run_verify_command(const QStringList &arguments, const QString &working_dire
         list(out, QString::fromUtf8("brak rekordu"), m.missing);
         list(out, QString::fromUtf8("przerwany łańcuch"), m.breaks);
     }
+    if (check.months.isEmpty())
+        write(out, QString::fromUtf8("Brak plików ważeń i dziennika w zakresie.\n"));
     const bool holds = check.holds();
     write(out,
           holds ? QString::fromUtf8("Wynik: zgodne.\n") : QString::fromUtf8("Wynik: NIEZGODNE.\n"));

@@ -446,6 +446,16 @@ Result DataOperation::commit()
         failed_path = dir_;
         err = errno;
     }
+    // A file new in a folder of the data folder (a month's weighing journal)
+    // needs its own folder synced to survive a power cut.
+    for (const Change &c : changes) {
+        const QString folder = QFileInfo(c.path).absolutePath();
+        if (failed_path.isEmpty() && !c.existed && folder != dir_ &&
+            !file_io::sync_folder(folder)) {
+            failed_path = folder;
+            err = errno;
+        }
+    }
     // 4. Done once the journal is gone.
     if (failed_path.isEmpty() && !remove_journal(dir_, &why)) {
         failed_path = journal_path(dir_);

@@ -14,6 +14,10 @@ PACKAGES=(
   libxlsxwriter-dev libreoffice-calc-nogui python3-uno python3-openpyxl python3-xlrd
   # the benchmark baseline of the data archive
   zip
+  # the QR code of the weighing document, and its reader for the tests
+  libqrencode-dev zbar-tools
+  # SHA-256 of the weighing journal
+  libssl-dev
   # printing through CUPS, with a PDF queue when no printer is installed
   cups cups-client cups-bsd cups-ipp-utils printer-driver-cups-pdf poppler-utils
   # serial peers for tests, a display for the program, fonts for documents

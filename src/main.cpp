@@ -1,3 +1,4 @@
+#include "core/journal/verify_cli.h"
 #include "core/reports/report_cli.h"
 #include "gui/app/startup.h"
 #include "waga_version.h"
@@ -20,6 +21,10 @@ int main(int argc, char *argv[])
     if (argc > 1 && std::strcmp(argv[1], "report") == 0) {
         QCoreApplication app(argc, argv);
         return report_command_main(QCoreApplication::arguments().mid(2));
+    }
+    if (argc > 1 && std::strcmp(argv[1], "verify") == 0) {
+        QCoreApplication app(argc, argv);
+        return verify_command_main(QCoreApplication::arguments().mid(2));
     }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Waga"));

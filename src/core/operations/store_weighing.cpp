@@ -8,9 +8,11 @@
 #include "core/store/axle_file.h"
 #include "core/store/data_operation.h"
 #include "core/store/fields.h"
+#include "core/store/file_io.h"
 #include "core/store/record_file.h"
 #include "core/store/text_file.h"
 #include "core/store/texts.h"
+#include "core/store/weighing_journal.h"
 #include "core/weighing/doc_number.h"
 #include "core/weighing/mass_correction.h"
 #include "core/weighing/weighing_values.h"
@@ -21,6 +23,26 @@ double number_or(const QString &text, double none)
 {
     double v = 0;
     return parse_number(text, &v) ? v : none;
+}
+
+// The operation the weighing journal names for each mode.
+QString journal_operation(WeighingMode mode)
+{
+    switch (mode) {
+    case WeighingMode::Initial:
+        return QStringLiteral("ważenie pierwsze");
+    case WeighingMode::Final:
+        return QStringLiteral("ważenie końcowe");
+    case WeighingMode::EditOpen:
+        return QStringLiteral("edycja ważenia otwartego");
+    case WeighingMode::Single:
+        return QStringLiteral("ważenie jednorazowe");
+    case WeighingMode::Intermediate:
+        return QStringLiteral("ważenie pośrednie");
+    case WeighingMode::EditFinished:
+        return QStringLiteral("edycja ważenia zakończonego");
+    }
+    return {};
 }
 
 bool blank(const QString &t)
@@ -402,6 +424,9 @@ StoreResult store_weighing_steps(Station &station, const WeighingForm &form,
             return result;
 
         // Everything the weighing changes, in one operation: all or nothing.
+        // The journal lines of its records go with it.
+        JournalScope journal(file_io::host_name(), station.operator_name, journal_operation(mode),
+                             station.clock->now());
         DataOperation op(station.data.dir, QStringLiteral("zapis ważenia"));
         if (!op.ready()) {
             result.message = station.messages.text(op.error());
@@ -492,6 +517,9 @@ StoreResult store_weighing_steps(Station &station, const WeighingForm &form,
                 return result;
             w_record before;
             const bool known = parse_record(find_record_line(path, doc, time_in), &before);
+            if (!open && known &&
+                (before.weight_in != record.weight_in || before.weight_out != record.weight_out))
+                journal.operation = QStringLiteral("korekta mas ważenia");
             const Result replaced =
                 replace_records(path, RecordKey{8, time_in, 2, doc}, record, decimals);
             if (!replaced.ok()) {

@@ -5,9 +5,11 @@
 #include "core/store/axle_file.h"
 #include "core/store/data_operation.h"
 #include "core/store/fields.h"
+#include "core/store/file_io.h"
 #include "core/store/record_file.h"
 #include "core/store/text_file.h"
 #include "core/store/texts.h"
+#include "core/store/weighing_journal.h"
 #include "core/weighing/doc_counter.h"
 #include "core/weighing/weighing_values.h"
 
@@ -65,6 +67,8 @@ Result reserve_document_number(Station &station, int *number)
 
 Result remove_open_weighing(const Station &station, const OpenWeighingKey &key)
 {
+    JournalScope journal(file_io::host_name(), station.operator_name,
+                         QStringLiteral("usunięcie ważenia z placu"), station.clock->now());
     DataOperation op(station.data.dir, QStringLiteral("usunięcie ważenia z placu"));
     if (!op.ready())
         return Result::failed(op.error());
@@ -87,6 +91,8 @@ Result remove_open_weighing(const Station &station, const OpenWeighingKey &key)
 
 Result delete_finished_weighing(const Station &station, const FinishedWeighingKey &key)
 {
+    JournalScope journal(file_io::host_name(), station.operator_name,
+                         QStringLiteral("usunięcie ważenia zakończonego"), station.clock->now());
     DataOperation op(station.data.dir, QStringLiteral("usunięcie ważenia zakończonego"));
     if (!op.ready())
         return Result::failed(op.error());

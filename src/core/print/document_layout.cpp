@@ -1,6 +1,8 @@
 #include "core/print/document_layout.h"
 
 #include "core/print/document_texts.h"
+#include "core/print/qr_code.h"
+#include "core/store/weighing_journal.h"
 
 #include <cmath>
 
@@ -99,6 +101,8 @@ public:
             y = material_block(y);
         const int names_y = times_and_signatures(client_block(y));
         footer();
+        if (s_.Drukuj_kod_kontrolny && !g_.two_in_one)
+            proof_code(names_y);
         // The names are the last body line; a line of the half page is 88 high.
         if (g_.two_in_one)
             outcome.fits = names_y + 88 <= g_.footer_y;
@@ -165,6 +169,12 @@ private:
         const QString date =
             msg("M_FPRINT_DATE") + QLatin1Char(' ') + print_date_text(c_.printed_at);
         right(g_.x(4460), g_.date_y, joined(owner.place, QStringLiteral(", "), date));
+        // The check code stands at the left of the date line, which is
+        // free in both layouts.
+        if (s_.Drukuj_kod_kontrolny)
+            text(g_.left, g_.date_y,
+                 QStringLiteral("Kod kontrolny: ") +
+                     weighing_journal::check_code(r_, s_.Ilosc_miejsc_dziesietnych));
 
         font(g_.title_pt, true);
         text(g_.x(1510), g_.title_y,
@@ -422,6 +432,33 @@ private:
         centred(g_.x(3310), names, r_.driver);
         font(g_.body_pt);
         return names;
+    }
+
+    // The QR code in the bottom right corner above the footer, where the
+    // single-copy page is empty below the signatures; left out when a long
+    // table reaches down there.
+    void proof_code(int names_y)
+    {
+        const QrCode code = qr_encode(weighing_proof_text(r_, s_.Ilosc_miejsc_dziesietnych, unit_));
+        constexpr int kModule = 14;
+        const int size = code.width * kModule;
+        const int left = g_.rule_right - size;
+        const int top = g_.footer_y - 80 - size;
+        if (code.width == 0 || top < names_y + 200)
+            return;
+        for (int y = 0; y < code.width; ++y) {
+            for (int x = 0; x < code.width;) {
+                if (!code.at(x, y)) {
+                    ++x;
+                    continue;
+                }
+                const int run = x;
+                while (x < code.width && code.at(x, y))
+                    ++x;
+                page_.dark_box(left + run * kModule, top + y * kModule, left + x * kModule,
+                               top + (y + 1) * kModule);
+            }
+        }
     }
 
     void footer()

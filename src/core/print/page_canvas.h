@@ -60,4 +60,6 @@ public:
     virtual void band(PageX left, int top, int right, int bottom) = 0;
     // The owner's logo stretched into the rectangle.
     virtual void logo(int left, int top, int right, int bottom) = 0;
+    // A black filled rectangle (the modules of a QR code).
+    virtual void dark_box(int left, int top, int right, int bottom) = 0;
 };

@@ -52,6 +52,11 @@ void RecordingPage::logo(int left, int top, int right, int bottom)
     add(Kind::Logo, left, top, right, bottom);
 }
 
+void RecordingPage::dark_box(int left, int top, int right, int bottom)
+{
+    add(Kind::DarkBox, left, top, right, bottom);
+}
+
 QList<RecordingPage::Item> RecordingPage::of_kind(Kind kind) const
 {
     QList<Item> out;

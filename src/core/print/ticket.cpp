@@ -4,6 +4,7 @@
 #include "core/store/codepage.h"
 #include "core/store/text_file.h"
 #include "core/store/texts.h"
+#include "core/store/weighing_journal.h"
 
 #include <QEventLoop>
 #include <QIODevice>
@@ -44,6 +45,9 @@ QByteArray ticket_text(const w_record &record, const OwnerData &owner, const Set
     t += QString::fromUtf8("Czas ważenia: ") + ticket_time_text(record.time_in) + eol;
     t += eol;
     t += QString::fromUtf8("Masa zważona: ") + mass + eol;
+    if (settings.Drukuj_kod_kontrolny)
+        t += eol + QStringLiteral("Kod kontrolny: ") +
+             weighing_journal::check_code(record, settings.Ilosc_miejsc_dziesietnych) + eol;
     t += eol + eol + eol + eol;
     t += QChar(27) + QStringLiteral("i") + eol; // the printer cuts the paper here
     t += eol;

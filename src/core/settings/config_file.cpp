@@ -115,6 +115,7 @@ const std::vector<Key> &keys()
         int_range("Domyslny_wydruk_osi", &S::Domyslny_wydruk_osi, 1, 3),
         flag("Drukuj_kod_materialu", &S::Drukuj_kod_materialu),
         flag("Drukuj_kod_kontrahenta", &S::Drukuj_kod_kontrahenta),
+        flag("Drukuj_kod_kontrolny", &S::Drukuj_kod_kontrolny),
         needed_text("Nazwa_wydruku", &S::Nazwa_wydruku, 30),
         text("Stopka_wydruku_linia1", &S::Stopka_wydruku_linia1, 100),
         text("Stopka_wydruku_linia2", &S::Stopka_wydruku_linia2, 100),

@@ -33,6 +33,9 @@ struct Settings
     int Domyslny_wydruk_osi = 1;
     bool Drukuj_kod_materialu = true;
     bool Drukuj_kod_kontrahenta = true;
+    // The record's check code on the document and the ticket, and the QR
+    // code on the document. Off: the pages stay as they always were.
+    bool Drukuj_kod_kontrolny = false;
     QString Nazwa_wydruku = QStringLiteral("Protokół wagowy nr");
     QString Stopka_wydruku_linia1 =
         QStringLiteral("Pojazd zważono na elektronicznej wadze samochodowej e = d = 20kg");

@@ -309,6 +309,15 @@ bool DataOperation::staged(const QString &path, QByteArray *content, bool *exist
     return true;
 }
 
+bool DataOperation::staged_appended(const QString &path, QByteArray *bytes) const
+{
+    const Change *c = changes_ ? find(path) : nullptr;
+    if (!c || c->replace)
+        return false;
+    *bytes = c->bytes;
+    return true;
+}
+
 void DataOperation::stage_replace(const QString &path, const QByteArray &content)
 {
     if (Change *c = find(path)) {
@@ -436,6 +445,16 @@ Result DataOperation::commit()
     if (failed_path.isEmpty() && !file_io::sync_folder(dir_)) {
         failed_path = dir_;
         err = errno;
+    }
+    // A file new in a folder of the data folder (a month's weighing journal)
+    // needs its own folder synced to survive a power cut.
+    for (const Change &c : changes) {
+        const QString folder = QFileInfo(c.path).absolutePath();
+        if (failed_path.isEmpty() && !c.existed && folder != dir_ &&
+            !file_io::sync_folder(folder)) {
+            failed_path = folder;
+            err = errno;
+        }
     }
     // 4. Done once the journal is gone.
     if (failed_path.isEmpty() && !remove_journal(dir_, &why)) {

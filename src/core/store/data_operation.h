@@ -56,6 +56,9 @@ public:
     // The content of `path` as the operation would leave it; false when the
     // operation has not changed the file (read it from the disk then).
     bool staged(const QString &path, QByteArray *content, bool *exists) const;
+    // The bytes the operation appends to `path` so far, without reading the
+    // file; false when it does not append to it.
+    bool staged_appended(const QString &path, QByteArray *bytes) const;
     void stage_replace(const QString &path, const QByteArray &content);
     // `prefix` goes first when the file so far does not end in a line feed.
     bool stage_append(const QString &path, const QByteArray &bytes, const QByteArray &prefix,

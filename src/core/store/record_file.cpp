@@ -4,6 +4,7 @@
 #include "core/store/fields.h"
 
 #include "core/store/texts.h"
+#include "core/store/weighing_journal.h"
 
 namespace {
 
@@ -101,7 +102,9 @@ Result append_record(const w_record &record, const QString &path, int decimals)
     QString reason;
     if (!writable(line, &reason))
         return Result::failed(StoreError::of_file(path, reason));
-    return append_line(path, line);
+    if (Result appended = append_line(path, line); !appended.ok())
+        return appended;
+    return weighing_journal::record_change(path, u'+', cp1250_encode(line));
 }
 
 Result read_records(const QString &path, QList<w_record> *records)
@@ -254,14 +257,53 @@ LineMatch RecordKey::match() const
 
 namespace {
 
+// Each line taken is journalled: removed, replaced in place, or, when the
+// replacement carries another key (an edited number or registration),
+// removed under its old key and added under the new one.
+Result journal_rewrite(const QString &path, const QList<QByteArray> &taken,
+                       const std::optional<QString> &replacement)
+{
+    const QByteArray added = replacement ? cp1250_encode(*replacement) : QByteArray();
+    QString doc, registry, time_in;
+    if (replacement)
+        weighing_journal::record_key(added, &doc, &registry, &time_in);
+    for (const QByteArray &old : taken) {
+        QString old_doc, old_registry, old_time_in;
+        weighing_journal::record_key(old, &old_doc, &old_registry, &old_time_in);
+        const bool same =
+            replacement && old_doc == doc && old_registry == registry && old_time_in == time_in;
+        Result r = same ? weighing_journal::record_change(path, u'=', added)
+                        : weighing_journal::record_change(path, u'-', old);
+        if (r.ok() && replacement && !same)
+            r = weighing_journal::record_change(path, u'+', added);
+        if (!r.ok())
+            return r;
+    }
+    return Result::done(int(taken.size()));
+}
+
 Result rewrite_records(const QString &path, const RecordKey &key,
                        const std::optional<QString> &replacement)
 {
-    Result result = replace_lines(path, key.match(), replacement);
+    QList<QByteArray> taken;
+    const LineMatch match = key.match();
+    Result result = replace_lines(
+        path,
+        [&](QByteArrayView line, int number, StoreError *stop) {
+            const bool takes = match(line, number, stop);
+            if (takes)
+                taken.append(line.toByteArray());
+            return takes;
+        },
+        replacement);
     if (result.status == Result::Missing) // removed by another station meanwhile
         return Result::done();
     if (result.failed() && result.error.file.isEmpty())
         result.error.file = path;
+    if (result.ok() && JournalScope::current()) {
+        if (Result journalled = journal_rewrite(path, taken, replacement); !journalled.ok())
+            return journalled;
+    }
     return result;
 }
 

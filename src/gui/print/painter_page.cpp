@@ -112,3 +112,10 @@ void PainterPage::logo(int left, int top, int right, int bottom)
     const int t = px(top);
     painter_.drawImage(QRect(l, t, px(right) - l, px(bottom) - t), logo_);
 }
+
+void PainterPage::dark_box(int left, int top, int right, int bottom)
+{
+    const int l = px(left);
+    const int t = px(top);
+    painter_.fillRect(QRect(l, t, px(right) - l, px(bottom) - t), Qt::black);
+}

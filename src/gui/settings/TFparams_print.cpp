@@ -49,6 +49,7 @@ void TFparams::load_printers()
     show_in_combo(ui->CBdefault_print_2in1, ComboMapping::PositionPlusOne,
                   s.Domyslny_wydruk_2na1kartce);
     ui->CBprint_material_code->setChecked(s.Drukuj_kod_materialu);
+    ui->CBprint_record_code->setChecked(s.Drukuj_kod_kontrolny);
     ui->CBprint_client_code->setChecked(s.Drukuj_kod_kontrahenta);
 
     show_in_combo(ui->CBprint_condition_comport, ComboMapping::Position,
@@ -72,6 +73,7 @@ void TFparams::take_printers(Settings &s) const
     s.Domyslny_wydruk_2na1kartce = taken_from_combo(
         ui->CBdefault_print_2in1, ComboMapping::PositionPlusOne, s.Domyslny_wydruk_2na1kartce);
     s.Drukuj_kod_materialu = ui->CBprint_material_code->isChecked();
+    s.Drukuj_kod_kontrolny = ui->CBprint_record_code->isChecked();
     s.Drukuj_kod_kontrahenta = ui->CBprint_client_code->isChecked();
 
     s.Drukowanie_dok_wazenia_lumo = taken_from_combo(

@@ -22,17 +22,20 @@ namespace {
 
 using Snapshot = QMap<QString, QByteArray>;
 
-// Every file of the data folder but the lock file, whose holder text changes.
+// Every file of the data folder and its folders but the lock file, whose
+// holder text changes.
 Snapshot snapshot(const QString &data_dir)
 {
     Snapshot s;
-    QDirIterator it(data_dir, QDir::Files | QDir::Hidden);
+    // The weighing journal lives in a folder of its own.
+    QDirIterator it(data_dir, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         it.next();
         if (it.fileName() == DataLock::file_name())
             continue;
         QFile f(it.filePath());
-        s.insert(it.fileName(), f.open(QIODevice::ReadOnly) ? f.readAll() : "<unreadable>");
+        s.insert(QDir(data_dir).relativeFilePath(it.filePath()),
+                 f.open(QIODevice::ReadOnly) ? f.readAll() : "<unreadable>");
     }
     return s;
 }

@@ -198,9 +198,9 @@ void TestConfigFile::save_writes_table_order()
     QVERIFY(f.open(QIODevice::ReadOnly));
     const QByteArray bytes = f.readAll();
     const QList<QByteArray> lines = bytes.split('\n');
-    QCOMPARE(lines.size(), 73); // 72 keys and the empty text after the last CR LF
+    QCOMPARE(lines.size(), 74); // 73 keys and the empty text after the last CR LF
     QCOMPARE(lines.first(), QByteArray("Numer_portu=1\r"));
-    QCOMPARE(lines[71], QByteArray("Kamera3_nazwa=\r"));
+    QCOMPARE(lines[72], QByteArray("Kamera3_nazwa=\r"));
     QVERIFY(bytes.contains("\r\nAuto_waga_min=12.50\r\n"));
     QVERIFY(bytes.contains("\r\nNazwa_wydruku=Protok\xF3\xB3 wagowy nr\r\n"));
     QVERIFY(bytes.contains("\r\nAuto_waga_auto_wyl_czas=07:00\r\n"));
@@ -232,6 +232,7 @@ void TestConfigFile::save_load_round_trip()
     s.Domyslny_wydruk_osi = 3;
     s.Drukuj_kod_materialu = false;
     s.Drukuj_kod_kontrahenta = false;
+    s.Drukuj_kod_kontrolny = true;
     s.Nazwa_wydruku = QString::fromUtf8("Kwit wagowy ąę=");
     s.Stopka_wydruku_linia1 = "a = b";
     s.Stopka_wydruku_linia2 = "";
@@ -293,7 +294,7 @@ void TestConfigFile::save_load_round_trip()
     // Every field differs from its default, so the comparison sees each key.
     const QStringList defaults = config_lines(Settings{});
     const QStringList saved = config_lines(s);
-    for (int i = 0; i < 72; ++i)
+    for (int i = 0; i < 73; ++i)
         QVERIFY2(defaults[i] != saved[i], qPrintable(saved[i]));
 }
 

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "core/store/result.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// Replays the weighing journals of a data folder against its record files.
+// All journal files are replayed in time order, whatever the range: a
+// finished weighing of one month may be edited in a later one. Only the
+// record files of the range are compared.
+
+struct MonthCheck
+{
+    QString month; // "2026-12"; "plac" for the open weighings
+    int records = 0;
+    int matched = 0;          // records as last journalled
+    int before_journal = 0;   // records older than the first journal line, never journalled
+    int journal_lines = 0;    // lines of this month's journal files
+    QStringList changed;      // records whose bytes differ from their last journalled state
+    QStringList unjournalled; // records with no journal line
+    QStringList missing;      // journalled records that are not in their file
+    QStringList breaks;       // chain breaks of this month's journal files
+
+    // Written before the journal existed: nothing in it was journalled.
+    bool not_journalled() const
+    {
+        return records > 0 && before_journal == records && journal_lines == 0 &&
+               missing.isEmpty() && breaks.isEmpty();
+    }
+    bool holds() const
+    {
+        return changed.isEmpty() && unjournalled.isEmpty() && missing.isEmpty() && breaks.isEmpty();
+    }
+};
+
+struct JournalCheck
+{
+    QList<MonthCheck> months; // in month order, the open weighings last
+    int journal_lines = 0;    // all journal lines replayed
+    bool holds() const;
+};
+
+// `from` and `to` are "yyyymm"; empty for an open end. Failed when a file
+// cannot be read.
+Result check_journal(const QString &data_dir, const QString &from, const QString &to,
+                     JournalCheck *check);
+
+// A printed code (the first hex digits of a record's SHA-256) looked up.
+struct CodeCheck
+{
+    enum Outcome
+    {
+        Unchanged,    // a stored record carries it and stands as journalled
+        Unjournalled, // a stored record carries it but the journal does not know it
+        Changed,      // the journal knows it, but no stored record carries it any more
+        Unknown,      // neither
+    };
+    Outcome outcome = Unknown;
+    QString file;    // where the record is (or was)
+    QString record;  // document number, registration, first-weighing time
+    QString journal; // Changed: the journal line that recorded it
+};
+
+Result check_code(const QString &data_dir, const QString &code, CodeCheck *check);

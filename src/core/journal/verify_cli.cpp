@@ -1,0 +1,217 @@
+#include "core/journal/verify_cli.h"
+
+#include "core/journal/journal_verify.h"
+#include "core/store/data_folder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+
+namespace {
+
+const char kHelp[] =
+    "Użycie: waga verify [--from RRRR-MM] [--to RRRR-MM] [--data FOLDER]\n"
+    "       waga verify --code KOD [--data FOLDER]\n"
+    "Sprawdza dziennik ważeń (folder dziennik/ w folderze danych) z plikami ważeń.\n"
+    "\n"
+    "Każdy zapis, zmiana i usunięcie rekordu ważenia dopisuje wiersz do pliku\n"
+    "dziennik/RRRRMM_STACJA.txt stacji, która go wykonała; każdy wiersz niesie\n"
+    "skrót SHA-256 rekordu i wartość łańcucha: skrót SHA-256 poprzedniej wartości\n"
+    "i samego wiersza. Sprawdzenie odtwarza wszystkie dzienniki w kolejności czasu\n"
+    "i dla każdego miesiąca zakresu (plików RRRRMM.txt i RRRRMM_p.txt, a bez --to\n"
+    "także plac.txt i plac_p.txt) podaje:\n"
+    "  rekordy zmienione        bajty rekordu inne niż w ostatnim wpisie dziennika\n"
+    "  rekordy bez wpisu        rekord, którego dziennik nie zna\n"
+    "  brak rekordu             wpis dziennika, którego rekordu nie ma w pliku\n"
+    "  przerwany łańcuch        wiersz dziennika zmieniony, dodany lub usunięty\n"
+    "Miesiąc zapisany, zanim dziennik istniał, jest „niezapisany w dzienniku”,\n"
+    "nie zmieniony.\n"
+    "\n"
+    "  --from RRRR-MM           pierwszy miesiąc (domyślnie pierwszy w danych)\n"
+    "  --to RRRR-MM             ostatni miesiąc (domyślnie ostatni w danych)\n"
+    "  --data FOLDER            folder danych (domyślnie dane/ katalogu bieżącego)\n"
+    "  --code KOD               kod z wydruku (pierwsze cyfry szesnastkowe skrótu\n"
+    "                           rekordu): czy ważenie jest takie, jak wydrukowane\n"
+    "  --help                   ta pomoc\n"
+    "\n"
+    "Kod wyjścia: 0 wszystko zgodne, 1 niezgodność lub błąd odczytu,\n"
+    "2 błędne argumenty.\n";
+
+struct Command
+{
+    QString from, to; // yyyymm
+    QString data_dir;
+    QString code;
+    bool help = false;
+};
+
+bool parse_month(const QString &text, QString *yyyymm)
+{
+    static const QRegularExpression form(QStringLiteral("^(\\d{4})-(0[1-9]|1[0-2])$"));
+    const QRegularExpressionMatch m = form.match(text);
+    if (!m.hasMatch())
+        return false;
+    *yyyymm = m.captured(1) + m.captured(2);
+    return true;
+}
+
+bool parse_arguments(const QStringList &arguments, Command *c, QString *error)
+{
+    static const QStringList valued = {"--from", "--to", "--data", "--code"};
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        QString name = arguments[i];
+        QString value;
+        bool inline_value = false;
+        if (const qsizetype eq = name.indexOf(QLatin1Char('=')); name.startsWith("--") && eq > 0) {
+            value = name.mid(eq + 1);
+            name = name.left(eq);
+            inline_value = true;
+        }
+        if (name == QLatin1String("--help") && !inline_value) {
+            c->help = true;
+            continue;
+        }
+        if (!valued.contains(name)) {
+            *error = QString::fromUtf8("nieznany argument „%1” (--help: lista opcji)").arg(name);
+            return false;
+        }
+        if (!inline_value) {
+            if (i + 1 >= arguments.size()) {
+                *error = QString::fromUtf8("brak wartości opcji %1").arg(name);
+                return false;
+            }
+            value = arguments[++i];
+        }
+        if (name == QLatin1String("--from") || name == QLatin1String("--to")) {
+            if (!parse_month(value, name == QLatin1String("--from") ? &c->from : &c->to)) {
+                *error = QString::fromUtf8("błędny miesiąc %1 „%2” (oczekiwano RRRR-MM)")
+                             .arg(name, value);
+                return false;
+            }
+        } else if (name == QLatin1String("--code")) {
+            static const QRegularExpression hex(QStringLiteral("^[0-9A-Fa-f]{6,64}$"));
+            if (!hex.match(value).hasMatch()) {
+                *error = QString::fromUtf8("błędny kod „%1” (cyfry szesnastkowe)").arg(value);
+                return false;
+            }
+            c->code = value;
+        } else {
+            c->data_dir = value;
+        }
+    }
+    if (!c->from.isEmpty() && !c->to.isEmpty() && c->from > c->to) {
+        *error = QString::fromUtf8("miesiąc --from jest późniejszy niż --to");
+        return false;
+    }
+    return true;
+}
+
+void write(QIODevice &out, const QString &text)
+{
+    out.write(text.toUtf8());
+}
+
+void list(QIODevice &out, const QString &title, const QStringList &items)
+{
+    for (const QString &item : items)
+        write(out, QStringLiteral("  %1: %2\n").arg(title, item));
+}
+
+int report_code(const Command &c, const QString &data_dir, QIODevice &out, QIODevice &err)
+{
+    CodeCheck check;
+    if (const Result r = check_code(data_dir, c.code, &check); r.failed()) {
+        write(err, QStringLiteral("waga verify: %1: %2\n").arg(r.error.file, r.error.message));
+        return kVerifyFailed;
+    }
+    const QString code = c.code.toUpper();
+    switch (check.outcome) {
+    case CodeCheck::Unchanged:
+        write(out, QString::fromUtf8("%1: ważenie %2 w %3 jest niezmienione.\n")
+                       .arg(code, check.record, check.file));
+        return kVerifyHolds;
+    case CodeCheck::Unjournalled:
+        write(out, QString::fromUtf8("%1: ważenie %2 w %3 nie ma wpisu w dzienniku.\n")
+                       .arg(code, check.record, check.file));
+        return kVerifyFailed;
+    case CodeCheck::Changed:
+        write(out, QString::fromUtf8("%1: ważenie %2 zapisane w %3 zostało później zmienione "
+                                     "lub usunięte (%4).\n")
+                       .arg(code, check.record, check.file, check.journal));
+        return kVerifyFailed;
+    case CodeCheck::Unknown:
+        break;
+    }
+    write(out, QString::fromUtf8("%1: żadne ważenie nie ma tego kodu.\n").arg(code));
+    return kVerifyFailed;
+}
+
+} // namespace
+
+int run_verify_command(const QStringList &arguments, const QString &working_directory,
+                       QIODevice &out, QIODevice &err)
+{
+    Command c;
+    QString error;
+    if (!parse_arguments(arguments, &c, &error)) {
+        write(err, QStringLiteral("waga verify: %1\n").arg(error));
+        return kVerifyBadUsage;
+    }
+    if (c.help) {
+        out.write(kHelp);
+        return kVerifyHolds;
+    }
+    QString data_dir = DataFolder::in_working_directory(working_directory).dir;
+    if (!c.data_dir.isEmpty())
+        data_dir = QDir::cleanPath(QDir(working_directory).absoluteFilePath(c.data_dir)) + '/';
+    if (!QDir(data_dir).exists()) {
+        write(err, QString::fromUtf8("waga verify: brak folderu danych „%1”\n").arg(data_dir));
+        return kVerifyFailed;
+    }
+    if (!c.code.isEmpty())
+        return report_code(c, data_dir, out, err);
+
+    JournalCheck check;
+    if (const Result r = check_journal(data_dir, c.from, c.to, &check); r.failed()) {
+        write(err, QStringLiteral("waga verify: %1: %2\n").arg(r.error.file, r.error.message));
+        return kVerifyFailed;
+    }
+    for (const MonthCheck &m : std::as_const(check.months)) {
+        if (m.not_journalled()) {
+            write(out, QString::fromUtf8("%1: niezapisany w dzienniku (rekordów: %2)\n")
+                           .arg(m.month)
+                           .arg(m.records));
+            continue;
+        }
+        write(out, QString::fromUtf8("%1: %2 (rekordów: %3, zgodnych: %4, sprzed dziennika: %5, "
+                                     "wierszy dziennika: %6)\n")
+                       .arg(m.month, m.holds() ? QString::fromUtf8("zgodny")
+                                               : QString::fromUtf8("NIEZGODNY"))
+                       .arg(m.records)
+                       .arg(m.matched)
+                       .arg(m.before_journal)
+                       .arg(m.journal_lines));
+        list(out, QString::fromUtf8("rekord zmieniony"), m.changed);
+        list(out, QString::fromUtf8("rekord bez wpisu"), m.unjournalled);
+        list(out, QString::fromUtf8("brak rekordu"), m.missing);
+        list(out, QString::fromUtf8("przerwany łańcuch"), m.breaks);
+    }
+    if (check.months.isEmpty())
+        write(out, QString::fromUtf8("Brak plików ważeń i dziennika w zakresie.\n"));
+    const bool holds = check.holds();
+    write(out,
+          holds ? QString::fromUtf8("Wynik: zgodne.\n") : QString::fromUtf8("Wynik: NIEZGODNE.\n"));
+    return holds ? kVerifyHolds : kVerifyFailed;
+}
+
+int verify_command_main(const QStringList &arguments)
+{
+    QFile out;
+    QFile err;
+    if (!out.open(stdout, QIODevice::WriteOnly) || !err.open(stderr, QIODevice::WriteOnly))
+        return kVerifyFailed;
+    const int code = run_verify_command(arguments, QDir::currentPath(), out, err);
+    if (!out.flush() && code == kVerifyHolds)
+        return kVerifyFailed;
+    return code;
+}

@@ -1,0 +1,270 @@
+#include "core/store/weighing_journal.h"
+
+#include "core/store/codepage.h"
+#include "core/store/data_operation.h"
+#include "core/store/fields.h"
+#include "core/store/file_io.h"
+#include "core/store/text_file.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <openssl/evp.h>
+
+namespace {
+
+thread_local const JournalScope *t_scope = nullptr;
+
+QByteArrayView field_of(QByteArrayView line, int number)
+{
+    qsizetype start = 0;
+    for (int n = 1; n < number; ++n) {
+        const qsizetype tab = line.indexOf('\t', start);
+        if (tab < 0)
+            return {};
+        start = tab + 1;
+    }
+    const qsizetype end = line.indexOf('\t', start);
+    return line.sliced(start, (end < 0 ? line.size() : end) - start);
+}
+
+QString decoded(QByteArrayView bytes)
+{
+    return cp1250_decode(bytes.data(), bytes.size());
+}
+
+// The last line of some bytes of a data file, without its line end; empty
+// when there is none.
+QByteArray last_line(QByteArrayView bytes)
+{
+    while (!bytes.isEmpty() && (bytes.back() == '\n' || bytes.back() == '\r'))
+        bytes.chop(1);
+    const qsizetype start = bytes.lastIndexOf('\n') + 1;
+    return bytes.sliced(start).toByteArray();
+}
+
+// The last line of the journal as this station's change will find it: what
+// the open operation appended, else the end of the file on the disk. Only
+// the end is read: a month's journal grows long and is appended to on
+// every weighing.
+bool previous_line(const QString &path, QByteArray *line, QString *error)
+{
+    line->clear();
+    if (DataOperation *op = DataOperation::collecting(path)) {
+        QByteArray bytes;
+        if (op->staged_appended(path, &bytes)) {
+            *line = last_line(bytes);
+            if (!line->isEmpty())
+                return true;
+        } else {
+            bool there = false;
+            if (op->staged(path, &bytes, &there)) {
+                *line = last_line(bytes);
+                return true;
+            }
+        }
+    }
+    QFile f(path);
+    if (!f.exists())
+        return true;
+    if (!f.open(QIODevice::ReadOnly)) {
+        *error = f.errorString();
+        return false;
+    }
+    const qint64 size = f.size();
+    for (qint64 tail = 4096;; tail *= 4) {
+        const qint64 from = qMax<qint64>(0, size - tail);
+        if (!f.seek(from)) {
+            *error = f.errorString();
+            return false;
+        }
+        const QByteArray bytes = f.read(size - from);
+        if (f.error() != QFileDevice::NoError) {
+            *error = f.errorString();
+            return false;
+        }
+        *line = last_line(bytes);
+        // A line that began before the part read is read again, longer.
+        if (from == 0 || line->size() < bytes.size() - 2)
+            return true;
+    }
+}
+
+} // namespace
+
+namespace weighing_journal {
+
+QByteArray chain_start()
+{
+    return QByteArray(64, '0');
+}
+
+QString folder_name()
+{
+    return QStringLiteral("dziennik");
+}
+
+QString file_name(const QDateTime &time, const QString &station)
+{
+    QString name = station;
+    for (QChar &c : name) {
+        const bool plain = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') ||
+                           (c >= u'0' && c <= u'9') || c == u'-' || c == u'.';
+        if (!plain)
+            c = u'_';
+    }
+    return time.toString(QStringLiteral("yyyyMM")) + QLatin1Char('_') + name +
+           QStringLiteral(".txt");
+}
+
+namespace {
+
+// SHA-256 through the crypto library, which uses the processor's SHA
+// instructions where there are any: the verifier hashes every record and
+// every journal line of ten years.
+QByteArray sha256_hex(QByteArrayView a, QByteArrayView b = {})
+{
+    struct Context
+    {
+        EVP_MD_CTX *ctx = EVP_MD_CTX_new();
+        ~Context() { EVP_MD_CTX_free(ctx); }
+    };
+    thread_local Context c;
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int size = 0;
+    if (!c.ctx || EVP_DigestInit_ex(c.ctx, EVP_sha256(), nullptr) != 1 ||
+        EVP_DigestUpdate(c.ctx, a.data(), size_t(a.size())) != 1 ||
+        EVP_DigestUpdate(c.ctx, b.data(), size_t(b.size())) != 1 ||
+        EVP_DigestFinal_ex(c.ctx, digest, &size) != 1)
+        qFatal("waga: SHA-256 not available");
+    return QByteArray(reinterpret_cast<const char *>(digest), int(size)).toHex();
+}
+
+} // namespace
+
+QByteArray record_hash(QByteArrayView line)
+{
+    return sha256_hex(line);
+}
+
+QByteArray chain_value(QByteArrayView previous, QByteArrayView line_head)
+{
+    return sha256_hex(previous, line_head);
+}
+
+QString format_line(const JournalLine &line, QByteArrayView previous)
+{
+    const QString head =
+        join_fields({line.time, line.station, line.operator_name, line.operation,
+                     QString(line.change), line.file, line.weight_doc, line.registry, line.time_in,
+                     QString::fromLatin1(line.hash)}) +
+        QLatin1Char('\t');
+    return head + QString::fromLatin1(chain_value(previous, cp1250_encode(head)));
+}
+
+bool parse_line(QByteArrayView bytes, JournalLine *line, QByteArrayView *head)
+{
+    if (bytes.count('\t') != 10)
+        return false;
+    const QByteArrayView change = field_of(bytes, 5);
+    if (change.size() != 1 || !QByteArrayView("+=-").contains(change[0]))
+        return false;
+    line->time = decoded(field_of(bytes, 1));
+    line->station = decoded(field_of(bytes, 2));
+    line->operator_name = decoded(field_of(bytes, 3));
+    line->operation = decoded(field_of(bytes, 4));
+    line->change = QLatin1Char(change[0]);
+    line->file = decoded(field_of(bytes, 6));
+    line->weight_doc = decoded(field_of(bytes, 7));
+    line->registry = decoded(field_of(bytes, 8));
+    line->time_in = decoded(field_of(bytes, 9));
+    line->hash = field_of(bytes, 10).toByteArray();
+    line->chain = field_of(bytes, 11).toByteArray();
+    if (head)
+        *head = bytes.first(bytes.lastIndexOf('\t') + 1);
+    return true;
+}
+
+bool is_record_file(const QString &file_name)
+{
+    static const QRegularExpression name(QStringLiteral("^(plac|\\d{6})(_p)?\\.txt$"));
+    return name.match(file_name).hasMatch();
+}
+
+void record_key(QByteArrayView line, QString *weight_doc, QString *registry, QString *time_in)
+{
+    *weight_doc = decoded(field_of(line, 2));
+    *registry = decoded(field_of(line, 1));
+    *time_in = decoded(field_of(line, 8));
+}
+
+Result record_change(const QString &record_path, QChar change, QByteArrayView line)
+{
+    const JournalScope *scope = JournalScope::current();
+    const QFileInfo record(record_path);
+    if (!scope || !is_record_file(record.fileName()))
+        return Result::done();
+    const QString folder = QDir(record.absolutePath()).filePath(folder_name());
+    const QDateTime time = scope->time.isValid() ? scope->time : QDateTime::currentDateTime();
+    const QString path = QDir(folder).filePath(file_name(time, scope->station));
+    if (!QDir().mkpath(folder))
+        return Result::failed(write_error(path, QStringLiteral("nie można utworzyć folderu")));
+    QByteArray previous;
+    QString why;
+    if (!previous_line(path, &previous, &why))
+        return Result::failed(write_error(path, why));
+    QByteArray chain = chain_start();
+    if (!previous.isEmpty()) {
+        // A last line spoilt by hand must not stop the weighings: the chain
+        // starts afresh, and the verifier reports the spoilt line.
+        JournalLine last;
+        if (parse_line(previous, &last))
+            chain = last.chain;
+    }
+    QString doc, registry, time_in;
+    record_key(line, &doc, &registry, &time_in);
+    JournalLine entry;
+    entry.time = time.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"));
+    entry.station = scope->station;
+    entry.operator_name = scope->operator_name;
+    entry.operation = scope->operation;
+    entry.change = change;
+    entry.file = record.fileName();
+    entry.weight_doc = doc;
+    entry.registry = registry;
+    entry.time_in = time_in;
+    if (change != u'-')
+        entry.hash = record_hash(line);
+    return append_line(path, format_line(entry, chain));
+}
+
+QByteArray stored_record_hash(const w_record &record, int decimals)
+{
+    return record_hash(cp1250_encode(format_record(record, decimals)));
+}
+
+QString check_code(const w_record &record, int decimals)
+{
+    return QString::fromLatin1(stored_record_hash(record, decimals).left(12)).toUpper();
+}
+
+} // namespace weighing_journal
+
+JournalScope::JournalScope(const QString &station_, const QString &operator_name_,
+                           const QString &operation_, const QDateTime &time_)
+    : station(station_), operator_name(operator_name_), operation(operation_), time(time_),
+      outer_(t_scope)
+{
+    t_scope = this;
+}
+
+JournalScope::~JournalScope()
+{
+    t_scope = outer_;
+}
+
+const JournalScope *JournalScope::current()
+{
+    return t_scope;
+}

@@ -1,0 +1,462 @@
+#include "support/core/operation_catalogue.h"
+
+#include "core/journal/journal_verify.h"
+#include "core/journal/verify_cli.h"
+#include "core/store/data_lock.h"
+#include "core/store/data_operation.h"
+#include "core/store/file_io.h"
+#include "core/store/record_file.h"
+#include "core/store/text_file.h"
+#include "core/store/weighing_journal.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+// The journal of weighing records and its verification.
+class TestWeighingJournal : public QObject
+{
+    Q_OBJECT
+private slots:
+    void each_operation_journals_its_records_data();
+    void each_operation_journals_its_records();
+    void tampering_is_reported_data();
+    void tampering_is_reported();
+    void journal_not_written_fails_the_store_data();
+    void journal_not_written_fails_the_store();
+    void racing_writers_keep_their_chains_data();
+    void racing_writers_keep_their_chains();
+    void command_data();
+    void command();
+};
+
+namespace {
+
+// The journal the probe's station writes on the fixture's day.
+QString journal_path(const Station &s)
+{
+    return s.data.dir + "dziennik/" +
+           weighing_journal::file_name(s.clock->now(), file_io::host_name());
+}
+
+QList<JournalLine> journal_lines(const QString &path)
+{
+    QList<QByteArray> raw;
+    read_raw_lines(path, &raw);
+    QList<JournalLine> out;
+    for (const QByteArray &bytes : raw) {
+        JournalLine line;
+        if (weighing_journal::parse_line(bytes, &line))
+            out.append(line);
+    }
+    return out;
+}
+
+JournalCheck checked(const QString &data_dir, const QString &from = {}, const QString &to = {})
+{
+    JournalCheck check;
+    if (!check_journal(data_dir, from, to, &check).ok())
+        qWarning("journal not read");
+    return check;
+}
+
+// Rewrites `path` with the lines `keep` keeps, as it may have changed them.
+void edit_lines(const QString &path, const std::function<bool(QByteArray &)> &keep)
+{
+    QList<QByteArray> lines;
+    read_raw_lines(path, &lines);
+    QByteArray out;
+    for (QByteArray &line : lines) {
+        if (keep(line))
+            out += line + "\r\n";
+    }
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(out);
+}
+
+QMap<QString, QByteArray> folder_bytes(const QString &dir)
+{
+    QMap<QString, QByteArray> out;
+    for (const QString &name : QDir(dir).entryList(QDir::Files | QDir::Hidden)) {
+        QFile f(QDir(dir).filePath(name));
+        out[name] = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("unreadable");
+    }
+    return out;
+}
+
+} // namespace
+
+void TestWeighingJournal::each_operation_journals_its_records_data()
+{
+    QTest::addColumn<QString>("operation");
+    // operation | change | record file | document, one per journal line
+    QTest::addColumn<QStringList>("expected");
+    const QString first = QString::fromUtf8("ważenie pierwsze");
+    const QString final = QString::fromUtf8("ważenie końcowe");
+    QTest::newRow("initial") << "initial" << QStringList{first + "|+|plac.txt|dw-5/2026"};
+    QTest::newRow("initial on axles")
+        << "initial_on_axles" << QStringList{first + "|+|plac.txt|dw-5/2026"};
+    QTest::newRow("single") << "single"
+                            << QStringList{QString::fromUtf8("ważenie jednorazowe") +
+                                           "|+|202612.txt|dw-5/2026"};
+    QTest::newRow("intermediate")
+        << "intermediate"
+        << QStringList{QString::fromUtf8("ważenie pośrednie") + "|+|plac_p.txt|dw-2/2026",
+                       QString::fromUtf8("ważenie pośrednie") + "|-|plac.txt|dw-2/2026",
+                       QString::fromUtf8("ważenie pośrednie") + "|+|plac.txt|dw-2/2026"};
+    QTest::newRow("final") << "final"
+                           << QStringList{final + "|-|plac.txt|dw-1/2026",
+                                          final + "|+|202612.txt|dw-1/2026"};
+    QTest::newRow("final of portions")
+        << "final_of_portions"
+        << QStringList{final + "|-|plac.txt|dw-2/2026", final + "|+|202612.txt|dw-2/2026",
+                       final + "|+|202612_p.txt|dw-2/2026", final + "|+|202612_p.txt|dw-2/2026",
+                       final + "|-|plac_p.txt|dw-2/2026"};
+    QTest::newRow("final of a table")
+        << "final_of_table"
+        << QStringList{final + "|-|plac.txt|dw-1/2026", final + "|+|202612.txt|dw-1/2026",
+                       final + "|+|202612_p.txt|dw-1/2026", final + "|+|202612_p.txt|dw-1/2026"};
+    QTest::newRow("edit open") << "edit_open"
+                               << QStringList{QString::fromUtf8("edycja ważenia otwartego") +
+                                              "|=|plac.txt|dw-1/2026"};
+    QTest::newRow("edit finished") << "edit_finished"
+                                   << QStringList{QString::fromUtf8("edycja ważenia zakończonego") +
+                                                  "|=|202612.txt|dw-3/2026"};
+    QTest::newRow("mass correction")
+        << "edit_finished_mass"
+        << QStringList{QString::fromUtf8("korekta mas ważenia") + "|=|202612.txt|dw-3/2026"};
+    QTest::newRow("remove open") << "remove_open"
+                                 << QStringList{QString::fromUtf8("usunięcie ważenia z placu") +
+                                                    "|-|plac.txt|dw-2/2026",
+                                                QString::fromUtf8("usunięcie ważenia z placu") +
+                                                    "|-|plac_p.txt|dw-2/2026"};
+    QTest::newRow("delete finished")
+        << "delete_finished"
+        << QStringList{QString::fromUtf8("usunięcie ważenia zakończonego") +
+                       "|-|202612.txt|dw-3/2026"};
+    QTest::newRow("stock is no record") << "stock" << QStringList{};
+}
+
+void TestWeighingJournal::each_operation_journals_its_records()
+{
+    QFETCH(QString, operation);
+    QFETCH(QStringList, expected);
+    QTemporaryDir dir;
+    catalogue::Probe probe(dir.path());
+    Station &s = probe.station;
+    s.operator_name = "Ola";
+    catalogue::write_fixture(s.data.dir);
+    QVERIFY(catalogue::operations().value(operation)(s));
+
+    QStringList written;
+    const QList<JournalLine> lines = journal_lines(journal_path(s));
+    for (const JournalLine &l : lines) {
+        written << QStringList{l.operation, l.change, l.file, l.weight_doc}.join('|');
+        QCOMPARE(l.station, file_io::host_name());
+        QCOMPARE(l.operator_name, QString("Ola"));
+        QCOMPARE(l.hash.isEmpty(), l.change == '-');
+    }
+    QCOMPARE(written, expected);
+    // The fixture's records are older than the journal; what the operation
+    // wrote is journalled as stored, so the folder verifies.
+    const JournalCheck check = checked(s.data.dir);
+    QVERIFY(check.holds());
+    int matched = 0;
+    for (const MonthCheck &m : check.months)
+        matched += m.matched;
+    const int added = int(std::count_if(lines.begin(), lines.end(),
+                                        [](const JournalLine &l) { return l.change != '-'; }));
+    QCOMPARE(matched, added);
+}
+
+namespace {
+
+enum Tamper
+{
+    Nothing,
+    RecordChanged,
+    RecordDeleted,
+    RecordAdded,
+    JournalLineRemoved,
+    JournalLineChanged,
+    JournalFileRemoved,
+};
+
+} // namespace
+
+void TestWeighingJournal::tampering_is_reported_data()
+{
+    QTest::addColumn<int>("tamper");
+    QTest::addColumn<int>("changed");
+    QTest::addColumn<int>("unjournalled");
+    QTest::addColumn<int>("missing");
+    QTest::addColumn<int>("breaks");
+    QTest::newRow("untouched") << int(Nothing) << 0 << 0 << 0 << 0;
+    QTest::newRow("net mass changed in the month file") << int(RecordChanged) << 1 << 0 << 0 << 0;
+    QTest::newRow("record deleted from the month file") << int(RecordDeleted) << 0 << 0 << 1 << 0;
+    QTest::newRow("record added to the month file") << int(RecordAdded) << 0 << 1 << 0 << 0;
+    // The first line of the journal was the single weighing's; the chain of
+    // the next one breaks, and its record is no longer journalled.
+    QTest::newRow("journal line removed") << int(JournalLineRemoved) << 0 << 1 << 0 << 1;
+    // The record agrees with its forged line; the chain does not.
+    QTest::newRow("journal hash changed to a forged record")
+        << int(JournalLineChanged) << 0 << 0 << 0 << 1;
+    // Another station's journal shows that the journal was kept then; the
+    // edited weighing was written before, so it passes as never journalled.
+    QTest::newRow("journal file removed") << int(JournalFileRemoved) << 0 << 2 << 0 << 0;
+}
+
+void TestWeighingJournal::tampering_is_reported()
+{
+    QFETCH(int, tamper);
+    QFETCH(int, changed);
+    QFETCH(int, unjournalled);
+    QFETCH(int, missing);
+    QFETCH(int, breaks);
+    QTemporaryDir dir;
+    catalogue::Probe probe(dir.path());
+    Station &s = probe.station;
+    catalogue::write_fixture(s.data.dir);
+    {
+        // Another station weighed after the fixture's records were written.
+        JournalScope other("st-b", "Ola", QString::fromUtf8("ważenie jednorazowe"),
+                           make_datetime(2026, 12, 12, 9, 0, 0));
+        DataOperation op(s.data.dir, "zapis");
+        w_record r;
+        r.registry = "PKG 700";
+        r.weight_doc = "dw-8/2026";
+        r.time_in = r.time_out = make_datetime(2026, 12, 12, 9, 0, 0);
+        QVERIFY(append_record(r, s.data.file("202612.txt"), 0).ok());
+        QVERIFY(op.commit().ok());
+    }
+    // Three records of December journalled: a single weighing (dw-5), a
+    // final one (dw-1) and an edit of an older one (dw-3).
+    for (const char *op : {"single", "final", "edit_finished"})
+        QVERIFY(catalogue::operations().value(op)(s));
+    const QString month = s.data.file("202612.txt");
+    const QString journal = journal_path(s);
+    switch (Tamper(tamper)) {
+    case Nothing:
+        break;
+    case RecordChanged:
+        edit_lines(month, [](QByteArray &line) {
+            if (line.startsWith("PKA 100\t"))
+                line.replace("\t15000\t", "\t15900\t");
+            return true;
+        });
+        break;
+    case RecordDeleted:
+        edit_lines(month, [](const QByteArray &line) { return !line.contains("\tdw-5/2026\t"); });
+        break;
+    case RecordAdded:
+        edit_lines(month, [](QByteArray &line) {
+            if (line.contains("\tdw-5/2026\t"))
+                line += "\r\n" + QByteArray(line).replace("dw-5/2026", "dw-9/2026");
+            return true;
+        });
+        break;
+    case JournalLineRemoved: {
+        int n = 0;
+        edit_lines(journal, [&](const QByteArray &) { return ++n != 1; });
+        break;
+    }
+    case JournalLineChanged: {
+        // The record is changed and its journal line made to match it, as
+        // one who knows the format would do.
+        QByteArray forged;
+        edit_lines(month, [&](QByteArray &line) {
+            if (line.contains("\tdw-5/2026\t")) {
+                line.replace("\t17000\t", "\t17900\t");
+                forged = weighing_journal::record_hash(line);
+            }
+            return true;
+        });
+        edit_lines(journal, [&](QByteArray &line) {
+            if (line.contains("\tdw-5/2026\t")) {
+                QList<QByteArray> f = line.split('\t');
+                f[9] = forged;
+                line = f.join('\t');
+            }
+            return true;
+        });
+        break;
+    }
+    case JournalFileRemoved:
+        QVERIFY(QFile::remove(journal));
+        break;
+    }
+    const JournalCheck check = checked(s.data.dir, "202612", "202612");
+    QCOMPARE(check.months.size(), 1);
+    const MonthCheck &m = check.months[0];
+    QCOMPARE(m.month, QString("2026-12"));
+    QCOMPARE(m.changed.size(), changed);
+    QCOMPARE(m.unjournalled.size(), unjournalled);
+    QCOMPARE(m.missing.size(), missing);
+    QCOMPARE(m.breaks.size(), breaks);
+    QCOMPARE(check.holds(), tamper == Nothing);
+    // A record reported names its document.
+    for (const QString &item : m.changed + m.unjournalled + m.missing)
+        QVERIFY2(item.contains("dw-"), qPrintable(item));
+}
+
+void TestWeighingJournal::journal_not_written_fails_the_store_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::newRow("initial") << "initial";
+    QTest::newRow("final") << "final";
+    QTest::newRow("delete finished") << "delete_finished";
+}
+
+void TestWeighingJournal::journal_not_written_fails_the_store()
+{
+    QFETCH(QString, operation);
+    QTemporaryDir dir;
+    catalogue::Probe probe(dir.path());
+    Station &s = probe.station;
+    catalogue::write_fixture(s.data.dir);
+    // A folder where the journal file should be: no process can append to it.
+    QVERIFY(QDir().mkpath(journal_path(s)));
+    const QMap<QString, QByteArray> before = folder_bytes(s.data.dir);
+    QVERIFY(!catalogue::operations().value(operation)(s));
+    QMap<QString, QByteArray> after = folder_bytes(s.data.dir);
+    // Only the lock file may be new; every data file is as it was.
+    after.remove(DataLock::file_name());
+    QCOMPARE(after.keys(), before.keys());
+    for (auto it = before.begin(); it != before.end(); ++it)
+        QVERIFY2(after.value(it.key()) == it.value(), qPrintable(it.key()));
+}
+
+void TestWeighingJournal::racing_writers_keep_their_chains_data()
+{
+    QTest::addColumn<QStringList>("stations");
+    QTest::newRow("two stations, two chains") << QStringList{"st-a", "st-b"};
+    QTest::newRow("two processes of one station, one chain") << QStringList{"st-a", "st-a"};
+}
+
+void TestWeighingJournal::racing_writers_keep_their_chains()
+{
+    QFETCH(QStringList, stations);
+    QString program;
+    for (const QString &place : {QCoreApplication::applicationDirPath(),
+                                 qEnvironmentVariable("WAGA_BINARY_DIR") + "/tests"}) {
+        if (QFileInfo(QDir(place).filePath("waga_journal_writer")).isExecutable())
+            program = QDir(place).filePath("waga_journal_writer");
+    }
+    if (program.isEmpty())
+        QFAIL("waga_journal_writer not found; build the target waga_journal_writer");
+    QTemporaryDir dir;
+    const QString data = dir.path() + "/dane";
+    QVERIFY(QDir().mkpath(data));
+    constexpr int kEach = 60;
+    QList<QProcess *> writers;
+    for (const QString &station : stations) {
+        auto *p = new QProcess(this);
+        p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p->start(program, {data, station, QString::number(kEach)});
+        writers.append(p);
+    }
+    for (QProcess *p : writers) {
+        QVERIFY(p->waitForFinished(60000));
+        QCOMPARE(p->exitCode(), 0);
+        delete p;
+    }
+    const QStringList journals = QDir(data + "/dziennik").entryList(QDir::Files);
+    QCOMPARE(journals.size(), int(QSet<QString>(stations.begin(), stations.end()).size()));
+    const JournalCheck check = checked(data);
+    QVERIFY(check.holds());
+    QCOMPARE(check.journal_lines, 2 * kEach);
+    int records = 0, matched = 0;
+    for (const MonthCheck &m : check.months) {
+        records += m.records;
+        matched += m.matched;
+    }
+    QCOMPARE(records, 2 * kEach);
+    QCOMPARE(matched, 2 * kEach);
+}
+
+void TestWeighingJournal::command_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("tampered");
+    QTest::addColumn<int>("exit_code");
+    QTest::addColumn<QStringList>("said"); // on the output, in this order
+    QTest::newRow("all holds") << QStringList{} << false << kVerifyHolds
+                               << QStringList{QString::fromUtf8(
+                                                  "2026-11: niezapisany w dzienniku (rekordów: 1)"),
+                                              "2026-12: zgodny",
+                                              QString::fromUtf8("plac: niezapisany w dzienniku"),
+                                              "Wynik: zgodne."};
+    QTest::newRow("a range of the old month")
+        << QStringList{"--from", "2026-11", "--to", "2026-11"} << true << kVerifyHolds
+        << QStringList{QString::fromUtf8("2026-11: niezapisany w dzienniku"), "Wynik: zgodne."};
+    QTest::newRow("tampered") << QStringList{"--from=2026-12"} << true << kVerifyFailed
+                              << QStringList{"2026-12: NIEZGODNY",
+                                             "rekord zmieniony: 202612.txt wiersz 3: dw-5/2026",
+                                             "Wynik: NIEZGODNE."};
+    QTest::newRow("printed code of a record as stored")
+        << QStringList{"--code", "@dw-5"} << false << kVerifyHolds
+        << QStringList{"dw-5/2026, PKE 500", "jest niezmienione"};
+    QTest::newRow("printed code of a record changed since")
+        << QStringList{"--code", "@dw-5"} << true << kVerifyFailed
+        << QStringList{"dw-5/2026, PKE 500", "zostało później zmienione"};
+    QTest::newRow("unknown code") << QStringList{"--code", "0123456789ab"} << false << kVerifyFailed
+                                  << QStringList{"żadne ważenie nie ma tego kodu"};
+    QTest::newRow("bad month") << QStringList{"--from", "2026-13"} << false << kVerifyBadUsage
+                               << QStringList{};
+    QTest::newRow("help") << QStringList{"--help"} << false << kVerifyHolds
+                          << QStringList{"waga verify", "--code KOD", "Kod wyjścia"};
+}
+
+void TestWeighingJournal::command()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, tampered);
+    QFETCH(int, exit_code);
+    QFETCH(QStringList, said);
+    QTemporaryDir dir;
+    catalogue::Probe probe(dir.path());
+    Station &s = probe.station;
+    catalogue::write_fixture(s.data.dir);
+    // November was written before the journal.
+    QVERIFY(write_lines(s.data.file("202611.txt"),
+                        {"PKF 600\tdw-9/2026\t\t\t\t\t\t2026-11-02, 06:00:00\t2026-11-02, "
+                         "06:30:00\t14200\t40200\t26000"})
+                .ok());
+    QVERIFY(catalogue::operations().value("single")(s));
+    QByteArray stored;
+    QList<QByteArray> lines;
+    read_raw_lines(s.data.file("202612.txt"), &lines);
+    for (const QByteArray &line : lines) {
+        if (line.contains("\tdw-5/2026\t"))
+            stored = line;
+    }
+    QVERIFY(!stored.isEmpty());
+    const QString code = QString::fromLatin1(weighing_journal::record_hash(stored).left(12));
+    for (QString &a : arguments)
+        a.replace("@dw-5", code);
+    if (tampered) {
+        edit_lines(s.data.file("202612.txt"), [](QByteArray &line) {
+            line.replace("\t17000\t", "\t17500\t");
+            return true;
+        });
+    }
+    QBuffer out, err;
+    out.open(QIODevice::WriteOnly);
+    err.open(QIODevice::WriteOnly);
+    QCOMPARE(run_verify_command(arguments, dir.path(), out, err), exit_code);
+    const QString text = QString::fromUtf8(out.data());
+    qsizetype at = 0;
+    for (const QString &part : said) {
+        const qsizetype found = text.indexOf(part, at);
+        QVERIFY2(found >= 0, qPrintable(part + "\n--- in ---\n" + text));
+        at = found + part.size();
+    }
+    QCOMPARE(err.data().isEmpty(), exit_code != kVerifyBadUsage);
+}
+
+QTEST_GUILESS_MAIN(TestWeighingJournal)
+#include "tst_weighing_journal.moc"

@@ -48,3 +48,8 @@ add_dependencies(peer_waste_cards waga_office)
 waga_add_test(NAME peer_report_xls SOURCES ${CMAKE_CURRENT_LIST_DIR}/core/reports/peer_report_xls.cpp
               LIBS waga_test_core LABELS office)
 add_dependencies(peer_report_xls waga_office)
+
+# The weighbridge terminal on the card reader port: its messages cut at every
+# byte and mixed with line noise.
+waga_add_test(NAME peer_card_reader SOURCES ${CMAKE_CURRENT_LIST_DIR}/core/devices/peer_card_reader.cpp
+              LIBS waga_test_core LABELS serial)

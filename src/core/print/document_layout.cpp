@@ -98,6 +98,9 @@ public:
         if (c_.print->entries.isEmpty())
             y = material_block(y);
         const int names_y = times_and_signatures(client_block(y));
+        // Only a whole page has room for the cameras' pictures.
+        if (!g_.two_in_one && !c_.print->pictures.isEmpty())
+            pictures(names_y + 200);
         footer();
         // The names are the last body line; a line of the half page is 88 high.
         if (g_.two_in_one)
@@ -422,6 +425,28 @@ private:
         centred(g_.x(3310), names, r_.driver);
         font(g_.body_pt);
         return names;
+    }
+
+    // A row of the weighing's pictures between the signatures and the
+    // footer, as many as fit at a readable size (4:3 frames of at most a
+    // quarter of the page's width); fewer when the page is full.
+    void pictures(int top)
+    {
+        constexpr int kLeft = 310;
+        constexpr int kRight = 4510;
+        constexpr int kGap = 60;
+        constexpr int kMinHeight = 600;
+        const int bottom = g_.footer_y - 80;
+        const QStringList &files = c_.print->pictures;
+        const int count = int(std::min<qsizetype>(files.size(), 4));
+        const int width = std::min(1050, (kRight - kLeft - (count - 1) * kGap) / count);
+        const int height = std::min(width * 3 / 4, bottom - top);
+        if (height < kMinHeight)
+            return;
+        for (int i = 0; i < count; ++i) {
+            const int left = kLeft + i * (width + kGap);
+            page_.picture(left, top, left + width, top + height, files[i]);
+        }
     }
 
     void footer()

@@ -52,6 +52,12 @@ void RecordingPage::logo(int left, int top, int right, int bottom)
     add(Kind::Logo, left, top, right, bottom);
 }
 
+void RecordingPage::picture(int left, int top, int right, int bottom, const QString &path)
+{
+    add(Kind::Picture, left, top, right, bottom);
+    items_.last().text = path;
+}
+
 QList<RecordingPage::Item> RecordingPage::of_kind(Kind kind) const
 {
     QList<Item> out;

@@ -18,7 +18,8 @@ public:
         DottedLine,
         Frame,
         Band,
-        Logo
+        Logo,
+        Picture // text: the file
     };
 
     struct Item
@@ -41,6 +42,7 @@ public:
     void frame(int left, int top, int right, int bottom) override;
     void band(PageX left, int top, int right, int bottom) override;
     void logo(int left, int top, int right, int bottom) override;
+    void picture(int left, int top, int right, int bottom, const QString &path) override;
 
     const QList<Item> &items() const { return items_; }
     QList<Item> of_kind(Kind kind) const;

@@ -28,6 +28,7 @@ public:
     void frame(int left, int top, int right, int bottom) override;
     void band(PageX left, int top, int right, int bottom) override;
     void logo(int left, int top, int right, int bottom) override;
+    void picture(int left, int top, int right, int bottom, const QString &path) override;
 
 private:
     int px(int units) const;

@@ -31,6 +31,10 @@ class CaptureControls;
 class IndicatorSelector;
 class PortLogPanel;
 class AxlePanel;
+class CameraStrip;
+class CardReaderBar;
+class CardTerminal;
+class PictureTaker;
 class StatusPanel;
 class TFprint_preview;
 class TFprint_comportprinter;
@@ -80,6 +84,10 @@ public:
     TFlogin &login_window() const { return *login_; }
     TFparams &settings_window() const { return *params_; }
     AxlePanel &axle_panel() const { return *axle_panel_; }
+    CardTerminal &card_terminal() const { return *card_terminal_; }
+    CardReaderBar &card_reader_bar() const { return *card_bar_; }
+    CameraStrip &camera_strip() const { return *cameras_; }
+    PictureTaker &pictures() const { return *pictures_; }
     // Technical mode shows the port log panel; it lasts for this run and is
     // switched from the settings window only: its frame input feeds the
     // weight, which is no tool for every operator.
@@ -107,6 +115,9 @@ private:
     void build_master_windows();
     void build_settings_windows();
     void apply_resize_rules();
+    // The card reader's terminal and bar, the camera strip, the pictures.
+    void build_devices();
+    void apply_device_settings();
 
     std::unique_ptr<Ui::TForm1> ui;
     Station &station_;
@@ -122,6 +133,10 @@ private:
     IndicatorSelector *indicator_selector_ = nullptr;
     PortLogPanel *port_log_panel_ = nullptr;
     AxlePanel *axle_panel_ = nullptr;
+    CardTerminal *card_terminal_ = nullptr;
+    CardReaderBar *card_bar_ = nullptr;
+    CameraStrip *cameras_ = nullptr;
+    PictureTaker *pictures_ = nullptr;
     TFwazenie *wazenie_ = nullptr;
     std::unique_ptr<PrintState> print_state_;
     TFprint_preview *preview_ = nullptr;

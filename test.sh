@@ -10,6 +10,7 @@ bash scripts/office.sh
 
 echo "== format"
 bash scripts/check-format.sh
+bash scripts/check-layers.sh
 
 # Warnings are errors here (not in run.sh, which must build on newer compilers too).
 jobs=$(nproc)

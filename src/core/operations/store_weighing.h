@@ -40,7 +40,7 @@ struct StoreProgress
     int number = 0;             // the document number taken for a new document; 0: none yet
     bool record_stored = false; // the record and every file of its operation
     bool stock_done = false;
-    bool learned = false; // the vehicle (and trailer) learned
+    bool learned = false;   // the vehicle (and trailer) learned
     bool announced = false; // the after-store listeners were told
 };
 

@@ -73,6 +73,31 @@ Result read_both(const QString &path, QStringList *texts, QList<CardNumberLine> 
 
 const QString kLockPurpose = QString::fromUtf8("numer karty przekazania odpadu");
 
+// The year's numbering as read under the folder lock, in both forms: the
+// lines as they stand (rewritten unchanged) and as parsed.
+struct NumberFile
+{
+    QString path;
+    QStringList texts;
+    QList<CardNumberLine> lines;
+    bool exists = true;
+};
+
+// Every change of the numbering reads and rewrites it under one hold of
+// the lock, so two stations never give one number twice.
+template <typename Change> Result change_numbers(const DataFolder &data, int year, Change change)
+{
+    DataLock lock(data.dir, kLockPurpose);
+    if (!lock.held())
+        return Result::failed(lock.error());
+    NumberFile file{card_numbering_path(data, year), {}, {}};
+    const Result read = read_both(file.path, &file.texts, &file.lines);
+    if (read.failed())
+        return read;
+    file.exists = read.ok();
+    return change(file);
+}
+
 } // namespace
 
 QString card_numbering_path(const DataFolder &data, int year)
@@ -110,54 +135,42 @@ Result reserve_card_number(const DataFolder &data, int year, int month, const QS
                            const QString &material_code, int *number, bool *fresh)
 {
     *fresh = false;
-    DataLock lock(data.dir, kLockPurpose);
-    if (!lock.held())
-        return Result::failed(lock.error());
-    const QString path = card_numbering_path(data, year);
-    QStringList texts;
-    QList<CardNumberLine> lines;
-    if (const Result read = read_both(path, &texts, &lines); read.failed())
-        return read;
-    if (const std::optional<int> stored =
-            stored_card_number(lines, month, client_code, material_code)) {
-        *number = *stored;
-        return Result::done();
-    }
-    const CardNumberLine taken{month, client_code, material_code,
-                               next_card_number(lines, client_code)};
-    const Result written =
-        rewrite_numbers(path, texts,
-                        [&](const CardNumberLine &line) {
-                            return same_card(line, month, client_code, material_code);
-                        },
-                        {format_line(taken)});
-    if (!written.ok())
-        return written;
-    *number = taken.number;
-    *fresh = true;
-    return Result::done(1);
+    return change_numbers(data, year, [&](const NumberFile &file) {
+        if (const std::optional<int> stored =
+                stored_card_number(file.lines, month, client_code, material_code)) {
+            *number = *stored;
+            return Result::done();
+        }
+        const CardNumberLine taken{month, client_code, material_code,
+                                   next_card_number(file.lines, client_code)};
+        const Result written =
+            rewrite_numbers(file.path, file.texts,
+                            [&](const CardNumberLine &line) {
+                                return same_card(line, month, client_code, material_code);
+                            },
+                            {format_line(taken)});
+        if (!written.ok())
+            return written;
+        *number = taken.number;
+        *fresh = true;
+        return Result::done(1);
+    });
 }
 
 Result release_card_number(const DataFolder &data, int year, int month, const QString &client_code,
                            const QString &material_code, int number)
 {
-    DataLock lock(data.dir, kLockPurpose);
-    if (!lock.held())
-        return Result::failed(lock.error());
-    const QString path = card_numbering_path(data, year);
-    QStringList texts;
-    QList<CardNumberLine> lines;
-    if (const Result read = read_both(path, &texts, &lines); !read.ok())
-        return read.failed() ? read : Result::done();
-    const std::optional<int> stored = stored_card_number(lines, month, client_code, material_code);
-    if (stored != number)
-        return Result::done();
-    return rewrite_numbers(path, texts,
-                           [&](const CardNumberLine &line) {
-                               return same_card(line, month, client_code, material_code) &&
-                                      line.number == number;
-                           },
-                           {});
+    return change_numbers(data, year, [&](const NumberFile &file) {
+        if (!file.exists ||
+            stored_card_number(file.lines, month, client_code, material_code) != number)
+            return Result::done();
+        return rewrite_numbers(file.path, file.texts,
+                               [&](const CardNumberLine &line) {
+                                   return same_card(line, month, client_code, material_code) &&
+                                          line.number == number;
+                               },
+                               {});
+    });
 }
 
 Result client_next_card_number(const DataFolder &data, int year, const QString &client_code,
@@ -174,17 +187,11 @@ Result client_next_card_number(const DataFolder &data, int year, const QString &
 Result set_next_card_number(const DataFolder &data, int year, int month, const QString &client_code,
                             int next)
 {
-    DataLock lock(data.dir, kLockPurpose);
-    if (!lock.held())
-        return Result::failed(lock.error());
-    const QString path = card_numbering_path(data, year);
-    QStringList texts;
-    QList<CardNumberLine> lines;
-    if (const Result read = read_both(path, &texts, &lines); read.failed())
-        return read;
-    return rewrite_numbers(path, texts,
-                           [&](const CardNumberLine &line) {
-                               return line.client_code == client_code && line.month >= month;
-                           },
-                           {format_line({month, client_code, kHandSet, next - 1})});
+    return change_numbers(data, year, [&](const NumberFile &file) {
+        return rewrite_numbers(file.path, file.texts,
+                               [&](const CardNumberLine &line) {
+                                   return line.client_code == client_code && line.month >= month;
+                               },
+                               {format_line({month, client_code, kHandSet, next - 1})});
+    });
 }

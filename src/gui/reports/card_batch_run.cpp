@@ -22,10 +22,14 @@ CardBatchRun::CardBatchRun(QWidget *page, Dialogs &dialogs, QProgressBar *progre
     });
 }
 
-bool CardBatchRun::run(const Batch &batch, CardBatchOutcome *outcome)
+void CardBatchRun::run(const QString &start_folder, const Batch &batch, const QString &done_text)
 {
     if (running_)
-        return false;
+        return;
+    const QString folder =
+        dialogs_.choose_folder(page_, QString::fromUtf8("Wskaż katalog docelowy:"), start_folder);
+    if (folder.isEmpty())
+        return;
     running_ = true;
     cancelled_ = false;
     // The suite lives for this batch only: LibreOffice is not kept running
@@ -47,15 +51,19 @@ bool CardBatchRun::run(const Batch &batch, CardBatchOutcome *outcome)
     progress_->show();
     cancel_->setEnabled(true);
     cancel_->show();
+    CardBatchOutcome outcome;
     {
         WaitCursor wait;
-        *outcome = batch(writer, events);
+        outcome = batch(folder, writer, events);
         suite.reset();
     }
     progress_->hide();
     cancel_->hide();
     running_ = false;
-    return true;
+    if (!outcome.ok())
+        dialogs_.error(page_, outcome.error);
+    else if (!outcome.cancelled)
+        dialogs_.information(page_, done_text);
 }
 
 int checked_rows(const QTreeWidget *list, int column)

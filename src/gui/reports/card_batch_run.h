@@ -22,10 +22,13 @@ class CardBatchRun : public QObject
 public:
     CardBatchRun(QWidget *page, Dialogs &dialogs, QProgressBar *progress, QPushButton *cancel);
 
-    using Batch = std::function<CardBatchOutcome(const CardWriter &, const CardBatchEvents &)>;
-    // Starts an office suite for the batch and ends it afterwards. False
-    // when the batch was already running (nothing is done then).
-    bool run(const Batch &batch, CardBatchOutcome *outcome);
+    using Batch = std::function<CardBatchOutcome(const QString &folder, const CardWriter &,
+                                                 const CardBatchEvents &)>;
+    // Asks for the folder the cards go to, writes them there with an office
+    // suite started for the batch and ended afterwards, and tells how the
+    // batch ended (done_text when every card was written). Nothing happens
+    // while a batch runs or when no folder was chosen.
+    void run(const QString &start_folder, const Batch &batch, const QString &done_text);
     bool running() const { return running_; }
 
 private:

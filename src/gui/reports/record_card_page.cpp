@@ -125,18 +125,11 @@ void RecordCardPage::generate()
         dialogs_.error(this, QString::fromUtf8("Błąd! Nie zaznaczono żadnego materiału."));
         return;
     }
-    batch.target_folder = dialogs_.choose_folder(this, QString::fromUtf8("Wskaż katalog docelowy:"),
-                                                 station_.reports_dir());
-    if (batch.target_folder.isEmpty())
-        return;
-    CardBatchOutcome outcome;
     run_->run(
-        [&](const CardWriter &writer, const CardBatchEvents &events) {
+        station_.reports_dir(),
+        [&](const QString &folder, const CardWriter &writer, const CardBatchEvents &events) {
+            batch.target_folder = folder;
             return write_record_cards(station_, batch, writer, events);
         },
-        &outcome);
-    if (!outcome.ok())
-        dialogs_.error(this, outcome.error);
-    else if (!outcome.cancelled)
-        dialogs_.information(this, QString::fromUtf8("Karty ewidencji odpadu zostały zapisane."));
+        QString::fromUtf8("Karty ewidencji odpadu zostały zapisane."));
 }

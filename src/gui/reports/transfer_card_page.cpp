@@ -173,20 +173,13 @@ void TransferCardPage::generate()
         dialogs_.error(this, QString::fromUtf8("Błąd! Nie zaznaczono żadnego kontrahenta."));
         return;
     }
-    batch.target_folder = dialogs_.choose_folder(this, QString::fromUtf8("Wskaż katalog docelowy:"),
-                                                 station_.reports_dir());
-    if (batch.target_folder.isEmpty())
-        return;
-    CardBatchOutcome outcome;
     run_->run(
-        [&](const CardWriter &writer, const CardBatchEvents &events) {
+        station_.reports_dir(),
+        [&](const QString &folder, const CardWriter &writer, const CardBatchEvents &events) {
+            batch.target_folder = folder;
             return write_transfer_cards(station_, batch, writer, events);
         },
-        &outcome);
-    if (!outcome.ok())
-        dialogs_.error(this, outcome.error);
-    else if (!outcome.cancelled)
-        dialogs_.information(this, QString::fromUtf8("Karty przekazania odpadu zostały zapisane."));
+        QString::fromUtf8("Karty przekazania odpadu zostały zapisane."));
 }
 
 void TransferCardPage::set_next_number()

@@ -6,6 +6,7 @@
 #include "core/store/text_file.h"
 #include "core/store/texts.h"
 #include "core/weighing/material_table.h"
+#include "support/core/station_fixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -56,15 +57,8 @@ private:
 void TestMaterialTable::init()
 {
     dir_ = std::make_unique<QTemporaryDir>();
-    QDir(dir_->path()).mkpath("dane");
-    st_ = Station{};
-    st_.data = DataFolder::in_working_directory(dir_->path());
-    st_.clock = &clock_;
-    st_.settings.Masa_w_Mg = false;
-    no_prints_.print_document = [](const w_record &, const QList<w_record> &, const AxleData &) {
-        return true;
-    };
-    no_prints_.print_ticket = [](const w_record &) { return true; };
+    st_ = storing_station(dir_->path(), clock_);
+    no_prints_ = accepted_printouts();
     write_lines(st_.data.material(), {"A\t0\t1000\tT\t10.00\t23\t12.30\t1\t0",
                                       "B\t0\t1000\tT\t20.00\tzw.\t20.00\t2\t0"});
     append_line(st_.data.plac(),

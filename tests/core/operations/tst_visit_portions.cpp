@@ -3,6 +3,7 @@
 #include "core/store/record_file.h"
 #include "core/store/text_file.h"
 #include "core/store/texts.h"
+#include "support/core/station_fixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -61,15 +62,8 @@ private:
 void TestVisitPortions::init()
 {
     dir_ = std::make_unique<QTemporaryDir>();
-    QDir(dir_->path()).mkpath("dane");
-    st_ = Station{};
-    st_.data = DataFolder::in_working_directory(dir_->path());
-    st_.clock = &clock_;
-    st_.settings.Masa_w_Mg = false;
-    no_prints_.print_document = [](const w_record &, const QList<w_record> &, const AxleData &) {
-        return true;
-    };
-    no_prints_.print_ticket = [](const w_record &) { return true; };
+    st_ = storing_station(dir_->path(), clock_);
+    no_prints_ = accepted_printouts();
     // The open record takes the first rate of the list, not the portion's.
     write_lines(st_.data.vat(), {"8", "23"});
     write_lines(st_.data.material(),

@@ -54,6 +54,7 @@ TForm1::TForm1(Station &station, Dialogs &dialogs, const Platform &platform, QWi
       platform_(platform)
 {
     ui->setupUi(this);
+    build_camera_strip();
     build_status_bar();
     // The designed size at the top left corner of the screen.
     if (const QScreen *screen = QGuiApplication::primaryScreen())
@@ -85,6 +86,24 @@ TForm1::TForm1(Station &station, Dialogs &dialogs, const Platform &platform, QWi
     build_master_windows();
     build_settings_windows();
     build_devices();
+}
+
+void TForm1::build_camera_strip()
+{
+    // The strip goes left of everything else, full height.
+    cameras_ = new CameraStrip(capture_devices());
+    auto *central = new QWidget(this);
+    auto *row = new QHBoxLayout(central);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    row->addWidget(cameras_);
+    QWidget *main_part = takeCentralWidget();
+    row->addWidget(main_part, 1);
+    // Taken out of the window it was hidden; it shows with the window again.
+    // Wrapped before any other window is made: findChild (and the tests)
+    // meet the main window's own controls before those of its windows.
+    main_part->show();
+    setCentralWidget(central);
 }
 
 void TForm1::build_devices()
@@ -122,15 +141,6 @@ void TForm1::build_devices()
         ui->LVlast->setFocus();
     });
 
-    // The strip goes left of everything else, full height.
-    cameras_ = new CameraStrip(capture_devices());
-    auto *central = new QWidget(this);
-    auto *row = new QHBoxLayout(central);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
-    row->addWidget(cameras_);
-    row->addWidget(takeCentralWidget(), 1);
-    setCentralWidget(central);
     connect(cameras_->findChild<QAbstractButton *>(QStringLiteral("Button3")),
             &QAbstractButton::clicked, this,
             [this] { pictures_->set_local_cameras(cameras_->local_cameras()); });

@@ -115,7 +115,9 @@ private:
     void build_master_windows();
     void build_settings_windows();
     void apply_resize_rules();
-    // The card reader's terminal and bar, the camera strip, the pictures.
+    // The camera strip left of the rest of the window.
+    void build_camera_strip();
+    // The card reader's terminal and bar, the pictures.
     void build_devices();
     void apply_device_settings();
 

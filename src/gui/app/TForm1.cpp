@@ -141,9 +141,6 @@ void TForm1::build_devices()
         ui->LVlast->setFocus();
     });
 
-    connect(cameras_->findChild<QAbstractButton *>(QStringLiteral("Button3")),
-            &QAbstractButton::clicked, this,
-            [this] { pictures_->set_local_cameras(cameras_->local_cameras()); });
     apply_device_settings();
 }
 

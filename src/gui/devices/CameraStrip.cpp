@@ -161,14 +161,22 @@ void CameraStrip::start()
         p.session->setCamera(p.camera);
         p.session->setVideoOutput(p.video);
         Panel *raw = &p;
+        QCamera *camera = p.camera;
+        // Queued: the handler deletes the camera, which must not happen
+        // while it is still emitting. By then a new press may have put
+        // another camera in the panel; that one is left alone.
         connect(
             p.camera, &QCamera::errorOccurred, this,
-            [this, raw, description = device.description()](QCamera::Error, const QString &why) {
+            [this, raw, camera, description = device.description()](QCamera::Error,
+                                                                    const QString &why) {
+                if (raw->camera != camera)
+                    return;
                 stop_panel(*raw);
                 show_message(
                     *raw,
                     QString::fromUtf8("Nie można uruchomić kamery „%1”: %2").arg(description, why));
-            });
+            },
+            Qt::QueuedConnection);
         p.stack->setCurrentWidget(p.video);
         p.camera->start();
     }

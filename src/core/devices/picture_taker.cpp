@@ -105,6 +105,8 @@ void PictureTaker::fetch(const NetworkCamera &camera, const QString &path)
     // trickles its bytes is as late as one that says nothing.
     auto *limit = new QTimer(reply);
     limit->setSingleShot(true);
+    // A coarse timer may fire a twentieth early; the camera gets its 2 s.
+    limit->setTimerType(Qt::PreciseTimer);
     connect(limit, &QTimer::timeout, reply, [reply] {
         reply->setProperty("waga_late", true);
         reply->abort();

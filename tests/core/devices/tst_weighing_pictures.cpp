@@ -79,6 +79,7 @@ private slots:
     void one_network_camera();
     void a_hanging_camera_holds_up_nothing();
     void edits_take_no_pictures();
+    void network_cameras_of_the_station_file();
     void the_document_prints_the_pictures_data();
     void the_document_prints_the_pictures();
 
@@ -187,7 +188,9 @@ void TstWeighingPictures::a_hanging_camera_holds_up_nothing()
     QCOMPARE(content(local), kSnapshotJpeg);
 
     QTRY_COMPARE_WITH_TIMEOUT(s.taker.in_flight(), 0, PictureTaker::kTimeoutMs + 2000);
-    QVERIFY(since_stored.elapsed() >= PictureTaker::kTimeoutMs);
+    // Given up at the limit, not before (a timer may be a few ms early).
+    QVERIFY2(since_stored.elapsed() >= PictureTaker::kTimeoutMs - 10,
+             qPrintable(QString::number(since_stored.elapsed())));
     QStringList skipped;
     for (const QList<QVariant> &skip : s.skipped)
         skipped << skip.at(0).toString();
@@ -219,6 +222,41 @@ void TstWeighingPictures::edits_take_no_pictures()
     QTRY_COMPARE(s.taker.in_flight(), 0);
     QCOMPARE(weighing_picture_files(s.probe.station.data, result.record),
              QStringList{s.picture(PictureStage::Second, QStringLiteral("lokalna"))});
+}
+
+void TstWeighingPictures::network_cameras_of_the_station_file()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("stanowisko.ini"));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("[kamery]\n"
+            "kamera1_adres=http://10.0.0.5/snapshot.jpg\n"
+            "kamera1_uzytkownik=admin\n"
+            "kamera1_haslo=tajne;#=\n"
+            "KAMERA3_ADRES=http://10.0.0.7/snap.jpg\n"
+            "kamera3_nazwa=wjazd\n"
+            "kamera2_nazwa=bez adresu\n"
+            "kamera4_adres=http://10.0.0.8/x.jpg\n"
+            "kamera1_port=80\n"
+            "zdjecia_na_dokumencie=1\n");
+    f.close();
+    QStringList warnings;
+    const StationFile station = StationFile::load(path, &warnings);
+    QCOMPARE(warnings.size(), 2); // no slot 4, no such field
+    QVERIFY(warnings[0].endsWith(QStringLiteral(":8: kamera4_adres=http://10.0.0.8/x.jpg")));
+    QVERIFY(station.pictures_on_document);
+
+    const QList<PictureTaker::NetworkCamera> cameras = PictureTaker::network_cameras_of(station);
+    QCOMPARE(cameras.size(), 2); // a name without an address is no camera
+    QCOMPARE(cameras[0].name, QStringLiteral("kamera1"));
+    QCOMPARE(cameras[0].url, QUrl(QStringLiteral("http://10.0.0.5/snapshot.jpg")));
+    QCOMPARE(cameras[0].user, QStringLiteral("admin"));
+    QCOMPARE(cameras[0].password, QStringLiteral("tajne;#="));
+    QCOMPARE(cameras[1].name, QStringLiteral("wjazd"));
+    QCOMPARE(cameras[1].url, QUrl(QStringLiteral("http://10.0.0.7/snap.jpg")));
+    QVERIFY(cameras[1].user.isEmpty());
+    QVERIFY(!StationFile{}.pictures_on_document);
 }
 
 void TstWeighingPictures::the_document_prints_the_pictures_data()

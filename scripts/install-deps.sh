@@ -18,6 +18,9 @@ PACKAGES=(
   cups cups-client cups-bsd cups-ipp-utils printer-driver-cups-pdf poppler-utils
   # serial peers for tests, a display for the program, fonts for documents
   socat xvfb xauth fonts-dejavu-core fonts-liberation
+  # the Debian package: made by cpack (dpkg-shlibdeps), checked by lintian,
+  # its windows found on the virtual display by xwininfo
+  dpkg-dev lintian x11-utils
 )
 
 missing=()

@@ -53,3 +53,14 @@ add_dependencies(peer_report_xls waga_office)
 # byte and mixed with line noise.
 waga_add_test(NAME peer_card_reader SOURCES ${CMAKE_CURRENT_LIST_DIR}/core/devices/peer_card_reader.cpp
               LIBS waga_test_core LABELS serial)
+
+# The Debian package: made by cpack from this build folder, installed with
+# apt (root only; skipped otherwise), started through the station launcher on
+# a virtual display, removed again. Not in the sanitizer build, whose program
+# is no one's to install.
+if(NOT WAGA_SANITIZE)
+  add_test(NAME peer_package COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/package/peer_package.sh
+                                     ${PROJECT_BINARY_DIR} ${WAGA_VERSION})
+  set_tests_properties(peer_package PROPERTIES LABELS package RESOURCE_LOCK package
+                       SKIP_RETURN_CODE 77 TIMEOUT 600)
+endif()

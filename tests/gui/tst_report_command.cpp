@@ -2,6 +2,8 @@
 // saved file, its CSV is for machines, and bad input ends with one line on
 // stderr and a non-zero exit code. It needs no display.
 #include "core/reports/report_cli.h"
+#include "core/settings/translation.h"
+#include "gui/app/interface_translation.h"
 #include "gui/reports/TFreport.h"
 
 #include "support/core/report_data.h"
@@ -90,6 +92,7 @@ private slots:
     void matches_the_window_file_data();
     void matches_the_window_file();
     void writes_stdout_and_csv();
+    void speaks_the_station_language();
     void refuses_bad_input_data();
     void refuses_bad_input();
     void needs_no_display();
@@ -202,6 +205,40 @@ void TestReportCommand::writes_stdout_and_csv()
     QCOMPARE(sheet.at(2, 6), QVariant(30000.5));
     QCOMPARE(sheet.cell(2, 6).number_format, QStringLiteral("0.00"));
     QCOMPARE(sheet.at(22, 4), QVariant("RAZEM:"));
+}
+
+void TestReportCommand::speaks_the_station_language()
+{
+    f_->dir.put("tr_i_de.ini", crlf({"[Freport]", "LVreport.Columns[0]=Schein-Nr.",
+                                     "LVreport.Columns[7]=Nettomasse", "Lclient=Kunde:"}));
+    f_->dir.put("tr_m_de.ini",
+                crlf({"[Freport]", "M_FREPORT_TITLE=\"Abgeschlossene Wägungen vom: \""}));
+    TFreport w(f_->station, f_->dialogs, f_->platform);
+    translate_window(&w, "Freport", InterfaceTexts::read(f_->station.data));
+    translate_messages(f_->station.messages, f_->station.data);
+    QVERIFY(show_active(&w));
+    child<QLabel>(&w, "Lday_from")->setText("2026-11-01");
+    child<QLabel>(&w, "Lday_to")->setText("2026-12-31");
+    QLineEdit *client = child<QLineEdit>(&w, "Eklient");
+    client->setFocus();
+    type_text(client, "bud");
+    QTest::keyClick(client, Qt::Key_Return);
+    child<QPushButton>(&w, "BBreport_refresh")->click();
+    const QString window_file = f_->dir.working_directory() + "/okno.txt";
+    f_->dialogs.answer_file(window_file);
+    child<QPushButton>(&w, "BBreport_generate_txt")->click();
+
+    const QString work = f_->dir.working_directory();
+    const QStringList range{"--from", "2026-11-01", "--to", "2026-12-31", "--client", "bud"};
+    const Run text = run_waga(work, range);
+    QCOMPARE(text.code, kReportDone);
+    QVERIFY(text.out.contains(cp1250_encode(QString::fromUtf8("Abgeschlossene Wägungen vom: "))));
+    QVERIFY(text.out.contains("Kunde:: BUD"));
+    QCOMPARE(lines_but_the_time(text.out), lines_but_the_time(file_bytes(window_file)));
+    const Run csv = run_waga(work, range + QStringList{"--format", "csv"});
+    QCOMPARE(csv.code, kReportDone);
+    QVERIFY2(csv.out.startsWith("Schein-Nr.,Nr rej.,"), csv.out.left(80).constData());
+    QVERIFY(csv.out.left(200).contains(",Nettomasse,"));
 }
 
 void TestReportCommand::refuses_bad_input_data()

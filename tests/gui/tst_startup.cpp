@@ -38,6 +38,7 @@ private slots:
     void activation_checks();
     void settings_and_status_bar();
     void start_up_writes_nothing();
+    void caption_names_the_version();
 
 private:
     FixedClock clock_;
@@ -168,6 +169,27 @@ void TestStartup::start_up_writes_nothing()
     QVERIFY(w->activate());
     QCOMPARE(QDir(st.data_dir()).entryList(QDir::Files | QDir::Hidden), before);
     QCOMPARE(st.get("konfig.ini"), QByteArray("Numer_portu=2\r\n"));
+}
+
+// The program's entry sets the version of the build; without one (as in these
+// tests) the caption stays as designed.
+void TestStartup::caption_names_the_version()
+{
+    ScratchStation st;
+    ScriptedDialogs dialogs;
+    {
+        Startup s(dialogs, test_platform({"PDF"}, 1 << 30), clock_,
+                  options_in(st.working_directory()));
+        TForm1 *w = s.create_main_window();
+        QVERIFY(w);
+        QCOMPARE(w->windowTitle(), QStringLiteral("Waga"));
+    }
+    QCoreApplication::setApplicationVersion(QStringLiteral("0.1+4.g15a5cdd"));
+    Startup s(dialogs, test_platform({"PDF"}, 1 << 30), clock_, options_in(st.working_directory()));
+    TForm1 *w = s.create_main_window();
+    QCoreApplication::setApplicationVersion(QString());
+    QVERIFY(w);
+    QCOMPARE(w->windowTitle(), QStringLiteral("Waga 0.1+4.g15a5cdd"));
 }
 
 QTEST_MAIN(TestStartup)

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -228,7 +229,13 @@ QString OfficeSuite::default_program()
     const QString named = qEnvironmentVariable("WAGA_OFFICE_HELPER");
     if (!named.isEmpty())
         return named;
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/waga-office");
+    // Beside the program in a build folder; an installed program keeps it out
+    // of the users' commands, in libexec/waga of its prefix.
+    const QString dir = QCoreApplication::applicationDirPath();
+    const QString beside = dir + QStringLiteral("/waga-office");
+    if (QFileInfo::exists(beside))
+        return beside;
+    return QDir::cleanPath(dir + QStringLiteral("/../libexec/waga/waga-office"));
 }
 
 bool OfficeSuite::running() const

@@ -77,8 +77,8 @@ public:
     // Ends LibreOffice and the helper; the next call starts them again.
     void stop();
 
-    // The helper beside the running program, or the one that the
-    // environment variable WAGA_OFFICE_HELPER names.
+    // The helper beside the running program (in libexec/waga of an installed
+    // one), or the one that the environment variable WAGA_OFFICE_HELPER names.
     static QString default_program();
 
 private:

@@ -1,6 +1,7 @@
 #include "core/reports/report.h"
 
 #include "core/settings/messages.h"
+#include "core/settings/translation.h"
 #include "core/store/record_file.h"
 #include "core/store/record_scan.h"
 #include "core/store/texts.h"
@@ -263,6 +264,26 @@ QStringList report_column_captions()
             QStringLiteral("Uwagi"),
             QStringLiteral("Naz. opak."),
             QStringLiteral("Korekta masy")};
+}
+
+void translate_report_words(const InterfaceTexts &texts, ReportWords *words)
+{
+    const QString section = QStringLiteral("Freport");
+    for (int c = 0; c < words->columns.size(); ++c) {
+        const QString key = QStringLiteral("LVreport.Columns[%1]").arg(c);
+        words->columns[c] = texts.text(section, key, words->columns[c]);
+    }
+    const struct
+    {
+        const char *key;
+        QString *word;
+    } labels[] = {
+        {"GBother_filters", &words->filters}, {"Lclient", &words->client},
+        {"Lmaterial", &words->material},      {"Lregistry", &words->registration},
+        {"Ldriver", &words->driver},
+    };
+    for (const auto &l : labels)
+        *l.word = texts.text(section, QString::fromLatin1(l.key), *l.word);
 }
 
 namespace {

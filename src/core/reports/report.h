@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+class InterfaceTexts;
 class MessageTable;
 
 // The weighing report: the finished weighings (or their portions) that a
@@ -129,6 +130,10 @@ struct ReportWords
 
 // The built-in column captions.
 QStringList report_column_captions();
+
+// The column captions and filter labels that the interface translation gives
+// the report window, for reports made without it.
+void translate_report_words(const InterfaceTexts &texts, ReportWords *words);
 
 // The text of one cell as the list shows it; `row` counts the list's rows
 // from 0, the last one included.

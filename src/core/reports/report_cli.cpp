@@ -8,6 +8,7 @@
 #include "core/reports/report_workbook.h"
 #include "core/settings/config_file.h"
 #include "core/settings/messages.h"
+#include "core/settings/translation.h"
 #include "core/station/clock.h"
 #include "core/store/texts.h"
 
@@ -184,14 +185,16 @@ int run_report_command(const QStringList &arguments, const QString &working_dire
         out.write(kHelp);
         return kReportDone;
     }
+    DataFolder data = DataFolder::in_working_directory(working_directory);
+    if (!c.data_dir.isEmpty())
+        data.dir = QDir::cleanPath(QDir(working_directory).absoluteFilePath(c.data_dir)) + '/';
+    // The report speaks the station's language, as its window does.
     MessageTable messages;
+    translate_messages(messages, data);
     if (!report_dates_in_order(c.filter)) {
         say(err, messages.text("M_FREPORT_DATE_BEG_MUST_BE_EARLIER"));
         return kReportBadUsage;
     }
-    DataFolder data = DataFolder::in_working_directory(working_directory);
-    if (!c.data_dir.isEmpty())
-        data.dir = QDir::cleanPath(QDir(working_directory).absoluteFilePath(c.data_dir)) + '/';
     // The mass cells have the decimals the station is set to.
     Settings settings;
     config_load(settings, data.konfig(), {});
@@ -203,7 +206,8 @@ int run_report_command(const QStringList &arguments, const QString &working_dire
         say(err, generated.error.text());
         return kReportFailed;
     }
-    const ReportWords words(messages);
+    ReportWords words(messages);
+    translate_report_words(InterfaceTexts::read(data), &words);
     if (c.workbook) {
         const QString path = QDir(working_directory).absoluteFilePath(c.output);
         if (const Result refused = refuse_data_folder_target(data, path); !refused.ok()) {

@@ -12,7 +12,9 @@ struct Message
     const char *text; // UTF-8
 };
 
-// Built-in Polish texts. Later subsystems add their keys here.
+// Built-in Polish texts. Later subsystems add their keys here, each starting
+// with the prefix of a section of the message translation (message_section),
+// and their German text to data/translation/tr_m_de.ini.
 constexpr Message kMessages[] = {
     // Main window
     {"M_FMAIN_SIMULATION", "symulacja (przyciski -/+)"},

@@ -10,10 +10,12 @@
 #include "core/operations/apply_settings.h"
 #include "core/scale/scale.h"
 #include "core/settings/operator_rights.h"
+#include "core/settings/translation.h"
 #include "core/station/station.h"
 #include "gui/app/dialogs.h"
 #include "gui/app/folder_check.h"
 #include "gui/app/icons.h"
+#include "gui/app/interface_translation.h"
 #include "gui/app/main_lists_view.h"
 #include "gui/app/main_window_actions.h"
 #include "gui/app/platform.h"
@@ -22,8 +24,11 @@
 #include "gui/devices/CardReaderBar.h"
 #include "gui/devices/capture_devices.h"
 #include "gui/masterdata/TFcars.h"
+#include "gui/masterdata/TFcars_edit.h"
 #include "gui/masterdata/TFclient.h"
+#include "gui/masterdata/TFclient_edit.h"
 #include "gui/masterdata/TFmaterial.h"
+#include "gui/masterdata/TFmaterial_edit.h"
 #include "gui/print/TFprint_comportprinter.h"
 #include "gui/print/TFprint_preview.h"
 #include "gui/print/line_printer.h"
@@ -37,6 +42,7 @@
 #include "gui/scale/WeightDisplay.h"
 #include "gui/settings/TFlogin.h"
 #include "gui/settings/TFparams.h"
+#include "gui/weighing/TFautoadd_weights.h"
 #include "gui/weighing/TFwazenie.h"
 #include "gui/weighing/capture_controls.h"
 
@@ -431,9 +437,38 @@ void TForm1::build_status_bar()
     apply_resize_rules();
 }
 
+QList<std::pair<QString, QWidget *>> TForm1::translated_windows()
+{
+    return {
+        {QStringLiteral("Fmain"), this},
+        {QStringLiteral("Fweight"), wazenie_},
+        {QStringLiteral("Freport"), report_},
+        {QStringLiteral("Flogin"), login_},
+        {QStringLiteral("Fclient"), clients_},
+        {QStringLiteral("Fnew_client"), clients_->findChild<TFclient_edit *>()},
+        {QStringLiteral("Fmaterial"), materials_},
+        {QStringLiteral("Fnew_material"), materials_->findChild<TFmaterial_edit *>()},
+        {QStringLiteral("Fcar"), cars_},
+        {QStringLiteral("Fnew_car"), cars_->findChild<TFcars_edit *>()},
+        {QStringLiteral("Fprint_preview"), preview_},
+        {QStringLiteral("Fprint_comportprinter"), ticket_window_},
+        {QStringLiteral("Fparams"), params_},
+        {QStringLiteral("Fautoadd_weights"), &capture_controls_->list_window()},
+    };
+}
+
+void TForm1::translate_interface(const InterfaceTexts &texts)
+{
+    for (const auto &[section, window] : translated_windows())
+        translate_window(window, section, texts);
+    dialogs_.set_input_texts(texts);
+}
+
 bool TForm1::activate()
 {
-    // Interface and message translation join here, before anything is shown.
+    // Texts first, so that everything shown from here on is translated.
+    translate_interface(InterfaceTexts::read(station_.data));
+    translate_messages(station_.messages, station_.data);
     status_panel(5)->show_text(station_.settings.Nazwa_drukarki_term);
     scale_->activate();
     status_panel(1)->show_text(station_.messages.text("M_FMAIN_SIMULATION"));

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <memory>
+#include <utility>
 
 namespace Ui {
 class TForm1;
@@ -40,6 +41,7 @@ class TFprint_preview;
 class TFprint_comportprinter;
 struct PrintState;
 class QTimer;
+class InterfaceTexts;
 
 // The main window: live weight, weighing buttons, lists and the status bar.
 // It owns the ports, the timers and every other window for the whole run.
@@ -54,6 +56,12 @@ public:
     // login and the start of the timers. False when the program must end; the
     // reason has been shown.
     bool activate();
+
+    // The windows, each with the section of the interface translation that
+    // names its texts.
+    QList<std::pair<QString, QWidget *>> translated_windows();
+    // Every window's texts from the interface translation.
+    void translate_interface(const InterfaceTexts &texts);
 
     // Applies the display settings to the window.
     void apply_main_window_settings();

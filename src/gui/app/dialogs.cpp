@@ -1,6 +1,7 @@
 #include "gui/app/dialogs.h"
 
 #include "gui/app/TFinput.h"
+#include "gui/app/interface_translation.h"
 
 #include <QFileDialog>
 #include <QMessageBox>
@@ -111,6 +112,7 @@ Dialogs::Answer QtDialogs::show_box(QWidget *parent, Kind kind, const QString &t
 bool QtDialogs::show_input(QWidget *parent, Prompt &prompt)
 {
     TFinput dialog(parent);
+    translate_window(&dialog, QStringLiteral("Finput"), input_texts_);
     return dialog.ask(prompt.caption, prompt.description, &prompt.text, prompt.masked);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/settings/translation.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -51,6 +53,10 @@ public:
                       const QString &filter);
     QString choose_folder(QWidget *parent, const QString &caption, const QString &dir);
 
+    // The prompt is made anew for each question, so the interface
+    // translation of its texts is kept here.
+    void set_input_texts(const InterfaceTexts &texts) { input_texts_ = texts; }
+
 protected:
     virtual Answer show_box(QWidget *parent, Kind kind, const QString &text,
                             const QStringList &buttons) = 0;
@@ -59,6 +65,8 @@ protected:
                                    const QString &filter) = 0;
     virtual QString show_choose_folder(QWidget *parent, const QString &caption,
                                        const QString &dir) = 0;
+
+    InterfaceTexts input_texts_;
 };
 
 // The real boxes and choosers.

@@ -45,6 +45,11 @@ TForm1 *Startup::create_main_window()
         dialogs_.error(nullptr, station_.messages.text(tidy.error));
     // The document counter, the lists and the indicator query cycle join here.
     window_ = std::make_unique<TForm1>(station_, dialogs_, platform_);
+    // The caption names the build, so a screenshot or a support call tells
+    // which one a station runs.
+    const QString version = QCoreApplication::applicationVersion();
+    if (!version.isEmpty())
+        window_->setWindowTitle(window_->windowTitle() + QLatin1Char(' ') + version);
     window_->set_command_line_login(
         command_line_login(options_.arguments, options_.password_input));
     return window_.get();

@@ -46,6 +46,9 @@ void MasterListWindow::bind(const Controls &controls, QAbstractItemModel *model)
     rows->setDefaultSectionSize(list->fontMetrics().height() + 4);
     list->horizontalHeader()->setHighlightSections(false);
     c_.search_on->hide();
+    list->setToolTip(c_.pick_hint);
+    list->installEventFilter(this);
+    list->viewport()->installEventFilter(this);
 
     connect(c_.search, &QLineEdit::textEdited, this, &MasterListWindow::search_edited);
     connect(list, &QAbstractItemView::doubleClicked, this, [this] {
@@ -88,8 +91,16 @@ void MasterListWindow::set_mode(Mode mode)
         c_.cancel->setVisible(picking);
     if (c_.close)
         c_.close->setVisible(!picking);
-    if (c_.list)
-        c_.list->setToolTip(picking ? c_.pick_hint : QString());
+}
+
+bool MasterListWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    // The list's tooltip is the picking hint (the interface translation may
+    // replace it); while managing it is not shown.
+    if (event->type() == QEvent::ToolTip && mode_ != Mode::Pick && c_.list &&
+        (watched == c_.list || watched == c_.list->viewport()))
+        return true;
+    return QDialog::eventFilter(watched, event);
 }
 
 int MasterListWindow::selected_row() const
@@ -166,7 +177,8 @@ void MasterListWindow::search_edited(const QString &text)
 void MasterListWindow::choose()
 {
     if (selected_row() < 0) {
-        dialogs_.error(this, c_.not_selected);
+        if (c_.not_selected_key)
+            dialogs_.error(this, station_.messages.text(c_.not_selected_key));
         return;
     }
     accept();

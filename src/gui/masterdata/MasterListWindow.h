@@ -51,8 +51,8 @@ protected:
         QAbstractButton *ok = nullptr;
         QAbstractButton *cancel = nullptr;
         QAbstractButton *close = nullptr;
-        QString pick_hint;    // the list's hint while picking
-        QString not_selected; // "Wybierz" without a row
+        QString pick_hint;                 // the list's hint while picking
+        const char *not_selected_key = {}; // message of "Wybierz" without a row
     };
     // Connects the controls; the model becomes the list's model.
     void bind(const Controls &controls, QAbstractItemModel *model);
@@ -87,6 +87,7 @@ protected:
 
     void showEvent(QShowEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
     Station &station_;
     Dialogs &dialogs_;

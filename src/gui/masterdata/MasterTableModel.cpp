@@ -35,10 +35,13 @@ QVariant MasterTableModel::headerData(int section, Qt::Orientation orientation, 
     return QAbstractTableModel::headerData(section, orientation, role);
 }
 
-void MasterTableModel::set_header(int section, const QString &text)
+bool MasterTableModel::setHeaderData(int section, Qt::Orientation orientation,
+                                     const QVariant &value, int role)
 {
-    if (section >= 0 && section < headers_.size()) {
-        headers_[section] = text;
-        emit headerDataChanged(Qt::Horizontal, section, section);
-    }
+    if (orientation != Qt::Horizontal || (role != Qt::DisplayRole && role != Qt::EditRole) ||
+        section < 0 || section >= headers_.size())
+        return false;
+    headers_[section] = value.toString();
+    emit headerDataChanged(Qt::Horizontal, section, section);
+    return true;
 }

@@ -38,7 +38,7 @@ TFclient::TFclient(Station &station, Dialogs &dialogs, const Platform &platform,
     c.cancel = ui->BBcancel;
     c.close = ui->BBclose;
     c.pick_hint = QString::fromUtf8("Kliknij dwukrotnie aby wybrać klienta");
-    c.not_selected = station_.messages.text("M_FCLIENT_CLIENT_NOT_SELECTED");
+    c.not_selected_key = "M_FCLIENT_CLIENT_NOT_SELECTED";
     bind(c, model_);
     int column = 0;
     for (int width : {60, 100, 260, 260, 100, 100, 100})

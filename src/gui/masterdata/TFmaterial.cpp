@@ -44,7 +44,7 @@ TFmaterial::TFmaterial(Station &station, Dialogs &dialogs, const Platform &platf
     c.cancel = ui->BBcancel;
     c.close = ui->BBclose;
     c.pick_hint = QString::fromUtf8("Kliknij dwukrotnie aby wybrać materiał");
-    c.not_selected = station_.messages.text("M_FMATERIAL_MATERIAL_NOT_SELECTED");
+    c.not_selected_key = "M_FMATERIAL_MATERIAL_NOT_SELECTED";
     bind(c, model_);
     int column = 0;
     for (int width : {24, 24, 70, 280, 80, 50, 80, 90, 90, kCardColumnWidth})

@@ -85,7 +85,6 @@ TFreport::TFreport(Station &station, Dialogs &dialogs, const Platform &platform,
     list->horizontalHeader()->setHighlightSections(false);
     for (int c = 0; c < kReportColumns; ++c)
         list->setColumnWidth(c, kWidths[c]);
-    words_.columns = report_column_captions();
 
     for (QPushButton *b : findChildren<QPushButton *>()) {
         b->setAutoDefault(false);
@@ -267,6 +266,8 @@ void TFreport::generate()
     // A share that does not answer would look like months without weighings.
     if (refuse_while_unreachable(station_, dialogs_, this))
         return;
+    // The message translation comes after the window was made.
+    words_ = ReportWords(station_.messages);
     Result generated;
     {
         WaitCursor wait;

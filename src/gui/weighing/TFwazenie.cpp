@@ -265,8 +265,9 @@ void TFwazenie::lay_out_for_mode()
     ui->Ldisplay->setText(request_.display_text);
 
     const bool impurity = s.Typ_korekty_masy == 1;
-    ui->Lweight_box->setText(impurity ? QStringLiteral("Zanieczyszcz.:")
-                                      : QStringLiteral("Masa opak:"));
+    if (!packaging_caption_)
+        packaging_caption_ = ui->Lweight_box->text();
+    ui->Lweight_box->setText(impurity ? QStringLiteral("Zanieczyszcz.:") : *packaging_caption_);
     ui->Eweight_dirty_prc->setVisible(impurity);
     ui->Lweight_dirty_prc->setVisible(impurity);
     ui->Eweight_dirty->setEnabled(!impurity);

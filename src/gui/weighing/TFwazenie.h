@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace Ui {
 class TFwazenie;
@@ -109,4 +110,7 @@ private:
     double current_weight_ = 0;
     TFmaterial_multi *material_multi_ = nullptr;
     QList<MaterialTableRow> material_table_; // empty: one material
+    // The deduction label's packaging caption as designed or translated,
+    // taken before the impurity caption first replaces it.
+    std::optional<QString> packaging_caption_;
 };

@@ -5,7 +5,7 @@
 # before it, so a low folder never drags a high one into its tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-order=(store settings weighing print masterdata station scale app operations reports remotelog journal)
+order=(store settings weighing print masterdata station scale app operations reports remotelog journal devices)
 rank() {
   local i
   for i in "${!order[@]}"; do [[ ${order[$i]} == "$1" ]] && { echo "$i"; return; }; done

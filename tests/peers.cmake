@@ -55,6 +55,11 @@ waga_add_test(NAME peer_remote_log SOURCES ${CMAKE_CURRENT_LIST_DIR}/core/remote
               LIBS waga_test_core LABELS mariadb)
 waga_add_test(NAME peer_remote_log_window SOURCES ${CMAKE_CURRENT_LIST_DIR}/gui/peer_remote_log_window.cpp
               LIBS waga_test_gui LABELS mariadb)
+# The weighbridge terminal on the card reader port: its messages cut at every
+# byte and mixed with line noise.
+waga_add_test(NAME peer_card_reader SOURCES ${CMAKE_CURRENT_LIST_DIR}/core/devices/peer_card_reader.cpp
+              LIBS waga_test_core LABELS serial)
+
 # The Debian package: made by cpack from this build folder, installed with
 # apt (root only; skipped otherwise), started through the station launcher on
 # a virtual display, removed again. Not in the sanitizer build, whose program

@@ -8,6 +8,11 @@
 
 namespace {
 
+// The row of the cameras' pictures on a whole page: its right end and the
+// gap between two pictures (and before the QR code beside them).
+constexpr int kPicturesRight = 4510;
+constexpr int kPictureGap = 60;
+
 // Where the blocks of one copy stand. The two-in-one sheet squeezes each copy
 // into half a page: smaller fonts and steps, and everything 40 units to the
 // right; its y positions count from the copy's own top y0.
@@ -100,9 +105,14 @@ public:
         if (c_.print->entries.isEmpty())
             y = material_block(y);
         const int names_y = times_and_signatures(client_block(y));
-        footer();
+        // Only a whole page has room for the QR code and the cameras'
+        // pictures; the pictures stop short of the code.
+        int pictures_right = kPicturesRight;
         if (s_.Drukuj_kod_kontrolny && !g_.two_in_one)
-            proof_code(names_y);
+            pictures_right = std::min(pictures_right, proof_code(names_y) - kPictureGap);
+        if (!g_.two_in_one && !c_.print->pictures.isEmpty())
+            pictures(names_y + 200, pictures_right);
+        footer();
         // The names are the last body line; a line of the half page is 88 high.
         if (g_.two_in_one)
             outcome.fits = names_y + 88 <= g_.footer_y;
@@ -436,8 +446,9 @@ private:
 
     // The QR code in the bottom right corner above the footer, where the
     // single-copy page is empty below the signatures; left out when a long
-    // table reaches down there.
-    void proof_code(int names_y)
+    // table reaches down there. Gives the code's left edge (the rule's
+    // right end when no code was drawn).
+    int proof_code(int names_y)
     {
         const QrCode code = qr_encode(weighing_proof_text(r_, s_.Ilosc_miejsc_dziesietnych, unit_));
         constexpr int kModule = 14;
@@ -445,7 +456,7 @@ private:
         const int left = g_.rule_right - size;
         const int top = g_.footer_y - 80 - size;
         if (code.width == 0 || top < names_y + 200)
-            return;
+            return g_.rule_right;
         for (int y = 0; y < code.width; ++y) {
             for (int x = 0; x < code.width;) {
                 if (!code.at(x, y)) {
@@ -458,6 +469,28 @@ private:
                 page_.dark_box(left + run * kModule, top + y * kModule, left + x * kModule,
                                top + (y + 1) * kModule);
             }
+        }
+        return left;
+    }
+
+    // A row of the weighing's pictures between the signatures and the
+    // footer, as many as fit at a readable size (4:3 frames of at most a
+    // quarter of the page's width); fewer when the page is full.
+    void pictures(int top, int right)
+    {
+        constexpr int kLeft = 310;
+        constexpr int kGap = kPictureGap;
+        constexpr int kMinHeight = 600;
+        const int bottom = g_.footer_y - 80;
+        const QStringList &files = c_.print->pictures;
+        const int count = int(std::min<qsizetype>(files.size(), 4));
+        const int width = std::min(1050, (right - kLeft - (count - 1) * kGap) / count);
+        const int height = std::min(width * 3 / 4, bottom - top);
+        if (height < kMinHeight)
+            return;
+        for (int i = 0; i < count; ++i) {
+            const int left = kLeft + i * (width + kGap);
+            page_.picture(left, top, left + width, top + height, files[i]);
         }
     }
 

@@ -62,4 +62,15 @@ public:
     virtual void logo(int left, int top, int right, int bottom) = 0;
     // A black filled rectangle (the modules of a QR code).
     virtual void dark_box(int left, int top, int right, int bottom) = 0;
+    // A picture file fitted into the rectangle, its proportions kept; a
+    // file that cannot be read leaves the rectangle empty. Surfaces that
+    // show no pictures ignore it.
+    virtual void picture(int left, int top, int right, int bottom, const QString &path)
+    {
+        Q_UNUSED(left);
+        Q_UNUSED(top);
+        Q_UNUSED(right);
+        Q_UNUSED(bottom);
+        Q_UNUSED(path);
+    }
 };

@@ -4,6 +4,7 @@
 #include "core/store/record.h"
 
 #include <QList>
+#include <QStringList>
 
 #include <array>
 
@@ -57,6 +58,9 @@ struct PrintRecord
     w_record record;
     QList<w_record> entries; // in file order, at most kMaxEntries
     AxleData axles;
+    // The cameras' pictures to print with the weighing (files); none unless
+    // the station prints pictures. fill() forgets them.
+    QStringList pictures;
 
     // Replaces the whole content; entries beyond kMaxEntries are left out and
     // an axle count outside 0 to 8 is brought into it.
@@ -66,6 +70,7 @@ struct PrintRecord
         record = weighing;
         entries = portions.mid(0, kMaxEntries);
         axles = axle_data;
+        pictures.clear();
         axles.count = qBound(0, axles.count, AxleData::kMaxAxles);
     }
 

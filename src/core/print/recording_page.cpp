@@ -57,6 +57,12 @@ void RecordingPage::dark_box(int left, int top, int right, int bottom)
     add(Kind::DarkBox, left, top, right, bottom);
 }
 
+void RecordingPage::picture(int left, int top, int right, int bottom, const QString &path)
+{
+    add(Kind::Picture, left, top, right, bottom);
+    items_.last().text = path;
+}
+
 QList<RecordingPage::Item> RecordingPage::of_kind(Kind kind) const
 {
     QList<Item> out;

@@ -19,7 +19,8 @@ public:
         Frame,
         Band,
         Logo,
-        DarkBox
+        DarkBox,
+        Picture // text: the file
     };
 
     struct Item
@@ -43,6 +44,7 @@ public:
     void band(PageX left, int top, int right, int bottom) override;
     void logo(int left, int top, int right, int bottom) override;
     void dark_box(int left, int top, int right, int bottom) override;
+    void picture(int left, int top, int right, int bottom, const QString &path) override;
 
     const QList<Item> &items() const { return items_; }
     QList<Item> of_kind(Kind kind) const;

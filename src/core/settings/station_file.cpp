@@ -39,6 +39,19 @@ bool parse_count(const QString &value, int low, int high, int *count)
     return true;
 }
 
+// "kamera2_adres" -> slot 2 and "adres"; 0 when the key names no camera.
+int camera_slot(const QString &key, QString *field)
+{
+    if (!key.startsWith(QLatin1String("kamera"), Qt::CaseInsensitive) || key.size() < 9 ||
+        key[7] != QLatin1Char('_'))
+        return 0;
+    const int slot = key[6].digitValue();
+    if (slot < 1 || slot > StationFile::kCameraCount)
+        return 0;
+    *field = key.mid(8).toLower();
+    return slot;
+}
+
 } // namespace
 
 QString StationFile::default_path()
@@ -99,6 +112,25 @@ StationFile StationFile::load(const QString &path, QStringList *warnings)
                     parse_count(value, 1, StationFile::kMaxSteadyFrames, &result.steady_frames);
             else if (key.compare(QLatin1String("waga_osiowa"), Qt::CaseInsensitive) == 0)
                 understood = parse_count(value, 0, 2, &result.axle_indicator);
+        } else if (section == QLatin1String("kamery")) {
+            QString field;
+            if (const int slot = camera_slot(key, &field); slot > 0) {
+                NetworkCamera &camera = result.network_cameras[size_t(slot - 1)];
+                understood = true;
+                if (field == QLatin1String("adres"))
+                    camera.address = value;
+                else if (field == QLatin1String("uzytkownik"))
+                    camera.user = value;
+                else if (field == QLatin1String("haslo"))
+                    camera.password = value;
+                else if (field == QLatin1String("nazwa"))
+                    camera.name = value;
+                else
+                    understood = false;
+            } else if (key.compare(QLatin1String("zdjecia_na_dokumencie"), Qt::CaseInsensitive) ==
+                       0) {
+                understood = parse_flag(value, &result.pictures_on_document);
+            }
         }
         if (!understood)
             warn(i + 1, line);

@@ -3,6 +3,8 @@
 #include <QHash>
 #include <QString>
 
+#include <array>
+
 // What belongs to one workstation rather than to the shared data folder or
 // the working directory (stations may share both): which device node stands
 // for which COM number, and where this station takes its live weight from.
@@ -21,8 +23,26 @@
 //   ramki_zgodne=3
 //   ; indicator 2 is an axle scale: a truck is weighed axle by axle there
 //   waga_osiowa=2
+//   [kamery]
+//   ; camera 2 is a network camera that gives a JPEG at this address
+//   kamera2_adres=http://192.168.1.20/snapshot.jpg
+//   kamera2_uzytkownik=admin
+//   kamera2_haslo=...
+//   ; its name in the pictures' file names (default "kamera2")
+//   kamera2_nazwa=brama
+//   ; the weighing document prints the pictures of the weighing
+//   zdjecia_na_dokumencie=1
 struct StationFile
 {
+    static constexpr int kCameraCount = 3;
+    struct NetworkCamera
+    {
+        QString address; // empty: this slot is no network camera here
+        QString user;
+        QString password;
+        QString name;
+    };
+
     QHash<int, QString> devices; // COM number -> device node
     bool read_weight_from_file = false;
     bool write_weight_file = true;
@@ -34,6 +54,10 @@ struct StationFile
     int steady_frames = kDefaultSteadyFrames;
     // The indicator (1 or 2) that stands under a short axle scale; 0: none.
     int axle_indicator = 0;
+    // Slots 1 to 3 at index 0 to 2. Kept here, not in the shared konfig.ini:
+    // each station sees its own cameras, and their passwords stay on it.
+    std::array<NetworkCamera, kCameraCount> network_cameras;
+    bool pictures_on_document = false;
 
     // $WAGA_STATION_FILE, else $XDG_CONFIG_HOME/waga/stanowisko.ini, else
     // ~/.config/waga/stanowisko.ini.

@@ -5,6 +5,8 @@
 #include "core/app/network_watch.h"
 #include "core/app/open_weighings_table.h"
 #include "core/app/startup_checks.h"
+#include "core/devices/card_terminal.h"
+#include "core/devices/picture_taker.h"
 #include "core/operations/apply_settings.h"
 #include "core/remotelog/remote_log.h"
 #include "core/remotelog/remote_statements.h"
@@ -21,6 +23,9 @@
 #include "gui/app/main_window_actions.h"
 #include "gui/app/platform.h"
 #include "gui/app/status_panel.h"
+#include "gui/devices/CameraStrip.h"
+#include "gui/devices/CardReaderBar.h"
+#include "gui/devices/capture_devices.h"
 #include "gui/masterdata/TFcars.h"
 #include "gui/masterdata/TFcars_edit.h"
 #include "gui/masterdata/TFclient.h"
@@ -44,6 +49,7 @@
 #include "gui/weighing/TFwazenie.h"
 #include "gui/weighing/capture_controls.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -57,6 +63,7 @@ TForm1::TForm1(Station &station, Dialogs &dialogs, const Platform &platform, QWi
       platform_(platform)
 {
     ui->setupUi(this);
+    build_camera_strip();
     build_status_bar();
     // The designed size at the top left corner of the screen.
     if (const QScreen *screen = QGuiApplication::primaryScreen())
@@ -88,6 +95,73 @@ TForm1::TForm1(Station &station, Dialogs &dialogs, const Platform &platform, QWi
     connect_actions();
     build_master_windows();
     build_settings_windows();
+    build_devices();
+}
+
+void TForm1::build_camera_strip()
+{
+    // The strip goes left of everything else, full height.
+    cameras_ = new CameraStrip(capture_devices());
+    auto *central = new QWidget(this);
+    auto *row = new QHBoxLayout(central);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    row->addWidget(cameras_);
+    QWidget *main_part = takeCentralWidget();
+    row->addWidget(main_part, 1);
+    // Taken out of the window it was hidden; it shows with the window again.
+    // Wrapped before any other window is made: findChild (and the tests)
+    // meet the main window's own controls before those of its windows.
+    main_part->show();
+    setCentralWidget(central);
+}
+
+void TForm1::build_devices()
+{
+    LiveScale &live = scale_->live();
+    card_terminal_ = new CardTerminal(
+        station_, scale_->card_reader_log(),
+        {[&live] { return live.display_text(); },
+         [this] { return weight_display_->Ljednost->text(); }, [&live] { return live.steady(); },
+         // A code typed while the operator has a dialog open makes no weighing.
+         [] { return QApplication::activeModalWidget() == nullptr; }},
+        this);
+    connect(&scale_->card_reader_port(), &SerialLink::received, card_terminal_,
+            &CardTerminal::receive);
+    card_bar_ = new CardReaderBar(ui->StatusBar2, this);
+    card_bar_->show_port(scale_->card_reader_port().status_text());
+    connect(&scale_->card_reader_port(), &SerialLink::state_changed, card_bar_,
+            [this](SerialLink::State, const QString &text) { card_bar_->show_port(text); });
+    connect(card_terminal_, &CardTerminal::code_time_changed, card_bar_,
+            &CardReaderBar::show_code_time);
+    connect(card_terminal_, &CardTerminal::event_text_changed, card_bar_,
+            &CardReaderBar::show_event);
+    connect(card_terminal_, &CardTerminal::card_read, this, [this](const QString &number) {
+        card_bar_->show_card(number);
+        cars_->take_card(number);
+    });
+
+    pictures_ = new PictureTaker(station_.data, this);
+    connect(card_terminal_, &CardTerminal::weighing_stored, this, [this](const w_record &record) {
+        card_bar_->show_document(record.weight_doc);
+        pictures_->take(record, PictureStage::Second);
+        lists_->refill_open_list();
+        lists_->refill_finished_list();
+        lists_->select_newest_finished_row();
+        ui->LVlast->setFocus();
+    });
+
+    apply_device_settings();
+}
+
+void TForm1::apply_device_settings()
+{
+    const StationFile station_file = StationFile::load(StationFile::default_path());
+    cameras_->apply_settings(station_.settings, station_file);
+    cameras_->setVisible(cameras_->in_use());
+    pictures_->set_network_cameras(PictureTaker::network_cameras_of(station_file));
+    pictures_->set_local_cameras(cameras_->local_cameras());
+    print_state_->pictures_on_document = station_file.pictures_on_document;
 }
 
 void TForm1::build_remote_log()
@@ -283,7 +357,7 @@ void TForm1::connect_actions()
     StoreHooks hooks;
     hooks.print_document = [this](const w_record &record, const QList<w_record> &entries,
                                   const AxleData &axles) {
-        print_state_->print.fill(record, entries, axles);
+        print_state_->fill(station_.data, record, entries, axles);
         return preview_->run(true);
     };
     hooks.print_ticket = [this](const w_record &record) {
@@ -296,6 +370,8 @@ void TForm1::connect_actions()
         const WeighingMode mode = form.request.mode;
         if (mode == WeighingMode::Final || mode == WeighingMode::Single)
             remote_log_->remote_log_weighing(result.record);
+        if (pictures_)
+            pictures_->weighing_stored(form, result);
     });
     wazenie_->set_hooks(hooks);
     actions_ = new MainWindowActions({station_, dialogs_, this, *lists_, *wazenie_,
@@ -486,6 +562,7 @@ void TForm1::apply_main_window_settings()
     ui->StatusBar2->setVisible(card_reader);
     materials_->set_card_reader_shown(card_reader);
     cars_->set_card_reader_shown(card_reader);
+    apply_device_settings();
     apply_resize_rules();
 }
 
@@ -528,6 +605,7 @@ void TForm1::resizeEvent(QResizeEvent *event)
 void TForm1::closeEvent(QCloseEvent *event)
 {
     // Closing is never refused: every change was written when it was made.
+    cameras_->stop();
     event->accept();
     if (!station_.operator_name.isEmpty())
         remote_log_->remote_log_event(2, login_event_info(station_.operator_name), 0);

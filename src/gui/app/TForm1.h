@@ -32,6 +32,10 @@ class CaptureControls;
 class IndicatorSelector;
 class PortLogPanel;
 class AxlePanel;
+class CameraStrip;
+class CardReaderBar;
+class CardTerminal;
+class PictureTaker;
 class StatusPanel;
 class TFprint_preview;
 class TFprint_comportprinter;
@@ -90,6 +94,10 @@ public:
     TFparams &settings_window() const { return *params_; }
     AxlePanel &axle_panel() const { return *axle_panel_; }
     RemoteLog &remote_log() const { return *remote_log_; }
+    CardTerminal &card_terminal() const { return *card_terminal_; }
+    CardReaderBar &card_reader_bar() const { return *card_bar_; }
+    CameraStrip &camera_strip() const { return *cameras_; }
+    PictureTaker &pictures() const { return *pictures_; }
     // Technical mode shows the port log panel; it lasts for this run and is
     // switched from the settings window only: its frame input feeds the
     // weight, which is no tool for every operator.
@@ -118,6 +126,11 @@ private:
     void build_master_windows();
     void build_settings_windows();
     void apply_resize_rules();
+    // The camera strip left of the rest of the window.
+    void build_camera_strip();
+    // The card reader's terminal and bar, the pictures.
+    void build_devices();
+    void apply_device_settings();
 
     std::unique_ptr<Ui::TForm1> ui;
     Station &station_;
@@ -133,6 +146,10 @@ private:
     IndicatorSelector *indicator_selector_ = nullptr;
     PortLogPanel *port_log_panel_ = nullptr;
     AxlePanel *axle_panel_ = nullptr;
+    CardTerminal *card_terminal_ = nullptr;
+    CardReaderBar *card_bar_ = nullptr;
+    CameraStrip *cameras_ = nullptr;
+    PictureTaker *pictures_ = nullptr;
     TFwazenie *wazenie_ = nullptr;
     std::unique_ptr<PrintState> print_state_;
     TFprint_preview *preview_ = nullptr;

@@ -81,6 +81,22 @@ void TFcars::set_card_reader_shown(bool shown)
     editor_->set_card_reader_shown(shown);
 }
 
+bool TFcars::take_card(const QString &number)
+{
+    if (editor_->take_card(number))
+        return true;
+    if (!isVisible() || !ui->SBsearch_card->isChecked())
+        return false;
+    ui->SBsearch_card->blockSignals(true);
+    ui->SBsearch_card->setChecked(false);
+    ui->SBsearch_card->blockSignals(false);
+    // As if typed: the search field's own rules (capitals, from three
+    // characters on) apply to a card number too.
+    ui->Esearch_car->setText(number);
+    emit ui->Esearch_car->textEdited(number);
+    return true;
+}
+
 void TFcars::load(const QString &filter)
 {
     WaitCursor wait;

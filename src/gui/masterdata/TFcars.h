@@ -28,6 +28,10 @@ public:
     void set_client_picker(TFclient *clients);
     // The card-number column and the card toggles.
     void set_card_reader_shown(bool shown);
+    // A card read by the card reader: the vehicle editor takes it while its
+    // toggle is down, else this window searches for it while "Wyszukaj z
+    // karty" is down. False when neither waits for a card.
+    bool take_card(const QString &number);
 
     const QList<VehicleRow> &rows() const { return rows_; }
     TFcars_edit &editor() const { return *editor_; }

@@ -45,6 +45,17 @@ void TFcars_edit::set_card_reader_shown(bool shown)
     ui->SBread_card->setVisible(shown);
 }
 
+bool TFcars_edit::take_card(const QString &number)
+{
+    if (!isVisible() || !ui->SBread_card->isChecked())
+        return false;
+    ui->Ecard->setText(number.left(kCardLimit));
+    ui->SBread_card->blockSignals(true);
+    ui->SBread_card->setChecked(false);
+    ui->SBread_card->blockSignals(false);
+    return true;
+}
+
 void TFcars_edit::set_vehicle(const VehicleForm &v)
 {
     set_stored_text(ui->Eregistry, v.registry, kRegistryLimit);

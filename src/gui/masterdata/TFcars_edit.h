@@ -26,6 +26,9 @@ public:
 
     void set_client_picker(TFclient *clients) { clients_ = clients; }
     void set_card_reader_shown(bool shown);
+    // A card read by the card reader while "Odczytaj kartę" is down goes
+    // into the card field and releases the toggle; false when not taken.
+    bool take_card(const QString &number);
 
     // Fills the fields and releases the card toggle; the focus starts in
     // the registration.

@@ -1,6 +1,7 @@
 #include "gui/print/painter_page.h"
 
 #include <QFontMetrics>
+#include <QImageReader>
 #include <QPainter>
 
 #include <algorithm>
@@ -118,4 +119,21 @@ void PainterPage::dark_box(int left, int top, int right, int bottom)
     const int l = px(left);
     const int t = px(top);
     painter_.fillRect(QRect(l, t, px(right) - l, px(bottom) - t), Qt::black);
+}
+
+void PainterPage::picture(int left, int top, int right, int bottom, const QString &path)
+{
+    const QRect box(px(left), px(top), px(right) - px(left), px(bottom) - px(top));
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    // Read at the size it is drawn: a camera's picture has megapixels the
+    // preview does not need.
+    const QSize size = reader.size();
+    if (size.isValid())
+        reader.setScaledSize(size.scaled(box.size(), Qt::KeepAspectRatio));
+    const QImage image = reader.read();
+    if (image.isNull())
+        return;
+    const QSize fitted = image.size().scaled(box.size(), Qt::KeepAspectRatio);
+    painter_.drawImage(QRect(box.topLeft(), fitted), image);
 }

@@ -29,6 +29,7 @@ public:
     void band(PageX left, int top, int right, int bottom) override;
     void logo(int left, int top, int right, int bottom) override;
     void dark_box(int left, int top, int right, int bottom) override;
+    void picture(int left, int top, int right, int bottom, const QString &path) override;
 
 private:
     int px(int units) const;

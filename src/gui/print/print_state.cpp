@@ -1,5 +1,6 @@
 #include "gui/print/print_state.h"
 
+#include "core/devices/weighing_pictures.h"
 #include "core/station/station.h"
 #include "core/store/texts.h"
 
@@ -36,4 +37,12 @@ DocumentContent document_content(const Station &station, const PrintState &state
     c.logo_size = state.logo.size();
     c.printed_at = station.clock->now();
     return c;
+}
+
+void PrintState::fill(const DataFolder &data, const w_record &record,
+                      const QList<w_record> &entries, const AxleData &axles)
+{
+    print.fill(record, entries, axles);
+    if (pictures_on_document)
+        print.pictures = weighing_picture_files(data, record);
 }

@@ -16,6 +16,14 @@ struct PrintState
     PrintRecord print;
     OwnerData owner;
     QImage logo; // null when the installation has none
+    // The station prints the cameras' pictures with the weighing
+    // (zdjecia_na_dokumencie of the station file).
+    bool pictures_on_document = false;
+
+    // Fills the print record; with pictures on, the weighing's pictures
+    // that exist now come with it.
+    void fill(const DataFolder &data, const w_record &record, const QList<w_record> &entries = {},
+              const AxleData &axles = {});
 
     // Reads wlasciciel.txt and logo.png of the data folder. A missing file is
     // no error (nothing of it is printed); an unreadable one is.

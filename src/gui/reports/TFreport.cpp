@@ -9,6 +9,7 @@
 #include "gui/app/folder_check.h"
 #include "gui/app/icons.h"
 #include "gui/app/wait_cursor.h"
+#include "gui/devices/WeighingPicturesView.h"
 #include "gui/masterdata/MasterTableModel.h"
 #include "gui/masterdata/TFclient.h"
 #include "gui/masterdata/TFmaterial.h"
@@ -122,6 +123,33 @@ TFreport::TFreport(Station &station, Dialogs &dialogs, const Platform &platform,
     connect(ui->BBreport_generate_xls, &QPushButton::clicked, this, &TFreport::save_excel);
     connect(ui->BBprint_weight_doc, &QPushButton::clicked, this, &TFreport::reprint);
     connect(ui->SBedit_last, &QAbstractButton::clicked, this, &TFreport::correct);
+
+    // The cameras' pictures of the selected weighing, in a window that
+    // follows the selection while it is open.
+    pictures_ = new WeighingPicturesView(station_.data, this);
+    pictures_button_ = new QPushButton(QString::fromUtf8("Zdjęcia"), this);
+    pictures_button_->setObjectName(QStringLiteral("BBpictures"));
+    pictures_button_->setAutoDefault(false);
+    auto show_pictures = [this] {
+        const int row = selected_row();
+        w_record shown;
+        if (report_.is_weighing(row)) {
+            const ReportRow &r = report_.rows[row];
+            shown.weight_doc = r.weight_doc;
+            shown.time_in = r.time_in;
+            shown.time_out = r.time_out;
+        }
+        pictures_->show_weighing(shown);
+    };
+    connect(pictures_button_, &QPushButton::clicked, this, [this, show_pictures] {
+        show_pictures();
+        pictures_->show();
+    });
+    connect(ui->LVreport->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this, show_pictures] {
+                if (pictures_->isVisible())
+                    show_pictures();
+            });
 }
 
 TFreport::~TFreport() = default;
@@ -311,6 +339,9 @@ void TFreport::resizeEvent(QResizeEvent *event)
     const int h = height();
     ui->PCreport->setGeometry(0, 0, w, h - kCloseFromBottom - 6);
     ui->BBok->setGeometry((w - kDesignWidth) / 2 + kCloseLeft, h - kCloseFromBottom, 121, 30);
+    if (pictures_button_)
+        pictures_button_->setGeometry(ui->BBok->geometry().right() + 1 + 12, h - kCloseFromBottom,
+                                      121, 30);
     ui->Lcount_lvreport0->adjustSize();
     ui->Lcount_lvreport0->move(12, h - kCloseFromBottom + 8);
     // The count stands 10 pixels right of its label.

@@ -28,6 +28,8 @@ class TFmaterial;
 class TFprint_comportprinter;
 class TFprint_preview;
 class TransferCardPage;
+class WeighingPicturesView;
+class QPushButton;
 struct Platform;
 struct PrintState;
 struct Station;
@@ -125,6 +127,8 @@ private:
     std::unique_ptr<OfficeSuite> office_;
     MasterTableModel *model_;
     Report report_;
+    WeighingPicturesView *pictures_ = nullptr;
+    QPushButton *pictures_button_ = nullptr;
     ReportWords words_;
     QIcon loading_;
     QIcon unloading_;

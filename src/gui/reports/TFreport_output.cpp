@@ -138,7 +138,7 @@ void TFreport::reprint()
         return;
     // The files keep no axle data: the reprint's axle table shows no axles,
     // never those of the weighing printed before.
-    reprint_.state->print.fill(found.record, found.entries);
+    reprint_.state->fill(station_.data, found.record, found.entries);
     const Settings &s = station_.settings;
     if (s.Drukowanie_dok_wazenia != 3 &&
         dialogs_.confirm(this, m.text("M_FREPORT_CONFIRM_PRINT_A4_PRINTER")) &&

@@ -5,19 +5,27 @@
 #include "ui_TFparams.h"
 
 #include "core/station/station.h"
+#include "gui/devices/capture_devices.h"
 
 namespace {
 
-// The capture devices join with the cameras; until then a list offers
-// "brak kamer", and a stored name stays chosen so that OK keeps it.
+// The capture devices of the computer by name, "brak kamer" for none; a
+// stored name that is not among them (a camera unplugged) stays offered and
+// chosen, so that OK keeps it.
 void fill_cameras(QComboBox *box, const QString &stored)
 {
     box->clear();
     box->addItem(QStringLiteral("brak kamer"), QString());
-    if (!stored.isEmpty()) {
+    for (const QString &name : capture_device_names(capture_devices()))
+        box->addItem(name, name);
+    if (stored.isEmpty())
+        return;
+    int index = box->findData(stored);
+    if (index < 0) {
         box->addItem(stored, stored);
-        box->setCurrentIndex(1);
+        index = box->count() - 1;
     }
+    box->setCurrentIndex(index);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "core/store/fields.h"
 #include "core/store/text_file.h"
+#include "core/weighing/vehicle_lists.h"
 
 VehicleLookup vehicle_lookup(const QString &path, const QString &registry, const QString &driver)
 {
@@ -16,10 +17,8 @@ VehicleLookup vehicle_lookup(const QString &path, const QString &registry, const
             continue;
         const QStringList f = split_fields(line);
         auto at = [&](int number) { return number <= f.size() ? f[number - 1] : QString(); };
-        if (const QString d = at(2); !d.isEmpty()) {
-            v.drivers.removeAll(d);
+        if (const QString d = at(2); !d.isEmpty())
             v.drivers.append(d);
-        }
         if (!at(3).isEmpty()) {
             v.client_name = at(3);
             v.client_address = at(4);
@@ -30,6 +29,7 @@ VehicleLookup vehicle_lookup(const QString &path, const QString &registry, const
             v.found = true;
         }
     }
+    v.drivers = latest_last(v.drivers);
     if (!driver.isEmpty() && !v.drivers.contains(driver))
         v.drivers.append(driver);
     return v;

@@ -4,6 +4,8 @@
 #include "core/store/text_file.h"
 #include "core/store/texts.h"
 
+#include <QHash>
+
 namespace {
 
 constexpr int kShortestOffered = 7;
@@ -69,11 +71,25 @@ ClientVehicles client_vehicles(const DataFolder &data, const QString &client_cod
         if (reg.size() >= 3)
             out.registrations << registration_with_blank(reg);
         const QString driver = field(line, 2);
-        if (!driver.isEmpty()) {
-            out.drivers.removeAll(driver);
+        if (!driver.isEmpty())
             out.drivers << driver;
-        }
     }
     out.registrations = unique_sorted(out.registrations);
+    out.drivers = latest_last(out.drivers);
+    return out;
+}
+
+QStringList latest_last(const QStringList &seen)
+{
+    QHash<QString, qsizetype> last;
+    last.reserve(seen.size());
+    for (qsizetype i = 0; i < seen.size(); ++i)
+        last.insert(seen[i], i);
+    QStringList out;
+    out.reserve(last.size());
+    for (qsizetype i = 0; i < seen.size(); ++i) {
+        if (last.value(seen[i]) == i)
+            out << seen[i];
+    }
     return out;
 }

@@ -26,4 +26,9 @@ struct ClientVehicles
     QStringList drivers;
 };
 ClientVehicles client_vehicles(const DataFolder &data, const QString &client_code);
+
+// Names in the order of their last appearance in `seen`, each once: the list
+// a name "moved to the end when seen again" gives, built in one pass, since
+// pojazdy.txt can repeat a few drivers over tens of thousands of lines.
+QStringList latest_last(const QStringList &seen);
 QString registration_with_blank(const QString &registry);

@@ -179,7 +179,7 @@ bool read_number(const Line<Char> &line, int number, double *value, bool convert
         // Masses and money have a few digits: both the digits and the power
         // of ten are exact doubles then, and one division rounds correctly,
         // giving the same value as the general conversion.
-        static constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7,
+        static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                              1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
         if (plain && digit && digits <= 15 && decimals < int(std::size(kPowers))) {
             const double v = double(mantissa) / kPowers[decimals];

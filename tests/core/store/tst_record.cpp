@@ -225,10 +225,18 @@ private slots:
     void numbers_read_exactly()
     {
         QRandomGenerator random(7);
-        QList<QByteArray> texts = {"0.1",   "0.3",    "-0.001", "-0",   "5.",   ".5",
-                                   "0.000000000000001234",    "999999999999999",
-                                   "9007199254740993",        "123456789012345.6",
-                                   "1234567890123456789012", "00000000000000000000012.5"};
+        QList<QByteArray> texts = {"0.1",
+                                   "0.3",
+                                   "-0.001",
+                                   "-0",
+                                   "5.",
+                                   ".5",
+                                   "0.000000000000001234",
+                                   "999999999999999",
+                                   "9007199254740993",
+                                   "123456789012345.6",
+                                   "1234567890123456789012",
+                                   "00000000000000000000012.5"};
         for (int i = 0; i < 20000; ++i) {
             const int digits = 1 + int(random.bounded(17));
             QByteArray t = QByteArray::number(random.bounded(quint64(1) << 62)).left(digits);

@@ -10,7 +10,8 @@
 // succeed. --until map times it to the moment the X server maps the process's
 // first top-level window (on $DISPLAY), and then ends the process.
 // The last line printed is "RESULT<TAB>label<TAB>ours ms<TAB>baseline ms<TAB>
-// ratio<TAB>ours KiB<TAB>baseline KiB", for scripts.
+// ratio<TAB>ours KiB<TAB>baseline KiB<TAB>ours cpu ms<TAB>baseline cpu ms<TAB>
+// cpu ratio", medians all, for scripts.
 
 #include <algorithm>
 #include <cerrno>
@@ -43,6 +44,7 @@ using Clock = std::chrono::steady_clock;
 struct Run
 {
     double ms = 0;
+    double cpu_ms = 0; // user and system time: what a busy machine disturbs least
     long max_rss_kib = 0;
 };
 
@@ -70,7 +72,14 @@ pid_t spawn(const std::vector<std::string> &command)
     return pid;
 }
 
-long reap(pid_t pid, bool must_succeed, const std::string &name)
+double cpu_ms(const rusage &u)
+{
+    return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 +
+           (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+}
+
+// The child's peak memory in KiB; its processor time goes to `cpu`.
+long reap(pid_t pid, bool must_succeed, const std::string &name, double *cpu = nullptr)
 {
     int status = 0;
     rusage usage{};
@@ -80,6 +89,8 @@ long reap(pid_t pid, bool must_succeed, const std::string &name)
     }
     if (must_succeed && !(WIFEXITED(status) && WEXITSTATUS(status) == 0))
         fail(name + " did not succeed");
+    if (cpu)
+        *cpu = cpu_ms(usage);
     return usage.ru_maxrss;
 }
 
@@ -88,7 +99,7 @@ Run run_to_exit(const std::vector<std::string> &command)
     const auto start = Clock::now();
     const pid_t pid = spawn(command);
     Run r;
-    r.max_rss_kib = reap(pid, true, command[0]);
+    r.max_rss_kib = reap(pid, true, command[0], &r.cpu_ms);
     r.ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     return r;
 }
@@ -154,7 +165,7 @@ Run run_to_map(MapWatch &watch, const std::vector<std::string> &command)
     Run r;
     r.ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     kill(pid, SIGKILL);
-    r.max_rss_kib = reap(pid, false, command[0]);
+    r.max_rss_kib = reap(pid, false, command[0], &r.cpu_ms);
     return r;
 }
 #endif
@@ -219,7 +230,7 @@ int main(int argc, char **argv)
         run(ours);
         run(baseline);
     }
-    std::vector<double> ours_ms, base_ms;
+    std::vector<double> ours_ms, base_ms, ours_cpu, base_cpu;
     std::vector<long> ours_kib, base_kib;
     for (int r = 0; r < runs; ++r) {
         // Which side goes first alternates too.
@@ -227,19 +238,22 @@ int main(int argc, char **argv)
             const bool ours_now = (side == 0) == (r % 2 == 0);
             const Run x = run(ours_now ? ours : baseline);
             (ours_now ? ours_ms : base_ms).push_back(x.ms);
+            (ours_now ? ours_cpu : base_cpu).push_back(x.cpu_ms);
             (ours_now ? ours_kib : base_kib).push_back(x.max_rss_kib);
         }
     }
     const double om = median(ours_ms), bm = median(base_ms);
+    const double oc = median(ours_cpu), bc = median(base_cpu);
     const long ok = median(ours_kib), bk = median(base_kib);
     std::printf("%s: %d runs each, alternating\n", label.c_str(), runs);
-    std::printf("  ours     median %8.1f ms  (min %7.1f, max %7.1f)  peak %7ld KiB\n", om,
-                *std::min_element(ours_ms.begin(), ours_ms.end()),
-                *std::max_element(ours_ms.begin(), ours_ms.end()), ok);
-    std::printf("  baseline median %8.1f ms  (min %7.1f, max %7.1f)  peak %7ld KiB\n", bm,
-                *std::min_element(base_ms.begin(), base_ms.end()),
-                *std::max_element(base_ms.begin(), base_ms.end()), bk);
-    std::printf("  ratio %.2f\n", om / bm);
-    std::printf("RESULT\t%s\t%.1f\t%.1f\t%.2f\t%ld\t%ld\n", label.c_str(), om, bm, om / bm, ok, bk);
+    std::printf("  ours     median %8.1f ms  (min %7.1f, max %7.1f)  cpu %7.1f ms  peak %7ld KiB\n",
+                om, *std::min_element(ours_ms.begin(), ours_ms.end()),
+                *std::max_element(ours_ms.begin(), ours_ms.end()), oc, ok);
+    std::printf("  baseline median %8.1f ms  (min %7.1f, max %7.1f)  cpu %7.1f ms  peak %7ld KiB\n",
+                bm, *std::min_element(base_ms.begin(), base_ms.end()),
+                *std::max_element(base_ms.begin(), base_ms.end()), bc, bk);
+    std::printf("  ratio %.2f (wall), %.2f (cpu)\n", om / bm, oc / bc);
+    std::printf("RESULT\t%s\t%.1f\t%.1f\t%.2f\t%ld\t%ld\t%.1f\t%.1f\t%.2f\n", label.c_str(), om, bm,
+                om / bm, ok, bk, oc, bc, oc / bc);
     return 0;
 }

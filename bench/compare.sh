@@ -35,11 +35,14 @@ row() { rows+=("$1|$2|$3|$4|$5"); }
 loadavg() { cut -d' ' -f1-3 /proc/loadavg; }
 load_before=$(loadavg)
 
-# "RESULT<TAB>label<TAB>ours<TAB>baseline<TAB>ratio<TAB>ours KiB<TAB>baseline KiB"
+# "RESULT<TAB>label<TAB>ours<TAB>baseline<TAB>ratio<TAB>ours KiB<TAB>baseline KiB<TAB>
+# ours cpu<TAB>baseline cpu<TAB>cpu ratio"
 side_by_side() {
   "$bin/waga_side_by_side" --runs "$runs" "$@" | tee -a "$work/log" | awk -F'\t' '$1 == "RESULT"'
 }
 mib() { awk -v k="$1" 'BEGIN { printf "%.0f MiB", k / 1024 }'; }
+# One side of a whole-process comparison: wall time, processor time, peak memory.
+side() { echo "$1 ms (cpu $2 ms), $(mib "$3")"; }
 
 # Milliseconds of one benchmark from Google Benchmark's CSV output.
 bench_ms() {
@@ -55,16 +58,18 @@ month=$work/201103.txt
 "$bin/waga_bench_tool" month "$month" 50000
 for awk_program in mawk gawk; do
   command -v "$awk_program" >/dev/null || continue
-  IFS=$'\t' read -r _ _ ours base r ours_kib base_kib < <(side_by_side --label "sum/$awk_program" \
-    -- "$bin/waga_bench_tool" sum "$month" \
-    --vs-- "$awk_program" -F'\t' '{ s += $10 + $12 } END { print s }' "$month")
+  IFS=$'\t' read -r _ _ ours base r ours_kib base_kib ours_cpu base_cpu r_cpu < <(
+    side_by_side --label "sum/$awk_program" -- "$bin/waga_bench_tool" sum "$month" \
+      --vs-- "$awk_program" -F'\t' '{ s += $10 + $12 } END { print s }' "$month")
   row "Month read, each record parsed and checked (vs $awk_program -F'\\t', sum of two fields)" \
-    "$ours ms, $(mib "$ours_kib")" "$base ms, $(mib "$base_kib")" "$r" "≤ 2"
-  IFS=$'\t' read -r _ _ ours base r ours_kib base_kib < <(side_by_side --label "list/$awk_program" \
-    -- "$bin/waga_bench_tool" list "$month" \
-    --vs-- "$awk_program" -F'\t' '{ s += $10 + $12 } END { print s }' "$month")
+    "$(side "$ours" "$ours_cpu" "$ours_kib")" "$(side "$base" "$base_cpu" "$base_kib")" \
+    "$r (cpu $r_cpu)" "≤ 2"
+  IFS=$'\t' read -r _ _ ours base r ours_kib base_kib ours_cpu base_cpu r_cpu < <(
+    side_by_side --label "list/$awk_program" -- "$bin/waga_bench_tool" list "$month" \
+      --vs-- "$awk_program" -F'\t' '{ s += $10 + $12 } END { print s }' "$month")
   row "Same, every record kept in memory as the lists do (vs $awk_program)" \
-    "$ours ms, $(mib "$ours_kib")" "$base ms, $(mib "$base_kib")" "$r" "—"
+    "$(side "$ours" "$ours_cpu" "$ours_kib")" "$(side "$base" "$base_cpu" "$base_kib")" \
+    "$r (cpu $r_cpu)" "—"
 done
 
 echo "== record file rewrites, in this process" >&2
@@ -121,12 +126,16 @@ if command -v Xvfb >/dev/null && bash "$root/scripts/cups.sh" >/dev/null 2>&1; t
   xvfb_pid=$!
   for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1; done
   mkdir -m 700 -p "$work/xdg"
-  IFS=$'\t' read -r _ _ ours base r ours_kib base_kib < <(cd "$work/station" &&
-    DISPLAY=$display QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR=$work/xdg \
-      WAGA_INSTANCE_MARKER="waga-compare-$$" side_by_side --until map --label start-up \
+  IFS=$'\t' read -r _ _ ours base r ours_kib base_kib ours_cpu base_cpu r_cpu < <(
+    cd "$work/station"
+    # The administrator of a new operator file, logged in from the command line.
+    export DISPLAY=$display QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR=$work/xdg
+    export WAGA_INSTANCE_MARKER="waga-compare-$$"
+    side_by_side --until map --label start-up \
       -- "$build/src/waga" ADMINISTRATOR 351 --vs-- "$bin/waga_one_window")
   row "Start-up to the mapped window: 25 × 5,000 weighings, 20,000 clients, CUPS (vs a one-window Qt program)" \
-    "$ours ms, $(mib "$ours_kib")" "$base ms, $(mib "$base_kib")" "$r" "≤ 3"
+    "$(side "$ours" "$ours_cpu" "$ours_kib")" "$(side "$base" "$base_cpu" "$base_kib")" \
+    "$r (cpu $r_cpu)" "≤ 3"
 else
   row "Start-up to the mapped window" "not measured: no Xvfb or no CUPS spooler" "—" "—" "≤ 3"
 fi

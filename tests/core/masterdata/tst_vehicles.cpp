@@ -206,7 +206,7 @@ private slots:
             moved.removeAll(d);
             moved << d;
         }
-        QCOMPARE(latest_last(seen), moved);
+        QCOMPARE(latest_last(QList<QStringView>(seen.cbegin(), seen.cend())), moved);
     }
 };
 

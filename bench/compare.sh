@@ -51,6 +51,14 @@ bench_ms() {
     if (u == "us") t /= 1000; else if (u == "ns") t /= 1000000; else if (u == "s") t *= 1000
     printf "%.1f", t }' "$1"
 }
+# The same with its processor time, which a busy machine disturbs least.
+bench_cpu_ms() {
+  awk -F, -v name="\"$2\"" '$1 == name {
+    t = $4; u = $5; gsub(/"/, "", u)
+    if (u == "us") t /= 1000; else if (u == "ns") t /= 1000000; else if (u == "s") t *= 1000
+    printf "%.1f", t }' "$1"
+}
+timed() { echo "$(bench_ms "$1" "$2") (cpu $(bench_cpu_ms "$1" "$2"))"; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 
 echo "== record file: a month of 50,000 weighings, read as a whole process" >&2
@@ -79,12 +87,15 @@ copy=$(bench_ms "$work/record.csv" BM_CopyAndSyncMonth/real_time)
 delete=$(bench_ms "$work/record.csv" BM_DeleteMiddleRecord/real_time)
 missing=$(bench_ms "$work/record.csv" BM_DeleteMissingRecord/real_time)
 row "Delete one record of the month, in-process (vs read + write + fsync + rename of its bytes)" \
-  "$delete ms" "$copy ms" "$(ratio "$delete" "$copy")" "—"
-row "Delete of a record that is not there (file untouched)" "$missing ms" "$copy ms" \
-  "$(ratio "$missing" "$copy")" "< 1"
-row "Month parsed in-process, records kept / streamed" \
-  "$(bench_ms "$work/record.csv" BM_ParseMonth/real_time) / $(bench_ms "$work/record.csv" BM_ScanMonth/real_time) ms" \
+  "$(timed "$work/record.csv" BM_DeleteMiddleRecord/real_time) ms" \
+  "$(timed "$work/record.csv" BM_CopyAndSyncMonth/real_time) ms" "$(ratio "$delete" "$copy")" "—"
+row "Delete of a record that is not there (file untouched)" \
+  "$(timed "$work/record.csv" BM_DeleteMissingRecord/real_time) ms" \
+  "$(timed "$work/record.csv" BM_CopyAndSyncMonth/real_time) ms" "$(ratio "$missing" "$copy")" "file untouched"
+row "Month parsed in-process: records kept" "$(timed "$work/record.csv" BM_ParseMonth/real_time) ms" \
   "—" "—" "—"
+row "Month parsed in-process: records streamed" \
+  "$(timed "$work/record.csv" BM_ScanMonth/real_time) ms" "—" "—" "—"
 
 echo "== finished list, 25 monthly files" >&2
 "$bin/bench_lists" --benchmark_format=csv --benchmark_filter='BM_(read|refill)_finished' \
@@ -98,9 +109,10 @@ for per_month in 5000 20000; do
       what="only today's weighings"
       [ "$per_month" = 5000 ] && goal="< 30 ms"
     fi
-    row "Finished list N = 1000, 25 × $per_month, $what: core read / through the table model" \
-      "$(bench_ms "$work/lists.csv" "BM_read_finished_rows/$name") / $(bench_ms "$work/lists.csv" "BM_refill_finished_list/$name") ms" \
-      "—" "—" "$goal"
+    row "Finished list N = 1000, 25 × $per_month, $what: core read" \
+      "$(timed "$work/lists.csv" "BM_read_finished_rows/$name") ms" "—" "—" "$goal"
+    row "Same, through the table model and shown" \
+      "$(timed "$work/lists.csv" "BM_refill_finished_list/$name") ms" "—" "—" "$goal"
   done
 done
 
@@ -112,8 +124,11 @@ for lines in 5000 20000 40000; do
   client=$(bench_ms "$work/vehicles.csv" "BM_client_vehicles/$lines")
   goal="—"
   [ "$lines" = 40000 ] && goal="< 50 ms"
-  row "Vehicle look-up / client's vehicles, $lines lines of one vehicle (vs reading the lines)" \
-    "$lookup / $client ms" "$read_ms ms" "$(ratio "$lookup" "$read_ms") / $(ratio "$client" "$read_ms")" "$goal"
+  row "Vehicle look-up, $lines lines of one vehicle, each its own driver (vs reading the lines)" \
+    "$(timed "$work/vehicles.csv" "BM_vehicle_lookup/$lines") ms" \
+    "$(timed "$work/vehicles.csv" "BM_read_lines/$lines") ms" "$(ratio "$lookup" "$read_ms")" "$goal"
+  row "Client's vehicles, the same file" "$(timed "$work/vehicles.csv" "BM_client_vehicles/$lines") ms" \
+    "$(timed "$work/vehicles.csv" "BM_read_lines/$lines") ms" "$(ratio "$client" "$read_ms")" "$goal"
 done
 
 echo "== start-up to the mapped window, whole process" >&2
@@ -143,7 +158,8 @@ fi
 load_after=$(loadavg)
 echo
 echo "Measured $(date -u '+%Y-%m-%d %H:%M UTC') on $(nproc) cores; load average before: $load_before, after: $load_after"
-echo "Whole processes: median of $runs alternating runs each after 2 warm-up runs; in-process: Google Benchmark."
+echo "Whole processes: median of $runs alternating runs each after 2 warm-up runs; in-process: Google"
+echo "Benchmark. Times are wall times, with processor times (user + system) in brackets."
 echo
 echo "| Work | Ours | Baseline | Ratio | Goal |"
 echo "|---|---|---|---|---|"

@@ -1,22 +1,42 @@
-// The finished-weighings list over 25 monthly files of 5,000 records, and the
-// start-up of a station on that data folder up to a shown main window.
+// The finished-weighings list of the main window over 25 monthly files, read
+// by core alone and shown through its table model, with and without "only
+// today's weighings"; and the start-up of a station on that data folder up to
+// a shown main window, in this process (bench/compare.sh times the program
+// itself as a whole process).
+//
+// Arguments of the list benchmarks: weighings a month, the list's limit N,
+// and whether only today's weighings are listed.
 #include "core/app/main_lists.h"
+#include "core/station/clock.h"
 #include "core/store/record.h"
 #include "core/store/record_file.h"
 #include "core/store/text_file.h"
 #include "core/store/texts.h"
 #include "gui/app/TForm1.h"
 #include "gui/app/dialogs.h"
+#include "gui/app/main_lists_view.h"
 #include "gui/app/startup.h"
 #include "support/gui/admin_login.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QLabel>
+#include <QMainWindow>
+#include <QTableView>
 #include <QTemporaryDir>
+
+#include "generated_weighing.h"
 
 #include <benchmark/benchmark.h>
 
+#include <map>
+#include <memory>
+
 namespace {
+
+// The station's today: the 12th of the newest month, which the generated
+// weighings reach (their first weighings spread over days 1 to 28).
+const QDate kToday(2026, 12, 12);
 
 class SilentDialogs : public Dialogs
 {
@@ -33,50 +53,91 @@ protected:
     QString show_choose_folder(QWidget *, const QString &, const QString &) override { return {}; }
 };
 
-QTemporaryDir *data_dir()
+// A working directory with 25 monthly files of `per_month` weighings each, up
+// to kToday's month; made once for each size.
+QString working_directory(int per_month)
 {
-    static QTemporaryDir *dir = [] {
-        auto *d = new QTemporaryDir;
-        QDir(d->path()).mkpath("dane");
-        const DataFolder data = DataFolder::in_working_directory(d->path());
-        QDate month(2026, 12, 1);
+    static std::map<int, std::unique_ptr<QTemporaryDir>> dirs;
+    std::unique_ptr<QTemporaryDir> &dir = dirs[per_month];
+    if (!dir) {
+        dir = std::make_unique<QTemporaryDir>();
+        QDir(dir->path()).mkpath("dane");
+        const DataFolder data = DataFolder::in_working_directory(dir->path());
+        QDate month(kToday.year(), kToday.month(), 1);
         for (int m = 0; m < 25; ++m, month = month.addMonths(-1)) {
             QStringList lines;
-            for (int i = 0; i < 5000; ++i) {
-                w_record r;
-                r.registry = QStringLiteral("PKA %1").arg(i);
-                r.weight_doc = QStringLiteral("dw-%1/%2").arg(i).arg(month.year());
-                r.driver = QStringLiteral("Jan Kowalski");
-                r.material_name = QStringLiteral("Piasek płukany 0-2 mm");
-                r.client_name = QStringLiteral("Przedsiębiorstwo Budowlane Żwirek Sp. z o.o.");
-                r.time_in = QDateTime(month, QTime(6, 0), Qt::UTC).addSecs(i * 300);
-                r.time_out = r.time_in.addSecs(1200);
-                r.weight_in = 32460;
-                r.weight_out = 14200;
-                r.weight_net = 18260;
-                r.price_net = 38;
-                r.vat = "23";
-                r.price_gross = 46.74;
-                lines << format_record(r, 0);
-            }
+            lines.reserve(per_month);
+            for (int i = 0; i < per_month; ++i)
+                lines << format_record(generated_weighing(i, month.year(), month.month(), i + 1),
+                                       0);
             write_lines(month_file_path(data, QDateTime(month, QTime(), Qt::UTC)), lines);
         }
-        return d;
-    }();
-    return dir;
+    }
+    return dir->path();
 }
 
-void BM_refill_finished_list(benchmark::State &state)
+Station station_for(const benchmark::State &state, const Clock *clock)
 {
     Station st;
-    st.data = DataFolder::in_working_directory(data_dir()->path());
-    st.settings.Ilosc_wazen_zakonczonych = int(state.range(0));
-    for (auto _ : state) {
-        const FinishedList list = read_finished_rows(st, QDate(2026, 12, 12));
-        benchmark::DoNotOptimize(list.rows.size());
-    }
+    st.data = DataFolder::in_working_directory(working_directory(int(state.range(0))));
+    st.settings.Ilosc_wazen_zakonczonych = int(state.range(1));
+    st.settings.Wazenia_zakonczone_tylko_dzisiejsze = state.range(2) != 0;
+    st.settings.Sortowanie_tabeli_wazen_zakonczonych = 1;
+    st.clock = clock;
+    return st;
 }
-BENCHMARK(BM_refill_finished_list)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+void BM_read_finished_rows(benchmark::State &state)
+{
+    FixedClock clock(QDateTime(kToday, QTime(12, 0)));
+    const Station st = station_for(state, &clock);
+    qsizetype rows = 0;
+    for (auto _ : state) {
+        const FinishedList list = read_finished_rows(st, kToday);
+        rows = list.rows.size();
+        benchmark::DoNotOptimize(list.rows.data());
+    }
+    state.counters["rows"] = double(rows);
+}
+
+// What the operator waits for: the rows read, formatted, sorted and handed to
+// the list's table model, as the main window does.
+void BM_refill_finished_list(benchmark::State &state)
+{
+    FixedClock clock(QDateTime(kToday, QTime(12, 0)));
+    Station st = station_for(state, &clock);
+    SilentDialogs dialogs;
+    QMainWindow window;
+    auto *last = new QTableView(&window);
+    window.setCentralWidget(last);
+    auto *site = new QTableView(&window);
+    auto *observed = new QTableView(&window);
+    auto *site_count = new QLabel(&window);
+    auto *last_count = new QLabel(&window);
+    auto *observed_count = new QLabel(&window);
+    MainListsView lists(st, dialogs, {site, site_count, last, last_count, observed, observed_count},
+                        &window);
+    window.resize(1024, 686);
+    window.show();
+    QApplication::processEvents();
+    for (auto _ : state) {
+        lists.refill_finished_list();
+        QApplication::processEvents(); // the view lays out and paints the new rows
+    }
+    state.counters["rows"] = double(lists.finished_count());
+}
+
+void list_args(benchmark::internal::Benchmark *b)
+{
+    b->ArgNames({"per_month", "N", "today"});
+    for (int per_month : {5000, 20000})
+        for (int today : {0, 1})
+            b->Args({per_month, 1000, today});
+    b->Args({5000, 100, 0});
+    b->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+BENCHMARK(BM_read_finished_rows)->Apply(list_args);
+BENCHMARK(BM_refill_finished_list)->Apply(list_args);
 
 void BM_startup_to_shown_window(benchmark::State &state)
 {
@@ -88,7 +149,7 @@ void BM_startup_to_shown_window(benchmark::State &state)
     SystemClock clock;
     for (auto _ : state) {
         StartupOptions o;
-        o.working_directory = data_dir()->path();
+        o.working_directory = working_directory(5000);
         o.instance_name = QStringLiteral("bench-startup");
         o.arguments = admin_login_arguments();
         Startup s(dialogs, platform, clock, o);
@@ -98,7 +159,7 @@ void BM_startup_to_shown_window(benchmark::State &state)
         QApplication::processEvents();
     }
 }
-BENCHMARK(BM_startup_to_shown_window)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_startup_to_shown_window)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
@@ -106,7 +167,6 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    data_dir();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -1,8 +1,11 @@
-// A month of a busy weighbridge: 50,000 finished weighings in one file.
-// Each operation runs beside a baseline on the same file: `awk` splitting
-// every line into fields for reading, `cp` for rewriting.
+// A month of a busy weighbridge: 50,000 finished weighings in one file, read
+// and changed in this process. Reading is compared with awk as whole
+// processes on both sides by bench/compare.sh (waga_bench_tool sum); the
+// rewrites here run beside a copy of the same bytes made durably the same
+// way, in this process too.
 
 #include "core/store/record_file.h"
+#include "core/store/record_scan.h"
 #include "core/store/texts.h"
 
 #include <QFile>
@@ -12,7 +15,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
+#include <cstdio>
 
 #include <unistd.h>
 
@@ -53,20 +56,12 @@ struct MonthFile
         f.flush();
         ::fsync(f.handle());
     }
-
-    std::string shell_path() const { return QFile::encodeName(path).toStdString(); }
 };
 
 const MonthFile &month()
 {
     static const MonthFile m;
     return m;
-}
-
-void run(const std::string &command)
-{
-    if (std::system(command.c_str()) != 0)
-        std::abort();
 }
 
 void BM_ParseMonth(benchmark::State &state)
@@ -82,13 +77,20 @@ void BM_ParseMonth(benchmark::State &state)
     state.SetBytesProcessed(state.iterations() * m.bytes.size());
 }
 
-void BM_AwkScanMonth(benchmark::State &state)
+// The same records one at a time, none kept.
+void BM_ScanMonth(benchmark::State &state)
 {
-    const std::string command =
-        "awk -F'\\t' '{ s += $10 + $12 } END { print s }' " + month().shell_path() + " >/dev/null";
-    for (auto _ : state)
-        run(command);
-    state.SetBytesProcessed(state.iterations() * month().bytes.size());
+    const MonthFile &m = month();
+    for (auto _ : state) {
+        int count = 0;
+        const Result read = scan_records(m.path, [&](const w_record &) {
+            ++count;
+            return true;
+        });
+        if (count != kRecords || !read.ok())
+            state.SkipWithError("not every record was read");
+    }
+    state.SetBytesProcessed(state.iterations() * m.bytes.size());
 }
 
 void BM_AppendRecord(benchmark::State &state)
@@ -118,31 +120,49 @@ void BM_DeleteMiddleRecord(benchmark::State &state)
     m.restore();
 }
 
-void BM_CopyMonth(benchmark::State &state)
+// A key that another station already removed: nothing to write.
+void BM_DeleteMissingRecord(benchmark::State &state)
 {
-    const std::string command = "cp " + month().shell_path() + " " + month().shell_path() + ".cp";
-    for (auto _ : state)
-        run(command);
+    const MonthFile &m = month();
+    const RecordKey key = RecordKey::doc_and_time_in(QStringLiteral("dw-0/0"), QDateTime());
+    for (auto _ : state) {
+        const Result deleted = delete_records(m.path, key);
+        if (!deleted.ok() || deleted.affected != 0)
+            state.SkipWithError("delete failed");
+    }
 }
 
-// A rewrite syncs its scratch file before it takes the target's place, so
-// that a power cut leaves the old or the new content; cp does not. This
-// shows what the same durability costs the copy.
+// The floor of any rewrite that survives a power cut: the file's bytes read,
+// written to a scratch file, synced and renamed over a copy.
 void BM_CopyAndSyncMonth(benchmark::State &state)
 {
-    const std::string copy = month().shell_path() + ".cp";
-    const std::string command = "cp " + month().shell_path() + " " + copy + " && sync " + copy;
-    for (auto _ : state)
-        run(command);
+    const MonthFile &m = month();
+    const QString copy = m.path + QStringLiteral(".copy");
+    const QString scratch = m.path + QStringLiteral(".scratch");
+    for (auto _ : state) {
+        QFile in(m.path);
+        if (!in.open(QIODevice::ReadOnly))
+            state.SkipWithError("read failed");
+        const QByteArray bytes = in.readAll();
+        QFile out(scratch);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+            out.write(bytes) != bytes.size() || !out.flush() || ::fsync(out.handle()) != 0)
+            state.SkipWithError("write failed");
+        out.close();
+        if (std::rename(QFile::encodeName(scratch).constData(),
+                        QFile::encodeName(copy).constData()) != 0)
+            state.SkipWithError("rename failed");
+    }
+    QFile::remove(copy);
 }
 
 } // namespace
 
 BENCHMARK(BM_ParseMonth)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_AwkScanMonth)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ScanMonth)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_AppendRecord)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_DeleteMiddleRecord)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_CopyMonth)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DeleteMissingRecord)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CopyAndSyncMonth)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 BENCHMARK_MAIN();

@@ -58,6 +58,7 @@ private slots:
     void copy_asks_for_start_row();
     void memorised_mass();
     void print_open_list_asks_first();
+    void display_settings_sort_the_lists_as_read();
 
 private:
     void set_weight(double kg);
@@ -460,6 +461,46 @@ void TestMainWindow::print_open_list_asks_first()
         dialogs_.texts().last(),
         QStringLiteral("Czy napewno drukować tabelę ważeń początkowych (\"samochody na placu\")?"));
     QVERIFY(dialogs_.all_answers_used());
+}
+
+// The display settings put the lists in their orders; what changed in the
+// files since the last refill shows at the next refill, not here.
+void TestMainWindow::display_settings_sort_the_lists_as_read()
+{
+    auto line = [](const char *doc, const char *time_in, const char *time_out) {
+        return QByteArray("A\t") + doc + "\t\t\t\t\t\t2026-12-12, " + time_in + "\t" +
+               (*time_out ? QByteArray("2026-12-12, ") + time_out : QByteArray()) +
+               "\t1000\t5000\t4000\r\n";
+    };
+    st_->put("202612.txt",
+             line("dw-1", "07:00:00", "07:30:00") + line("dw-2", "06:00:00", "09:00:00"));
+    st_->put("plac.txt", line("op-1", "07:10:00", "") + line("op-2", "06:10:00", ""));
+    w_->lists().refill_open_list();
+    w_->lists().refill_finished_list();
+    st_->put("202612.txt", line("dw-1", "07:00:00", "07:30:00") +
+                               line("dw-2", "06:00:00", "09:00:00") +
+                               line("dw-3", "05:00:00", "09:30:00"));
+    st_->put("plac.txt", QByteArray());
+    Settings &s = startup_->station().settings;
+    auto docs = [&](const char *view) {
+        QStringList d;
+        for (const QStringList &r : rows(view))
+            d << r[0];
+        return d;
+    };
+    s.Sortowanie_tabeli_wazen_poczatkowych = 1;
+    s.Sortowanie_tabeli_wazen_zakonczonych = 1;
+    w_->apply_main_window_settings();
+    QCOMPARE(docs("LVsite"), (QStringList{"op-1", "op-2"}));
+    QCOMPARE(docs("LVlast"), (QStringList{"dw-1", "dw-2"}));
+    s.Sortowanie_tabeli_wazen_poczatkowych = 0;
+    s.Sortowanie_tabeli_wazen_zakonczonych = 3; // by the second time, newest first
+    w_->apply_main_window_settings();
+    QCOMPARE(docs("LVsite"), (QStringList{"op-2", "op-1"}));
+    QCOMPARE(docs("LVlast"), (QStringList{"dw-2", "dw-1"}));
+    QCOMPARE(w_->findChild<QLabel *>("Lcount_lvlast")->text(), QStringLiteral("(2)"));
+    w_->lists().refill_finished_list();
+    QCOMPARE(docs("LVlast"), (QStringList{"dw-3", "dw-2", "dw-1"}));
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -14,6 +14,8 @@
 #include <QTest>
 #include <QUuid>
 
+#include <memory>
+
 namespace {
 
 StartupOptions options_in(const QString &dir)
@@ -39,6 +41,7 @@ private slots:
     void settings_and_status_bar();
     void start_up_writes_nothing();
     void caption_names_the_version();
+    void printers_asked_once_while_starting();
 
 private:
     FixedClock clock_;
@@ -190,6 +193,31 @@ void TestStartup::caption_names_the_version()
     QCoreApplication::setApplicationVersion(QString());
     QVERIFY(w);
     QCOMPARE(w->windowTitle(), QStringLiteral("Waga 0.1+4.g15a5cdd"));
+}
+
+// Start-up takes the printers from one answer of the spooler; once started,
+// the program asks again, so a printer removed since shows as gone.
+void TestStartup::printers_asked_once_while_starting()
+{
+    ScratchStation st;
+    st.put("konfig.ini", "Nazwa_drukarki=Etykiety\r\n");
+    Platform machine = test_platform();
+    auto answers =
+        std::make_shared<QList<QStringList>>(QList<QStringList>{{"PDF", "Etykiety"}, {"PDF"}});
+    machine.installed_printers = [answers] {
+        return answers->size() > 1 ? answers->takeFirst() : answers->first();
+    };
+    ScriptedDialogs dialogs;
+    Startup s(dialogs, machine, clock_, options_in(st.working_directory()));
+    TForm1 *w = s.create_main_window();
+    QVERIFY(w);
+    w->show();
+    QVERIFY(w->activate());
+    QCOMPARE(s.station().settings.Nazwa_drukarki, QStringLiteral("Etykiety"));
+    QCOMPARE(w->status_panel(7)->text(), QStringLiteral("Etykiety"));
+    s.started();
+    w->apply_main_window_settings();
+    QCOMPARE(w->status_panel(7)->text(), QStringLiteral("PDF"));
 }
 
 QTEST_MAIN(TestStartup)

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 Result read_open_rows(const Station &station, QList<OpenRow> *rows)
 {
@@ -55,39 +56,71 @@ FinishedRow finished_row(const w_record &r, int decimals, const QString &file)
 
 } // namespace
 
+namespace {
+
+// Whether field `number` of a line begins with `prefix`: the field is found
+// by its tabs alone, so a line that is passed over is neither split nor
+// decoded.
+bool field_starts_with(QByteArrayView line, int number, QByteArrayView prefix)
+{
+    const char *p = line.data();
+    const char *const end = p + line.size();
+    for (int n = 1; n < number; ++n) {
+        const void *tab = std::memchr(p, '\t', size_t(end - p));
+        if (!tab)
+            return false;
+        p = static_cast<const char *>(tab) + 1;
+    }
+    // The prefix holds no tab, so it cannot run past the field's end.
+    return end - p >= prefix.size() && std::memcmp(p, prefix.data(), size_t(prefix.size())) == 0;
+}
+
+// The text fields a row shows.
+constexpr RecordFields kShownTexts =
+    record_field_bit(1) | record_field_bit(2) | record_field_bit(3) | record_field_bit(4) |
+    record_field_bit(5) | record_field_bit(6) | record_field_bit(33);
+
+} // namespace
+
 FinishedList read_finished_rows(const Station &station, const QDate &today)
 {
     FinishedList list;
     const Settings &s = station.settings;
     const int limit = s.Ilosc_wazen_zakonczonych;
     const QByteArray today_prefix = today.toString(QStringLiteral("yyyy-MM-dd")).toLatin1();
+    // Clients, materials and drivers repeat from line to line and month to month.
+    RecordTextPool pool;
+    w_record r;
+    QString reason;
     QDate month(today.year(), today.month(), 1);
     for (int visited = 0; visited < 25 && list.rows.size() < limit;
          ++visited, month = month.addMonths(-1)) {
         const QString path = month_file_path(station.data, QDateTime(month, QTime(), Qt::UTC));
-        QList<QByteArray> lines;
-        const Result read = read_raw_lines(path, &lines);
+        QByteArray content;
+        const Result read = read_file_bytes(path, &content);
         if (read.status == Result::Missing)
             continue;
         if (read.failed()) {
             list.complete = false;
             break;
         }
-        lines.removeIf([](const QByteArray &l) { return l.isEmpty(); });
-        const qsizetype excess = list.rows.size() + lines.size() - limit;
-        const qsizetype first = std::max<qsizetype>(0, excess);
+        const QList<QByteArrayView> lines = line_views(content);
+        const qsizetype weighings = std::count_if(lines.cbegin(), lines.cend(),
+                                                  [](QByteArrayView l) { return !l.isEmpty(); });
+        // The oldest lines that would push the list past its limit.
+        qsizetype skipped = std::max<qsizetype>(0, list.rows.size() + weighings - limit);
         StoreError problem;
-        for (qsizetype i = first; i < lines.size(); ++i) {
-            const QByteArray &raw = lines[i];
-            if (s.Wazenia_zakonczone_tylko_dzisiejsze) {
-                // time_in is field 8; compare its date without decoding the line.
-                const QList<QByteArray> parts = raw.split('\t');
-                if (parts.size() < 8 || !parts[7].startsWith(today_prefix))
-                    continue;
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            const QByteArrayView raw = lines[i];
+            if (raw.isEmpty())
+                continue;
+            if (skipped > 0) {
+                --skipped;
+                continue;
             }
-            w_record r;
-            QString reason;
-            if (!parse_record(cp1250_decode(raw), &r, &reason)) {
+            if (s.Wazenia_zakonczone_tylko_dzisiejsze && !field_starts_with(raw, 8, today_prefix))
+                continue;
+            if (!parse_record_bytes(raw, &r, &reason, &pool, kShownTexts)) {
                 if (problem.ok())
                     problem = StoreError::at_line(path, int(i + 1), reason);
                 else

@@ -86,7 +86,8 @@ struct FinishedList
 
 // `today` is the station's date: the months are counted back from it and,
 // with `Wazenia_zakonczone_tylko_dzisiejsze`, only weighings first weighed on
-// it are listed. Lines skipped because the list is full are not parsed.
+// it are listed. Lines skipped because the list is full, or because they
+// were first weighed on another day, are not parsed.
 FinishedList read_finished_rows(const Station &station, const QDate &today);
 
 // Materials marked as observed, with their state icon: below zero, at or

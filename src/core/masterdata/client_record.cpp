@@ -1,20 +1,30 @@
 #include "core/masterdata/client_record.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "core/store/fields.h"
 
 client_record client_line_parse(const QString &line)
 {
-    const QStringList f = split_fields(line);
-    auto at = [&](int number) { return number <= f.size() ? f[number - 1] : QString(); };
+    // Taken field by field without splitting the whole line: the clients
+    // window reads tens of thousands of these when it is created.
     client_record c;
-    c.name = at(1);
-    c.address = at(2);
-    c.shortname = at(3);
-    c.nip = at(4);
-    c.code = at(5);
-    c.regon = at(6);
-    c.phone = at(7);
-    fit_client_texts(&c);
+    QString *const fields[] = {&c.name, &c.address, &c.shortname, &c.nip,
+                               &c.code, &c.regon,   &c.phone};
+    const int widths[] = {client_record::kNameWidth,      client_record::kAddressWidth,
+                          client_record::kShortnameWidth, client_record::kNipWidth,
+                          client_record::kCodeWidth,      client_record::kRegonWidth,
+                          client_record::kPhoneWidth};
+    const QStringView view(line);
+    qsizetype start = 0;
+    for (int f = 0; f < int(std::size(fields)) && start <= view.size(); ++f) {
+        qsizetype end = view.indexOf(QLatin1Char('\t'), start);
+        if (end < 0)
+            end = view.size();
+        *fields[f] = view.sliced(start, std::min<qsizetype>(end - start, widths[f])).toString();
+        start = end + 1;
+    }
     return c;
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/store/fields.h"
 #include "core/store/text_file.h"
+#include "core/weighing/vehicle_lists.h"
 
 VehicleLookup vehicle_lookup(const QString &path, const QString &registry, const QString &driver)
 {
@@ -11,25 +12,30 @@ VehicleLookup vehicle_lookup(const QString &path, const QString &registry, const
     // vehicle's client to a document without a vehicle.
     if (!registry.isEmpty())
         read_lines(path, &lines);
+    // A vehicle can have thousands of lines: each gives its driver, and only
+    // the last one with a client gives the client.
+    QList<QStringView> drivers;
+    const QString *client_line = nullptr;
     for (const QString &line : lines) {
         if (!line.startsWith(registry))
             continue;
-        const QStringList f = split_fields(line);
-        auto at = [&](int number) { return number <= f.size() ? f[number - 1] : QString(); };
-        if (const QString d = at(2); !d.isEmpty()) {
-            v.drivers.removeAll(d);
-            v.drivers.append(d);
-        }
-        if (!at(3).isEmpty()) {
-            v.client_name = at(3);
-            v.client_address = at(4);
-            v.client_code = at(5);
-            v.client_nip = at(6);
-            v.client_shortname = at(7);
-            v.client_regon = at(8);
-            v.found = true;
-        }
+        if (const QStringView d = field_at(line, 2); !d.isEmpty())
+            drivers.append(d);
+        if (!field_at(line, 3).isEmpty())
+            client_line = &line;
     }
+    if (client_line) {
+        const QStringList f = split_fields(*client_line);
+        auto at = [&](int number) { return number <= f.size() ? f[number - 1] : QString(); };
+        v.client_name = at(3);
+        v.client_address = at(4);
+        v.client_code = at(5);
+        v.client_nip = at(6);
+        v.client_shortname = at(7);
+        v.client_regon = at(8);
+        v.found = true;
+    }
+    v.drivers = latest_last(drivers);
     if (!driver.isEmpty() && !v.drivers.contains(driver))
         v.drivers.append(driver);
     return v;

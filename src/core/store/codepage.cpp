@@ -13,11 +13,17 @@ namespace {
 // files cheap.
 struct Cp1250Tables
 {
+    // Every character of the code page lies below U+2200 (the last is
+    // U+2122); a direct table keeps encoding sort keys and lines cheap.
+    static constexpr char16_t kEncodable = 0x2200;
+
     std::array<char16_t, 256> to_unicode{};
-    std::unordered_map<char16_t, char> from_unicode;
+    std::array<qint16, kEncodable> from_unicode; // the byte, or -1
+    std::unordered_map<char16_t, char> beyond;   // should a converter map past it
 
     Cp1250Tables()
     {
+        from_unicode.fill(-1);
         QStringDecoder decoder("windows-1250", QStringConverter::Flag::Stateless);
         for (int b = 0; b < 256; ++b) {
             const char byte = char(b);
@@ -27,7 +33,11 @@ struct Cp1250Tables
             if (s.size() == 1 && s[0] != QChar::ReplacementCharacter)
                 u = s[0].unicode();
             to_unicode[b] = u;
-            from_unicode.emplace(u, byte);
+            // The first byte of a character wins, as it did in a map.
+            if (u >= kEncodable)
+                beyond.emplace(u, byte);
+            else if (from_unicode[u] < 0)
+                from_unicode[u] = qint16(static_cast<unsigned char>(byte));
         }
     }
 };
@@ -62,8 +72,13 @@ QByteArray cp1250_encode(const QString &text)
             dst[i] = char(u);
             continue;
         }
-        const auto it = map.find(u);
-        dst[i] = it == map.end() ? '?' : it->second;
+        if (u < Cp1250Tables::kEncodable) {
+            const qint16 b = map[u];
+            dst[i] = b < 0 ? '?' : char(b);
+            continue;
+        }
+        const auto it = tables().beyond.find(u);
+        dst[i] = it == tables().beyond.end() ? '?' : it->second;
     }
     return out;
 }

@@ -153,11 +153,18 @@ bool read_number(const Line<Char> &line, int number, double *value, bool convert
         bool plain = true;
         bool point = false;
         bool digit = false;
+        quint64 mantissa = 0;
+        int digits = 0;
+        int decimals = 0;
         for (qsizetype i = 0; i < n && plain; ++i) {
             const auto c = std::make_unsigned_t<Char>(p[i]);
             if (c >= '0' && c <= '9') {
                 digit = true;
                 buf[i] = char(c);
+                if (mantissa != 0 || c != '0')
+                    ++digits;
+                mantissa = mantissa * 10 + (c - '0');
+                decimals += point;
             } else if ((c == '.' || c == ',') && !point) {
                 point = true;
                 buf[i] = '.';
@@ -169,6 +176,16 @@ bool read_number(const Line<Char> &line, int number, double *value, bool convert
         }
         if (plain && digit && !convert)
             return true;
+        // Masses and money have a few digits: both the digits and the power
+        // of ten are exact doubles then, and one division rounds correctly,
+        // giving the same value as the general conversion.
+        static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                             1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+        if (plain && digit && digits <= 15 && decimals < int(std::size(kPowers))) {
+            const double v = double(mantissa) / kPowers[decimals];
+            *value = buf[0] == '-' ? -v : v;
+            return true;
+        }
         if (plain && digit) {
             const auto [end, ec] = std::from_chars(buf, buf + n, *value);
             if (ec == std::errc() && end == buf + n)

@@ -110,11 +110,12 @@ Result append_record(const w_record &record, const QString &path, int decimals)
 Result read_records(const QString &path, QList<w_record> *records)
 {
     records->clear();
-    QList<QByteArray> lines;
-    Result read = read_raw_lines(path, &lines);
+    QByteArray content;
+    Result read = read_file_bytes(path, &content);
     if (!read.ok())
         return read;
 
+    const QList<QByteArrayView> lines = line_views(content);
     StoreError first;
     records->reserve(lines.size());
     RecordTextPool pool;

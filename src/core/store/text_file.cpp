@@ -93,6 +93,13 @@ QList<QByteArray> split_raw_lines(const QByteArray &content)
     return lines;
 }
 
+QList<QByteArrayView> line_views(const QByteArray &content)
+{
+    QList<QByteArrayView> lines;
+    for_each_line(content, [&](const char *p, qsizetype n) { lines.append(QByteArrayView(p, n)); });
+    return lines;
+}
+
 Result read_lines(const QString &path, QStringList *lines)
 {
     lines->clear();
@@ -215,6 +222,7 @@ Result rewrite_file_raw(const QString &path, const RawLineRule &rule, WriteSteps
     out.reserve(content.size() + 256);
     int number = 0;
     bool stopped = false;
+    bool changed = false;
     StoreError why;
     for_each_line(content, [&](const char *p, qsizetype n) {
         if (stopped)
@@ -230,14 +238,21 @@ Result rewrite_file_raw(const QString &path, const RawLineRule &rule, WriteSteps
             out.append("\r\n", 2);
             break;
         case LineAction::Drop:
+            changed = true;
             break;
         case LineAction::Replace:
+            changed = true;
             out += encoded_line(action.replacement);
             break;
         }
     });
     if (stopped)
         return Result::failed(why);
+    // Nothing to change is nothing to write: a big monthly file is not
+    // copied and synced for a key another station already removed, and the
+    // file's time does not tell the other stations that it changed.
+    if (!changed)
+        return Result::done();
     return commit_bytes(path, out, steps);
 }
 

@@ -23,6 +23,10 @@ Result read_raw_lines(const QString &path, QList<QByteArray> *lines);
 // The whole content as it is, for the files that are not text (operator.txt).
 Result read_file_bytes(const QString &path, QByteArray *content);
 QList<QByteArray> split_raw_lines(const QByteArray &content);
+// The same lines as views into `content` (valid while it lives and is not
+// changed): for readers that pass over most lines of big files, which need
+// no copy of a line they skip.
+QList<QByteArrayView> line_views(const QByteArray &content);
 // Hands every line's Windows-1250 bytes (without the line end) and its
 // number from 1 to `on_line` until it returns false, without a copy of each
 // line: for readers of many big files.
@@ -92,7 +96,8 @@ using LineRule = std::function<LineAction(const QString &line, int number)>;
 using RawLineRule = std::function<LineAction(QByteArrayView line, int number)>;
 
 // Changes a file in place line by line. Copied lines keep their bytes exactly.
-// Lines keep their order; a rule that drops every line leaves an empty file.
+// Lines keep their order; a rule that drops every line leaves an empty file,
+// and one that copies every line leaves the file untouched (not rewritten).
 // The target is never missing or half-written (see write_lines).
 // Missing when the target does not exist (nothing written); Failed when it
 // cannot be read, when a rule stops, or with the write error of `steps`.

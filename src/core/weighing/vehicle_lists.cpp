@@ -4,6 +4,10 @@
 #include "core/store/text_file.h"
 #include "core/store/texts.h"
 
+#include <QSet>
+
+#include <algorithm>
+
 namespace {
 
 constexpr int kShortestOffered = 7;
@@ -62,18 +66,50 @@ ClientVehicles client_vehicles(const DataFolder &data, const QString &client_cod
     ClientVehicles out;
     QStringList lines;
     read_lines(data.pojazdy(), &lines);
+    QList<QStringView> drivers;
+    QSet<QStringView> registrations; // a vehicle has a line for each of its drivers
     for (const QString &line : lines) {
-        if (field(line, 5) != client_code)
+        const QStringView fields = line;
+        if (field_at(fields, 5) != client_code)
             continue;
-        const QString reg = field(line, 1);
+        const QStringView reg = field_at(fields, 1);
         if (reg.size() >= 3)
-            out.registrations << registration_with_blank(reg);
-        const QString driver = field(line, 2);
-        if (!driver.isEmpty()) {
-            out.drivers.removeAll(driver);
-            out.drivers << driver;
-        }
+            registrations.insert(reg);
+        if (const QStringView driver = field_at(fields, 2); !driver.isEmpty())
+            drivers << driver;
     }
+    for (const QStringView reg : registrations)
+        out.registrations << registration_with_blank(reg.toString());
     out.registrations = unique_sorted(out.registrations);
+    out.drivers = latest_last(drivers);
+    return out;
+}
+
+QStringView field_at(QStringView line, int number)
+{
+    qsizetype start = 0;
+    for (int n = 1; n < number; ++n) {
+        const qsizetype tab = line.indexOf(u'\t', start);
+        if (tab < 0)
+            return {};
+        start = tab + 1;
+    }
+    const qsizetype end = line.indexOf(u'\t', start);
+    return line.sliced(start, (end < 0 ? line.size() : end) - start);
+}
+
+QStringList latest_last(const QList<QStringView> &seen)
+{
+    // From the end, each name is taken where it is met first.
+    QSet<QStringView> taken;
+    taken.reserve(seen.size());
+    QStringList out;
+    for (qsizetype i = seen.size() - 1; i >= 0; --i) {
+        const qsizetype before = taken.size();
+        taken.insert(seen[i]);
+        if (taken.size() != before)
+            out << seen[i].toString();
+    }
+    std::reverse(out.begin(), out.end());
     return out;
 }

@@ -2,7 +2,9 @@
 
 #include "core/store/data_folder.h"
 
+#include <QList>
 #include <QStringList>
+#include <QStringView>
 
 // The drop-down lists of the weighing document's registration fields.
 
@@ -26,4 +28,12 @@ struct ClientVehicles
     QStringList drivers;
 };
 ClientVehicles client_vehicles(const DataFolder &data, const QString &client_code);
+
+// Field `number` (from 1) of a pojazdy.txt line, without a copy.
+QStringView field_at(QStringView line, int number);
+
+// Names in the order of their last appearance in `seen`, each once: the list
+// a name "moved to the end when seen again" gives, built in one pass, since
+// pojazdy.txt can repeat a few drivers over tens of thousands of lines.
+QStringList latest_last(const QList<QStringView> &seen);
 QString registration_with_blank(const QString &registry);

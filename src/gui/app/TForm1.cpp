@@ -554,8 +554,9 @@ void TForm1::apply_main_window_settings()
     ui->BBweight2->setIcon(pictures ? icons::full_vehicle() : icons::empty_vehicle());
     for (QAbstractButton *b : {ui->BBweight1, ui->BBweight2})
         b->setIconSize(QSize(48, 30));
-    lists_->refill_open_list();
-    lists_->refill_finished_list();
+    // The lists were filled by their last refill; only their order follows
+    // the settings here.
+    lists_->sort_lists();
     ui->Pa_obsmat->setVisible(station_.settings.Pokaz_materialy_obserwowane);
     status_panel(7)->show_text(printer);
     const bool card_reader = station_.settings.Numer_portu_czytnika_kart != Settings::kNoPort;

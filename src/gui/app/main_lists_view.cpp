@@ -104,6 +104,29 @@ void MainListsView::refill_finished_list()
     w_.last->setUpdatesEnabled(false);
     FinishedList list = read_finished_rows(station_, station_.clock->now().date());
     finished_rows_ = list.rows;
+    show_finished_rows();
+    if (list.complete)
+        w_.last_count->setText(count_text(finished_rows_.size()));
+    w_.last->setUpdatesEnabled(true);
+    show_problems(list.problems);
+}
+
+void MainListsView::sort_lists()
+{
+    const Settings &s = station_.settings;
+    sort_rows(open_rows_, int(OpenColumn::TimeIn), s.Sortowanie_tabeli_wazen_poczatkowych == 1);
+    site_model_->set_rows(cells_of(open_rows_));
+    const int order = s.Sortowanie_tabeli_wazen_zakonczonych;
+    sort_rows(finished_rows_,
+              order >= 2 ? int(FinishedColumn::TimeOut) : int(FinishedColumn::TimeIn),
+              order == 1 || order == 3);
+    w_.last->setUpdatesEnabled(false);
+    show_finished_rows();
+    w_.last->setUpdatesEnabled(true);
+}
+
+void MainListsView::show_finished_rows()
+{
     QList<QIcon> row_icons;
     row_icons.reserve(finished_rows_.size());
     for (const FinishedRow &r : finished_rows_) {
@@ -123,10 +146,6 @@ void MainListsView::refill_finished_list()
         }
     }
     last_model_->set_rows(cells_of(finished_rows_), row_icons);
-    if (list.complete)
-        w_.last_count->setText(count_text(finished_rows_.size()));
-    w_.last->setUpdatesEnabled(true);
-    show_problems(list.problems);
 }
 
 void MainListsView::refill_observed_list()

@@ -35,6 +35,9 @@ public:
     void refill_open_list();
     void refill_finished_list();
     void refill_observed_list();
+    // Puts the open and the finished list in the orders the settings name
+    // now, without reading their files again.
+    void sort_lists();
     void apply_fonts();
     void apply_column_widths();
 
@@ -60,6 +63,7 @@ public:
 
 private:
     void show_problems(const QList<StoreError> &problems);
+    void show_finished_rows();
 
     Station &station_;
     Dialogs &dialogs_;

@@ -15,4 +15,10 @@ struct Platform
     std::function<qint64(const QString &path)> free_bytes;
 
     static Platform system();
+
+    // The same machine, each printer question answered once and that answer
+    // given again: start-up asks at several steps within a few milliseconds,
+    // and the spooler answers every question with a description of every
+    // queue.
+    Platform asking_printers_once() const;
 };

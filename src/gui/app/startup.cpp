@@ -12,7 +12,8 @@
 #include <QTimer>
 
 Startup::Startup(Dialogs &dialogs, Platform platform, const Clock &clock, StartupOptions options)
-    : dialogs_(dialogs), platform_(std::move(platform)), options_(std::move(options))
+    : dialogs_(dialogs), machine_(std::move(platform)), platform_(machine_.asking_printers_once()),
+      options_(std::move(options))
 {
     if (options_.working_directory.isEmpty())
         options_.working_directory = QDir::currentPath();
@@ -55,6 +56,11 @@ TForm1 *Startup::create_main_window()
     return window_.get();
 }
 
+void Startup::started()
+{
+    platform_ = machine_;
+}
+
 void Startup::shut_down()
 {
     // Ports are closed by the window; the marker goes last.
@@ -83,7 +89,9 @@ int run_waga(const QStringList &arguments)
     window->show();
     int code = 0;
     QTimer::singleShot(0, window, [&] {
-        if (!window->activate()) {
+        const bool active = window->activate();
+        startup.started();
+        if (!active) {
             code = 1;
             window->close();
         }

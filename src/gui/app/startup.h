@@ -38,12 +38,17 @@ public:
     Station &station() { return station_; }
     TForm1 *main_window() const { return window_.get(); }
 
+    // Start-up is over: from now on every printer question asks the
+    // spooler afresh (a printer may be added while the program runs).
+    void started();
+
     // Releases the marker and the window (shutdown).
     void shut_down();
 
 private:
     Dialogs &dialogs_;
-    Platform platform_;
+    const Platform machine_;
+    Platform platform_; // what the station and its windows ask
     StartupOptions options_;
     InstanceMarker marker_;
     Station station_;

@@ -85,6 +85,13 @@ TFprint_preview::TFprint_preview(Station &station, Dialogs &dialogs, const Platf
 
 TFprint_preview::~TFprint_preview() = default;
 
+QPrinter &TFprint_preview::printer()
+{
+    if (!printer_)
+        printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    return *printer_;
+}
+
 bool TFprint_preview::run(bool ok_button)
 {
     ui->BBok->setVisible(ok_button);
@@ -155,12 +162,12 @@ void TFprint_preview::zoom(bool in)
 void TFprint_preview::print_copies(int copies)
 {
     const QString doc = state_.print.record.weight_doc;
-    printer_.setPrinterName(printer_to_use(station_.settings.Nazwa_drukarki, platform_));
-    printer_.setPageOrientation(QPageLayout::Portrait);
+    printer().setPrinterName(printer_to_use(station_.settings.Nazwa_drukarki, platform_));
+    printer().setPageOrientation(QPageLayout::Portrait);
     for (int copy = 1; copy <= copies; ++copy) {
         const QString title = copies == 1 ? document_job_title(doc) : copy_job_title(copy, doc);
         QString error;
-        if (!print_document(printer_, title, document_content(station_, state_), state_.logo,
+        if (!print_document(printer(), title, document_content(station_, state_), state_.logo,
                             options(), &error)) {
             // Nothing is reported as printed that was not: the operator
             // decides again (accept without printing, or go back).
@@ -173,7 +180,7 @@ void TFprint_preview::print_copies(int copies)
 
 void TFprint_preview::setup_printer()
 {
-    printer_.setPrinterName(printer_to_use(station_.settings.Nazwa_drukarki, platform_));
-    if (printer_setup_ && printer_setup_(printer_, this))
-        emit printer_chosen(printer_.printerName());
+    printer().setPrinterName(printer_to_use(station_.settings.Nazwa_drukarki, platform_));
+    if (printer_setup_ && printer_setup_(printer(), this))
+        emit printer_chosen(printer().printerName());
 }

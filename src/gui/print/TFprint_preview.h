@@ -70,6 +70,9 @@ private:
     QImage image_;
     QSize size_;
     // Kept for the run, so what the setup dialog changes (tray, duplex) stays.
-    QPrinter printer_{QPrinter::HighResolution};
+    // Made when first printed to: a printer asks the spooler for its
+    // description, which start-up need not wait for.
+    QPrinter &printer();
+    std::unique_ptr<QPrinter> printer_;
     PrinterSetup printer_setup_;
 };

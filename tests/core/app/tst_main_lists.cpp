@@ -102,9 +102,38 @@ void TestMainLists::finished_only_today()
     append_record(
         finished("dzis", make_datetime(2026, 12, 12, 8), make_datetime(2026, 12, 12, 9), 1, 2),
         path, 0);
+    // Today's date in the fields before and after the first time does not count.
+    w_record other = finished("2026-12-12", make_datetime(2026, 12, 10, 8),
+                              make_datetime(2026, 12, 12, 9), 1, 2);
+    other.driver = other.info = other.client_address = "2026-12-12, 08:00:00";
+    append_record(other, path, 0);
+    // Lines of other days are passed over unread, even broken ones; a broken
+    // one of today is reported, with its line in the file.
+    QVERIFY(append_line(path, "krótka	linia").ok());
+    QVERIFY(append_line(path, "").ok());
+    QVERIFY(append_line(path, "PKA 9	9						"
+                              "2026-12-11, 08:00:00		zła")
+                .ok());
+    QVERIFY(append_line(path, "PKA 9	10						"
+                              "2026-12-12, 08:00:00		zła")
+                .ok());
+    append_record(
+        finished("dzis-2", make_datetime(2026, 12, 12, 10), make_datetime(2026, 12, 12, 11), 1, 2),
+        path, 0);
+    // Last year's month of the same number is not this one.
+    append_record(
+        finished("rok-temu", make_datetime(2025, 12, 12, 8), make_datetime(2025, 12, 12, 9), 1, 2),
+        month_file_path(st_.data, make_datetime(2025, 12, 1)), 0);
     const FinishedList list = read_finished_rows(st_, QDate(2026, 12, 12));
-    QCOMPARE(list.rows.size(), 1);
-    QCOMPARE(list.rows[0].cells[0], QStringLiteral("dzis"));
+    QStringList docs;
+    for (const FinishedRow &r : list.rows)
+        docs << r.cells[int(FinishedColumn::Doc)];
+    QCOMPARE(docs, (QStringList{"dzis", "dzis-2"}));
+    QCOMPARE(list.rows[1].cells[int(FinishedColumn::TimeIn)],
+             QStringLiteral("2026-12-12, 10:00:00"));
+    QCOMPARE(list.problems.size(), 1);
+    QCOMPARE(list.problems[0].line, 7);
+    QCOMPARE(list.problems[0].further_lines, 0);
 }
 
 void TestMainLists::finished_icons_data()

@@ -3,10 +3,12 @@
 #include "core/store/codepage.h"
 #include "core/store/text_file.h"
 #include "core/store/texts.h"
+#include "core/weighing/vehicle_lists.h"
 
 #include "support/core/test_files.h"
 
 #include <QDir>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -154,6 +156,57 @@ private slots:
         v = vehicle_lookup(path("none.txt"), QStringLiteral("KR 1"));
         QVERIFY(!v.found);
         QVERIFY(v.drivers.isEmpty());
+    }
+
+    // The drivers of a vehicle and of a client, oldest first: a driver seen
+    // again moves to the end. Lines of other vehicles and clients between
+    // them change nothing.
+    void drivers_in_order_of_last_use_data()
+    {
+        QTest::addColumn<QStringList>("seen");
+        QTest::addColumn<QStringList>("drivers");
+        QTest::newRow("none") << QStringList{} << QStringList{};
+        QTest::newRow("each once")
+            << QStringList{"Ewa", "Jan", "Ola"} << QStringList{"Ewa", "Jan", "Ola"};
+        QTest::newRow("seen again moves to the end")
+            << QStringList{"Ewa", "Jan", "Ewa"} << QStringList{"Jan", "Ewa"};
+        QTest::newRow("interleaved repeats")
+            << QStringList{"Ewa", "Jan", "Ewa", "Ola", "Jan", "Ewa", "Ewa"}
+            << QStringList{"Ola", "Jan", "Ewa"};
+        QTest::newRow("case and Polish letters tell drivers apart")
+            << QStringList{"Łucja", "łucja", "Łucja", "ŁUCJA"}
+            << QStringList{"łucja", "Łucja", "ŁUCJA"};
+    }
+    void drivers_in_order_of_last_use()
+    {
+        QFETCH(QStringList, seen);
+        QFETCH(QStringList, drivers);
+        QStringList lines;
+        for (const QString &d : seen) {
+            lines << QStringLiteral("KR 7\t%1\tFirma\tul. A\tK7\t\t\t\t").arg(d)
+                  << QStringLiteral("WA 9\tObcy\tInna\tul. B\tW9\t\t\t\t");
+        }
+        lines << QStringLiteral("KR 7\t\tFirma\tul. A\tK7\t\t\t\t"); // no driver
+        put_bytes(path("pojazdy.txt"), lines_bytes(lines));
+        QCOMPARE(vehicle_lookup(path("pojazdy.txt"), QStringLiteral("KR 7")).drivers, drivers);
+        DataFolder data;
+        data.dir = dir.path() + QLatin1Char('/');
+        QCOMPARE(client_vehicles(data, QStringLiteral("K7")).drivers, drivers);
+    }
+
+    // The same rule on many lines and few drivers, against the plain way of
+    // moving each driver to the end.
+    void drivers_order_matches_moving_to_the_end()
+    {
+        QRandomGenerator random(23);
+        QStringList seen, moved;
+        for (int i = 0; i < 3000; ++i) {
+            const QString d = QStringLiteral("Kierowca %1").arg(random.bounded(40));
+            seen << d;
+            moved.removeAll(d);
+            moved << d;
+        }
+        QCOMPARE(latest_last(QList<QStringView>(seen.cbegin(), seen.cend())), moved);
     }
 };
 

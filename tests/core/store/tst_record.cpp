@@ -3,7 +3,11 @@
 #include "core/store/record.h"
 #include "core/store/texts.h"
 
+#include <QRandomGenerator>
 #include <QtTest>
+
+#include <charconv>
+#include <cmath>
 
 namespace {
 
@@ -214,6 +218,48 @@ private slots:
         QCOMPARE(r.weight_out, value);
         QVERIFY(parse_record(with_field(kFullLine, 18, text), &r, &reason));
         QCOMPARE(r.price_gross, value);
+    }
+
+    // Masses and money read from the bytes to the very same double as the
+    // general conversion gives, whatever their digits and decimals.
+    void numbers_read_exactly()
+    {
+        QRandomGenerator random(7);
+        QList<QByteArray> texts = {"0.1",
+                                   "0.3",
+                                   "-0.001",
+                                   "-0",
+                                   "5.",
+                                   ".5",
+                                   "0.000000000000001234",
+                                   "999999999999999",
+                                   "9007199254740993",
+                                   "123456789012345.6",
+                                   "1234567890123456789012",
+                                   "00000000000000000000012.5"};
+        for (int i = 0; i < 20000; ++i) {
+            const int digits = 1 + int(random.bounded(17));
+            QByteArray t = QByteArray::number(random.bounded(quint64(1) << 62)).left(digits);
+            const int decimals = int(random.bounded(std::min(digits, 4)));
+            if (decimals > 0)
+                t.insert(t.size() - decimals, '.');
+            texts << (random.bounded(4) == 0 ? "-" + t : t);
+        }
+        RecordTextPool pool;
+        w_record r;
+        for (const QByteArray &t : texts) {
+            QString reason;
+            const QByteArray line =
+                cp1250_encode(with_field(kFullLine, 10, QString::fromLatin1(t)));
+            QVERIFY2(parse_record_bytes(line, &r, &reason, &pool), qPrintable(reason));
+            double expected = 0;
+            std::from_chars(t.constData(), t.constData() + t.size(), expected);
+            if (r.weight_in != expected || std::signbit(r.weight_in) != std::signbit(expected))
+                QFAIL(qPrintable(QStringLiteral("%1 read as %2, not %3")
+                                     .arg(QString::fromLatin1(t))
+                                     .arg(r.weight_in, 0, 'g', 17)
+                                     .arg(expected, 0, 'g', 17)));
+        }
     }
 
     void unreadable_lines_data()

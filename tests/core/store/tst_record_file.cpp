@@ -284,6 +284,8 @@ private slots:
             << by_registry("dw-5", "KR 5") << true << QList<int>{-1, -1, 2, 3} << 2;
         QTest::newRow("key compared exactly")
             << by_time("DW-5", t1) << false << QList<int>{0, 1, 2, 3} << 0;
+        QTest::newRow("replace matching nothing")
+            << by_time("dw-6", t2) << true << QList<int>{0, 1, 2, 3} << 0;
         QTest::newRow("long registry matched as read")
             << by_registry("dw-6", "ŁÓDŹ 123456") << false << QList<int>{0, 1, 2} << 1;
     }
@@ -304,18 +306,29 @@ private slots:
         };
         const QString file = path("plac.txt");
         put_bytes(file, lines.join());
+        // Other stations watch the file's time: an old one shows whether it moved.
+        const QDateTime old_time = make_datetime(2001, 1, 2, 3, 4, 5);
+        {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.setFileTime(old_time, QFileDevice::FileModificationTime));
+        }
         const w_record fresh = record("dw-5", "KR 5", t2, 9999);
 
         const Result changed =
             replace ? replace_records(file, key, fresh, 0) : delete_records(file, key);
         QVERIFY2(changed.ok(), qPrintable(changed.error.text()));
         QCOMPARE(changed.affected, affected);
+        // A change that takes no line leaves the file as it was, bare LF
+        // included; any other rewrites it with CR LF after every line.
         QByteArray expected;
         for (int i : kept)
-            expected += i < 0                       ? line_bytes(fresh)
-                        : lines[i].endsWith("\r\n") ? lines[i]
-                                                    : lines[i].chopped(1) + "\r\n";
+            expected += i < 0                                        ? line_bytes(fresh)
+                        : affected == 0 || lines[i].endsWith("\r\n") ? lines[i]
+                                                                     : lines[i].chopped(1) + "\r\n";
         QCOMPARE(file_bytes(file), expected);
+        QCOMPARE(QFileInfo(file).lastModified().toUTC() == old_time, affected == 0);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 1); // no scratch file left
     }
 
     void rewrites_leave_a_missing_file_missing()

@@ -1,4 +1,5 @@
 #include "core/devices/card_terminal.h"
+#include "core/journal/journal_verify.h"
 #include "core/store/record.h"
 #include "core/store/record_file.h"
 #include "support/core/station_fixture.h"
@@ -104,6 +105,12 @@ void TstCardTerminal::code_C_stores_a_single_weighing()
     t.terminal.receive(message("s00A2", "C"));
     QCOMPARE(t.stored.size(), 2);
     QCOMPARE(t.stored.at(1).weight_doc, QStringLiteral("8/12/2026"));
+
+    // Journalled like every weighing, so the folder verifies.
+    JournalCheck check;
+    QVERIFY(check_journal(t.f.station.data.dir, {}, {}, &check).ok());
+    QCOMPARE(check.journal_lines, 2);
+    QVERIFY(check.holds());
 }
 
 void TstCardTerminal::messages_that_store_nothing_data()

@@ -1,4 +1,5 @@
 #include "core/journal/journal_verify.h"
+#include "core/store/fields.h"
 
 #include "core/store/codepage.h"
 #include "core/store/text_file.h"
@@ -11,20 +12,6 @@
 #include <algorithm>
 
 namespace {
-
-// The n-th tab-separated field of a line's bytes, from 1; empty past the end.
-QByteArrayView field_of(QByteArrayView line, int number)
-{
-    qsizetype start = 0;
-    for (int n = 1; n < number; ++n) {
-        const qsizetype tab = line.indexOf('\t', start);
-        if (tab < 0)
-            return {};
-        start = tab + 1;
-    }
-    const qsizetype end = line.indexOf('\t', start);
-    return line.sliced(start, (end < 0 ? line.size() : end) - start);
-}
 
 QString text(QByteArrayView bytes)
 {
@@ -131,26 +118,26 @@ Result read_journals(const QString &data_dir, Replay *replay,
                     resync = true;
                     return true;
                 }
-                const QByteArrayView chain = field_of(bytes, 11);
+                const QByteArrayView chain = field_view(bytes, 11);
                 const QByteArrayView head = bytes.first(bytes.lastIndexOf('\t') + 1);
                 if (!resync && weighing_journal::chain_value(previous, head) != chain)
                     month.breaks << where() + QStringLiteral(": łańcuch przerwany");
                 resync = false;
                 previous = chain.toByteArray();
-                const QByteArrayView change = field_of(bytes, 5);
+                const QByteArrayView change = field_view(bytes, 5);
                 if (change.size() != 1 || !QByteArrayView("+=-").contains(change[0])) {
                     month.breaks << where() + QStringLiteral(": nieznana zmiana");
                     return true;
                 }
                 Event e;
-                e.time = field_of(bytes, 1).toByteArray();
+                e.time = field_view(bytes, 1).toByteArray();
                 e.file = index;
                 e.line = number;
                 e.change = change[0];
-                e.record_file = field_of(bytes, 6).toByteArray();
-                e.key = state_key(field_of(bytes, 6), field_of(bytes, 7), field_of(bytes, 8),
-                                  field_of(bytes, 9));
-                e.hash = field_of(bytes, 10).toByteArray();
+                e.record_file = field_view(bytes, 6).toByteArray();
+                e.key = state_key(field_view(bytes, 6), field_view(bytes, 7), field_view(bytes, 8),
+                                  field_view(bytes, 9));
+                e.hash = field_view(bytes, 10).toByteArray();
                 replay->events.append(std::move(e));
                 return true;
             });
@@ -210,14 +197,14 @@ Result compare_file(const QString &data_dir, const QString &file, Replay *replay
             return true;
         ++month->records;
         const QByteArray key =
-            state_key(name, field_of(line, 2), field_of(line, 1), field_of(line, 8));
+            state_key(name, field_view(line, 2), field_view(line, 1), field_view(line, 8));
         const auto shown = [&] {
             return QStringLiteral("%1 wiersz %2: %3").arg(file).arg(number).arg(record_text(key));
         };
         auto found = table.find(key);
         if (found == table.end() || found->isEmpty()) {
-            const QByteArray latest =
-                std::max(comparable_time(field_of(line, 8)), comparable_time(field_of(line, 9)));
+            const QByteArray latest = std::max(comparable_time(field_view(line, 8)),
+                                               comparable_time(field_view(line, 9)));
             if (replay->first_time.isEmpty() || latest < replay->first_time)
                 ++month->before_journal;
             else
@@ -316,8 +303,8 @@ Result check_code(const QString &data_dir, const QString &code, CodeCheck *check
                     const QByteArray hash = weighing_journal::record_hash(line);
                     if (!hash.startsWith(wanted))
                         return true;
-                    const QByteArray key =
-                        state_key(name, field_of(line, 2), field_of(line, 1), field_of(line, 8));
+                    const QByteArray key = state_key(name, field_view(line, 2), field_view(line, 1),
+                                                     field_view(line, 8));
                     check->file = file;
                     check->record = record_text(key);
                     check->outcome = replay.state.value(name).value(key).contains(hash)

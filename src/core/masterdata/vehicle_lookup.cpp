@@ -19,9 +19,9 @@ VehicleLookup vehicle_lookup(const QString &path, const QString &registry, const
     for (const QString &line : lines) {
         if (!line.startsWith(registry))
             continue;
-        if (const QStringView d = field_at(line, 2); !d.isEmpty())
+        if (const QStringView d = field_view(line, 2); !d.isEmpty())
             drivers.append(d);
-        if (!field_at(line, 3).isEmpty())
+        if (!field_view(line, 3).isEmpty())
             client_line = &line;
     }
     if (client_line) {

@@ -43,3 +43,30 @@ QString join_fields(const QStringList &fields)
     }
     return out;
 }
+
+namespace {
+
+template <typename View, typename Char> View nth_field(View line, int number, Char tab)
+{
+    qsizetype start = 0;
+    for (int n = 1; n < number; ++n) {
+        const qsizetype at = line.indexOf(tab, start);
+        if (at < 0)
+            return {};
+        start = at + 1;
+    }
+    const qsizetype end = line.indexOf(tab, start);
+    return line.sliced(start, (end < 0 ? line.size() : end) - start);
+}
+
+} // namespace
+
+QStringView field_view(QStringView line, int number)
+{
+    return nth_field(line, number, u'\t');
+}
+
+QByteArrayView field_view(QByteArrayView line, int number)
+{
+    return nth_field(line, number, '\t');
+}

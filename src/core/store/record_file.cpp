@@ -21,19 +21,6 @@ void add_given(double *sum, double value)
         *sum += value;
 }
 
-QStringView field_view(QStringView line, int number)
-{
-    qsizetype start = 0;
-    for (int n = 1; n < number; ++n) {
-        const qsizetype tab = line.indexOf(u'\t', start);
-        if (tab < 0)
-            return {};
-        start = tab + 1;
-    }
-    const qsizetype end = line.indexOf(u'\t', start);
-    return line.mid(start, end < 0 ? -1 : end - start);
-}
-
 bool key_field_equals(QStringView line, int number, const QString &value)
 {
     QStringView f = field_view(line, number);

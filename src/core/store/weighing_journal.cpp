@@ -16,19 +16,6 @@ namespace {
 
 thread_local const JournalScope *t_scope = nullptr;
 
-QByteArrayView field_of(QByteArrayView line, int number)
-{
-    qsizetype start = 0;
-    for (int n = 1; n < number; ++n) {
-        const qsizetype tab = line.indexOf('\t', start);
-        if (tab < 0)
-            return {};
-        start = tab + 1;
-    }
-    const qsizetype end = line.indexOf('\t', start);
-    return line.sliced(start, (end < 0 ? line.size() : end) - start);
-}
-
 QString decoded(QByteArrayView bytes)
 {
     return cp1250_decode(bytes.data(), bytes.size());
@@ -167,20 +154,20 @@ bool parse_line(QByteArrayView bytes, JournalLine *line, QByteArrayView *head)
 {
     if (bytes.count('\t') != 10)
         return false;
-    const QByteArrayView change = field_of(bytes, 5);
+    const QByteArrayView change = field_view(bytes, 5);
     if (change.size() != 1 || !QByteArrayView("+=-").contains(change[0]))
         return false;
-    line->time = decoded(field_of(bytes, 1));
-    line->station = decoded(field_of(bytes, 2));
-    line->operator_name = decoded(field_of(bytes, 3));
-    line->operation = decoded(field_of(bytes, 4));
+    line->time = decoded(field_view(bytes, 1));
+    line->station = decoded(field_view(bytes, 2));
+    line->operator_name = decoded(field_view(bytes, 3));
+    line->operation = decoded(field_view(bytes, 4));
     line->change = QLatin1Char(change[0]);
-    line->file = decoded(field_of(bytes, 6));
-    line->weight_doc = decoded(field_of(bytes, 7));
-    line->registry = decoded(field_of(bytes, 8));
-    line->time_in = decoded(field_of(bytes, 9));
-    line->hash = field_of(bytes, 10).toByteArray();
-    line->chain = field_of(bytes, 11).toByteArray();
+    line->file = decoded(field_view(bytes, 6));
+    line->weight_doc = decoded(field_view(bytes, 7));
+    line->registry = decoded(field_view(bytes, 8));
+    line->time_in = decoded(field_view(bytes, 9));
+    line->hash = field_view(bytes, 10).toByteArray();
+    line->chain = field_view(bytes, 11).toByteArray();
     if (head)
         *head = bytes.first(bytes.lastIndexOf('\t') + 1);
     return true;
@@ -194,9 +181,9 @@ bool is_record_file(const QString &file_name)
 
 void record_key(QByteArrayView line, QString *weight_doc, QString *registry, QString *time_in)
 {
-    *weight_doc = decoded(field_of(line, 2));
-    *registry = decoded(field_of(line, 1));
-    *time_in = decoded(field_of(line, 8));
+    *weight_doc = decoded(field_view(line, 2));
+    *registry = decoded(field_view(line, 1));
+    *time_in = decoded(field_view(line, 8));
 }
 
 Result record_change(const QString &record_path, QChar change, QByteArrayView line)

@@ -70,12 +70,12 @@ ClientVehicles client_vehicles(const DataFolder &data, const QString &client_cod
     QSet<QStringView> registrations; // a vehicle has a line for each of its drivers
     for (const QString &line : lines) {
         const QStringView fields = line;
-        if (field_at(fields, 5) != client_code)
+        if (field_view(fields, 5) != client_code)
             continue;
-        const QStringView reg = field_at(fields, 1);
+        const QStringView reg = field_view(fields, 1);
         if (reg.size() >= 3)
             registrations.insert(reg);
-        if (const QStringView driver = field_at(fields, 2); !driver.isEmpty())
+        if (const QStringView driver = field_view(fields, 2); !driver.isEmpty())
             drivers << driver;
     }
     for (const QStringView reg : registrations)
@@ -83,19 +83,6 @@ ClientVehicles client_vehicles(const DataFolder &data, const QString &client_cod
     out.registrations = unique_sorted(out.registrations);
     out.drivers = latest_last(drivers);
     return out;
-}
-
-QStringView field_at(QStringView line, int number)
-{
-    qsizetype start = 0;
-    for (int n = 1; n < number; ++n) {
-        const qsizetype tab = line.indexOf(u'\t', start);
-        if (tab < 0)
-            return {};
-        start = tab + 1;
-    }
-    const qsizetype end = line.indexOf(u'\t', start);
-    return line.sliced(start, (end < 0 ? line.size() : end) - start);
 }
 
 QStringList latest_last(const QList<QStringView> &seen)

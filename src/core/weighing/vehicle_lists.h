@@ -29,9 +29,6 @@ struct ClientVehicles
 };
 ClientVehicles client_vehicles(const DataFolder &data, const QString &client_code);
 
-// Field `number` (from 1) of a pojazdy.txt line, without a copy.
-QStringView field_at(QStringView line, int number);
-
 // Names in the order of their last appearance in `seen`, each once: the list
 // a name "moved to the end when seen again" gives, built in one pass, since
 // pojazdy.txt can repeat a few drivers over tens of thousands of lines.

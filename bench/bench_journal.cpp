@@ -105,6 +105,12 @@ static void BM_verify_120_months(benchmark::State &state)
             state.SkipWithError("not verified");
     }
 }
-BENCHMARK(BM_verify_120_months)->Unit(benchmark::kMillisecond)->Iterations(3);
+// The check reads files side by side: its processor time is that of the
+// whole process, beside the wall time.
+BENCHMARK(BM_verify_120_months)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 
 BENCHMARK_MAIN();

@@ -2,16 +2,15 @@
 
 #include "core/settings/messages.h"
 #include "core/settings/translation.h"
+#include "core/store/on_every_core.h"
 #include "core/store/record_file.h"
 #include "core/store/record_scan.h"
 #include "core/store/texts.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <iterator>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -197,23 +196,10 @@ Result generate_report(const DataFolder &data, const ReportFilter &filter, int d
     const QList<QDate> months = report_months(filter.from, filter.to);
     const ReportTest test(filter);
     std::vector<MonthPart> parts(size_t(months.size()));
-    std::atomic<int> next{0};
-    std::atomic<bool> failed{false};
-    auto work = [&] {
-        for (int i; !failed && (i = next++) < int(months.size());) {
-            read_month(data, months[i], filter, test, decimals, &parts[size_t(i)]);
-            if (parts[size_t(i)].failed)
-                failed = true;
-        }
-    };
-    const int threads =
-        std::clamp(int(std::thread::hardware_concurrency()), 1, std::min(4, int(months.size())));
-    std::vector<std::thread> helpers;
-    for (int t = 1; t < threads; ++t)
-        helpers.emplace_back(work);
-    work();
-    for (std::thread &t : helpers)
-        t.join();
+    on_every_core(int(months.size()), 4, [&](int i) {
+        read_month(data, months[i], filter, test, decimals, &parts[size_t(i)]);
+        return !parts[size_t(i)].failed;
+    });
 
     Report built;
     built.filter = filter;

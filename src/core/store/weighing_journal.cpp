@@ -109,9 +109,11 @@ namespace {
 
 // SHA-256 through the crypto library, which uses the processor's SHA
 // instructions where there are any: the verifier hashes every record and
-// every journal line of ten years.
-QByteArray sha256_hex(QByteArrayView a, QByteArrayView b = {})
+// every journal line of ten years. The digest is fetched once, not looked up
+// again for every line.
+void sha256(QByteArrayView a, QByteArrayView b, HashDigits *out)
 {
+    static EVP_MD *const md = EVP_MD_fetch(nullptr, "SHA256", nullptr);
     struct Context
     {
         EVP_MD_CTX *ctx = EVP_MD_CTX_new();
@@ -120,24 +122,42 @@ QByteArray sha256_hex(QByteArrayView a, QByteArrayView b = {})
     thread_local Context c;
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int size = 0;
-    if (!c.ctx || EVP_DigestInit_ex(c.ctx, EVP_sha256(), nullptr) != 1 ||
+    if (!md || !c.ctx || EVP_DigestInit_ex(c.ctx, md, nullptr) != 1 ||
         EVP_DigestUpdate(c.ctx, a.data(), size_t(a.size())) != 1 ||
         EVP_DigestUpdate(c.ctx, b.data(), size_t(b.size())) != 1 ||
-        EVP_DigestFinal_ex(c.ctx, digest, &size) != 1)
+        EVP_DigestFinal_ex(c.ctx, digest, &size) != 1 || size != 32)
         qFatal("waga: SHA-256 not available");
-    return QByteArray(reinterpret_cast<const char *>(digest), int(size)).toHex();
+    static constexpr char kHex[] = "0123456789abcdef";
+    for (int i = 0; i < 32; ++i) {
+        out->hex[2 * i] = kHex[digest[i] >> 4];
+        out->hex[2 * i + 1] = kHex[digest[i] & 0xf];
+    }
 }
 
 } // namespace
 
+HashDigits record_hash_digits(QByteArrayView line)
+{
+    HashDigits out;
+    sha256(line, {}, &out);
+    return out;
+}
+
+HashDigits chain_digits(QByteArrayView previous, QByteArrayView line_head)
+{
+    HashDigits out;
+    sha256(previous, line_head, &out);
+    return out;
+}
+
 QByteArray record_hash(QByteArrayView line)
 {
-    return sha256_hex(line);
+    return record_hash_digits(line).view().toByteArray();
 }
 
 QByteArray chain_value(QByteArrayView previous, QByteArrayView line_head)
 {
-    return sha256_hex(previous, line_head);
+    return chain_digits(previous, line_head).view().toByteArray();
 }
 
 QString format_line(const JournalLine &line, QByteArrayView previous)

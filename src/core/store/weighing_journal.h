@@ -60,6 +60,16 @@ QByteArray record_hash(QByteArrayView line);
 // before the chain field, after the previous line's chain value.
 QByteArray chain_value(QByteArrayView previous, QByteArrayView line_head);
 
+// The same digits in a buffer of their own, for the verifier's million
+// comparisons without an allocation each.
+struct HashDigits
+{
+    char hex[64];
+    QByteArrayView view() const { return {hex, 64}; }
+};
+HashDigits record_hash_digits(QByteArrayView line);
+HashDigits chain_digits(QByteArrayView previous, QByteArrayView line_head);
+
 // The text of a journal line, its chain value after `previous` filled in
 // (`line.chain` is not read).
 QString format_line(const JournalLine &line, QByteArrayView previous);

@@ -300,8 +300,12 @@ void TestClientWindow::copy_print_and_missing_file()
     QCOMPARE(f_->dialogs.texts(), QStringList{"Czy napewno drukować tabelę kontrahentów?"});
     QVERIFY(f_->dialogs.all_answers_used());
 
+    // The file is read when the window first opens, and missed there.
     QFile::remove(f_->dir.data_file("klient.txt"));
     w_ = std::make_unique<TFclient>(f_->station, f_->dialogs, f_->platform);
+    const qsizetype before = f_->dialogs.shown().size();
+    QVERIFY(show_active(w_.get()));
+    QCOMPARE(f_->dialogs.shown().size(), before + 1);
     QCOMPARE(f_->dialogs.shown().last().kind, Dialogs::Kind::Warning);
     QCOMPARE(f_->dialogs.texts().last(),
              QString::fromUtf8("Nie znaleziono pliku z kontrahentami!"));

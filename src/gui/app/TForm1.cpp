@@ -25,7 +25,6 @@
 #include "gui/app/status_panel.h"
 #include "gui/devices/CameraStrip.h"
 #include "gui/devices/CardReaderBar.h"
-#include "gui/devices/capture_devices.h"
 #include "gui/masterdata/TFcars.h"
 #include "gui/masterdata/TFcars_edit.h"
 #include "gui/masterdata/TFclient.h"
@@ -101,7 +100,7 @@ TForm1::TForm1(Station &station, Dialogs &dialogs, const Platform &platform, QWi
 void TForm1::build_camera_strip()
 {
     // The strip goes left of everything else, full height.
-    cameras_ = new CameraStrip(capture_devices());
+    cameras_ = new CameraStrip();
     auto *central = new QWidget(this);
     auto *row = new QHBoxLayout(central);
     row->setContentsMargins(0, 0, 0, 0);

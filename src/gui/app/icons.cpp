@@ -1,5 +1,7 @@
 #include "gui/app/icons.h"
 
+#include <QAbstractButton>
+#include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -111,6 +113,34 @@ QIcon axle_within_limit()
 QIcon axle_overloaded()
 {
     return dot(QColor(200, 0, 0), QStringLiteral("!"));
+}
+
+void style_icon_when_shown(QAbstractButton *button, QStyle::StandardPixmap icon)
+{
+    // Removes itself once the icon is set.
+    class AtFirstShow : public QObject
+    {
+    public:
+        AtFirstShow(QAbstractButton *button, QStyle::StandardPixmap icon)
+            : QObject(button), button_(button), icon_(icon)
+        {
+            button->installEventFilter(this);
+        }
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            if (watched == button_ && event->type() == QEvent::Show) {
+                button_->setIcon(button_->style()->standardIcon(icon_));
+                button_->removeEventFilter(this);
+                deleteLater();
+            }
+            return false;
+        }
+
+    private:
+        QAbstractButton *button_;
+        QStyle::StandardPixmap icon_;
+    };
+    new AtFirstShow(button, icon);
 }
 
 } // namespace icons

@@ -67,8 +67,8 @@ QString CameraStrip::not_started_text()
     return QString::fromUtf8("Podgląd wyłączony. Naciśnij „Kamery”, aby go włączyć.");
 }
 
-CameraStrip::CameraStrip(const QList<QCameraDevice> &devices, QWidget *parent)
-    : QWidget(parent), devices_(devices), top_(new QWidget(this)), start_(new QPushButton(top_))
+CameraStrip::CameraStrip(QWidget *parent)
+    : QWidget(parent), top_(new QWidget(this)), start_(new QPushButton(top_))
 {
     setObjectName(QStringLiteral("Pa_left"));
     top_->setObjectName(QStringLiteral("Pa_camera_top"));
@@ -89,14 +89,7 @@ CameraStrip::CameraStrip(const QList<QCameraDevice> &devices, QWidget *parent)
         p->message->setWordWrap(true);
         p->message->setAlignment(Qt::AlignCenter);
         p->message->setStyleSheet(QStringLiteral("background: black; color: white; padding: 6px"));
-        p->video = new QVideoWidget(p->frame);
-        p->video->setObjectName(QStringLiteral("VideoWindow%1").arg(i + 1));
-        p->video->setStyleSheet(QStringLiteral("background: black"));
         p->stack->addWidget(p->message);
-        p->stack->addWidget(p->video);
-        Panel *raw = p.get();
-        connect(p->video->videoSink(), &QVideoSink::videoFrameChanged, this,
-                [raw](const QVideoFrame &frame) { raw->last_frame = frame; });
         panels_[size_t(i)] = std::move(p);
     }
     lay_out();
@@ -145,17 +138,21 @@ void CameraStrip::start()
         // The stream of an earlier press goes first: one device cannot feed
         // two sessions, and a second session would stay black.
         stop_panel(p);
-        if (devices_.isEmpty()) {
+        // Asked at the first start: the multimedia backend that answers is
+        // loaded only on a station that shows a camera.
+        const QList<QCameraDevice> &devices = capture_devices();
+        if (devices.isEmpty()) {
             show_message(p, no_device_text());
             continue;
         }
-        const QCameraDevice device = capture_device_named(devices_, p.device_name, p.number - 1);
+        const QCameraDevice device = capture_device_named(devices, p.device_name, p.number - 1);
         if (device.isNull()) {
             show_message(p, missing_device_text(p.device_name.isEmpty()
                                                     ? QStringLiteral("%1").arg(p.number)
                                                     : p.device_name));
             continue;
         }
+        make_video(p);
         p.camera = new QCamera(device, this);
         p.session = new QMediaCaptureSession(this);
         p.session->setCamera(p.camera);
@@ -190,6 +187,19 @@ void CameraStrip::stop()
             show_message(*p, not_started_text());
         }
     }
+}
+
+void CameraStrip::make_video(Panel &p)
+{
+    if (p.video)
+        return;
+    p.video = new QVideoWidget(p.frame);
+    p.video->setObjectName(QStringLiteral("VideoWindow%1").arg(p.number));
+    p.video->setStyleSheet(QStringLiteral("background: black"));
+    p.stack->addWidget(p.video);
+    Panel *raw = &p;
+    connect(p.video->videoSink(), &QVideoSink::videoFrameChanged, this,
+            [raw](const QVideoFrame &frame) { raw->last_frame = frame; });
 }
 
 void CameraStrip::stop_panel(Panel &p)

@@ -2,7 +2,6 @@
 
 #include "core/devices/picture_taker.h"
 
-#include <QCameraDevice>
 #include <QList>
 #include <QVideoFrame>
 #include <QWidget>
@@ -43,8 +42,9 @@ public:
     static QString missing_device_text(const QString &name);
     static QString not_started_text();
 
-    // `devices` is the capture-device list of the run (capture_devices()).
-    explicit CameraStrip(const QList<QCameraDevice> &devices, QWidget *parent = nullptr);
+    // The capture devices of the run (capture_devices()) are asked for, and
+    // a panel's video widget made, when a local camera is first started.
+    explicit CameraStrip(QWidget *parent = nullptr);
     ~CameraStrip() override;
 
     // Width, which panels show which camera; stops what runs.
@@ -73,8 +73,8 @@ private:
     void lay_out();
     void show_message(Panel &panel, const QString &text);
     void stop_panel(Panel &panel);
+    void make_video(Panel &panel);
 
-    QList<QCameraDevice> devices_;
     QWidget *top_;
     QPushButton *start_;
     std::array<std::unique_ptr<Panel>, kPanels> panels_;

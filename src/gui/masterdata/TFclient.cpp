@@ -52,7 +52,8 @@ TFclient::TFclient(Station &station, Dialogs &dialogs, const Platform &platform,
     connect(ui->BBdelete, &QPushButton::clicked, this, &TFclient::remove);
     connect(ui->SBcopy, &QToolButton::clicked, this, &TFclient::copy);
     connect(ui->SBprint, &QToolButton::clicked, this, &TFclient::print);
-    load({});
+    // The list is read when the window first opens, not with the main
+    // window: a yard of many thousand clients would delay every start.
 }
 
 TFclient::~TFclient() = default;
@@ -74,6 +75,7 @@ void TFclient::load(const QString &filter)
     WaitCursor wait;
     model_->begin_reset();
     const Result read = client_rows(station_, filter, &rows_);
+    loaded_ = true;
     model_->end_reset(int(rows_.size()));
     report_read(read, QString::fromUtf8("Nie znaleziono pliku z kontrahentami!"));
 }
@@ -83,7 +85,7 @@ void TFclient::opening()
     // The list read before stays unless a search had narrowed it.
     const bool searched = search_shown();
     clear_search();
-    if (searched)
+    if (searched || !loaded_)
         load({});
 }
 

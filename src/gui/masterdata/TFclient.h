@@ -53,4 +53,5 @@ private:
     MasterTableModel *model_;
     TFclient_edit *editor_;
     QList<ClientRow> rows_;
+    bool loaded_ = false; // read once the window first opened
 };

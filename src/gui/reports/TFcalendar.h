@@ -22,5 +22,6 @@ public:
     QDate choose();
 
 private:
-    std::unique_ptr<Ui::TFcalendar> ui;
+    std::unique_ptr<Ui::TFcalendar> ui; // made at the first choice
+    QDate today_;
 };

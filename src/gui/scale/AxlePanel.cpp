@@ -82,7 +82,7 @@ AxlePanel::AxlePanel(Station &station, LiveScale &live, Dialogs &dialogs, QWidge
     delete_ = new QPushButton(this);
     delete_->setObjectName(QStringLiteral("BBwheels_delete"));
     delete_->setToolTip(QStringLiteral("Usuń ważenie"));
-    delete_->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
+    icons::style_icon_when_shown(delete_, QStyle::SP_TrashIcon);
     buttons->addWidget(stop_, 1);
     buttons->addWidget(delete_);
     layout->addLayout(buttons);

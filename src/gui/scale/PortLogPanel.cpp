@@ -1,6 +1,7 @@
 #include "gui/scale/PortLogPanel.h"
 
 #include "core/scale/scale.h"
+#include "gui/app/icons.h"
 
 #include <QGridLayout>
 #include <QLineEdit>
@@ -42,7 +43,7 @@ PortLogPanel::PortLogPanel(Scale &scale, QWidget *parent)
     SBsave_comport->setObjectName(QStringLiteral("SBsave_comport"));
     Brs_input->setText(QStringLiteral("Symul.RS"));
     Brs_pause->setText(QStringLiteral("pauza"));
-    SBsave_comport->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
+    icons::style_icon_when_shown(SBsave_comport, QStyle::SP_DialogSaveButton);
     SBsave_comport->setEnabled(false);
 
     auto *layout = new QGridLayout(this);

@@ -19,7 +19,8 @@ PACKAGES=(
   # SHA-256 of the weighing journal
   libssl-dev
   # printing through CUPS, with a PDF queue when no printer is installed
-  cups cups-client cups-bsd cups-ipp-utils printer-driver-cups-pdf poppler-utils
+  # (the printer list asked of CUPS directly, libcups2-dev)
+  libcups2-dev cups cups-client cups-bsd cups-ipp-utils printer-driver-cups-pdf poppler-utils
   # serial peers for tests, a display for the program, fonts for documents
   socat xvfb xauth fonts-dejavu-core fonts-liberation
   # the remote log: ODBC driver manager, the MariaDB driver, and a server for tests

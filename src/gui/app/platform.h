@@ -5,9 +5,9 @@
 
 #include <functional>
 
-// What start-up asks of the machine: printers (CUPS through Qt print
-// support) and the free space of the working directory. Tests put in their
-// own answers.
+// What start-up asks of the machine: printers (the CUPS queues, named as
+// Qt's print support names them) and the free space of the working
+// directory. Tests put in their own answers.
 struct Platform
 {
     std::function<QStringList()> installed_printers;

@@ -1,5 +1,6 @@
 #include "core/journal/verify_cli.h"
 
+#include "core/app/command_options.h"
 #include "core/journal/journal_verify.h"
 #include "core/store/data_folder.h"
 
@@ -57,48 +58,32 @@ bool parse_month(const QString &text, QString *yyyymm)
 
 bool parse_arguments(const QStringList &arguments, Command *c, QString *error)
 {
-    static const QStringList valued = {"--from", "--to", "--data", "--code"};
-    for (qsizetype i = 0; i < arguments.size(); ++i) {
-        QString name = arguments[i];
-        QString value;
-        bool inline_value = false;
-        if (const qsizetype eq = name.indexOf(QLatin1Char('=')); name.startsWith("--") && eq > 0) {
-            value = name.mid(eq + 1);
-            name = name.left(eq);
-            inline_value = true;
-        }
-        if (name == QLatin1String("--help") && !inline_value) {
+    const auto take = [c](const CommandOption &o, QString *why) {
+        if (o.name == QLatin1String("--help")) {
             c->help = true;
-            continue;
-        }
-        if (!valued.contains(name)) {
-            *error = QString::fromUtf8("nieznany argument „%1” (--help: lista opcji)").arg(name);
-            return false;
-        }
-        if (!inline_value) {
-            if (i + 1 >= arguments.size()) {
-                *error = QString::fromUtf8("brak wartości opcji %1").arg(name);
+        } else if (o.name == QLatin1String("--from") || o.name == QLatin1String("--to")) {
+            if (!parse_month(o.value, o.name == QLatin1String("--from") ? &c->from : &c->to)) {
+                *why = QString::fromUtf8("błędny miesiąc %1 „%2” (oczekiwano RRRR-MM)")
+                           .arg(o.name, o.value);
                 return false;
             }
-            value = arguments[++i];
-        }
-        if (name == QLatin1String("--from") || name == QLatin1String("--to")) {
-            if (!parse_month(value, name == QLatin1String("--from") ? &c->from : &c->to)) {
-                *error = QString::fromUtf8("błędny miesiąc %1 „%2” (oczekiwano RRRR-MM)")
-                             .arg(name, value);
-                return false;
-            }
-        } else if (name == QLatin1String("--code")) {
+        } else if (o.name == QLatin1String("--code")) {
             static const QRegularExpression hex(QStringLiteral("^[0-9A-Fa-f]{6,64}$"));
-            if (!hex.match(value).hasMatch()) {
-                *error = QString::fromUtf8("błędny kod „%1” (cyfry szesnastkowe)").arg(value);
+            if (!hex.match(o.value).hasMatch()) {
+                *why = QString::fromUtf8("błędny kod „%1” (cyfry szesnastkowe)").arg(o.value);
                 return false;
             }
-            c->code = value;
+            c->code = o.value;
         } else {
-            c->data_dir = value;
+            c->data_dir = o.value;
         }
-    }
+        return true;
+    };
+    if (!read_command_options(arguments, {QStringLiteral("--help")},
+                              {QStringLiteral("--from"), QStringLiteral("--to"),
+                               QStringLiteral("--data"), QStringLiteral("--code")},
+                              take, error))
+        return false;
     if (!c->from.isEmpty() && !c->to.isEmpty() && c->from > c->to) {
         *error = QString::fromUtf8("miesiąc --from jest późniejszy niż --to");
         return false;

@@ -1,5 +1,6 @@
 #include "core/reports/report_cli.h"
 
+#include "core/app/command_options.h"
 #include "core/reports/office_suite.h"
 #include "core/reports/report.h"
 #include "core/reports/report_csv.h"
@@ -74,38 +75,18 @@ bool parse_arguments(const QStringList &arguments, Command *c, QString *error)
 {
     QDate from, to;
     bool have_from = false, have_to = false;
-    for (qsizetype i = 0; i < arguments.size(); ++i) {
-        QString name = arguments[i];
-        QString value;
-        bool inline_value = false;
-        if (const qsizetype eq = name.indexOf(QLatin1Char('=')); name.startsWith("--") && eq > 0) {
-            value = name.mid(eq + 1);
-            name = name.left(eq);
-            inline_value = true;
-        }
-        if (kFlags.contains(name) && !inline_value) {
-            if (name == QLatin1String("--help"))
-                c->help = true;
-            else
-                c->filter.entries = true;
-            continue;
-        }
-        if (!kValued.contains(name)) {
-            *error = QString::fromUtf8("nieznany argument „%1” (--help: lista opcji)").arg(name);
-            return false;
-        }
-        if (!inline_value) {
-            if (i + 1 >= arguments.size()) {
-                *error = QString::fromUtf8("brak wartości opcji %1").arg(name);
-                return false;
-            }
-            value = arguments[++i];
-        }
-        if (name == QLatin1String("--from") || name == QLatin1String("--to")) {
+    const auto take = [&](const CommandOption &o, QString *why) {
+        const QString &name = o.name;
+        const QString &value = o.value;
+        if (name == QLatin1String("--help")) {
+            c->help = true;
+        } else if (name == QLatin1String("--entries")) {
+            c->filter.entries = true;
+        } else if (name == QLatin1String("--from") || name == QLatin1String("--to")) {
             QDate &date = name == QLatin1String("--from") ? from : to;
             if (!parse_date(value, &date)) {
-                *error = QString::fromUtf8("błędna data %1 „%2” (oczekiwano RRRR-MM-DD)")
-                             .arg(name, value);
+                *why = QString::fromUtf8("błędna data %1 „%2” (oczekiwano RRRR-MM-DD)")
+                           .arg(name, value);
                 return false;
             }
             (name == QLatin1String("--from") ? have_from : have_to) = true;
@@ -121,15 +102,15 @@ bool parse_arguments(const QStringList &arguments, Command *c, QString *error)
             static const QStringList kinds = {"all", "loading", "unloading"};
             const qsizetype kind = kinds.indexOf(value);
             if (kind < 0) {
-                *error = QString::fromUtf8("błędny rodzaj ważeń „%1” (all, loading, unloading)")
-                             .arg(value);
+                *why = QString::fromUtf8("błędny rodzaj ważeń „%1” (all, loading, unloading)")
+                           .arg(value);
                 return false;
             }
             c->filter.kind = WeighingKind(kind);
         } else if (name == QLatin1String("--format")) {
             static const QStringList formats = {"txt", "csv", "xlsx", "xls"};
             if (!formats.contains(value)) {
-                *error = QString::fromUtf8("błędny format „%1” (txt, csv, xlsx, xls)").arg(value);
+                *why = QString::fromUtf8("błędny format „%1” (txt, csv, xlsx, xls)").arg(value);
                 return false;
             }
             c->csv = value == QLatin1String("csv");
@@ -141,7 +122,10 @@ bool parse_arguments(const QStringList &arguments, Command *c, QString *error)
         } else {
             c->data_dir = value;
         }
-    }
+        return true;
+    };
+    if (!read_command_options(arguments, kFlags, kValued, take, error))
+        return false;
     if (c->help)
         return true;
     if (c->workbook && c->output.isEmpty()) {

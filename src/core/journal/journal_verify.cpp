@@ -2,10 +2,9 @@
 #include "core/store/fields.h"
 
 #include "core/store/codepage.h"
+#include "core/store/on_every_core.h"
 #include "core/store/text_file.h"
 #include "core/store/weighing_journal.h"
-
-#include "core/store/on_every_core.h"
 
 #include <QDir>
 #include <QHash>
@@ -126,8 +125,8 @@ void read_journal(const QString &path, int index, JournalFile *file)
     file->read = read_file_bytes(path, &file->bytes);
     if (!file->read.ok())
         return;
-    HashDigits previous;
-    std::memcpy(previous.hex, weighing_journal::chain_start().constData(), 64);
+    const QByteArray start = weighing_journal::chain_start();
+    QByteArrayView previous = start; // the chain field of the line before, in `file->bytes`
     bool resync = false;
     for (const QByteArrayView bytes : line_views(file->bytes)) {
         const int number = ++file->lines;
@@ -142,12 +141,10 @@ void read_journal(const QString &path, int index, JournalFile *file)
         }
         const QByteArrayView chain = f[10];
         const QByteArrayView head = bytes.first(chain.data() - bytes.data());
-        if (!resync && weighing_journal::chain_digits(previous.view(), head).view() != chain)
+        if (!resync && weighing_journal::chain_digits(previous, head).view() != chain)
             file->breaks << where() + QStringLiteral(": łańcuch przerwany");
         resync = false;
-        // A chain field of another length breaks the next line's chain.
-        std::memset(previous.hex, 0, 64);
-        std::memcpy(previous.hex, chain.data(), size_t(std::min<qsizetype>(chain.size(), 64)));
+        previous = chain;
         const QByteArrayView change = f[4];
         if (change.size() != 1 || !QByteArrayView("+=-").contains(change[0])) {
             file->breaks << where() + QStringLiteral(": nieznana zmiana");

@@ -98,6 +98,14 @@ SqlStatement current_weight_statement(const QString &display_text)
             {SqlValue::of_text(remote_text(display_text)), SqlValue::of_text(remote_site_name())}};
 }
 
+SqlStatement sent_key_statement(const QString &station, const QString &row_id)
+{
+    return {QStringLiteral("insert into %1 (SITE,STATION,ROW_ID) values(?,?,?)")
+                .arg(remote_sent_table()),
+            {SqlValue::of_text(remote_site_name()), SqlValue::of_text(station),
+             SqlValue::of_text(row_id)}};
+}
+
 QString login_event_info(const QString &operator_name)
 {
     return operator_name + QStringLiteral(" (4.13.7)");

@@ -11,6 +11,7 @@
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTest>
 
 namespace {
@@ -33,6 +34,20 @@ w_record weighing(const QString &doc, const QString &text = QStringLiteral("Kier
     r.material_name = QStringLiteral("Piasek");
     r.operator_name = QStringLiteral("ADMINISTRATOR");
     return r;
+}
+
+// A server that accepts a connection and never says a word: a hung server,
+// or a firewall that lets the connection open and drops what follows.
+struct BlackHole
+{
+    QTcpServer listener;
+    BlackHole() { listener.listen(QHostAddress::LocalHost); }
+    int port() const { return listener.serverPort(); }
+};
+
+QString set_aside_path(const StationFixture &f)
+{
+    return f.station.data.file(QStringLiteral("zdalny_log_stacja1_odlozone.txt"));
 }
 
 QString hex_utf8(const QString &text)
@@ -125,9 +140,9 @@ private slots:
                      (QList<QStringList>{{"  26000 kg", "1"}}));
         // Confirmed rows leave the outbox.
         QTRY_COMPARE(log.status().rows_waiting, 0);
-        QStringList outbox;
-        QVERIFY(read_lines(log.outbox_path(), &outbox).ok());
-        QCOMPARE(outbox, QStringList());
+        QList<OutboxRow> waiting;
+        QVERIFY(RemoteOutbox(f.station.data.dir, QStringLiteral("stacja1")).read(&waiting).ok());
+        QCOMPARE(waiting, QList<OutboxRow>());
         QCOMPARE(log.status().events_dropped, 0);
     }
 
@@ -283,6 +298,161 @@ private slots:
         }
         QTRY_COMPARE(rows(QStringLiteral("select NUM_OF_WRITE from QX_CURRENT_WEIGHT")),
                      (QList<QStringList>{{"2"}}));
+    }
+    // A server that never answers: each try gives up within the time-out,
+    // the worker comes back to its queue, and the row waits in the outbox.
+    void black_hole_gives_up_and_keeps_rows()
+    {
+        BlackHole hole;
+        QVERIFY(hole.listener.isListening());
+        StationFixture f;
+        configure(f, remote_server::station_config(hole.port()));
+        RemoteLog log(f.station, QStringLiteral("stacja1"));
+        QElapsedTimer took;
+        took.start();
+        log.remote_config_load();
+        log.remote_log_weighing(weighing(QStringLiteral("dw-1/2026")));
+        QTRY_VERIFY_WITH_TIMEOUT(!log.status().last_error.isEmpty(), 10000);
+        qInfo("black hole: gave up after %lld ms: %s", took.elapsed(),
+              qPrintable(log.status().last_error));
+        // The worker is free again: an event behind the stuck connect is
+        // given up at once instead of waiting for it.
+        log.remote_log_event(10, QStringLiteral("1"), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(log.status().events_dropped, 1, 10000);
+        qInfo("black hole: event given up after %lld ms", took.elapsed());
+        QCOMPARE(log.status().rows_waiting, 1);
+        QList<OutboxRow> waiting;
+        QVERIFY(RemoteOutbox(f.station.data.dir, QStringLiteral("stacja1")).read(&waiting).ok());
+        QCOMPARE(waiting.size(), 1);
+    }
+
+    // Another session holds a lock the row's insert needs: the server gives
+    // the wait up, the row stays and arrives once the lock is gone.
+    void lock_held_elsewhere_gives_up_data()
+    {
+        QTest::addColumn<QString>("take");
+        QTest::addColumn<QString>("release");
+        QTest::newRow("table lock") << "lock tables QX_LOG_WEIGHT_NORDKLIENT write"
+                                    << "unlock tables";
+        QTest::newRow("row lock") << "select * from QX_LOG_WEIGHT_NORDKLIENT for update"
+                                  << "rollback";
+    }
+
+    void lock_held_elsewhere_gives_up()
+    {
+        QFETCH(QString, take);
+        QFETCH(QString, release);
+        StationFixture f;
+        configure(f, remote_server::station_config(remote_server::port()));
+        RemoteLog log(f.station, QStringLiteral("stacja1"));
+        log.remote_config_load();
+        log.remote_log_event(1, QStringLiteral("x"), 0);
+        QTRY_VERIFY(log.status().last_success.isValid());
+        QString error;
+        QVERIFY2(admin_.execute_text(QStringLiteral("start transaction"), &error),
+                 qPrintable(error));
+        QVERIFY2(admin_.execute_text(take, &error), qPrintable(error));
+        QElapsedTimer took;
+        took.start();
+        log.remote_log_weighing(weighing(QStringLiteral("dw-1/2026")));
+        QTRY_VERIFY_WITH_TIMEOUT(!log.status().last_error.isEmpty(), 10000);
+        qInfo("%s: gave up after %lld ms: %s", QTest::currentDataTag(), took.elapsed(),
+              qPrintable(log.status().last_error));
+        QCOMPARE(log.status().rows_waiting, 1);
+        QVERIFY2(admin_.execute_text(release, &error), qPrintable(error));
+        QVERIFY2(admin_.execute_text(QStringLiteral("rollback"), &error), qPrintable(error));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            rows(QStringLiteral("select WEIGHT_DOC from QX_LOG_WEIGHT_NORDKLIENT")),
+            (QList<QStringList>{{"dw-1/2026"}}), 3 * RemoteLogWorker::kRetryMs);
+        QTRY_COMPARE(log.status().rows_waiting, 0);
+    }
+
+    // A row the server refuses for its data (strict mode, a registration
+    // longer than the column) is set aside with the server's words; the rows
+    // behind it go on.
+    void refused_row_set_aside()
+    {
+        exec(QStringLiteral("set global sql_mode = 'STRICT_TRANS_TABLES'"));
+        StationFixture f;
+        configure(f, remote_server::station_config(remote_server::port()));
+        {
+            RemoteLog log(f.station, QStringLiteral("stacja1"));
+            log.remote_config_load();
+            w_record refused = weighing(QStringLiteral("dw-1/2026"));
+            refused.registry = QString(300, QLatin1Char('R'));
+            log.remote_log_weighing(refused);
+            log.remote_log_weighing(weighing(QStringLiteral("dw-2/2026")));
+            QTRY_COMPARE_WITH_TIMEOUT(
+                rows(QStringLiteral("select WEIGHT_DOC from QX_LOG_WEIGHT_NORDKLIENT")),
+                (QList<QStringList>{{"dw-2/2026"}}), 30000);
+            QTRY_COMPARE(log.status().rows_waiting, 0);
+            QVERIFY2(
+                remote_log_status_text(log.status()).contains(QStringLiteral("odłożone wiersze 1")),
+                qPrintable(remote_log_status_text(log.status())));
+        }
+        QStringList aside;
+        QVERIFY(read_lines(set_aside_path(f), &aside).ok());
+        QCOMPARE(aside.size(), 2);
+        QVERIFY2(aside[0].startsWith(QLatin1Char('#')) && aside[0].contains("Data too long"),
+                 qPrintable(aside[0]));
+        QVERIFY(aside[1].contains(QString(300, QLatin1Char('R'))));
+        // Not tried again at the next start, and still counted.
+        RemoteLog again(f.station, QStringLiteral("stacja1"));
+        again.remote_config_load();
+        QCOMPARE(again.status().rows_waiting, 0);
+        QVERIFY(
+            remote_log_status_text(again.status()).contains(QStringLiteral("odłożone wiersze 1")));
+    }
+
+    // The link is cut right after the server got the row's insert, or its
+    // commit, and before the answer came back: sent again, the row is on the
+    // server once.
+    void lost_answer_row_stored_once_data()
+    {
+        QTest::addColumn<QByteArray>("cut_after");
+        QTest::newRow("after the insert") << QByteArray("dw-zgubiona/2026");
+        QTest::newRow("after the commit") << QByteArray("commit");
+    }
+
+    void lost_answer_row_stored_once()
+    {
+        QFETCH(QByteArray, cut_after);
+        DelayingProxy proxy(remote_server::port());
+        QVERIFY(proxy.start());
+        StationFixture f;
+        configure(f, remote_server::station_config(proxy.port()));
+        RemoteLog log(f.station, QStringLiteral("stacja1"));
+        log.remote_config_load();
+        log.remote_log_event(1, QStringLiteral("x"), 0);
+        QTRY_VERIFY(log.status().last_success.isValid());
+        proxy.cut_after(cut_after.toStdString());
+        log.remote_log_weighing(weighing(QStringLiteral("dw-zgubiona/2026")));
+        QTRY_VERIFY_WITH_TIMEOUT(proxy.cut_done(), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(log.status().rows_waiting, 0, 3 * RemoteLogWorker::kRetryMs);
+        QCOMPARE(rows(QStringLiteral("select WEIGHT_DOC from QX_LOG_WEIGHT_NORDKLIENT")),
+                 (QList<QStringList>{{"dw-zgubiona/2026"}}));
+    }
+
+    // Closing while the server never answers: the window waits at most 6 s,
+    // the worker ends by itself, and the row stays in the outbox.
+    void closing_against_black_hole_ends_in_time()
+    {
+        BlackHole hole;
+        StationFixture f;
+        configure(f, remote_server::station_config(hole.port()));
+        auto log = std::make_unique<RemoteLog>(f.station, QStringLiteral("stacja1"));
+        log->remote_config_load();
+        log->remote_log_weighing(weighing(QStringLiteral("dw-1/2026")));
+        log->remote_log_event(2, QStringLiteral("x"), 0);
+        QTest::qWait(200);
+        QElapsedTimer took;
+        took.start();
+        log.reset();
+        qInfo("closing against a black hole took %lld ms", took.elapsed());
+        QVERIFY2(took.elapsed() < 6000, qPrintable(QString::number(took.elapsed())));
+        QList<OutboxRow> waiting;
+        QVERIFY(RemoteOutbox(f.station.data.dir, QStringLiteral("stacja1")).read(&waiting).ok());
+        QCOMPARE(waiting.size(), 1);
     }
 };
 

@@ -115,9 +115,9 @@ void RemoteLog::remote_config_load()
         worker_->set_rows_set_aside(status_.rows_set_aside);
         thread_->start();
         post_configuration(config);
-        for (const OutboxRow &row : rows)
+        if (!rows.isEmpty())
             QMetaObject::invokeMethod(
-                worker_, [w = worker_, row] { w->add_weighing(row); }, Qt::QueuedConnection);
+                worker_, [w = worker_, rows] { w->add_weighings(rows); }, Qt::QueuedConnection);
         status_.rows_waiting = int(rows.size());
     } else {
         post_configuration(config);
@@ -174,7 +174,7 @@ void RemoteLog::remote_log_weighing(const w_record &record)
     }
     ++status_.rows_waiting;
     QMetaObject::invokeMethod(
-        worker_, [w = worker_, row] { w->add_weighing(row); }, Qt::QueuedConnection);
+        worker_, [w = worker_, row] { w->add_weighings({row}); }, Qt::QueuedConnection);
     emit status_changed();
 }
 

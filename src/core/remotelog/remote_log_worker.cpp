@@ -128,13 +128,32 @@ bool RemoteLogWorker::execute(const SqlStatement &statement)
     return true;
 }
 
-RemoteLogWorker::Delivery RemoteLogWorker::deliver(const OutboxRow &row, QString *words,
+QList<SqlStatement> RemoteLogWorker::row_statements(const QList<OutboxRow> &rows) const
+{
+    QList<QStringList> values;
+    QStringList ids;
+    for (const OutboxRow &row : rows) {
+        values << row.values;
+        ids << row.id;
+    }
+    SqlStatement insert;
+    if (!weighing_statement(values, &insert))
+        return {};
+    QList<SqlStatement> statements;
+    if (!no_key_table_)
+        statements << sent_key_statement(outbox_.host(), ids);
+    statements << insert;
+    return statements;
+}
+
+RemoteLogWorker::Delivery RemoteLogWorker::deliver(const QList<OutboxRow> &rows, QString *words,
                                                    bool fresh_try_left)
 {
-    SqlStatement insert;
-    if (!weighing_statement(row.values, &insert)) {
+    const bool single = rows.size() == 1;
+    const QList<SqlStatement> statements = row_statements(rows);
+    if (statements.isEmpty()) {
         *words = QStringLiteral("unreadable values");
-        return Delivery::Refused;
+        return single ? Delivery::Refused : Delivery::Split;
     }
     const bool reused = link_.connected();
     QString error, state;
@@ -143,16 +162,12 @@ RemoteLogWorker::Delivery RemoteLogWorker::deliver(const OutboxRow &row, QString
             failed(error);
         return Delivery::Failed;
     }
-    // One transaction: our key, then the row (and whatever belongs with the
-    // row goes after it). A key already there means an earlier try was
-    // committed and only its answer was lost. A failed statement closes the
-    // link, which rolls the transaction back.
-    QList<SqlStatement> statements;
+    // One transaction: our keys, then the rows, then whatever belongs with
+    // them. A key already there means an earlier try was committed and only
+    // its answer was lost. A failed statement closes the link, which rolls
+    // the transaction back.
     const bool keyed = !no_key_table_;
-    if (keyed)
-        statements << sent_key_statement(outbox_.host(), row.id);
-    statements << insert;
-    const qsizetype row_at = statements.size() - 1;
+    const qsizetype rows_at = keyed ? 1 : 0;
     struct Steps
     {
         qsizetype failed_at = -1;
@@ -171,7 +186,7 @@ RemoteLogWorker::Delivery RemoteLogWorker::deliver(const OutboxRow &row, QString
                 return false;
             }
         if (!db.execute_text(QStringLiteral("commit"), e)) {
-            // Committed or not, nobody knows: the key tells at the next try.
+            // Committed or not, nobody knows: the keys tell at the next try.
             db.disconnect();
             return false;
         }
@@ -185,21 +200,24 @@ RemoteLogWorker::Delivery RemoteLogWorker::deliver(const OutboxRow &row, QString
     }
     // As for a statement (see execute): a kept link that was dropped.
     if (fresh_try_left && reused && state.startsWith(QLatin1String("08")) && took.elapsed() <= 1000)
-        return deliver(row, words, false);
-    if (keyed && steps->failed_at == 0) {
-        if (steps->state.startsWith(QLatin1String("23"))) {
-            succeeded();
-            return Delivery::AlreadyThere;
-        }
-        if (steps->state.startsWith(QLatin1String("42"))) {
-            no_key_table_ = true;
-            failed(error + QStringLiteral(" (%1: a row sent again after a lost answer may arrive "
-                                          "twice)")
-                               .arg(remote_sent_table()));
-            return deliver(row, words, fresh_try_left);
-        }
+        return deliver(rows, words, false);
+    if (keyed && steps->failed_at == 0 && steps->state.startsWith(QLatin1String("42"))) {
+        no_key_table_ = true;
+        failed(error + QStringLiteral(" (%1: a row sent again after a lost answer may arrive "
+                                      "twice)")
+                           .arg(remote_sent_table()));
+        return deliver(rows, words, fresh_try_left);
     }
-    if (steps->failed_at == row_at && refused_for_data(steps->state)) {
+    // One of several rows was refused, or was there already: each is then
+    // tried on its own.
+    const bool refused = steps->failed_at >= 0 && refused_for_data(steps->state);
+    if (!single && refused)
+        return Delivery::Split;
+    if (keyed && steps->failed_at == 0 && steps->state.startsWith(QLatin1String("23"))) {
+        succeeded();
+        return Delivery::AlreadyThere;
+    }
+    if (steps->failed_at >= rows_at && refused) {
         *words = error;
         return Delivery::Refused;
     }
@@ -214,37 +232,50 @@ void RemoteLogWorker::log_event(const SqlStatement &statement)
     publish();
 }
 
-void RemoteLogWorker::add_weighing(const OutboxRow &row)
+void RemoteLogWorker::add_weighings(const QList<OutboxRow> &rows)
 {
-    weighings_.push_back(row);
+    weighings_.insert(weighings_.end(), rows.begin(), rows.end());
     flush();
 }
 
 void RemoteLogWorker::flush()
 {
     while (!weighings_.empty() && !giving_up()) {
-        const OutboxRow &row = weighings_.front();
+        // A backlog goes out in batches; a batch the server refuses in part
+        // goes again row by row, to find the row it refuses.
+        const qsizetype n =
+            one_by_one_ > 0 ? 1 : qsizetype(qMin(weighings_.size(), size_t(kBatchRows)));
+        const QList<OutboxRow> rows(weighings_.begin(), weighings_.begin() + n);
         QString words;
-        const Delivery d = deliver(row, &words);
+        const Delivery d = deliver(rows, &words);
         if (d == Delivery::Failed)
             break;
+        if (d == Delivery::Split) {
+            one_by_one_ = int(n);
+            continue;
+        }
         Result r;
         if (d == Delivery::Refused) {
-            r = outbox_.set_aside(row, words);
+            r = outbox_.set_aside(rows.first(), words);
             if (r.ok()) {
                 ++status_.rows_set_aside;
-                failed(QStringLiteral("row %1 set aside: %2").arg(row.id, words));
+                failed(QStringLiteral("row %1 set aside: %2").arg(rows.first().id, words));
             }
         } else {
-            r = outbox_.mark_delivered(row.id);
-            ++marked_since_sync_;
-            ++marked_since_compaction_;
+            QStringList ids;
+            for (const OutboxRow &row : rows)
+                ids << row.id;
+            r = outbox_.mark_delivered(ids);
+            marked_since_sync_ += int(n);
+            marked_since_compaction_ += int(n);
         }
         // A mark that cannot be written leaves the row waiting in the file:
         // the next start sends it again, and the server's key recognises it.
         if (r.failed())
             failed(r.error.text());
-        weighings_.pop_front();
+        weighings_.erase(weighings_.begin(), weighings_.begin() + n);
+        if (one_by_one_ > 0)
+            one_by_one_ -= int(n);
         if (marked_since_sync_ >= kSyncEvery) {
             outbox_.sync();
             marked_since_sync_ = 0;

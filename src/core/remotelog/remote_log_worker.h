@@ -35,7 +35,7 @@ public:
     // All of these run on the worker's thread.
     void configure(const QString &connection_string);
     void log_event(const SqlStatement &statement);
-    void add_weighing(const OutboxRow &row);
+    void add_weighings(const QList<OutboxRow> &rows);
     // `busy` is cleared when the update is done, sent or not.
     void update_current_weight(const SqlStatement &statement,
                                std::shared_ptr<std::atomic_bool> busy);
@@ -51,6 +51,8 @@ public:
     static constexpr int kCompactAfter = 500;
     // Delivery marks written between two syncs of the outbox.
     static constexpr int kSyncEvery = 200;
+    // Rows sent in one exchange when a backlog waits.
+    static constexpr int kBatchRows = 50;
 
 signals:
     void period_loaded(int seconds);
@@ -63,8 +65,14 @@ private:
         AlreadyThere, // an earlier try got through, its answer did not
         Refused,      // the server will never take this row as it is
         Failed,       // the link or the server's state: try again later
+        Split,        // one of several rows refused or there already
     };
-    Delivery deliver(const OutboxRow &row, QString *words, bool fresh_try_left = true);
+    // The statements of some weighing rows, in the order they run in one
+    // transaction; none when a row's values cannot be read. Anything else
+    // the server is to keep with each row goes here, so it arrives with the
+    // row or not at all.
+    QList<SqlStatement> row_statements(const QList<OutboxRow> &rows) const;
+    Delivery deliver(const QList<OutboxRow> &rows, QString *words, bool fresh_try_left = true);
     bool call(const OdbcLink::Job &job, QString *error, QString *state);
     bool giving_up() const;
     bool ready(QString *error);
@@ -81,6 +89,7 @@ private:
     RemoteOutbox outbox_;
     std::deque<OutboxRow> weighings_;
     int marked_since_sync_ = 0;
+    int one_by_one_ = 0; // rows still to send on their own after a split batch
     int marked_since_compaction_ = 0;
     // The server lacks the table of delivered rows (or the right to write
     // it): rows go without it, and a row whose answer was lost may arrive

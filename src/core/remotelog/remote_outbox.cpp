@@ -240,9 +240,12 @@ Result RemoteOutbox::rewrite(QList<OutboxRow> *rows, int *set_aside_now)
     return written.ok() ? Result::done(int(rows->size())) : written;
 }
 
-Result RemoteOutbox::mark_delivered(const QString &id)
+Result RemoteOutbox::mark_delivered(const QStringList &ids)
 {
-    return append_log_lines(path_, {with_check(QStringLiteral("+\t") + encode(id))});
+    QStringList marks;
+    for (const QString &id : ids)
+        marks << with_check(QStringLiteral("+\t") + encode(id));
+    return append_log_lines(path_, marks);
 }
 
 Result RemoteOutbox::sync()

@@ -67,7 +67,7 @@ public:
     Result recover(QList<OutboxRow> *rows, int *set_aside_now = nullptr);
     // The row was delivered. Not synced: sync() after a batch. A mark lost
     // to a power cut sends the row again, which the server then recognises.
-    Result mark_delivered(const QString &id);
+    Result mark_delivered(const QStringList &ids);
     Result sync();
     // Moves a row to the set-aside file with the server's words; synced.
     Result set_aside(const OutboxRow &row, const QString &words);

@@ -149,7 +149,7 @@ private slots:
         QList<OutboxRow> rows;
         QVERIFY(outbox.read(&rows).ok());
         QCOMPARE(rows, (QList<OutboxRow>{a, b}));
-        QVERIFY(outbox.mark_delivered(QStringLiteral("1-1")).ok());
+        QVERIFY(outbox.mark_delivered({QStringLiteral("1-1")}).ok());
         QVERIFY(outbox.read(&rows).ok());
         QCOMPARE(rows, (QList<OutboxRow>{b}));
         QVERIFY(outbox.recover(&rows).ok());
@@ -167,8 +167,8 @@ private slots:
         for (int i = 1; i <= 3; ++i)
             QVERIFY(outbox.append({QStringLiteral("1-%1").arg(i), QStringList(15, "x")}).ok());
         const QByteArray before = file_bytes(outbox.path());
-        QVERIFY(outbox.mark_delivered(QStringLiteral("1-1")).ok());
-        QVERIFY(outbox.mark_delivered(QStringLiteral("1-2")).ok());
+        QVERIFY(outbox.mark_delivered({QStringLiteral("1-1")}).ok());
+        QVERIFY(outbox.mark_delivered({QStringLiteral("1-2")}).ok());
         const QByteArray after = file_bytes(outbox.path());
         QVERIFY(after.startsWith(before));
         QCOMPARE(after.mid(before.size()).count("\r\n"), 2);
@@ -260,7 +260,7 @@ private slots:
         QVERIFY(outbox.recover(&rows).ok());
         const OutboxRow earlier{QStringLiteral("20261208102005000-41-1"), values};
         QCOMPARE(rows, (QList<OutboxRow>{earlier}));
-        QVERIFY(outbox.mark_delivered(earlier.id).ok());
+        QVERIFY(outbox.mark_delivered({earlier.id}).ok());
         QVERIFY(outbox.read(&rows).ok());
         QCOMPARE(rows, QList<OutboxRow>());
     }

@@ -11,7 +11,6 @@
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
-#include <QTcpServer>
 #include <QTest>
 
 namespace {
@@ -35,15 +34,6 @@ w_record weighing(const QString &doc, const QString &text = QStringLiteral("Kier
     r.operator_name = QStringLiteral("ADMINISTRATOR");
     return r;
 }
-
-// A server that accepts a connection and never says a word: a hung server,
-// or a firewall that lets the connection open and drops what follows.
-struct BlackHole
-{
-    QTcpServer listener;
-    BlackHole() { listener.listen(QHostAddress::LocalHost); }
-    int port() const { return listener.serverPort(); }
-};
 
 QString set_aside_path(const StationFixture &f)
 {
@@ -299,31 +289,51 @@ private slots:
         QTRY_COMPARE(rows(QStringLiteral("select NUM_OF_WRITE from QX_CURRENT_WEIGHT")),
                      (QList<QStringList>{{"2"}}));
     }
-    // A server that never answers: each try gives up within the time-out,
-    // the worker comes back to its queue, and the row waits in the outbox.
+    // A server that never answers, from the start (a hung server) or once
+    // the station is logged in (a firewall that dropped the link): each try
+    // gives up within the time-out, the worker comes back to its queue, and
+    // the row waits in the outbox until the server answers again.
+    void black_hole_gives_up_and_keeps_rows_data()
+    {
+        QTest::addColumn<bool>("logged_in");
+        QTest::newRow("before the login") << false;
+        QTest::newRow("after the login") << true;
+    }
+
     void black_hole_gives_up_and_keeps_rows()
     {
-        BlackHole hole;
-        QVERIFY(hole.listener.isListening());
+        QFETCH(bool, logged_in);
+        DelayingProxy hole(remote_server::port());
+        QVERIFY(hole.start());
+        hole.set_frozen(!logged_in);
         StationFixture f;
         configure(f, remote_server::station_config(hole.port()));
         RemoteLog log(f.station, QStringLiteral("stacja1"));
+        log.remote_config_load();
+        if (logged_in) {
+            log.remote_log_event(1, QStringLiteral("x"), 0);
+            QTRY_VERIFY(log.status().last_success.isValid());
+            hole.set_frozen(true);
+        }
         QElapsedTimer took;
         took.start();
-        log.remote_config_load();
         log.remote_log_weighing(weighing(QStringLiteral("dw-1/2026")));
         QTRY_VERIFY_WITH_TIMEOUT(!log.status().last_error.isEmpty(), 10000);
-        qInfo("black hole: gave up after %lld ms: %s", took.elapsed(),
+        qInfo("%s: gave up after %lld ms: %s", QTest::currentDataTag(), took.elapsed(),
               qPrintable(log.status().last_error));
-        // The worker is free again: an event behind the stuck connect is
-        // given up at once instead of waiting for it.
+        // The worker is free again: an event behind the stuck exchange is
+        // given up instead of waiting for it.
         log.remote_log_event(10, QStringLiteral("1"), 0);
         QTRY_COMPARE_WITH_TIMEOUT(log.status().events_dropped, 1, 10000);
-        qInfo("black hole: event given up after %lld ms", took.elapsed());
+        qInfo("%s: event given up after %lld ms", QTest::currentDataTag(), took.elapsed());
         QCOMPARE(log.status().rows_waiting, 1);
         QList<OutboxRow> waiting;
         QVERIFY(RemoteOutbox(f.station.data.dir, QStringLiteral("stacja1")).read(&waiting).ok());
         QCOMPARE(waiting.size(), 1);
+        hole.set_frozen(false);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            rows(QStringLiteral("select WEIGHT_DOC from QX_LOG_WEIGHT_NORDKLIENT")),
+            (QList<QStringList>{{"dw-1/2026"}}), 3 * RemoteLogWorker::kRetryMs);
     }
 
     // Another session holds a lock the row's insert needs: the server gives
@@ -404,6 +414,46 @@ private slots:
             remote_log_status_text(again.status()).contains(QStringLiteral("odłożone wiersze 1")));
     }
 
+    // Rows waiting at start go out many to an exchange. Among them one the
+    // server refuses, and one it holds already (delivered by a run whose
+    // delivery mark never reached the disk): the batch goes again row by
+    // row, each row is on the server once, in order, the refused one set
+    // aside.
+    void backlog_with_refused_and_delivered_rows()
+    {
+        exec(QStringLiteral("set global sql_mode = 'STRICT_TRANS_TABLES'"));
+        StationFixture f;
+        configure(f, remote_server::station_config(remote_server::port()));
+        RemoteOutbox outbox(f.station.data.dir, QStringLiteral("stacja1"));
+        for (int i = 1; i <= 6; ++i) {
+            w_record r = weighing(QStringLiteral("dw-%1/2026").arg(i));
+            if (i == 4)
+                r.registry = QString(300, QLatin1Char('R'));
+            QVERIFY(
+                outbox.append({QStringLiteral("20261208102005000-7-%1").arg(i), weighing_values(r)})
+                    .ok());
+        }
+        exec(QStringLiteral("insert into WAGA_WEIGHT_SENT (SITE,STATION,ROW_ID) values "
+                            "('NORDKLIENT','stacja1','20261208102005000-7-2')"));
+        exec(
+            QStringLiteral("insert into QX_LOG_WEIGHT_NORDKLIENT (WEIGHT_DOC,REGISTRY,"
+                           "WEIGHT_TYPE,TIME1,TIME2,WEIGHT1,WEIGHT2,WEIGHT_NET,DRIVER,CLIENT_CODE,"
+                           "CLIENT_NAME,MATERIAL_CODE,MATERIAL_NAME,USER,INFO) values ('dw-2/2026',"
+                           "'',0,'','',0,0,0,'','','','','','','')"));
+        RemoteLog log(f.station, QStringLiteral("stacja1"));
+        log.remote_config_load();
+        QTRY_COMPARE(log.status().rows_waiting, 0);
+        QCOMPARE(
+            rows(QStringLiteral("select WEIGHT_DOC from QX_LOG_WEIGHT_NORDKLIENT order by ID")),
+            (QList<QStringList>{
+                {"dw-2/2026"}, {"dw-1/2026"}, {"dw-3/2026"}, {"dw-5/2026"}, {"dw-6/2026"}}));
+        QVERIFY(
+            remote_log_status_text(log.status()).contains(QStringLiteral("odłożone wiersze 1")));
+        QList<OutboxRow> waiting;
+        QVERIFY(outbox.read(&waiting).ok());
+        QCOMPARE(waiting, QList<OutboxRow>());
+    }
+
     // The link is cut right after the server got the row's insert, or its
     // commit, and before the answer came back: sent again, the row is on the
     // server once.
@@ -437,7 +487,9 @@ private slots:
     // the worker ends by itself, and the row stays in the outbox.
     void closing_against_black_hole_ends_in_time()
     {
-        BlackHole hole;
+        DelayingProxy hole(remote_server::port());
+        QVERIFY(hole.start());
+        hole.set_frozen(true);
         StationFixture f;
         configure(f, remote_server::station_config(hole.port()));
         auto log = std::make_unique<RemoteLog>(f.station, QStringLiteral("stacja1"));

@@ -128,6 +128,10 @@ void DelayingProxy::relay(int client)
     pollfd fds[2] = {{client, POLLIN, 0}, {server, POLLIN, 0}};
     char buffer[16384];
     while (running_) {
+        if (frozen_) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            continue;
+        }
         if (::poll(fds, 2, 50) <= 0)
             continue;
         for (int i = 0; i < 2; ++i) {

@@ -23,6 +23,10 @@ public:
     void stop();
     int port() const { return port_; }
     void set_delay_ms(int ms) { delay_ms_ = ms; }
+    // While frozen, connections are accepted and kept open but nothing
+    // passes either way: a hung server, or a firewall that dropped the link
+    // without a word.
+    void set_frozen(bool frozen) { frozen_ = frozen; }
     // Once: the first chunk from a client that holds `pattern` still goes
     // to the server, but its answer never comes back and the connection is
     // cut (a link lost right after a statement reached the server).
@@ -39,6 +43,7 @@ private:
     std::atomic_int delay_ms_{0};
     std::atomic_bool running_{false};
     std::atomic_bool cut_done_{false};
+    std::atomic_bool frozen_{false};
     std::string cut_pattern_;
     int listener_ = -1;
     std::thread acceptor_;

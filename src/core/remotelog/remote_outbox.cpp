@@ -153,8 +153,7 @@ QString outbox_line(const OutboxRow &row)
 RemoteOutbox::RemoteOutbox(const QString &data_dir, const QString &host)
     : data_dir_(data_dir), host_(host),
       path_(data_dir + QLatin1Char('/') + file_name_for(host, "")),
-      set_aside_path_(data_dir + QLatin1Char('/') + file_name_for(host, "_odlozone")),
-      guard_(std::make_shared<std::mutex>())
+      set_aside_path_(data_dir + QLatin1Char('/') + file_name_for(host, "_odlozone"))
 {
     path_.replace(QStringLiteral("//"), QStringLiteral("/"));
     set_aside_path_.replace(QStringLiteral("//"), QStringLiteral("/"));
@@ -162,7 +161,6 @@ RemoteOutbox::RemoteOutbox(const QString &data_dir, const QString &host)
 
 Result RemoteOutbox::append(const OutboxRow &row)
 {
-    std::lock_guard guard(*guard_);
     DataLock lock(data_dir_, QStringLiteral("zdalny log"), kLockWaitMs);
     if (!lock.held())
         return Result::failed(lock.error());
@@ -190,13 +188,11 @@ Result RemoteOutbox::read(QList<OutboxRow> *rows, int *unreadable) const
 
 Result RemoteOutbox::recover(QList<OutboxRow> *rows, int *set_aside_now)
 {
-    std::lock_guard guard(*guard_);
     return rewrite(rows, set_aside_now);
 }
 
 Result RemoteOutbox::compact()
 {
-    std::lock_guard guard(*guard_);
     QList<OutboxRow> rows;
     return rewrite(&rows, nullptr);
 }

@@ -6,9 +6,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <memory>
-#include <mutex>
-
 // The weighing rows this station has not yet seen confirmed by the remote
 // database: `zdalny_log_<host>.txt` in the data folder. Each station keeps
 // its own file (stations sharing the folder never deliver each other's rows,
@@ -56,7 +53,9 @@ public:
     QString set_aside_path() const { return set_aside_path_; }
     QString host() const { return host_; }
 
-    // A new row, on disk before it returns.
+    // A new row, on disk before it returns. The appends of rows and the
+    // rewrites hold the data-folder lock, which also keeps the
+    // user-interface thread's appends and the worker's rewrites apart.
     Result append(const OutboxRow &row);
     // The rows that wait, in the file's order; the file is not changed.
     // `unreadable` counts the lines that cannot be read.
@@ -88,7 +87,4 @@ private:
     QString host_;
     QString path_;
     QString set_aside_path_;
-    // The data-folder lock is the process's: the user-interface thread's
-    // appends and the worker's rewrites are kept apart by this.
-    std::shared_ptr<std::mutex> guard_;
 };

@@ -1,6 +1,7 @@
 // The remote log without a server: the values' text forms, the statements'
 // parameters, the configuration file and the outbox lines.
 
+#include "core/remotelog/odbc_link.h"
 #include "core/remotelog/remote_config.h"
 #include "core/remotelog/remote_log.h"
 #include "core/remotelog/remote_outbox.h"
@@ -8,7 +9,10 @@
 #include "support/core/station_fixture.h"
 #include "support/core/test_files.h"
 
+#include <QElapsedTimer>
 #include <QTest>
+
+#include <thread>
 
 class TstRemoteLog : public QObject
 {
@@ -124,6 +128,44 @@ private slots:
         log.remote_log_weighing(w_record{});
         QVERIFY(!QFile::exists(log.outbox_path()));
         QVERIFY(remote_log_status_text(log.status()).contains(QStringLiteral("line 2")));
+    }
+
+    // A call the driver does not end in time (here: one that sleeps) is left
+    // behind at its deadline, or at once when the log closes; the next call
+    // runs on a fresh thread, and the one left behind ends by itself.
+    void link_leaves_a_stuck_call_behind_data()
+    {
+        QTest::addColumn<bool>("closing");
+        QTest::newRow("deadline") << false;
+        QTest::newRow("closing") << true;
+    }
+    void link_leaves_a_stuck_call_behind()
+    {
+        QFETCH(bool, closing);
+        OdbcLink link;
+        std::atomic<qint64> give_up{0};
+        const OdbcLink::Job stuck = [](OdbcConnection &, QString *) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+            return true;
+        };
+        QString error, state;
+        QElapsedTimer took;
+        took.start();
+        if (closing)
+            give_up = QDeadlineTimer(100).deadline();
+        const OdbcLink::Outcome stuck_outcome =
+            link.run(stuck, QDeadlineTimer(closing ? 60000 : 300), give_up, &error, &state);
+        QCOMPARE(stuck_outcome, closing ? OdbcLink::Cancelled : OdbcLink::Overdue);
+        QVERIFY2(took.elapsed() < 1000, qPrintable(QString::number(took.elapsed())));
+        QCOMPARE(OdbcLink::threads_left_behind(), 1);
+        give_up = 0;
+        const OdbcLink::Job quick = [](OdbcConnection &db, QString *e) {
+            *e = QStringLiteral("asked");
+            return !db.connected();
+        };
+        QCOMPARE(link.run(quick, QDeadlineTimer(1000), give_up, &error, &state), OdbcLink::Done);
+        QCOMPARE(error, QStringLiteral("asked"));
+        QTRY_COMPARE(OdbcLink::threads_left_behind(), 0);
     }
 
     void outbox_keeps_any_text_data()

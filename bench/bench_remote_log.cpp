@@ -4,8 +4,11 @@
 //    while the log is fed as the main window feeds it (current weight every
 //    9 ms with a period of 0, an event every 100 ms, a weighing every
 //    500 ms) for 5 s and the server is down or behind a slow link (goal: < 20 ms);
-//  - inserts per second through the worker against the local server.
+//  - inserts per second through the worker against the local server;
+//  - how long 2,000 weighing rows waiting in the outbox take to reach the
+//    local server at start (goal: < 2 s).
 #include "core/remotelog/remote_log.h"
+#include "core/remotelog/remote_outbox.h"
 #include "core/remotelog/remote_statements.h"
 #include "support/core/delaying_proxy.h"
 #include "support/core/remote_server.h"
@@ -163,6 +166,47 @@ void BM_inserts_per_second(benchmark::State &state)
 }
 BENCHMARK(BM_inserts_per_second)
     ->Arg(RemoteLog::kMaxPendingEvents - 1) // more are given up by design
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// Rows an earlier run could not deliver: the time from the start of the log
+// until the server holds them all and the outbox is empty.
+void BM_outbox_drain(benchmark::State &state)
+{
+    if (!reset()) {
+        state.SkipWithError("no MariaDB server");
+        return;
+    }
+    const int n = int(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        StationFixture f;
+        {
+            RemoteOutbox outbox(f.station.data.dir, QStringLiteral("bench"));
+            for (int i = 0; i < n; ++i)
+                outbox.append(
+                    {QStringLiteral("20261208102005000-1-%1").arg(i), weighing_values(row(i))});
+        }
+        remote_server::write_config(f.station.data.file(RemoteConfig::file_name()),
+                                    remote_server::station_config(remote_server::port()));
+        const qint64 before = count("QX_LOG_WEIGHT_NORDKLIENT");
+        state.ResumeTiming();
+        QElapsedTimer t;
+        t.start();
+        RemoteLog log(f.station, QStringLiteral("bench"));
+        log.remote_config_load();
+        while ((log.status().rows_waiting > 0 || count("QX_LOG_WEIGHT_NORDKLIENT") < before + n) &&
+               t.elapsed() < 120000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+        const double seconds = double(t.nsecsElapsed()) / 1e9;
+        state.SetIterationTime(seconds);
+        state.counters["rows_on_server"] = double(count("QX_LOG_WEIGHT_NORDKLIENT") - before);
+        state.counters["rows_per_s"] = double(n) / seconds;
+    }
+}
+BENCHMARK(BM_outbox_drain)
+    ->Arg(2000)
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

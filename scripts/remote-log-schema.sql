@@ -48,6 +48,17 @@ CREATE TABLE IF NOT EXISTS QX_CONFIG (
   log_current_weight INT NOT NULL DEFAULT 0
 ) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin;
 
+-- Ours: one key per weighing row the server holds, written in the row's
+-- transaction, so that a row sent again after its answer was lost (the link
+-- cut after the commit) is recognised and not stored twice.
+CREATE TABLE IF NOT EXISTS WAGA_WEIGHT_SENT (
+  SITE VARCHAR(64) NOT NULL,
+  STATION VARCHAR(64) NOT NULL,
+  ROW_ID VARCHAR(64) NOT NULL,
+  SENT_AT TIMESTAMP NOT NULL DEFAULT CURRENT_TIMESTAMP,
+  PRIMARY KEY (SITE, STATION, ROW_ID)
+) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin;
+
 INSERT IGNORE INTO QX_CURRENT_WEIGHT (CLIENT_NAME) VALUES ('NORDKLIENT');
 INSERT IGNORE INTO QX_CONFIG (CLIENT_NAME) VALUES ('NORDKLIENT');
 

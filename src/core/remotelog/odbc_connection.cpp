@@ -7,27 +7,42 @@
 
 namespace {
 
-QString diagnostics(SQLSMALLINT type, SQLHANDLE handle, const char *what)
+// The limits of the class comment, for a time-out of `timeout_s`.
+int server_limit_s(int timeout_s)
 {
-    QString text = QString::fromLatin1(what);
-    SQLCHAR state[6] = {};
-    SQLCHAR message[1024] = {};
-    SQLINTEGER native = 0;
-    SQLSMALLINT length = 0;
-    for (SQLSMALLINT i = 1; i <= 3; ++i) {
-        if (!SQL_SUCCEEDED(
-                SQLGetDiagRec(type, handle, i, state, &native, message, sizeof message, &length)))
-            break;
-        text += QStringLiteral(": %1 %2").arg(QString::fromLatin1(reinterpret_cast<char *>(state)),
-                                              QString::fromUtf8(reinterpret_cast<char *>(message)));
-    }
-    return text;
+    return qMax(1, timeout_s - 2);
+}
+
+int driver_limit_s(int timeout_s)
+{
+    return qMax(1, timeout_s - 1);
 }
 
 // unixODBC's SQLWCHAR is UTF-16, as QString's units are.
 static_assert(sizeof(SQLWCHAR) == sizeof(char16_t));
 
 } // namespace
+
+QString OdbcConnection::diagnostics(short type, void *handle, const char *what)
+{
+    QString text = QString::fromLatin1(what);
+    SQLCHAR state[6] = {};
+    SQLCHAR message[1024] = {};
+    SQLINTEGER native = 0;
+    SQLSMALLINT length = 0;
+    state_.clear();
+    for (SQLSMALLINT i = 1; i <= 3; ++i) {
+        if (!SQL_SUCCEEDED(
+                SQLGetDiagRec(type, handle, i, state, &native, message, sizeof message, &length)))
+            break;
+        const QString code = QString::fromLatin1(reinterpret_cast<char *>(state));
+        if (i == 1)
+            state_ = code;
+        text += QStringLiteral(": %1 %2").arg(code,
+                                              QString::fromUtf8(reinterpret_cast<char *>(message)));
+    }
+    return text;
+}
 
 OdbcConnection::OdbcConnection() = default;
 
@@ -41,7 +56,7 @@ OdbcConnection::~OdbcConnection()
 bool OdbcConnection::connect(const QString &connection_string, int timeout_s, QString *error)
 {
     disconnect();
-    timeout_s_ = timeout_s;
+    state_.clear();
     if (!env_) {
         if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env_))) {
             env_ = nullptr;
@@ -55,13 +70,15 @@ bool OdbcConnection::connect(const QString &connection_string, int timeout_s, QS
         *error = diagnostics(SQL_HANDLE_ENV, env_, "no ODBC connection");
         return false;
     }
-    // The driver does not know the string's own time-out attributes; these
-    // are the standard ones it does honour.
-    SQLSetConnectAttr(dbc, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(timeout_s)),
-                      0);
-    SQLSetConnectAttr(dbc, SQL_ATTR_CONNECTION_TIMEOUT,
-                      reinterpret_cast<SQLPOINTER>(SQLULEN(timeout_s)), 0);
-    QByteArray text = connection_string.toUtf8();
+    // The driver knows neither the string's own time-out attributes nor the
+    // standard login and connection attributes: without its own keys a
+    // server that accepts and never answers held the connect for minutes.
+    // A read or write time-out ends a statement the server does not answer.
+    const int driver_s = driver_limit_s(timeout_s);
+    QByteArray text = (connection_string + QStringLiteral("CONN_TIMEOUT=%1;READ_TIMEOUT=%1;"
+                                                          "WRITE_TIMEOUT=%1;")
+                                               .arg(driver_s))
+                          .toUtf8();
     const SQLRETURN r =
         SQLDriverConnect(dbc, nullptr, reinterpret_cast<SQLCHAR *>(text.data()),
                          SQLSMALLINT(text.size()), nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
@@ -73,11 +90,22 @@ bool OdbcConnection::connect(const QString &connection_string, int timeout_s, QS
     dbc_ = dbc;
     // Texts are sent as UTF-8 bytes: the session must read them so, whatever
     // the server's default character set is. (The driver refuses SET NAMES.)
+    // The server ends a wait for another session's lock, and any statement,
+    // before the driver's read time-out would: it then says why, and the
+    // link stays usable. The lock waits are MySQL's and MariaDB's;
+    // max_statement_time is MariaDB's alone, so a server without it still
+    // connects.
+    const int server_s = server_limit_s(timeout_s);
     if (!execute({QStringLiteral("SET character_set_client = utf8mb4, character_set_connection = "
-                                 "utf8mb4"),
+                                 "utf8mb4, innodb_lock_wait_timeout = %1, lock_wait_timeout = %1")
+                      .arg(server_s),
                   {}},
                  error))
         return false;
+    QString ignored;
+    // Half a second beyond the lock waits, so that a lock wait is reported as one.
+    execute_text(QStringLiteral("SET SESSION max_statement_time = %1.5").arg(server_s), &ignored);
+    state_.clear();
     return true;
 }
 
@@ -102,8 +130,6 @@ void *OdbcConnection::prepared(const QString &sql, QString *error)
         *error = diagnostics(SQL_HANDLE_DBC, dbc_, "statement");
         return nullptr;
     }
-    SQLSetStmtAttr(stmt, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(timeout_s_)),
-                   0);
     QByteArray text = sql.toUtf8();
     if (!SQL_SUCCEEDED(
             SQLPrepare(stmt, reinterpret_cast<SQLCHAR *>(text.data()), SQLINTEGER(text.size())))) {
@@ -118,6 +144,7 @@ void *OdbcConnection::prepared(const QString &sql, QString *error)
 bool OdbcConnection::run(const SqlStatement &statement, void **stmt_out, QString *error)
 {
     if (!dbc_) {
+        state_.clear();
         *error = QStringLiteral("not connected");
         return false;
     }
@@ -188,6 +215,28 @@ bool OdbcConnection::execute(const SqlStatement &statement, QString *error, qint
     if (affected)
         *affected = rows;
     return true;
+}
+
+bool OdbcConnection::execute_text(const QString &sql, QString *error)
+{
+    if (!dbc_) {
+        state_.clear();
+        *error = QStringLiteral("not connected");
+        return false;
+    }
+    SQLHSTMT stmt = SQL_NULL_HSTMT;
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc_, &stmt))) {
+        *error = diagnostics(SQL_HANDLE_DBC, dbc_, "statement");
+        return false;
+    }
+    QByteArray text = sql.toUtf8();
+    const SQLRETURN r =
+        SQLExecDirect(stmt, reinterpret_cast<SQLCHAR *>(text.data()), SQLINTEGER(text.size()));
+    const bool ok = SQL_SUCCEEDED(r) || r == SQL_NO_DATA;
+    if (!ok)
+        *error = diagnostics(SQL_HANDLE_STMT, stmt, "execute");
+    SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+    return ok;
 }
 
 bool OdbcConnection::query(const SqlStatement &statement, QList<QStringList> *rows, QString *error)

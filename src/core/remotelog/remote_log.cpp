@@ -5,6 +5,7 @@
 #include "core/remotelog/remote_statements.h"
 
 #include <QCoreApplication>
+#include <QRandomGenerator>
 #include <QThread>
 
 QString remote_log_status_text(const RemoteLogStatus &s)
@@ -18,13 +19,14 @@ QString remote_log_status_text(const RemoteLogStatus &s)
         break;
     }
     const QString never = QStringLiteral("-");
-    QString text =
-        QStringLiteral("Zdalny log: ostatni zapis %1, oczekuje %2, pominięte zdarzenia %3")
-            .arg(s.last_success.isValid()
-                     ? s.last_success.toString(QStringLiteral("yyyy-MM-dd, hh:mm:ss"))
-                     : never)
-            .arg(s.rows_waiting)
-            .arg(s.events_dropped);
+    QString text = QStringLiteral("Zdalny log: ostatni zapis %1, oczekuje %2, pominięte zdarzenia "
+                                  "%3, odłożone wiersze %4")
+                       .arg(s.last_success.isValid()
+                                ? s.last_success.toString(QStringLiteral("yyyy-MM-dd, hh:mm:ss"))
+                                : never)
+                       .arg(s.rows_waiting)
+                       .arg(s.events_dropped)
+                       .arg(s.rows_set_aside);
     if (s.last_error_time.isValid() &&
         (!s.last_success.isValid() || s.last_error_time >= s.last_success))
         text += QStringLiteral("; błąd %1: %2")
@@ -35,8 +37,10 @@ QString remote_log_status_text(const RemoteLogStatus &s)
 
 RemoteLog::RemoteLog(Station &station, const QString &host, int timeout_s, QObject *parent)
     : QObject(parent), station_(station), timeout_s_(timeout_s), outbox_(station.data.dir, host),
+      give_up_(std::make_shared<std::atomic<qint64>>(0)),
       weight_busy_(std::make_shared<std::atomic_bool>(false)),
-      pending_events_(std::make_shared<std::atomic_int>(0))
+      pending_events_(std::make_shared<std::atomic_int>(0)),
+      run_token_(QString::number(QRandomGenerator::global()->generate(), 36))
 {
     qRegisterMetaType<RemoteLogStatus>();
 }
@@ -46,7 +50,10 @@ RemoteLog::~RemoteLog()
     if (!thread_)
         return;
     // Behind everything already asked for, so the closing event still goes
-    // out; each step is bounded by the time-outs.
+    // out when the server answers; past the close budget the worker stops
+    // waiting for the server and sends nothing more. What was not sent stays
+    // in the outbox.
+    give_up_->store(QDeadlineTimer(kCloseBudgetMs).deadline());
     QMetaObject::invokeMethod(
         worker_,
         [w = worker_, t = thread_] {
@@ -54,13 +61,15 @@ RemoteLog::~RemoteLog()
             t->quit();
         },
         Qt::QueuedConnection);
-    if (!thread_->wait(QDeadlineTimer(std::chrono::seconds(2 * timeout_s_ + 2)))) {
-        // A server that holds a statement beyond its time-out must not keep
-        // the program from ending; the outbox keeps any unconfirmed row.
-        thread_->terminate();
-        thread_->wait();
+    if (thread_->wait(QDeadlineTimer(kCloseWaitMs))) {
+        delete worker_;
+        return;
     }
-    delete worker_;
+    // Only a file call that hangs (a share gone away) keeps the worker now.
+    // It is left to end with the process: ending a thread by force could
+    // leave the outbox or the driver half-way.
+    qWarning("remote log: the worker did not end in time; left behind");
+    thread_->setParent(nullptr);
 }
 
 void RemoteLog::remote_config_load()
@@ -81,30 +90,34 @@ void RemoteLog::remote_config_load()
     if (!thread_) {
         thread_ = new QThread(this);
         thread_->setObjectName(QStringLiteral("remote log"));
-        worker_ = new RemoteLogWorker(outbox_, timeout_s_);
-        worker_->moveToThread(thread_);
-        connect(worker_, &RemoteLogWorker::status_changed, this, &RemoteLog::on_worker_status);
-        connect(worker_, &RemoteLogWorker::period_loaded, this,
-                [this](int seconds) { period_ = qMax(0, seconds); });
-        thread_->start();
-        post_configuration(config);
-        // Rows an earlier run could not deliver go first, in their order.
+        // Rows an earlier run could not deliver go first, in their order;
+        // lines a crash cut short are set aside, never sent.
         QList<OutboxRow> rows;
-        int unreadable = 0;
-        const Result r = outbox_.read(&rows, &unreadable);
+        int torn = 0;
+        const Result r = outbox_.recover(&rows, &torn);
         if (r.failed())
             outbox_error_ = r.error.text();
-        else if (unreadable > 0)
-            outbox_error_ = QStringLiteral("%1: %2 unreadable lines left in the file")
+        else if (torn > 0)
+            outbox_error_ = QStringLiteral("%1: %2 unreadable lines set aside in %3")
                                 .arg(outbox_.path())
-                                .arg(unreadable);
+                                .arg(torn)
+                                .arg(outbox_.set_aside_path());
         if (!outbox_error_.isEmpty()) {
             status_.last_error = outbox_error_;
             status_.last_error_time = QDateTime::currentDateTime();
         }
-        for (const OutboxRow &row : rows)
+        status_.rows_set_aside = outbox_.set_aside_count();
+        worker_ = new RemoteLogWorker(outbox_, timeout_s_, give_up_);
+        worker_->moveToThread(thread_);
+        connect(worker_, &RemoteLogWorker::status_changed, this, &RemoteLog::on_worker_status);
+        connect(worker_, &RemoteLogWorker::period_loaded, this,
+                [this](int seconds) { period_ = qMax(0, seconds); });
+        worker_->set_rows_set_aside(status_.rows_set_aside);
+        thread_->start();
+        post_configuration(config);
+        if (!rows.isEmpty())
             QMetaObject::invokeMethod(
-                worker_, [w = worker_, row] { w->add_weighing(row); }, Qt::QueuedConnection);
+                worker_, [w = worker_, rows] { w->add_weighings(rows); }, Qt::QueuedConnection);
         status_.rows_waiting = int(rows.size());
     } else {
         post_configuration(config);
@@ -146,7 +159,10 @@ void RemoteLog::remote_log_weighing(const w_record &record)
         return;
     OutboxRow row;
     row.id = station_.clock->now().toString(QStringLiteral("yyyyMMddhhmmsszzz")) +
-             QStringLiteral("-%1-%2").arg(QCoreApplication::applicationPid()).arg(++sequence_);
+             QStringLiteral("-%1-%2-%3")
+                 .arg(QCoreApplication::applicationPid())
+                 .arg(run_token_)
+                 .arg(++sequence_);
     row.values = weighing_values(record);
     // On disk before the attempt: a row the server never confirmed is sent
     // again at the next start, even after a crash.
@@ -158,7 +174,7 @@ void RemoteLog::remote_log_weighing(const w_record &record)
     }
     ++status_.rows_waiting;
     QMetaObject::invokeMethod(
-        worker_, [w = worker_, row] { w->add_weighing(row); }, Qt::QueuedConnection);
+        worker_, [w = worker_, row] { w->add_weighings({row}); }, Qt::QueuedConnection);
     emit status_changed();
 }
 
@@ -188,6 +204,7 @@ void RemoteLog::on_worker_status(const RemoteLogStatus &worker)
     const RemoteLogStatus before = status_;
     status_.last_success = worker.last_success;
     status_.rows_waiting = worker.rows_waiting;
+    status_.rows_set_aside = worker.rows_set_aside;
     status_.events_dropped = worker.events_dropped + events_dropped_here_;
     if (worker.last_error_time.isValid() &&
         (!status_.last_error_time.isValid() || worker.last_error_time > status_.last_error_time)) {

@@ -42,10 +42,15 @@ public:
     const RemoteLogStatus &status() const { return status_; }
     int current_weight_period() const { return period_; }
     QString outbox_path() const { return outbox_.path(); }
+    QString set_aside_path() const { return outbox_.set_aside_path(); }
 
     // Events not yet handed to the worker beyond this are given up: a
     // server that hangs must not pile up memory.
     static constexpr int kMaxPendingEvents = 1000;
+    // Closing: the worker sends what it still can for this long, and the
+    // window waits for it at most this long.
+    static constexpr int kCloseBudgetMs = 4000;
+    static constexpr int kCloseWaitMs = 5500;
 
 signals:
     void status_changed();
@@ -57,6 +62,7 @@ private:
     Station &station_;
     int timeout_s_;
     RemoteOutbox outbox_;
+    std::shared_ptr<std::atomic<qint64>> give_up_;
     QThread *thread_ = nullptr;
     RemoteLogWorker *worker_ = nullptr;
     RemoteLogStatus status_;
@@ -65,6 +71,10 @@ private:
     QElapsedTimer since_weight_;
     std::shared_ptr<std::atomic_bool> weight_busy_;
     std::shared_ptr<std::atomic_int> pending_events_;
+    // With the process id and the sequence, tells this run's rows from any
+    // other run's, also with a clock that stands still or goes back: the
+    // server's table of delivered rows knows each id once.
+    QString run_token_;
     int sequence_ = 0;
     int events_dropped_here_ = 0;
     QString outbox_error_;

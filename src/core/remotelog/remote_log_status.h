@@ -19,6 +19,7 @@ struct RemoteLogStatus
     QString last_error;
     int rows_waiting = 0;   // weighing rows in the outbox, not yet confirmed
     int events_dropped = 0; // events given up (server down, refused, queue full)
+    int rows_set_aside = 0; // weighing rows the server refused, in the set-aside file
     bool operator==(const RemoteLogStatus &) const = default;
 };
 Q_DECLARE_METATYPE(RemoteLogStatus)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/remotelog/odbc_connection.h"
+#include "core/remotelog/odbc_link.h"
 #include "core/remotelog/remote_log_status.h"
 #include "core/remotelog/remote_outbox.h"
 #include "core/remotelog/remote_statements.h"
@@ -17,53 +17,84 @@
 // The database side of the remote log. Lives on a thread of its own; every
 // call reaches it through its event queue, so statements go out in the order
 // they were asked for and the user-interface thread never waits on the
-// network. Events and current-weight updates that fail are given up;
-// weighing rows are kept in order and tried again until the server confirms
-// them.
+// network. Each exchange with the server is bounded by the time-out (see
+// OdbcLink), so the worker always comes back to its queue. Events and
+// current-weight updates that fail are given up; weighing rows are kept in
+// order and tried again until the server confirms them, or set aside when
+// the server refuses their data.
 class RemoteLogWorker : public QObject
 {
     Q_OBJECT
 public:
-    // Confirmed rows are removed from `outbox` here, off the user-interface
-    // thread: a rewrite is synced to disk.
-    RemoteLogWorker(const RemoteOutbox &outbox, int timeout_s = 5);
+    // `give_up`: a steady-clock time in ms after which the worker sends
+    // nothing more and waits for nothing (the program closes); 0 for none.
+    RemoteLogWorker(const RemoteOutbox &outbox, int timeout_s = 5,
+                    std::shared_ptr<std::atomic<qint64>> give_up = {});
     ~RemoteLogWorker() override;
 
     // All of these run on the worker's thread.
     void configure(const QString &connection_string);
     void log_event(const SqlStatement &statement);
-    void add_weighing(const OutboxRow &row);
+    void add_weighings(const QList<OutboxRow> &rows);
     // `busy` is cleared when the update is done, sent or not.
     void update_current_weight(const SqlStatement &statement,
                                std::shared_ptr<std::atomic_bool> busy);
     void stop();
+    void set_rows_set_aside(int rows);
 
     // After a failed connection nothing is tried for this long: events
     // arriving meanwhile are given up at once instead of each waiting out
     // the login time-out.
     static constexpr int kRetryMs = 5000;
+    // Delivered rows after which the outbox is written anew once nothing
+    // waits.
+    static constexpr int kCompactAfter = 500;
+    // Delivery marks written between two syncs of the outbox.
+    static constexpr int kSyncEvery = 200;
+    // Rows sent in one exchange when a backlog waits.
+    static constexpr int kBatchRows = 50;
 
 signals:
     void period_loaded(int seconds);
     void status_changed(const RemoteLogStatus &status);
 
 private:
+    enum class Delivery
+    {
+        Sent,
+        AlreadyThere, // an earlier try got through, its answer did not
+        Refused,      // the server will never take this row as it is
+        Failed,       // the link or the server's state: try again later
+        Split,        // one of several rows refused or there already
+    };
+    // The statements of some weighing rows, in the order they run in one
+    // transaction; none when a row's values cannot be read. Anything else
+    // the server is to keep with each row goes here, so it arrives with the
+    // row or not at all.
+    QList<SqlStatement> row_statements(const QList<OutboxRow> &rows) const;
+    Delivery deliver(const QList<OutboxRow> &rows, QString *words, bool fresh_try_left = true);
+    bool call(const OdbcLink::Job &job, QString *error, QString *state);
+    bool giving_up() const;
     bool ready(QString *error);
     bool execute(const SqlStatement &statement);
     void flush();
     void failed(const QString &error);
     void succeeded();
     void publish();
-    void remove_delivered();
 
     int timeout_s_;
+    std::shared_ptr<std::atomic<qint64>> give_up_;
     QString connection_string_;
-    std::unique_ptr<OdbcConnection> db_;
+    OdbcLink link_;
     RemoteOutbox outbox_;
     std::deque<OutboxRow> weighings_;
-    // Confirmed, but still in the outbox (it could not be rewritten yet):
-    // never sent again in this run.
-    QStringList delivered_;
+    int marked_since_sync_ = 0;
+    int one_by_one_ = 0; // rows still to send on their own after a split batch
+    int marked_since_compaction_ = 0;
+    // The server lacks the table of delivered rows (or the right to write
+    // it): rows go without it, and a row whose answer was lost may arrive
+    // twice.
+    bool no_key_table_ = false;
     QDeadlineTimer quiet_until_;
     QTimer *retry_ = nullptr;
     RemoteLogStatus status_;

@@ -4,29 +4,140 @@
 #include "core/store/text_file.h"
 
 #include <QByteArray>
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 
 namespace {
+
+const QString kHeader = QStringLiteral("#zdalny_log\t2");
 
 QString encode(const QString &value)
 {
     return QString::fromLatin1(value.toUtf8().toPercentEncoding());
 }
 
-QString file_name_for(const QString &host)
+bool decode(const QString &field, QString *text)
+{
+    const QByteArray raw = field.toLatin1();
+    for (char c : raw)
+        if (uchar(c) < 0x21 || uchar(c) > 0x7e)
+            return false;
+    const QByteArray bytes = QByteArray::fromPercentEncoding(raw);
+    *text = QString::fromUtf8(bytes);
+    return text->toUtf8() == bytes;
+}
+
+QString check_of(QStringView text)
+{
+    return QString::fromLatin1(
+        QCryptographicHash::hash(text.toLatin1(), QCryptographicHash::Sha1).toHex().left(8));
+}
+
+QString with_check(const QString &text)
+{
+    return text + QLatin1Char('\t') + check_of(text);
+}
+
+QString file_name_for(const QString &host, const char *suffix)
 {
     // A host name becomes part of a file name: only safe characters remain.
     QString safe = host;
     safe.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_.-]")), QStringLiteral("_"));
     if (safe.isEmpty())
         safe = QStringLiteral("stanowisko");
-    return QStringLiteral("zdalny_log_%1.txt").arg(safe);
+    return QStringLiteral("zdalny_log_%1%2.txt").arg(safe, QLatin1String(suffix));
 }
 
-bool same_id(QByteArrayView line, const QString &id)
+struct Line
 {
-    const QByteArray prefix = id.toLatin1() + '\t';
-    return line.startsWith(prefix);
+    enum Kind
+    {
+        Skip, // the first line, a comment, an empty line
+        Row,
+        Mark, // delivered or set aside
+        Bad,
+    };
+    Kind kind = Bad;
+    OutboxRow row;
+    QString id;
+};
+
+Line parse(const QString &line, bool current_form)
+{
+    Line l;
+    if (line.isEmpty() || line.startsWith(QLatin1Char('#'))) {
+        l.kind = Line::Skip;
+        return l;
+    }
+    QStringList fields = line.split(QLatin1Char('\t'));
+    const bool checked = fields.size() >= 2 && fields.last().size() == 8 &&
+                         check_of(QStringView(line).left(line.size() - 9)) == fields.last();
+    if (checked)
+        fields.removeLast();
+    else if (current_form || fields.size() != 16)
+        return l; // cut short, or changed by hand
+    if (checked && fields.size() == 2 &&
+        (fields[0] == QLatin1String("+") || fields[0] == QLatin1String("-"))) {
+        if (decode(fields[1], &l.id) && !l.id.isEmpty())
+            l.kind = Line::Mark;
+        return l;
+    }
+    if (fields.size() != 16)
+        return l;
+    for (int i = 0; i < fields.size(); ++i) {
+        QString text;
+        if (!decode(fields[i], &text))
+            return l;
+        if (i == 0)
+            l.row.id = text;
+        else
+            l.row.values << text;
+    }
+    if (!l.row.id.isEmpty())
+        l.kind = Line::Row;
+    return l;
+}
+
+// The rows that wait, in the order they first came, and the lines that
+// cannot be read.
+void scan(const QStringList &lines, QList<OutboxRow> *rows, QStringList *bad)
+{
+    const bool current_form = !lines.isEmpty() && lines.first() == kHeader;
+    QList<OutboxRow> order;
+    QList<bool> open;
+    QHash<QString, qsizetype> where;
+    for (const QString &text : lines) {
+        const Line l = parse(text, current_form);
+        switch (l.kind) {
+        case Line::Skip:
+            break;
+        case Line::Bad:
+            bad->append(text);
+            break;
+        case Line::Row: {
+            const qsizetype at = where.value(l.row.id, -1);
+            if (at >= 0 && open[at])
+                break; // written twice: sent once
+            where.insert(l.row.id, order.size());
+            order.append(l.row);
+            open.append(true);
+            break;
+        }
+        case Line::Mark: {
+            const qsizetype at = where.value(l.id, -1);
+            if (at >= 0)
+                open[at] = false;
+            break;
+        }
+        }
+    }
+    rows->clear();
+    for (qsizetype i = 0; i < order.size(); ++i)
+        if (open[i])
+            rows->append(order[i]);
 }
 
 } // namespace
@@ -36,39 +147,16 @@ QString outbox_line(const OutboxRow &row)
     QStringList fields{encode(row.id)};
     for (const QString &v : row.values)
         fields << encode(v);
-    return fields.join(QLatin1Char('\t'));
-}
-
-bool parse_outbox_line(const QString &line, OutboxRow *row)
-{
-    const QStringList fields = line.split(QLatin1Char('\t'));
-    if (fields.size() != 16)
-        return false;
-    OutboxRow r;
-    for (int i = 0; i < fields.size(); ++i) {
-        const QByteArray raw = fields[i].toLatin1();
-        for (char c : raw)
-            if (uchar(c) < 0x21 || uchar(c) > 0x7e)
-                return false;
-        const QByteArray bytes = QByteArray::fromPercentEncoding(raw);
-        const QString text = QString::fromUtf8(bytes);
-        if (text.toUtf8() != bytes)
-            return false;
-        if (i == 0)
-            r.id = text;
-        else
-            r.values << text;
-    }
-    if (r.id.isEmpty())
-        return false;
-    *row = r;
-    return true;
+    return with_check(fields.join(QLatin1Char('\t')));
 }
 
 RemoteOutbox::RemoteOutbox(const QString &data_dir, const QString &host)
-    : data_dir_(data_dir), path_(data_dir + QLatin1Char('/') + file_name_for(host))
+    : data_dir_(data_dir), host_(host),
+      path_(data_dir + QLatin1Char('/') + file_name_for(host, "")),
+      set_aside_path_(data_dir + QLatin1Char('/') + file_name_for(host, "_odlozone"))
 {
     path_.replace(QStringLiteral("//"), QStringLiteral("/"));
+    set_aside_path_.replace(QStringLiteral("//"), QStringLiteral("/"));
 }
 
 Result RemoteOutbox::append(const OutboxRow &row)
@@ -76,6 +164,9 @@ Result RemoteOutbox::append(const OutboxRow &row)
     DataLock lock(data_dir_, QStringLiteral("zdalny log"), kLockWaitMs);
     if (!lock.held())
         return Result::failed(lock.error());
+    const QFileInfo file(path_);
+    if (!file.exists() || file.size() == 0)
+        return append_lines(path_, {kHeader, outbox_line(row)});
     return append_line(path_, outbox_line(row));
 }
 
@@ -88,23 +179,103 @@ Result RemoteOutbox::read(QList<OutboxRow> *rows, int *unreadable) const
     const Result r = read_lines(path_, &lines);
     if (!r.ok())
         return r;
-    for (const QString &line : lines) {
-        OutboxRow row;
-        if (parse_outbox_line(line, &row))
-            rows->append(row);
-        else if (unreadable && !line.isEmpty())
-            ++*unreadable;
-    }
+    QStringList bad;
+    scan(lines, rows, &bad);
+    if (unreadable)
+        *unreadable = int(bad.size());
     return Result::done(int(rows->size()));
 }
 
-Result RemoteOutbox::remove(const QString &id)
+Result RemoteOutbox::recover(QList<OutboxRow> *rows, int *set_aside_now)
 {
+    return rewrite(rows, set_aside_now);
+}
+
+Result RemoteOutbox::compact()
+{
+    QList<OutboxRow> rows;
+    return rewrite(&rows, nullptr);
+}
+
+Result RemoteOutbox::rewrite(QList<OutboxRow> *rows, int *set_aside_now)
+{
+    rows->clear();
+    if (set_aside_now)
+        *set_aside_now = 0;
     DataLock lock(data_dir_, QStringLiteral("zdalny log"), kLockWaitMs);
     if (!lock.held())
         return Result::failed(lock.error());
-    const QString encoded = encode(id);
-    return replace_lines(
-        path_, [&](QByteArrayView line, int, StoreError *) { return same_id(line, encoded); },
-        std::nullopt);
+    QStringList lines;
+    const Result r = read_lines(path_, &lines);
+    if (r.status == Result::Missing)
+        return Result::done();
+    if (!r.ok())
+        return r;
+    QStringList bad;
+    scan(lines, rows, &bad);
+    if (!bad.isEmpty()) {
+        // Kept for a person before they leave the outbox.
+        QStringList aside;
+        for (const QString &line : std::as_const(bad))
+            aside << QStringLiteral("# %1 wiersz ucięty lub uszkodzony")
+                         .arg(QDateTime::currentDateTime().toString(
+                             QStringLiteral("yyyy-MM-dd hh:mm:ss")))
+                  << line;
+        const Result kept = append_set_aside(aside);
+        if (!kept.ok())
+            return kept;
+        if (set_aside_now)
+            *set_aside_now = int(bad.size());
+    }
+    QStringList fresh{kHeader};
+    for (const OutboxRow &row : std::as_const(*rows))
+        fresh << outbox_line(row);
+    if (fresh == lines)
+        return Result::done(int(rows->size()));
+    const Result written = write_lines(path_, fresh);
+    return written.ok() ? Result::done(int(rows->size())) : written;
+}
+
+Result RemoteOutbox::mark_delivered(const QStringList &ids)
+{
+    QStringList marks;
+    for (const QString &id : ids)
+        marks << with_check(QStringLiteral("+\t") + encode(id));
+    return append_log_lines(path_, marks);
+}
+
+Result RemoteOutbox::sync()
+{
+    const Result r = sync_file(path_);
+    return r.status == Result::Missing ? Result::done() : r;
+}
+
+Result RemoteOutbox::set_aside(const OutboxRow &row, const QString &words)
+{
+    QString why = words;
+    why.replace(QRegularExpression(QStringLiteral("[\\r\\n\\t]+")), QStringLiteral(" "));
+    const Result kept = append_set_aside(
+        {QStringLiteral("# %1 %2").arg(
+             QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")), why),
+         outbox_line(row)});
+    if (!kept.ok())
+        return kept;
+    return append_line(path_, with_check(QStringLiteral("-\t") + encode(row.id)));
+}
+
+Result RemoteOutbox::append_set_aside(const QStringList &lines)
+{
+    return append_lines(set_aside_path_, lines);
+}
+
+int RemoteOutbox::set_aside_count() const
+{
+    QStringList lines;
+    if (!read_lines(set_aside_path_, &lines).ok())
+        return 0;
+    int n = 0;
+    for (const QString &line : std::as_const(lines))
+        if (!line.isEmpty() && !line.startsWith(QLatin1Char('#')))
+            ++n;
+    return n;
 }

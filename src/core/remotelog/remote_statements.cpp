@@ -56,32 +56,43 @@ QStringList weighing_values(const w_record &r)
             remote_text(r.info)};
 }
 
-bool weighing_statement(const QStringList &values, SqlStatement *statement)
+bool weighing_statement(const QList<QStringList> &rows, SqlStatement *statement)
 {
-    if (values.size() != 15)
+    if (rows.isEmpty())
         return false;
     SqlStatement s;
+    const QString marks = QStringLiteral("(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
     s.sql =
         QStringLiteral("insert into QX_LOG_WEIGHT_%1 "
                        "(WEIGHT_DOC,REGISTRY,WEIGHT_TYPE,TIME1,TIME2,WEIGHT1,WEIGHT2,WEIGHT_NET,"
                        "DRIVER,CLIENT_CODE,CLIENT_NAME,MATERIAL_CODE,MATERIAL_NAME,USER,INFO) "
-                       "values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)")
-            .arg(remote_site_name());
-    for (int i = 0; i < values.size(); ++i) {
-        bool ok = true;
-        if (i == 2) {
-            s.values << SqlValue::of_int(values[i].toInt(&ok));
-        } else if (i >= 5 && i <= 7) {
-            values[i].toDouble(&ok);
-            s.values << SqlValue::of_decimal(values[i]);
-        } else {
-            s.values << SqlValue::of_text(values[i]);
-        }
-        if (!ok)
+                       "values")
+            .arg(remote_site_name()) +
+        QStringList(rows.size(), marks).join(QLatin1Char(','));
+    for (const QStringList &values : rows) {
+        if (values.size() != 15)
             return false;
+        for (int i = 0; i < values.size(); ++i) {
+            bool ok = true;
+            if (i == 2) {
+                s.values << SqlValue::of_int(values[i].toInt(&ok));
+            } else if (i >= 5 && i <= 7) {
+                values[i].toDouble(&ok);
+                s.values << SqlValue::of_decimal(values[i]);
+            } else {
+                s.values << SqlValue::of_text(values[i]);
+            }
+            if (!ok)
+                return false;
+        }
     }
     *statement = s;
     return true;
+}
+
+bool weighing_statement(const QStringList &values, SqlStatement *statement)
+{
+    return weighing_statement(QList<QStringList>{values}, statement);
 }
 
 SqlStatement weighing_statement(const w_record &record)
@@ -96,6 +107,17 @@ SqlStatement current_weight_statement(const QString &display_text)
     return {QStringLiteral("update QX_CURRENT_WEIGHT set WEIGHT = ?, NUM_OF_WRITE = NUM_OF_WRITE + "
                            "1 where CLIENT_NAME = ?"),
             {SqlValue::of_text(remote_text(display_text)), SqlValue::of_text(remote_site_name())}};
+}
+
+SqlStatement sent_key_statement(const QString &station, const QStringList &row_ids)
+{
+    SqlStatement s;
+    s.sql = QStringLiteral("insert into %1 (SITE,STATION,ROW_ID) values").arg(remote_sent_table()) +
+            QStringList(row_ids.size(), QStringLiteral("(?,?,?)")).join(QLatin1Char(','));
+    for (const QString &id : row_ids)
+        s.values << SqlValue::of_text(remote_site_name()) << SqlValue::of_text(station)
+                 << SqlValue::of_text(id);
+    return s;
 }
 
 QString login_event_info(const QString &operator_name)

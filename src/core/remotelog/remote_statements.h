@@ -57,8 +57,21 @@ SqlStatement event_statement(const QDateTime &now, int event_id, const QString &
 QStringList weighing_values(const w_record &record);
 // False when `values` are not 15 or the numbers cannot be read back.
 bool weighing_statement(const QStringList &values, SqlStatement *statement);
+// Several rows in one insert, in their order (a backlog goes out in a few
+// exchanges instead of one per row); false as above for any of them.
+bool weighing_statement(const QList<QStringList> &rows, SqlStatement *statement);
 SqlStatement weighing_statement(const w_record &record);
 SqlStatement current_weight_statement(const QString &display_text);
+
+// Our own table of the weighing rows the server holds, one key per row:
+// `station` and the row's outbox id. Inserted in the row's transaction, it
+// makes a row tried again after a lost answer arrive once (the key is then
+// there already, and the server refuses it).
+inline QString remote_sent_table()
+{
+    return QStringLiteral("WAGA_WEIGHT_SENT");
+}
+SqlStatement sent_key_statement(const QString &station, const QStringList &row_ids);
 
 // The info of events 1 and 2: the operator and the program's version.
 QString login_event_info(const QString &operator_name);

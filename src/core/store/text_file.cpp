@@ -7,6 +7,9 @@
 
 #include <QFile>
 
+#include <cerrno>
+#include <fcntl.h>
+
 namespace {
 
 QString step_text(int step)
@@ -167,6 +170,18 @@ Result append_log_lines(const QString &path, const QStringList &lines)
     if (file_io::append_bytes(path, bytes, &detail, QByteArray("\r\n", 2), false))
         return Result::done(int(lines.size()));
     return Result::failed(write_error(path, detail));
+}
+
+Result sync_file(const QString &path)
+{
+    const int fd = file_io::open(path, O_WRONLY | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ENOENT ? Result::missing(path)
+                               : Result::failed(write_error(path, file_io::error_text(errno)));
+    const bool synced = file_io::fsync(fd) == 0;
+    const int err = errno;
+    file_io::close(fd);
+    return synced ? Result::done() : Result::failed(write_error(path, file_io::error_text(err)));
 }
 
 Result append_line(const QString &path, const QString &line)

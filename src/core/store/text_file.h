@@ -44,6 +44,9 @@ Result append_lines(const QString &path, const QStringList &lines);
 // The same for logs, without waiting for the disk: a frame log line is
 // written many times a second and is worth nothing after a power cut.
 Result append_log_lines(const QString &path, const QStringList &lines);
+// Waits until what was appended without waiting has reached the disk: one
+// sync for many appends. Missing when the file does not exist.
+Result sync_file(const QString &path);
 
 // The step numbers that the write error of one kind of change carries: the
 // scratch file cannot be written, or cannot take the file's place.

@@ -35,6 +35,11 @@ w_record weighing(const QString &doc, const QString &text = QStringLiteral("Kier
     return r;
 }
 
+QString set_aside_path(const StationFixture &f)
+{
+    return f.station.data.file(QStringLiteral("zdalny_log_stacja1_odlozone.txt"));
+}
+
 QString hex_utf8(const QString &text)
 {
     return QString::fromLatin1(text.toUtf8().toHex().toUpper());
@@ -125,9 +130,9 @@ private slots:
                      (QList<QStringList>{{"  26000 kg", "1"}}));
         // Confirmed rows leave the outbox.
         QTRY_COMPARE(log.status().rows_waiting, 0);
-        QStringList outbox;
-        QVERIFY(read_lines(log.outbox_path(), &outbox).ok());
-        QCOMPARE(outbox, QStringList());
+        QList<OutboxRow> waiting;
+        QVERIFY(RemoteOutbox(f.station.data.dir, QStringLiteral("stacja1")).read(&waiting).ok());
+        QCOMPARE(waiting, QList<OutboxRow>());
         QCOMPARE(log.status().events_dropped, 0);
     }
 
@@ -283,6 +288,223 @@ private slots:
         }
         QTRY_COMPARE(rows(QStringLiteral("select NUM_OF_WRITE from QX_CURRENT_WEIGHT")),
                      (QList<QStringList>{{"2"}}));
+    }
+    // A server that never answers, from the start (a hung server) or once
+    // the station is logged in (a firewall that dropped the link): each try
+    // gives up within the time-out, the worker comes back to its queue, and
+    // the row waits in the outbox until the server answers again.
+    void black_hole_gives_up_and_keeps_rows_data()
+    {
+        QTest::addColumn<bool>("logged_in");
+        QTest::newRow("before the login") << false;
+        QTest::newRow("after the login") << true;
+    }
+
+    void black_hole_gives_up_and_keeps_rows()
+    {
+        QFETCH(bool, logged_in);
+        DelayingProxy hole(remote_server::port());
+        QVERIFY(hole.start());
+        hole.set_frozen(!logged_in);
+        StationFixture f;
+        configure(f, remote_server::station_config(hole.port()));
+        RemoteLog log(f.station, QStringLiteral("stacja1"));
+        log.remote_config_load();
+        if (logged_in) {
+            log.remote_log_event(1, QStringLiteral("x"), 0);
+            QTRY_VERIFY(log.status().last_success.isValid());
+            hole.set_frozen(true);
+        }
+        QElapsedTimer took;
+        took.start();
+        log.remote_log_weighing(weighing(QStringLiteral("dw-1/2026")));
+        QTRY_VERIFY_WITH_TIMEOUT(!log.status().last_error.isEmpty(), 10000);
+        qInfo("%s: gave up after %lld ms: %s", QTest::currentDataTag(), took.elapsed(),
+              qPrintable(log.status().last_error));
+        // The worker is free again: an event behind the stuck exchange is
+        // given up instead of waiting for it.
+        log.remote_log_event(10, QStringLiteral("1"), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(log.status().events_dropped, 1, 10000);
+        qInfo("%s: event given up after %lld ms", QTest::currentDataTag(), took.elapsed());
+        QCOMPARE(log.status().rows_waiting, 1);
+        QList<OutboxRow> waiting;
+        QVERIFY(RemoteOutbox(f.station.data.dir, QStringLiteral("stacja1")).read(&waiting).ok());
+        QCOMPARE(waiting.size(), 1);
+        hole.set_frozen(false);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            rows(QStringLiteral("select WEIGHT_DOC from QX_LOG_WEIGHT_NORDKLIENT")),
+            (QList<QStringList>{{"dw-1/2026"}}), 3 * RemoteLogWorker::kRetryMs);
+    }
+
+    // Another session holds a lock the row's insert needs: the server gives
+    // the wait up, the row stays and arrives once the lock is gone.
+    void lock_held_elsewhere_gives_up_data()
+    {
+        QTest::addColumn<QString>("take");
+        QTest::addColumn<QString>("release");
+        QTest::newRow("table lock") << "lock tables QX_LOG_WEIGHT_NORDKLIENT write"
+                                    << "unlock tables";
+        QTest::newRow("row lock") << "select * from QX_LOG_WEIGHT_NORDKLIENT for update"
+                                  << "rollback";
+    }
+
+    void lock_held_elsewhere_gives_up()
+    {
+        QFETCH(QString, take);
+        QFETCH(QString, release);
+        StationFixture f;
+        configure(f, remote_server::station_config(remote_server::port()));
+        RemoteLog log(f.station, QStringLiteral("stacja1"));
+        log.remote_config_load();
+        log.remote_log_event(1, QStringLiteral("x"), 0);
+        QTRY_VERIFY(log.status().last_success.isValid());
+        QString error;
+        QVERIFY2(admin_.execute_text(QStringLiteral("start transaction"), &error),
+                 qPrintable(error));
+        QVERIFY2(admin_.execute_text(take, &error), qPrintable(error));
+        QElapsedTimer took;
+        took.start();
+        log.remote_log_weighing(weighing(QStringLiteral("dw-1/2026")));
+        QTRY_VERIFY_WITH_TIMEOUT(!log.status().last_error.isEmpty(), 10000);
+        qInfo("%s: gave up after %lld ms: %s", QTest::currentDataTag(), took.elapsed(),
+              qPrintable(log.status().last_error));
+        QCOMPARE(log.status().rows_waiting, 1);
+        QVERIFY2(admin_.execute_text(release, &error), qPrintable(error));
+        QVERIFY2(admin_.execute_text(QStringLiteral("rollback"), &error), qPrintable(error));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            rows(QStringLiteral("select WEIGHT_DOC from QX_LOG_WEIGHT_NORDKLIENT")),
+            (QList<QStringList>{{"dw-1/2026"}}), 3 * RemoteLogWorker::kRetryMs);
+        QTRY_COMPARE(log.status().rows_waiting, 0);
+    }
+
+    // A row the server refuses for its data (strict mode, a registration
+    // longer than the column) is set aside with the server's words; the rows
+    // behind it go on.
+    void refused_row_set_aside()
+    {
+        exec(QStringLiteral("set global sql_mode = 'STRICT_TRANS_TABLES'"));
+        StationFixture f;
+        configure(f, remote_server::station_config(remote_server::port()));
+        {
+            RemoteLog log(f.station, QStringLiteral("stacja1"));
+            log.remote_config_load();
+            w_record refused = weighing(QStringLiteral("dw-1/2026"));
+            refused.registry = QString(300, QLatin1Char('R'));
+            log.remote_log_weighing(refused);
+            log.remote_log_weighing(weighing(QStringLiteral("dw-2/2026")));
+            QTRY_COMPARE_WITH_TIMEOUT(
+                rows(QStringLiteral("select WEIGHT_DOC from QX_LOG_WEIGHT_NORDKLIENT")),
+                (QList<QStringList>{{"dw-2/2026"}}), 30000);
+            QTRY_COMPARE(log.status().rows_waiting, 0);
+            QVERIFY2(
+                remote_log_status_text(log.status()).contains(QStringLiteral("odłożone wiersze 1")),
+                qPrintable(remote_log_status_text(log.status())));
+        }
+        QStringList aside;
+        QVERIFY(read_lines(set_aside_path(f), &aside).ok());
+        QCOMPARE(aside.size(), 2);
+        QVERIFY2(aside[0].startsWith(QLatin1Char('#')) && aside[0].contains("Data too long"),
+                 qPrintable(aside[0]));
+        QVERIFY(aside[1].contains(QString(300, QLatin1Char('R'))));
+        // Not tried again at the next start, and still counted.
+        RemoteLog again(f.station, QStringLiteral("stacja1"));
+        again.remote_config_load();
+        QCOMPARE(again.status().rows_waiting, 0);
+        QVERIFY(
+            remote_log_status_text(again.status()).contains(QStringLiteral("odłożone wiersze 1")));
+    }
+
+    // Rows waiting at start go out many to an exchange. Among them one the
+    // server refuses, and one it holds already (delivered by a run whose
+    // delivery mark never reached the disk): the batch goes again row by
+    // row, each row is on the server once, in order, the refused one set
+    // aside.
+    void backlog_with_refused_and_delivered_rows()
+    {
+        exec(QStringLiteral("set global sql_mode = 'STRICT_TRANS_TABLES'"));
+        StationFixture f;
+        configure(f, remote_server::station_config(remote_server::port()));
+        RemoteOutbox outbox(f.station.data.dir, QStringLiteral("stacja1"));
+        for (int i = 1; i <= 6; ++i) {
+            w_record r = weighing(QStringLiteral("dw-%1/2026").arg(i));
+            if (i == 4)
+                r.registry = QString(300, QLatin1Char('R'));
+            QVERIFY(
+                outbox.append({QStringLiteral("20261208102005000-7-%1").arg(i), weighing_values(r)})
+                    .ok());
+        }
+        exec(QStringLiteral("insert into WAGA_WEIGHT_SENT (SITE,STATION,ROW_ID) values "
+                            "('NORDKLIENT','stacja1','20261208102005000-7-2')"));
+        exec(
+            QStringLiteral("insert into QX_LOG_WEIGHT_NORDKLIENT (WEIGHT_DOC,REGISTRY,"
+                           "WEIGHT_TYPE,TIME1,TIME2,WEIGHT1,WEIGHT2,WEIGHT_NET,DRIVER,CLIENT_CODE,"
+                           "CLIENT_NAME,MATERIAL_CODE,MATERIAL_NAME,USER,INFO) values ('dw-2/2026',"
+                           "'',0,'','',0,0,0,'','','','','','','')"));
+        RemoteLog log(f.station, QStringLiteral("stacja1"));
+        log.remote_config_load();
+        QTRY_COMPARE(log.status().rows_waiting, 0);
+        QCOMPARE(
+            rows(QStringLiteral("select WEIGHT_DOC from QX_LOG_WEIGHT_NORDKLIENT order by ID")),
+            (QList<QStringList>{
+                {"dw-2/2026"}, {"dw-1/2026"}, {"dw-3/2026"}, {"dw-5/2026"}, {"dw-6/2026"}}));
+        QVERIFY(
+            remote_log_status_text(log.status()).contains(QStringLiteral("odłożone wiersze 1")));
+        QList<OutboxRow> waiting;
+        QVERIFY(outbox.read(&waiting).ok());
+        QCOMPARE(waiting, QList<OutboxRow>());
+    }
+
+    // The link is cut right after the server got the row's insert, or its
+    // commit, and before the answer came back: sent again, the row is on the
+    // server once.
+    void lost_answer_row_stored_once_data()
+    {
+        QTest::addColumn<QByteArray>("cut_after");
+        QTest::newRow("after the insert") << QByteArray("dw-zgubiona/2026");
+        QTest::newRow("after the commit") << QByteArray("commit");
+    }
+
+    void lost_answer_row_stored_once()
+    {
+        QFETCH(QByteArray, cut_after);
+        DelayingProxy proxy(remote_server::port());
+        QVERIFY(proxy.start());
+        StationFixture f;
+        configure(f, remote_server::station_config(proxy.port()));
+        RemoteLog log(f.station, QStringLiteral("stacja1"));
+        log.remote_config_load();
+        log.remote_log_event(1, QStringLiteral("x"), 0);
+        QTRY_VERIFY(log.status().last_success.isValid());
+        proxy.cut_after(cut_after.toStdString());
+        log.remote_log_weighing(weighing(QStringLiteral("dw-zgubiona/2026")));
+        QTRY_VERIFY_WITH_TIMEOUT(proxy.cut_done(), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(log.status().rows_waiting, 0, 3 * RemoteLogWorker::kRetryMs);
+        QCOMPARE(rows(QStringLiteral("select WEIGHT_DOC from QX_LOG_WEIGHT_NORDKLIENT")),
+                 (QList<QStringList>{{"dw-zgubiona/2026"}}));
+    }
+
+    // Closing while the server never answers: the window waits at most 6 s,
+    // the worker ends by itself, and the row stays in the outbox.
+    void closing_against_black_hole_ends_in_time()
+    {
+        DelayingProxy hole(remote_server::port());
+        QVERIFY(hole.start());
+        hole.set_frozen(true);
+        StationFixture f;
+        configure(f, remote_server::station_config(hole.port()));
+        auto log = std::make_unique<RemoteLog>(f.station, QStringLiteral("stacja1"));
+        log->remote_config_load();
+        log->remote_log_weighing(weighing(QStringLiteral("dw-1/2026")));
+        log->remote_log_event(2, QStringLiteral("x"), 0);
+        QTest::qWait(200);
+        QElapsedTimer took;
+        took.start();
+        log.reset();
+        qInfo("closing against a black hole took %lld ms", took.elapsed());
+        QVERIFY2(took.elapsed() < 6000, qPrintable(QString::number(took.elapsed())));
+        QList<OutboxRow> waiting;
+        QVERIFY(RemoteOutbox(f.station.data.dir, QStringLiteral("stacja1")).read(&waiting).ok());
+        QCOMPARE(waiting.size(), 1);
     }
 };
 

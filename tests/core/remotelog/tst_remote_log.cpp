@@ -1,6 +1,7 @@
 // The remote log without a server: the values' text forms, the statements'
 // parameters, the configuration file and the outbox lines.
 
+#include "core/remotelog/odbc_link.h"
 #include "core/remotelog/remote_config.h"
 #include "core/remotelog/remote_log.h"
 #include "core/remotelog/remote_outbox.h"
@@ -8,7 +9,10 @@
 #include "support/core/station_fixture.h"
 #include "support/core/test_files.h"
 
+#include <QElapsedTimer>
 #include <QTest>
+
+#include <thread>
 
 class TstRemoteLog : public QObject
 {
@@ -126,6 +130,44 @@ private slots:
         QVERIFY(remote_log_status_text(log.status()).contains(QStringLiteral("line 2")));
     }
 
+    // A call the driver does not end in time (here: one that sleeps) is left
+    // behind at its deadline, or at once when the log closes; the next call
+    // runs on a fresh thread, and the one left behind ends by itself.
+    void link_leaves_a_stuck_call_behind_data()
+    {
+        QTest::addColumn<bool>("closing");
+        QTest::newRow("deadline") << false;
+        QTest::newRow("closing") << true;
+    }
+    void link_leaves_a_stuck_call_behind()
+    {
+        QFETCH(bool, closing);
+        OdbcLink link;
+        std::atomic<qint64> give_up{0};
+        const OdbcLink::Job stuck = [](OdbcConnection &, QString *) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+            return true;
+        };
+        QString error, state;
+        QElapsedTimer took;
+        took.start();
+        if (closing)
+            give_up = QDeadlineTimer(100).deadline();
+        const OdbcLink::Outcome stuck_outcome =
+            link.run(stuck, QDeadlineTimer(closing ? 60000 : 300), give_up, &error, &state);
+        QCOMPARE(stuck_outcome, closing ? OdbcLink::Cancelled : OdbcLink::Overdue);
+        QVERIFY2(took.elapsed() < 1000, qPrintable(QString::number(took.elapsed())));
+        QCOMPARE(OdbcLink::threads_left_behind(), 1);
+        give_up = 0;
+        const OdbcLink::Job quick = [](OdbcConnection &db, QString *e) {
+            *e = QStringLiteral("asked");
+            return !db.connected();
+        };
+        QCOMPARE(link.run(quick, QDeadlineTimer(1000), give_up, &error, &state), OdbcLink::Done);
+        QCOMPARE(error, QStringLiteral("asked"));
+        QTRY_COMPARE(OdbcLink::threads_left_behind(), 0);
+    }
+
     void outbox_keeps_any_text_data()
     {
         QTest::addColumn<QString>("text");
@@ -145,30 +187,124 @@ private slots:
         QVERIFY(outbox.append(a).ok());
         QVERIFY(outbox.append(b).ok());
         const QByteArray bytes = file_bytes(outbox.path());
-        QCOMPARE(bytes.count("\r\n"), 2);
+        QCOMPARE(bytes.count("\r\n"), 3); // the form's first line and two rows
         QList<OutboxRow> rows;
         QVERIFY(outbox.read(&rows).ok());
         QCOMPARE(rows, (QList<OutboxRow>{a, b}));
-        QVERIFY(outbox.remove(QStringLiteral("1-1")).ok());
+        QVERIFY(outbox.mark_delivered({QStringLiteral("1-1")}).ok());
+        QVERIFY(outbox.read(&rows).ok());
+        QCOMPARE(rows, (QList<OutboxRow>{b}));
+        QVERIFY(outbox.recover(&rows).ok());
+        QCOMPARE(rows, (QList<OutboxRow>{b}));
         QVERIFY(outbox.read(&rows).ok());
         QCOMPARE(rows, (QList<OutboxRow>{b}));
     }
 
-    // A line damaged by hand stays in the file and is counted; the rest are read.
-    void outbox_unreadable_line_is_kept()
+    // Delivering a row appends one short line; nothing else of the file is
+    // written until it is written anew with only the rows that wait.
+    void outbox_delivery_appends_a_mark()
     {
         ScratchStation dir;
         RemoteOutbox outbox(dir.data_dir(), QStringLiteral("s"));
-        const OutboxRow a{QStringLiteral("1-1"), QStringList(15, QStringLiteral("a"))};
+        for (int i = 1; i <= 3; ++i)
+            QVERIFY(outbox.append({QStringLiteral("1-%1").arg(i), QStringList(15, "x")}).ok());
+        const QByteArray before = file_bytes(outbox.path());
+        QVERIFY(outbox.mark_delivered({QStringLiteral("1-1")}).ok());
+        QVERIFY(outbox.mark_delivered({QStringLiteral("1-2")}).ok());
+        const QByteArray after = file_bytes(outbox.path());
+        QVERIFY(after.startsWith(before));
+        QCOMPARE(after.mid(before.size()).count("\r\n"), 2);
+        QVERIFY(outbox.compact().ok());
+        QList<OutboxRow> rows;
+        QVERIFY(outbox.read(&rows).ok());
+        QCOMPARE(rows, (QList<OutboxRow>{{QStringLiteral("1-3"), QStringList(15, "x")}}));
+        QCOMPARE(file_bytes(outbox.path()).count("\r\n"), 2);
+    }
+
+    // A row set aside leaves the outbox; put back (the set-aside file
+    // appended to the outbox, as the README says), it waits again.
+    void outbox_set_aside_and_put_back()
+    {
+        ScratchStation dir;
+        RemoteOutbox outbox(dir.data_dir(), QStringLiteral("s"));
+        const OutboxRow a{QStringLiteral("1-1"), QStringList(15, QStringLiteral("a:b"))};
         QVERIFY(outbox.append(a).ok());
-        put_bytes(outbox.path(), file_bytes(outbox.path()) + "zepsuty wiersz\r\n");
+        QVERIFY(
+            outbox.set_aside(a, QStringLiteral("execute: 22001 Data too long\r\nfor 'x'")).ok());
+        QCOMPARE(outbox.set_aside_count(), 1);
+        QList<OutboxRow> rows;
+        QVERIFY(outbox.recover(&rows).ok());
+        QCOMPARE(rows, QList<OutboxRow>());
+        const QByteArray aside = file_bytes(outbox.set_aside_path());
+        QVERIFY(aside.startsWith("# "));
+        QVERIFY(aside.contains("22001 Data too long for 'x'\r\n"));
+        put_bytes(outbox.path(), file_bytes(outbox.path()) + aside);
+        QVERIFY(outbox.recover(&rows).ok());
+        QCOMPARE(rows, (QList<OutboxRow>{a}));
+    }
+
+    // A line cut short by a crash, or changed by hand, is never read as a
+    // row: it goes to the set-aside file, and the rows around it still wait.
+    void outbox_torn_line_set_aside_data()
+    {
+        ScratchStation dir;
+        RemoteOutbox outbox(dir.data_dir(), QStringLiteral("s"));
+        const QByteArray line =
+            outbox_line({QStringLiteral("1-2"), QStringList(15, QStringLiteral("Kierowca"))})
+                .toLatin1();
+        QTest::addColumn<QByteArray>("torn");
+        QTest::newRow("cut in the last value") << line.left(line.lastIndexOf('\t') - 3);
+        QTest::newRow("cut before the check") << line.left(line.lastIndexOf('\t'));
+        QTest::newRow("cut in the check") << line.left(line.size() - 2);
+        QTest::newRow("a value changed") << QByteArray(line).replace("Kierowca", "Kierowcb");
+        QTest::newRow("cut in the id") << line.left(2);
+    }
+
+    void outbox_torn_line_set_aside()
+    {
+        QFETCH(QByteArray, torn);
+        ScratchStation dir;
+        RemoteOutbox outbox(dir.data_dir(), QStringLiteral("s"));
+        const OutboxRow a{QStringLiteral("1-1"), QStringList(15, QStringLiteral("a"))};
+        const OutboxRow c{QStringLiteral("1-3"), QStringList(15, QStringLiteral("c"))};
+        QVERIFY(outbox.append(a).ok());
+        put_bytes(outbox.path(), file_bytes(outbox.path()) + torn);
+        QVERIFY(outbox.append(c).ok()); // starts on a line of its own
         QList<OutboxRow> rows;
         int unreadable = 0;
         QVERIFY(outbox.read(&rows, &unreadable).ok());
-        QCOMPARE(rows, (QList<OutboxRow>{a}));
+        QCOMPARE(rows, (QList<OutboxRow>{a, c}));
         QCOMPARE(unreadable, 1);
-        QVERIFY(outbox.remove(QStringLiteral("1-1")).ok());
-        QCOMPARE(file_bytes(outbox.path()), QByteArray("zepsuty wiersz\r\n"));
+        int set_aside = 0;
+        QVERIFY(outbox.recover(&rows, &set_aside).ok());
+        QCOMPARE(rows, (QList<OutboxRow>{a, c}));
+        QCOMPARE(set_aside, 1);
+        QVERIFY(file_bytes(outbox.set_aside_path()).contains(torn + "\r\n"));
+        QVERIFY(!file_bytes(outbox.path()).contains(torn + "\r\n"));
+        QVERIFY(outbox.read(&rows, &unreadable).ok());
+        QCOMPARE(unreadable, 0);
+    }
+
+    // An outbox an earlier version wrote (no first line, no check, rows
+    // removed by rewriting) loses no row when the station is upgraded.
+    void outbox_of_earlier_form_is_read()
+    {
+        ScratchStation dir;
+        RemoteOutbox outbox(dir.data_dir(), QStringLiteral("s"));
+        QStringList values(15, QStringLiteral("Kierowca"));
+        values[0] = QStringLiteral("dw-1/2026");
+        values[14] = QStringLiteral("a\tb ż");
+        put_bytes(outbox.path(),
+                  "20261208102005000-41-1\tdw-1%2F2026\tKierowca\tKierowca\tKierowca\t"
+                  "Kierowca\tKierowca\tKierowca\tKierowca\tKierowca\tKierowca\tKierowca\t"
+                  "Kierowca\tKierowca\tKierowca\ta%09b%20%C5%BC\r\n");
+        QList<OutboxRow> rows;
+        QVERIFY(outbox.recover(&rows).ok());
+        const OutboxRow earlier{QStringLiteral("20261208102005000-41-1"), values};
+        QCOMPARE(rows, (QList<OutboxRow>{earlier}));
+        QVERIFY(outbox.mark_delivered({earlier.id}).ok());
+        QVERIFY(outbox.read(&rows).ok());
+        QCOMPARE(rows, QList<OutboxRow>());
     }
 };
 

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <string_view>
 
 namespace {
 
@@ -87,6 +88,13 @@ void DelayingProxy::stop()
     sockets_.clear();
 }
 
+void DelayingProxy::cut_after(const std::string &pattern)
+{
+    std::lock_guard lock(mutex_);
+    cut_pattern_ = pattern;
+    cut_done_ = false;
+}
+
 void DelayingProxy::serve(int listener)
 {
     while (running_) {
@@ -120,6 +128,10 @@ void DelayingProxy::relay(int client)
     pollfd fds[2] = {{client, POLLIN, 0}, {server, POLLIN, 0}};
     char buffer[16384];
     while (running_) {
+        if (frozen_) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            continue;
+        }
         if (::poll(fds, 2, 50) <= 0)
             continue;
         for (int i = 0; i < 2; ++i) {
@@ -130,8 +142,25 @@ void DelayingProxy::relay(int client)
                 goto done;
             if (const int d = delay_ms_)
                 std::this_thread::sleep_for(std::chrono::milliseconds(d));
+            bool cut = false;
+            if (i == 0) {
+                std::lock_guard lock(mutex_);
+                if (!cut_pattern_.empty() &&
+                    std::string_view(buffer, size_t(n)).find(cut_pattern_) !=
+                        std::string_view::npos) {
+                    cut_pattern_.clear();
+                    cut = true;
+                }
+            }
             if (!send_all(fds[1 - i].fd, buffer, n))
                 goto done;
+            if (cut) {
+                // The server gets time to do what it was asked; its answer
+                // is not read.
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                cut_done_ = true;
+                goto done;
+            }
         }
     }
 done:

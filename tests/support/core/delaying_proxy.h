@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -22,6 +23,16 @@ public:
     void stop();
     int port() const { return port_; }
     void set_delay_ms(int ms) { delay_ms_ = ms; }
+    // While frozen, connections are accepted and kept open but nothing
+    // passes either way: a hung server, or a firewall that dropped the link
+    // without a word.
+    void set_frozen(bool frozen) { frozen_ = frozen; }
+    // Once: the first chunk from a client that holds `pattern` still goes
+    // to the server, but its answer never comes back and the connection is
+    // cut (a link lost right after a statement reached the server).
+    void cut_after(const std::string &pattern);
+    // Whether the cut has happened.
+    bool cut_done() const { return cut_done_; }
 
 private:
     void serve(int listener);
@@ -31,6 +42,9 @@ private:
     int port_ = 0;
     std::atomic_int delay_ms_{0};
     std::atomic_bool running_{false};
+    std::atomic_bool cut_done_{false};
+    std::atomic_bool frozen_{false};
+    std::string cut_pattern_;
     int listener_ = -1;
     std::thread acceptor_;
     std::mutex mutex_;

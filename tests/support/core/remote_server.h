@@ -68,7 +68,7 @@ inline bool reset_tables(OdbcConnection &admin, QString *error)
 {
     for (const char *sql :
          {"truncate table QX_LOG_EVENT_NORDKLIENT", "truncate table QX_LOG_WEIGHT_NORDKLIENT",
-          "update QX_CONFIG set log_current_weight = 0",
+          "truncate table WAGA_WEIGHT_SENT", "update QX_CONFIG set log_current_weight = 0",
           "update QX_CURRENT_WEIGHT set WEIGHT = '', "
           "NUM_OF_WRITE = 0",
           "set global sql_mode = default"})

@@ -252,16 +252,26 @@ void TestLoginWindow::rights()
 
     const bool admin = name == kAdministrator;
     const bool allowed = admin || !flags;
-    QCOMPARE(child<QWidget>(w, "BBparams")->isEnabled(), admin);
+    // As the operator meets a control: there to see, and enabled.
+    auto usable = [](QWidget *window, const char *name) {
+        QWidget *c = child<QWidget>(window, name);
+        return c->isVisibleTo(window) && c->isEnabled();
+    };
+    // Shown to everybody, usable by the administrator only.
+    QVERIFY(child<QWidget>(w, "BBparams")->isVisibleTo(w));
+    QCOMPARE(usable(w, "BBparams"), admin);
     for (const char *b : {"SBdel_site", "SBdel_last", "SBedit_last"})
-        QVERIFY2(child<QWidget>(w, b)->isVisibleTo(w) == allowed, b);
+        QVERIFY2(usable(w, b) == allowed, b);
     for (QWidget *window :
          {static_cast<QWidget *>(&w->clients()), static_cast<QWidget *>(&w->materials())}) {
         for (const char *b : {"BBedit", "BBdelete"})
-            QVERIFY2(child<QWidget>(window, b)->isEnabled() == allowed, b);
-        QVERIFY(child<QWidget>(window, "BBadd")->isEnabled());
+            QVERIFY2(usable(window, b) == allowed, b);
+        QVERIFY(usable(window, "BBadd"));
     }
-    QCOMPARE(child<QWidget>(&w->weighing_document(), "BBchange_weight")->isEnabled(), allowed);
+    QCOMPARE(usable(&w->weighing_document(), "BBchange_weight"), allowed);
+    // The masses of a finished weighing's edit, shown in that mode only.
+    for (const char *b : {"BBchange_weight_in", "BBchange_weight_out"})
+        QVERIFY2(child<QWidget>(&w->weighing_document(), b)->isEnabled() == allowed, b);
 }
 
 QTEST_MAIN(TestLoginWindow)

@@ -1,6 +1,7 @@
 // The weighing report window: its dates and filters, the list it generates,
 // and what it makes of the list (the text file, the clipboard, a reprint).
 #include "core/reports/report_text.h"
+#include "core/settings/operator_file.h"
 #include "core/store/file_io.h"
 #include "core/store/texts.h"
 #include "gui/masterdata/TFclient.h"
@@ -404,6 +405,9 @@ void TestReportWindow::copies_to_the_clipboard()
 
 void TestReportWindow::corrects_a_weighing()
 {
+    // The edit of finished weighings is the administrator's unless the
+    // settings give it to everybody.
+    f_->station.operator_name = kAdministrator;
     QList<WeighingRequest> opened;
     w_->set_editor([&opened](const WeighingRequest &r) {
         opened.append(r);

@@ -272,6 +272,7 @@ void TForm1::apply_operator_rights()
     clients_->set_edit_allowed(rights.edit_clients);
     materials_->set_edit_allowed(rights.edit_materials);
     wazenie_->set_mass_change_allowed(rights.change_mass);
+    report_->set_edit_allowed(rights.edit_finished);
 }
 
 void TForm1::build_live_weight()

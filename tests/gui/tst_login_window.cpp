@@ -189,8 +189,11 @@ void TestLoginWindow::manage_operators()
                 out << list->topLevelItem(i)->text(0);
             return out;
         };
-        // A name taken without regard to case is refused before a password is asked.
+        // A name taken without regard to case, or one the file cannot hold,
+        // is refused before a password is asked.
         dialogs_.answer_input("kasia");
+        child<QToolButton>(login, "SBadd_user")->click();
+        dialogs_.answer_input(QString::fromUtf8("Søren"));
         child<QToolButton>(login, "SBadd_user")->click();
         dialogs_.answer_input("Ewa");
         dialogs_.answer_input("e-haslo");
@@ -210,13 +213,19 @@ void TestLoginWindow::manage_operators()
         login->select_row(0);
         dialogs_.answer(Dialogs::Answer::Yes);
         child<QToolButton>(login, "SBdel_user")->click();
+        // The administrator cannot lock himself out with a password stored changed.
+        dialogs_.answer_input(QString::fromUtf8("Nøwe"));
+        child<QToolButton>(login, "SBchange_password")->click();
         dialogs_.answer_input("Nowe");
         child<QToolButton>(login, "SBchange_password")->click();
         child<QPushButton>(login, "BBclose")->click();
     });
     w->login_window().manage();
+    const QString not_storable =
+        startup_->station().messages.text("M_FLOGIN_CHARACTER_NOT_STORABLE");
     QCOMPARE(dialogs_.errors(),
-             (QStringList{"Operator już istnieje!", "Administrator nie może być usunięty!"}));
+             (QStringList{"Operator już istnieje!", not_storable,
+                          "Administrator nie może być usunięty!", not_storable}));
     QVERIFY(dialogs_.texts().contains("Czy napewno usunąć operatora: \"Ewa\"?"));
     QVERIFY(dialogs_.all_answers_used());
     QCOMPARE(st_->get("operator.txt"),

@@ -321,6 +321,15 @@ void TestReportWindow::saves_the_text_report()
     QCOMPARE(bytes, report_file_bytes(w_->report(), w_->words(), f_->clock.now()));
     QVERIFY(bytes.contains("Kontrahent:: BUD\r\n"));
     QVERIFY(bytes.contains(cp1250_encode(QString::fromUtf8("Koniec raportu.\r\n"))));
+
+    // Saved again onto it: replaced, and nobody asked, not even the chooser.
+    f_->dialogs.clear();
+    f_->dialogs.answer_file(path);
+    get<QPushButton>("BBreport_generate_txt")->click();
+    QCOMPARE(f_->dialogs.shown().size(), 2);
+    QVERIFY(!f_->dialogs.shown().first().chooser_asks_overwrite);
+    QCOMPARE(f_->dialogs.texts().last(), QString::fromUtf8("Raport zapisano do pliku: ") + path);
+    QCOMPARE(file_bytes(path), bytes);
 }
 
 void TestReportWindow::failed_save_leaves_nothing()

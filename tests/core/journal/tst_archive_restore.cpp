@@ -110,10 +110,10 @@ void TestArchiveRestore::restored_folder_is_the_folder_and_verifies()
 
     QTemporaryDir restored;
     QVERIFY(unpack(archive, restored.path()));
-    QCOMPARE(tree(restored.path() + "/dane"), tree(s.data.dir));
     QString said_after;
     QCOMPARE(verify(restored.path(), &said_after), kVerifyHolds);
     QCOMPARE(said_after, said_before);
+    QCOMPARE(tree(restored.path() + "/dane"), tree(s.data.dir));
 }
 
 QTEST_GUILESS_MAIN(TestArchiveRestore)

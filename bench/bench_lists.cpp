@@ -46,7 +46,8 @@ protected:
         return Answer::Ok;
     }
     bool show_input(QWidget *, Prompt &) override { return false; }
-    QString show_save_file(QWidget *, const QString &, const QString &, const QString &) override
+    QString show_save_file(QWidget *, const QString &, const QString &, const QString &,
+                           bool) override
     {
         return {};
     }

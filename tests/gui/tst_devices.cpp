@@ -99,7 +99,7 @@ void TestDevices::init()
     QFile f(station_file);
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write("[porty]\nCOM1=brak\nCOM5=brak\n[kamery]\nkamera2_adres=" +
-            cameras_.url("/ok.jpg").toUtf8() + "\nkamera2_nazwa=brama\n");
+            cameras_.url("/ok.jpg").toUtf8() + "\nkamera2_nazwa=brama\nzapisuj_zdjecia=1\n");
     f.close();
     qputenv("WAGA_STATION_FILE", station_file.toUtf8());
 

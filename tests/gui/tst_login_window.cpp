@@ -189,8 +189,11 @@ void TestLoginWindow::manage_operators()
                 out << list->topLevelItem(i)->text(0);
             return out;
         };
-        // A name taken without regard to case is refused before a password is asked.
+        // A name taken without regard to case, or one the file cannot hold,
+        // is refused before a password is asked.
         dialogs_.answer_input("kasia");
+        child<QToolButton>(login, "SBadd_user")->click();
+        dialogs_.answer_input(QString::fromUtf8("Søren"));
         child<QToolButton>(login, "SBadd_user")->click();
         dialogs_.answer_input("Ewa");
         dialogs_.answer_input("e-haslo");
@@ -210,13 +213,19 @@ void TestLoginWindow::manage_operators()
         login->select_row(0);
         dialogs_.answer(Dialogs::Answer::Yes);
         child<QToolButton>(login, "SBdel_user")->click();
+        // The administrator cannot lock himself out with a password stored changed.
+        dialogs_.answer_input(QString::fromUtf8("Nøwe"));
+        child<QToolButton>(login, "SBchange_password")->click();
         dialogs_.answer_input("Nowe");
         child<QToolButton>(login, "SBchange_password")->click();
         child<QPushButton>(login, "BBclose")->click();
     });
     w->login_window().manage();
+    const QString not_storable =
+        startup_->station().messages.text("M_FLOGIN_CHARACTER_NOT_STORABLE");
     QCOMPARE(dialogs_.errors(),
-             (QStringList{"Operator już istnieje!", "Administrator nie może być usunięty!"}));
+             (QStringList{"Operator już istnieje!", not_storable,
+                          "Administrator nie może być usunięty!", not_storable}));
     QVERIFY(dialogs_.texts().contains("Czy napewno usunąć operatora: \"Ewa\"?"));
     QVERIFY(dialogs_.all_answers_used());
     QCOMPARE(st_->get("operator.txt"),
@@ -252,16 +261,26 @@ void TestLoginWindow::rights()
 
     const bool admin = name == kAdministrator;
     const bool allowed = admin || !flags;
-    QCOMPARE(child<QWidget>(w, "BBparams")->isEnabled(), admin);
+    // As the operator meets a control: there to see, and enabled.
+    auto usable = [](QWidget *window, const char *name) {
+        QWidget *c = child<QWidget>(window, name);
+        return c->isVisibleTo(window) && c->isEnabled();
+    };
+    // Shown to everybody, usable by the administrator only.
+    QVERIFY(child<QWidget>(w, "BBparams")->isVisibleTo(w));
+    QCOMPARE(usable(w, "BBparams"), admin);
     for (const char *b : {"SBdel_site", "SBdel_last", "SBedit_last"})
-        QVERIFY2(child<QWidget>(w, b)->isVisibleTo(w) == allowed, b);
+        QVERIFY2(usable(w, b) == allowed, b);
     for (QWidget *window :
          {static_cast<QWidget *>(&w->clients()), static_cast<QWidget *>(&w->materials())}) {
         for (const char *b : {"BBedit", "BBdelete"})
-            QVERIFY2(child<QWidget>(window, b)->isEnabled() == allowed, b);
-        QVERIFY(child<QWidget>(window, "BBadd")->isEnabled());
+            QVERIFY2(usable(window, b) == allowed, b);
+        QVERIFY(usable(window, "BBadd"));
     }
-    QCOMPARE(child<QWidget>(&w->weighing_document(), "BBchange_weight")->isEnabled(), allowed);
+    QCOMPARE(usable(&w->weighing_document(), "BBchange_weight"), allowed);
+    // The masses of a finished weighing's edit, shown in that mode only.
+    for (const char *b : {"BBchange_weight_in", "BBchange_weight_out"})
+        QVERIFY2(child<QWidget>(&w->weighing_document(), b)->isEnabled() == allowed, b);
 }
 
 QTEST_MAIN(TestLoginWindow)

@@ -190,22 +190,24 @@ void TestMainMasterWindows::operator_rights()
                             child<QPushButton>(&w_->clients(), "BBdelete"),
                             child<QPushButton>(&w_->materials(), "BBedit"),
                             child<QPushButton>(&w_->materials(), "BBdelete")};
+    // As the operator meets a button: there to see in its window, and enabled.
+    auto usable = [](QWidget *b) { return b->isVisibleTo(b->window()) && b->isEnabled(); };
     station.operator_name = "Kasia";
     w_->apply_operator_rights();
     for (QPushButton *b : edits)
-        QVERIFY(!b->isEnabled());
-    QVERIFY(child<QPushButton>(&w_->clients(), "BBadd")->isEnabled());
-    QVERIFY(child<QPushButton>(&w_->materials(), "BBadd")->isEnabled());
+        QVERIFY(!usable(b));
+    QVERIFY(usable(child<QPushButton>(&w_->clients(), "BBadd")));
+    QVERIFY(usable(child<QPushButton>(&w_->materials(), "BBadd")));
 
     station.settings.Tylko_admin_edytuje_klientow = false;
     w_->apply_operator_rights();
-    QVERIFY(edits[0]->isEnabled());
-    QVERIFY(!edits[2]->isEnabled());
+    QVERIFY(usable(edits[0]));
+    QVERIFY(!usable(edits[2]));
 
     station.operator_name = kAdministrator;
     w_->apply_operator_rights();
     for (QPushButton *b : edits)
-        QVERIFY(b->isEnabled());
+        QVERIFY(usable(b));
 }
 
 QTEST_MAIN(TestMainMasterWindows)

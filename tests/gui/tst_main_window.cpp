@@ -389,7 +389,8 @@ void TestMainWindow::edit_of_a_finished_weighing()
                            "07:30:00\t1000\t5000\t4000\r\n" +
                                other);
     w_->lists().refill_finished_list();
-    QVERIFY(w_->findChild<QToolButton *>("SBedit_last")->isVisibleTo(w_));
+    auto *edit = w_->findChild<QToolButton *>("SBedit_last");
+    QVERIFY(edit->isVisibleTo(w_) && edit->isEnabled()); // as the operator meets it
     const int row = rows("LVlast")[0][0] == "dw-1/2026" ? 0 : 1;
     w_->lists().select_finished_row(row);
 

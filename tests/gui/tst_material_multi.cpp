@@ -17,6 +17,8 @@ class TestMaterialMulti : public QObject
 private slots:
     void init();
     void split_net_among_materials();
+    void typed_mass_is_taken_as_shown_data();
+    void typed_mass_is_taken_as_shown();
     void refusals_data();
     void refusals();
 
@@ -102,6 +104,49 @@ void TestMaterialMulti::split_net_among_materials()
     QCOMPARE(dlg_->rows().size(), 2);
     QCOMPARE(dlg_->rows()[1].mass, 7000.0);
     QCOMPARE(dlg_->rows()[1].price_net, 20.0);
+}
+
+void TestMaterialMulti::typed_mass_is_taken_as_shown_data()
+{
+    QTest::addColumn<int>("decimals");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("net"); // at 10.00 a unit
+    QTest::addColumn<QString>("missing");
+    QTest::newRow("no decimals") << 0 << "8000.4"
+                                 << "8000"
+                                 << "80000.00"
+                                 << "7000";
+    QTest::newRow("half up") << 0 << "8000.5"
+                             << "8001"
+                             << "80010.00"
+                             << "6999";
+    QTest::newRow("one decimal") << 1 << "8000,46"
+                                 << "8000.5"
+                                 << "80005.00"
+                                 << "6999.5";
+}
+
+// What the row shows is what is priced, summed and stored: 8000.4 shown as
+// 8000 must not price 80004.00 nor leave 0.4 missing that shows as 0.
+void TestMaterialMulti::typed_mass_is_taken_as_shown()
+{
+    QFETCH(int, decimals);
+    QFETCH(QString, typed);
+    station_.settings.Ilosc_miejsc_dziesietnych = decimals;
+    dlg_->prepare({}, 15000);
+    add("A", typed);
+    auto *t = dlg_->findChild<QTableWidget *>("LVmaterial");
+    QTEST(t->item(0, 2)->text(), "shown");
+    QTEST(t->item(0, 3)->text(), "net");
+    QTEST(label("Lmissing"), "missing");
+    QCOMPARE(mass_text(dlg_->rows()[0].mass, decimals), t->item(0, 2)->text());
+    QCOMPARE(dlg_->rows()[0].total_net, t->item(0, 3)->text().toDouble());
+
+    // The same for a changed mass.
+    dialogs_.answer_input(typed);
+    click("BBchange");
+    QTEST(t->item(0, 3)->text(), "net");
 }
 
 void TestMaterialMulti::refusals_data()

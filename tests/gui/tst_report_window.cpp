@@ -1,6 +1,7 @@
 // The weighing report window: its dates and filters, the list it generates,
 // and what it makes of the list (the text file, the clipboard, a reprint).
 #include "core/reports/report_text.h"
+#include "core/settings/operator_file.h"
 #include "core/store/file_io.h"
 #include "core/store/texts.h"
 #include "gui/masterdata/TFclient.h"
@@ -320,6 +321,15 @@ void TestReportWindow::saves_the_text_report()
     QCOMPARE(bytes, report_file_bytes(w_->report(), w_->words(), f_->clock.now()));
     QVERIFY(bytes.contains("Kontrahent:: BUD\r\n"));
     QVERIFY(bytes.contains(cp1250_encode(QString::fromUtf8("Koniec raportu.\r\n"))));
+
+    // Saved again onto it: replaced, and nobody asked, not even the chooser.
+    f_->dialogs.clear();
+    f_->dialogs.answer_file(path);
+    get<QPushButton>("BBreport_generate_txt")->click();
+    QCOMPARE(f_->dialogs.shown().size(), 2);
+    QVERIFY(!f_->dialogs.shown().first().chooser_asks_overwrite);
+    QCOMPARE(f_->dialogs.texts().last(), QString::fromUtf8("Raport zapisano do pliku: ") + path);
+    QCOMPARE(file_bytes(path), bytes);
 }
 
 void TestReportWindow::failed_save_leaves_nothing()
@@ -404,6 +414,9 @@ void TestReportWindow::copies_to_the_clipboard()
 
 void TestReportWindow::corrects_a_weighing()
 {
+    // The edit of finished weighings is the administrator's unless the
+    // settings give it to everybody.
+    f_->station.operator_name = kAdministrator;
     QList<WeighingRequest> opened;
     w_->set_editor([&opened](const WeighingRequest &r) {
         opened.append(r);

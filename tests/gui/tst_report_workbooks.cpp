@@ -135,6 +135,10 @@ void TestReportWorkbooks::overwrite_only_when_asked()
     get<QPushButton>("BBreport_generate_xls")->click();
     QCOMPARE(f_->dialogs.shown().last().text,
              QString::fromUtf8("Plik docelowy już istnieje, czy nadpisać go?"));
+    // The one question: the chooser before it asked none.
+    const auto &shown = f_->dialogs.shown();
+    QVERIFY(!shown[shown.size() - 2].chooser_asks_overwrite);
+    QCOMPARE(shown[shown.size() - 2].caption, QStringLiteral("Zapisz raport do pliku Excel"));
     QCOMPARE(file_bytes(path), QByteArray("yesterday"));
 
     f_->dialogs.answer_file(path);

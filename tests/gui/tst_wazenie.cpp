@@ -297,8 +297,12 @@ void TestWazenie::memorised_mass_added_once()
     dlg_->prepare(r);
     // The right to change masses by hand does not cover adding the memory.
     dlg_->set_mass_change_allowed(false);
-    QVERIFY(!child<QPushButton>("BBchange_weight")->isEnabled());
-    QVERIFY(child<QPushButton>("BBchange_weight_memo")->isEnabled());
+    auto usable = [this](const char *name) {
+        QWidget *b = child<QPushButton>(name);
+        return b->isVisibleTo(dlg_.get()) && b->isEnabled();
+    };
+    QVERIFY(!usable("BBchange_weight"));
+    QVERIFY(usable("BBchange_weight_memo"));
     station_.memorised_mass = 2500;
     dialogs_.answer(Dialogs::Answer::Yes);
     child<QPushButton>("BBchange_weight_memo")->click();

@@ -59,6 +59,8 @@ QList<PictureTaker::NetworkCamera> PictureTaker::network_cameras_of(const Statio
 
 void PictureTaker::take(const w_record &record, PictureStage stage)
 {
+    if (!storing_)
+        return;
     const QDateTime when = stage == PictureStage::First || !record.time_out.isValid()
                                ? record.time_in
                                : record.time_out;

@@ -55,6 +55,10 @@ public:
     void set_network_cameras(const QList<NetworkCamera> &cameras) { network_ = cameras; }
     void set_local_cameras(const QList<LocalCamera> &cameras) { local_ = cameras; }
     bool has_cameras() const { return !network_.isEmpty() || !local_.isEmpty(); }
+    // The station's zapisuj_zdjecia: off (as made) takes and writes nothing,
+    // whatever the cameras.
+    void set_storing(bool on) { storing_ = on; }
+    bool storing() const { return storing_; }
 
     // Starts taking the pictures of the weighing; returns at once.
     void take(const w_record &record, PictureStage stage);
@@ -79,4 +83,5 @@ private:
     QNetworkAccessManager *network_access_;
     QThreadPool writers_;
     int in_flight_ = 0;
+    bool storing_ = false;
 };

@@ -1,5 +1,7 @@
 #include "core/reports/template_report.h"
 
+#include "core/settings/messages.h"
+
 #include "core/reports/report_filter.h"
 #include "core/store/record_file.h"
 #include "core/store/record_scan.h"
@@ -92,17 +94,18 @@ QString template_range_too_long_text()
 
 Result collect_template_weighings(const DataFolder &data, const ReportTemplate &report_template,
                                   const QDate &from, const QDate &to,
-                                  QList<TemplateWeighing> *weighings)
+                                  QList<TemplateWeighing> *weighings, int *left_out)
 {
     weighings->clear();
+    int beyond = 0;
     const QSet<QString> clients(report_template.client_shortnames.cbegin(),
                                 report_template.client_shortnames.cend());
     const QSet<QString> materials(report_template.material_codes.cbegin(),
                                   report_template.material_codes.cend());
     QList<TemplateWeighing> taken;
+    // Past the limit the rest is only counted, so that a short report says
+    // how short it is.
     for (const QDate &month : report_months(from, to)) {
-        if (taken.size() >= kTemplateReportMaxWeighings)
-            break;
         const QString path = month_file_path(data, QDateTime(month, QTime(0, 0), Qt::UTC));
         const Result read = scan_records(
             path,
@@ -111,9 +114,13 @@ Result collect_template_weighings(const DataFolder &data, const ReportTemplate &
                 if (day < from || day > to || !clients.contains(r.client_shortname) ||
                     !materials.contains(r.material_code))
                     return true;
+                if (taken.size() >= kTemplateReportMaxWeighings) {
+                    ++beyond;
+                    return true;
+                }
                 taken.append({r.time_out, r.weight_type, r.weight_net, r.registry,
                               r.client_shortname, r.material_code});
-                return taken.size() < kTemplateReportMaxWeighings;
+                return true;
             },
             kTexts);
         if (read.failed())
@@ -124,7 +131,18 @@ Result collect_template_weighings(const DataFolder &data, const ReportTemplate &
                          return a.time_out < b.time_out;
                      });
     *weighings = std::move(taken);
+    if (left_out)
+        *left_out = beyond;
     return Result::done(int(weighings->size()));
+}
+
+QString template_report_cut_text(const MessageTable &messages, int left_out)
+{
+    if (left_out == 0)
+        return {};
+    return messages.text("M_FREPORT_TEMPLATE_REPORT_CUT")
+        .arg(kTemplateReportMaxWeighings)
+        .arg(left_out);
 }
 
 QList<TemplateColumn> template_columns(const QList<TemplateWeighing> &weighings,

@@ -11,6 +11,8 @@
 #include <QList>
 #include <QString>
 
+class MessageTable;
+
 // The template reports: the finished weighings of a template's clients and
 // materials over a range of days, as one summary sheet of daily sums or as
 // one sheet of single weighings per day.
@@ -55,9 +57,13 @@ QString template_range_too_long_text();
 // template lists, at most kTemplateReportMaxWeighings, sorted by the time
 // of the second weighing. A missing month has none; Failed when a file or
 // one of its lines cannot be read.
+// At most kTemplateReportMaxWeighings are collected; `left_out` (when given)
+// gets how many more weighings the template would have taken.
+// What the operator is told then; empty when none was left out.
+QString template_report_cut_text(const MessageTable &messages, int left_out);
 Result collect_template_weighings(const DataFolder &data, const ReportTemplate &report_template,
                                   const QDate &from, const QDate &to,
-                                  QList<TemplateWeighing> *weighings);
+                                  QList<TemplateWeighing> *weighings, int *left_out = nullptr);
 
 // One column of a template report: a client, vehicle and material.
 struct TemplateColumn

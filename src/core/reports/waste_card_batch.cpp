@@ -104,6 +104,8 @@ CardBatchOutcome write_record_cards(const Station &station, const RecordCardBatc
             batch.outcome.error = station.messages.text(read.error);
             return batch.outcome;
         }
+        if (const QString cut = waste_month_cut_text(station.messages, month); !cut.isEmpty())
+            batch.outcome.warnings.append(cut);
         year.append(std::move(month));
     }
     if (!batch.begin())
@@ -148,6 +150,8 @@ CardBatchOutcome write_transfer_cards(const Station &station, const TransferCard
         batch.outcome.error = station.messages.text(read.error);
         return batch.outcome;
     }
+    if (const QString cut = waste_month_cut_text(station.messages, month); !cut.isEmpty())
+        batch.outcome.warnings.append(cut);
     QList<QStringList> materials;
     for (const CardClient &client : request.clients) {
         materials.append(card_materials_of(month, client.code));

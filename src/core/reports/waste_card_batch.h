@@ -37,7 +37,8 @@ struct CardBatchOutcome
 {
     QStringList written; // the files, in order
     bool cancelled = false;
-    QString error; // what stopped the batch; empty when it came to its end or was cancelled
+    QString error;        // what stopped the batch; empty when it came to its end or was cancelled
+    QStringList warnings; // months the limit cut: their cards are short
 
     bool ok() const { return error.isEmpty(); }
 };

@@ -1,6 +1,7 @@
 #include "core/reports/waste_month.h"
 
 #include "core/reports/report.h"
+#include "core/settings/messages.h"
 #include "core/settings/settings.h"
 #include "core/store/record_file.h"
 #include "core/store/record_scan.h"
@@ -44,6 +45,16 @@ WasteWeighing weighing_of(const w_record &r, int decimals)
 
 } // namespace
 
+QString waste_month_cut_text(const MessageTable &messages, const WasteMonth &month)
+{
+    if (month.left_out == 0)
+        return {};
+    return messages.text("M_FREPORT_WASTE_MONTH_CUT")
+        .arg(QStringLiteral("%1-%2").arg(month.year).arg(month.month, 2, 10, QLatin1Char('0')))
+        .arg(WasteMonth::kMaxWeighings)
+        .arg(month.left_out);
+}
+
 double WasteMonth::megagrams(qint64 quantity) const
 {
     return double(quantity) / std::pow(10.0, scale);
@@ -66,13 +77,20 @@ Result read_waste_month(const DataFolder &data, const Settings &settings, int ye
         month_file_path(data, QDateTime(QDate(year, month, 1), QTime(0, 0), Qt::UTC));
 
     QList<WasteWeighing> taken;
+    int read_count = 0; // every finished weighing, whether a card counts it or not
     EntryIndex entries;
     bool entries_read = false;
     Result failure;
+    // Past the limit the rest is only counted, so that a short card says
+    // how short it is.
     const auto take = [&](const w_record &r) {
+        if (read_count++ >= WasteMonth::kMaxWeighings) {
+            ++out->left_out;
+            return true;
+        }
         if (counts(r))
             taken.append(weighing_of(r, decimals));
-        return taken.size() < WasteMonth::kMaxWeighings;
+        return true;
     };
     const Result read = scan_records(
         path,

@@ -8,6 +8,7 @@
 #include <QString>
 
 struct Settings;
+class MessageTable;
 
 // The finished weighings of one month as the waste cards count them: only
 // loadings (material handed over) and unloadings (material received), a
@@ -39,12 +40,15 @@ struct WasteWeighing
 
 struct WasteMonth
 {
+    // The finished weighings of a month (a weighing of several materials by
+    // its portions) the cards read; those past it are counted in left_out.
     static constexpr int kMaxWeighings = 10000;
 
     int year = 0;
     int month = 0;
     int scale = 0;                  // decimal places of the quantities, in megagrams
     QList<WasteWeighing> weighings; // in the order of the monthly file
+    int left_out = 0;               // weighings past kMaxWeighings, not read
 
     // The quantity as the card shows it, in megagrams.
     double megagrams(qint64 quantity) const;
@@ -53,6 +57,10 @@ struct WasteMonth
 // The decimal places that hold a quantity of this station exactly: those of
 // its masses, and three more when they are kilograms.
 int waste_quantity_scale(const Settings &settings);
+
+// What the operator is told when the limit left weighings out of a month;
+// empty when none were.
+QString waste_month_cut_text(const MessageTable &messages, const WasteMonth &month);
 
 // Reads the month's file and its entry file fresh. A missing month file is
 // a month without weighings. Failed when a file or one of its lines cannot

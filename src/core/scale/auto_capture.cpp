@@ -87,17 +87,25 @@ void AutoCapture::write_waiting()
     if (written.ok())
         written = op.commit();
     if (!written.ok()) {
-        set_problem(QStringLiteral("Ważenia automatyczne czekające na zapis: %1 (%2)")
-                        .arg(waiting_.size())
-                        .arg(station_.messages.text(written.error)));
+        waiting_problem_ = QStringLiteral("Ważenia automatyczne czekające na zapis: %1 (%2)")
+                               .arg(waiting_.size())
+                               .arg(station_.messages.text(written.error));
+        show_problems();
         return;
     }
     waiting_.clear();
-    set_problem({});
+    waiting_problem_.clear();
+    show_problems();
 }
 
-void AutoCapture::set_problem(const QString &text)
+void AutoCapture::show_problems()
 {
+    QStringList parts;
+    for (const QString *p : {&marker_problem_, &waiting_problem_}) {
+        if (!p->isEmpty())
+            parts << *p;
+    }
+    const QString text = parts.join(QStringLiteral("; "));
     if (text == problem_)
         return;
     // Once per problem in the journal, not at every retry.
@@ -107,20 +115,33 @@ void AutoCapture::set_problem(const QString &text)
     emit problem_changed(text);
 }
 
-Result AutoCapture::capture_switch(bool on)
+Result AutoCapture::write_marker()
 {
     const QString marker = station_.data.auto_waga_wl();
-    Result changed = on ? write_file_bytes(marker, QByteArray()) : remove_file(marker);
-    if (!on && changed.status == Result::Missing)
+    Result changed = on_ ? write_file_bytes(marker, QByteArray()) : remove_file(marker);
+    if (!on_ && changed.status == Result::Missing)
         changed = Result::done();
-    if (!changed.ok())
-        return changed;
+    marker_pending_ = !changed.ok();
+    marker_problem_ =
+        marker_pending_
+            ? QStringLiteral("Ważenia automatyczne %1, ale pliku %2 nie można %3 (%4); ponawiam")
+                  .arg(on_ ? QStringLiteral("włączone") : QStringLiteral("wyłączone"), marker,
+                       on_ ? QStringLiteral("utworzyć") : QStringLiteral("usunąć"),
+                       station_.messages.text(changed.error))
+            : QString();
+    show_problems();
+    return changed;
+}
+
+Result AutoCapture::capture_switch(bool on)
+{
     if (on)
         captured_mass_ = 0;
-    if (on != on_) {
-        on_ = on;
+    const bool switched_now = on != on_;
+    on_ = on;
+    const Result changed = write_marker();
+    if (switched_now)
         emit switched(on_);
-    }
     return changed;
 }
 
@@ -136,6 +157,10 @@ bool AutoCapture::activate()
 
 bool AutoCapture::follow_marker()
 {
+    // Our own change comes first: until it is written the marker says what
+    // this station has already left behind.
+    if (marker_pending_)
+        return false;
     const bool marker = marker_exists();
     if (marker == on_)
         return false;
@@ -149,6 +174,8 @@ bool AutoCapture::follow_marker()
 
 void AutoCapture::tick()
 {
+    if (marker_pending_)
+        write_marker();
     write_waiting();
     const Settings &s = station_.settings;
     const QTime now = station_.clock->now().time();

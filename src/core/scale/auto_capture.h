@@ -50,15 +50,18 @@ public:
     // The operator's toggle, the schedule and the marker: on also forgets the
     // last captured mass, so a load still on the scale is captured again. The
     // marker file auto_waga_wl.txt carries the state over a restart and to
-    // the other stations. When the marker cannot be changed, capture stays
-    // as it was and the result says why.
+    // the other stations. Capture switches even when the marker cannot be
+    // changed (a share unreachable at the switching second must not cost a
+    // night of captures): the result and problem() say why, and every tick
+    // tries the marker again until it agrees.
     Result capture_switch(bool on);
     bool on() const { return on_; }
 
     // At the first activation: on when the marker exists. True when it switched.
     bool activate();
     // The shared-folder watch: follows the marker that another station
-    // created or removed. True when it switched.
+    // created or removed; not while this station's own change of the marker
+    // is still to be written. True when it switched.
     bool follow_marker();
     // Timer1, every 500 ms: switches at the configured minutes and writes
     // the captures that are still waiting.
@@ -66,7 +69,8 @@ public:
 
     // Captures that could not be written yet, as their file lines.
     const QStringList &waiting() const { return waiting_; }
-    // Why they wait; empty when nothing waits.
+    // Why they wait, or why the marker does not yet agree with the state;
+    // empty when all is written.
     const QString &problem() const { return problem_; }
 
     // The captured weighing the operator picked for the next weighing: its
@@ -92,8 +96,9 @@ signals:
 private:
     void capture(double mass);
     void write_waiting();
-    void set_problem(const QString &text);
+    void show_problems();
     bool marker_exists() const;
+    Result write_marker();
 
     Station &station_;
     bool on_ = false;
@@ -104,6 +109,9 @@ private:
     double window_min_ = 0;
     CapturedRow picked_;
     QStringList waiting_;
+    bool marker_pending_ = false; // the marker does not show on_ yet
+    QString waiting_problem_;
+    QString marker_problem_;
     QString problem_;
 };
 

@@ -75,6 +75,13 @@ constexpr Message kMessages[] = {
     {"M_FMAIN_CONFIRM_EDIT_FINNISHED_WEIGHT1", "Czy napewno edtować ważenie zakończone?"},
     {"M_FMAIN_CONFIRM_EDIT_FINNISHED_WEIGHT2", "nr dok.:"},
     {"M_FMAIN_CONFIRM_EDIT_FINNISHED_WEIGHT3", "czas:"},
+    {"M_FMAIN_CANT_EDIT_MULTIPLE_WEIGHTING", "Nie można edytować ważenia wielokrotnego."},
+    {"M_FMAIN_EDIT_FINISHED_ADMIN_ONLY", "Tylko administrator może edytować ważenia zakończone."},
+    // Keys a site's translation file may carry; no window of this program
+    // shows them, so their defaults only keep the table whole.
+    {"M_FMAIN_NONE_THERMAL_PRINTER", "brak drukarki termicznej"},
+    {"M_FMAIN_NONE_WEIGHT2", "brak wagi 2"},
+    {"M_FMAIN_NO_COM_CONNECTION", "Brak połączenia z portem COM."},
     {"M_FMAIN_SETTING_CAR_TARE", "Ustawienie tary pojazdu i przyczepy:"},
     {"M_FMAIN_ENTER_REGISTRY", "Podaj nr rejestracyjny pojazdu:"},
     {"M_FMAIN_ENTER_REGISTRY2", "Podaj nr rejestracyjny przyczepy (lub pusty gdy brak przyczepy):"},
@@ -148,7 +155,17 @@ constexpr Message kMessages[] = {
     {"M_FREPORT_CONFIRM_PRINT_A4_PRINTER", "Czy wydrukować dokument ważenia na drukarce A4?"},
     {"M_FREPORT_CONFIRM_PRINT_THERMAL_PRINTER",
      "Czy wydrukować dokument ważenia na drukarce termicznej?"},
+    {"M_FREPORT_CONFIRM_PRINT_THERMAL_FISCAL_PRINTER1",
+     "Czy wydrukować dokument ważenia na drukarce fiskalnej?"},
+    {"M_FREPORT_CONFIRM_PRINT_THERMAL_FISCAL_PRINTER2", "Sprawdź, czy drukarka jest włączona."},
     {"M_FREPORT_REPORT_IS_EMPTY", "Raport jest pusty!"},
+    // Limits that cut what a report or a card reads
+    {"M_FREPORT_WASTE_MONTH_CUT",
+     "Miesiąc %1 ma więcej ważeń zakończonych, niż karty odczytują (%2): %3 ważeń pominięto. "
+     "Karty tego miesiąca są niepełne."},
+    {"M_FREPORT_TEMPLATE_REPORT_CUT",
+     "Raport obejmuje tylko pierwsze %1 ważeń: %2 ważeń spełniających kryteria pominięto. "
+     "Wybierz krótszy okres."},
     {"M_FREPORT_CONFIRM_PRINTING_REPORT", "Czy napewno drukować raport ważeń końcowych?"},
 
     // Texts of the weighing document page
@@ -207,6 +224,13 @@ constexpr Message kMessages[] = {
     {"M_FPARAMS_COM_SCALE1_USED_BY_PRTTERM1",
      "Port dla [wagi 1] jest już używany przez drukarkę termiczną!"},
     {"M_FPARAMS_COM_SCALE1_USED_BY_PRTTERM2", "Drukarka termiczna zostanie wyłączona."},
+    {"M_FPARAMS_COM_SCALE2_USED_BY_PRTTERM",
+     "Port dla [wagi 2] jest już używany przez drukarkę termiczną!"},
+    {"M_FPARAMS_COM_SCALE2_USED_BY_SCALE1", "Port dla [wagi 2] jest już używany przez [wagę 1]!"},
+    {"M_FPARAMS_COM_PRTTERM_USED_BY_SCALE1",
+     "Port dla drukarki termicznej jest już używany przez [wagę 1]!"},
+    {"M_FPARAMS_COM_PRTTERM_USED_BY_SCALE2",
+     "Port dla drukarki termicznej jest już używany przez [wagę 2]!"},
     {"M_FPARAMS_WRONG_NEXT_WEIGHTDOC_FORMAT",
      "Numer następnego dokumentu musi być liczbą całkowitą!"},
     {"M_FPARAMS_AUTOADD_MIN_NOT_NUMERIC", "Błędna wartość! Masa musi być liczbą!"},
@@ -256,6 +280,9 @@ constexpr Message kMessages[] = {
     {"M_FLOGIN_ENTER_NEW_PASSWORD", "Wprowadź nowe hasło:"},
     {"M_FLOGIN_ADMIN_CANT_BE_DELETED", "Administrator nie może być usunięty!"},
     {"M_FLOGIN_CONFIRM_DELETE_USER", "Czy napewno usunąć operatora:"},
+    {"M_FLOGIN_CHARACTER_NOT_STORABLE",
+     "Nazwa operatora i hasło mogą zawierać tylko znaki strony kodowej Windows-1250 (litery "
+     "polskie, cyfry i zwykłe znaki). Nic nie zostało zapisane; wpisz je ponownie."},
 
     // Materials, clients and vehicles windows and their editors
     {"M_FMATERIAL_MATERIAL_NOT_SELECTED", "Nie wybrano żadnego materiału!"},

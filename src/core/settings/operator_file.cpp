@@ -193,8 +193,12 @@ Result operator_add(const DataFolder &data, const MessageTable &messages, const 
     // Refusals that need no file are told before the lock is taken.
     if (is_blank(new_name))
         return Result::failed(keyed(messages, "M_FLOGIN_WRONG_USER_NAME"));
+    if (!storable_in_operator_file(new_name))
+        return Result::failed(keyed(messages, "M_FLOGIN_CHARACTER_NOT_STORABLE"));
     if (is_blank(new_password))
         return Result::failed(keyed(messages, "M_FLOGIN_PASSWORD_CANT_BE_EMPTY"));
+    if (!storable_in_operator_file(new_password))
+        return Result::failed(keyed(messages, "M_FLOGIN_CHARACTER_NOT_STORABLE"));
     return change_operators(
         data, QStringLiteral("dodanie operatora"), operators, [&](OperatorList &list) {
             if (find_operator(list, new_name) >= 0)
@@ -225,6 +229,8 @@ Result operator_set_password(const DataFolder &data, const MessageTable &message
 {
     if (is_blank(password))
         return Result::failed(keyed(messages, "M_FLOGIN_PASSWORD_CANT_BE_EMPTY"));
+    if (!storable_in_operator_file(password.left(kOperatorTextLength)))
+        return Result::failed(keyed(messages, "M_FLOGIN_CHARACTER_NOT_STORABLE"));
     return change_operators(data, QStringLiteral("zmiana hasła operatora"), operators,
                             [&](OperatorList &list) {
                                 bool found = false;
@@ -250,4 +256,11 @@ int find_operator(const OperatorList &operators, const QString &name)
 bool is_blank(const QString &text)
 {
     return text.trimmed().isEmpty();
+}
+
+bool storable_in_operator_file(const QString &text)
+{
+    // The file holds Windows-1250 codes; anything else would come back as
+    // "?", and a password stored so no longer matches what its owner types.
+    return cp1250_decode(cp1250_encode(text)) == text;
 }

@@ -59,6 +59,7 @@ Result operators_load(const DataFolder &data, OperatorList *operators);
 // `operators` gets the list as it now stands, whatever the outcome. A
 // refusal (blank name, a name taken, a blank password, the administrator)
 // fails with the message-table key of its message; nothing is written then.
+// So does a name or password with a character the file cannot hold.
 // Names and passwords are cut to 32 characters first.
 Result operator_add(const DataFolder &data, const MessageTable &messages, const QString &name,
                     const QString &password, OperatorList *operators);
@@ -72,3 +73,6 @@ Result operator_set_password(const DataFolder &data, const MessageTable &message
 int find_operator(const OperatorList &operators, const QString &name);
 // Whether a typed name or password is nothing but blanks.
 bool is_blank(const QString &text);
+// Whether the file can hold a name or password as typed, every character
+// of it (refused with M_FLOGIN_CHARACTER_NOT_STORABLE otherwise).
+bool storable_in_operator_file(const QString &text);

@@ -130,6 +130,8 @@ StationFile StationFile::load(const QString &path, QStringList *warnings)
             } else if (key.compare(QLatin1String("zdjecia_na_dokumencie"), Qt::CaseInsensitive) ==
                        0) {
                 understood = parse_flag(value, &result.pictures_on_document);
+            } else if (key.compare(QLatin1String("zapisuj_zdjecia"), Qt::CaseInsensitive) == 0) {
+                understood = parse_flag(value, &result.store_pictures);
             }
         }
         if (!understood)

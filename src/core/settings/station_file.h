@@ -24,6 +24,9 @@
 //   ; indicator 2 is an axle scale: a truck is weighed axle by axle there
 //   waga_osiowa=2
 //   [kamery]
+//   ; store the cameras' pictures of every weighing under dane/zdjecia/
+//   ; (off unless set: the preview alone records nothing)
+//   zapisuj_zdjecia=1
 //   ; camera 2 is a network camera that gives a JPEG at this address
 //   kamera2_adres=http://192.168.1.20/snapshot.jpg
 //   kamera2_uzytkownik=admin
@@ -57,6 +60,7 @@ struct StationFile
     // Slots 1 to 3 at index 0 to 2. Kept here, not in the shared konfig.ini:
     // each station sees its own cameras, and their passwords stay on it.
     std::array<NetworkCamera, kCameraCount> network_cameras;
+    bool store_pictures = false;
     bool pictures_on_document = false;
 
     // $WAGA_STATION_FILE, else $XDG_CONFIG_HOME/waga/stanowisko.ini, else

@@ -1,10 +1,12 @@
 #include "core/store/data_archive.h"
 
+#include "core/store/data_lock.h"
 #include "core/store/data_operation.h"
 #include "core/store/file_io.h"
 #include "core/store/text_file.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 
 #include <zip.h>
@@ -25,7 +27,7 @@ namespace {
 
 struct DataFile
 {
-    QString name;
+    QString name; // relative to the data folder, "/" between folders
     QByteArray bytes;
     qint64 modified = 0; // seconds since the epoch
     // The deflated bytes and the CRC of `bytes`, made before the archive is
@@ -43,17 +45,41 @@ Result failure(const QString &path, const QString &detail)
         detail));
 }
 
-// The folder's text files as they are between two changes.
+// Whatever of the folder a restore needs: every file of it and of its
+// folders (the weighing journals, the pictures), but not the lock, nor the
+// hidden scratch files of writes under way.
+QStringList data_file_names(const QString &data_dir)
+{
+    const QDir root(data_dir);
+    QStringList names;
+    QDirIterator it(data_dir, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        const QString name = root.relativeFilePath(it.filePath());
+        if (name == DataLock::file_name())
+            continue;
+        names << name;
+    }
+    // The folder's own files first, as the text files always stood, then
+    // each folder's, every group by name.
+    std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) {
+        const bool a_top = !a.contains(QLatin1Char('/'));
+        const bool b_top = !b.contains(QLatin1Char('/'));
+        return a_top != b_top ? a_top : a < b;
+    });
+    return names;
+}
+
+// The folder's files as they are between two changes.
 Result read_data_files(const QString &data_dir, std::vector<DataFile> *files)
 {
     DataOperation op(data_dir, QStringLiteral("archiwizacja danych"));
     if (!op.ready())
         return Result::failed(op.error());
-    const QFileInfoList found = QDir(data_dir).entryInfoList(
-        {QStringLiteral("*.txt")}, QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
-    for (const QFileInfo &info : found) {
+    for (const QString &name : data_file_names(data_dir)) {
+        const QFileInfo info(QDir(data_dir).filePath(name));
         DataFile f;
-        f.name = info.fileName();
+        f.name = name;
         f.modified = info.lastModified().toSecsSinceEpoch();
         const Result read = read_file_bytes(info.absoluteFilePath(), &f.bytes);
         // A file removed since the folder was listed is simply not there.
@@ -246,7 +272,7 @@ Result archive_data_folder(const QString &data_dir, const QString &archive_path,
     if (const Result read = read_data_files(data_dir, &files); !read.ok())
         return read;
     if (files.empty())
-        return failure(archive_path, QStringLiteral("w folderze danych nie ma plików .txt"));
+        return failure(archive_path, QStringLiteral("folder danych jest pusty"));
     // Compressing is nearly all of the work; writing the archive is the rest.
     constexpr int kCompressedAt = 90;
     if (!deflate_files(files, progress, kCompressedAt))

@@ -6,9 +6,13 @@
 
 #include <functional>
 
-// Packs every .txt file of the data folder into one zip archive, entries
-// named "dane/<file>" with their modification times, as an archive of the
-// folder made from the working directory would hold them.
+// Packs the data folder into one zip archive, entries named "dane/<file>"
+// with their modification times, as an archive of the folder made from the
+// working directory would hold them: every file a restore needs (the text
+// files, konfig.ini, the owner's logo, the waste-card forms, the weighing
+// journals under dane/dziennik/ and the pictures under dane/zdjecia/), not
+// the lock file nor hidden scratch files. Unpacked in a working directory,
+// it gives back the folder as it was.
 //
 // The files are read under the data-folder lock (after an operation another
 // station left unfinished has been undone), so the archive shows the folder

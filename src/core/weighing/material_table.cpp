@@ -23,6 +23,12 @@ int vat_rate_number(const QString &vat)
     return digits == 0 ? 0 : vat.left(digits).toInt();
 }
 
+double table_mass(double typed, int decimals)
+{
+    double shown = 0;
+    return parse_number(mass_text(typed, decimals), &shown) ? shown : typed;
+}
+
 void price_table_row(MaterialTableRow *row, double price_net, const QString &vat,
                      double price_gross)
 {

@@ -36,6 +36,10 @@ struct MaterialTableSums
 // the like.
 int vat_rate_number(const QString &vat);
 
+// A typed mass as the table shows it, to the configured decimals: what
+// the operator sees is what is priced, summed and stored.
+double table_mass(double typed, int decimals);
+
 // The row's money from its material's prices.
 void price_table_row(MaterialTableRow *row, double price_net, const QString &vat,
                      double price_gross);

@@ -160,6 +160,7 @@ void TForm1::apply_device_settings()
     cameras_->setVisible(cameras_->in_use());
     pictures_->set_network_cameras(PictureTaker::network_cameras_of(station_file));
     pictures_->set_local_cameras(cameras_->local_cameras());
+    pictures_->set_storing(station_file.store_pictures);
     print_state_->pictures_on_document = station_file.pictures_on_document;
 }
 
@@ -272,6 +273,7 @@ void TForm1::apply_operator_rights()
     clients_->set_edit_allowed(rights.edit_clients);
     materials_->set_edit_allowed(rights.edit_materials);
     wazenie_->set_mass_change_allowed(rights.change_mass);
+    report_->set_edit_allowed(rights.edit_finished);
 }
 
 void TForm1::build_live_weight()

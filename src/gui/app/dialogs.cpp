@@ -9,18 +9,28 @@
 
 #include <cstdio>
 
-void Dialogs::error(QWidget *parent, const QString &text)
+namespace {
+
+// One line per error or warning box, so an installer can read the journal.
+void journal(const char *kind, const QString &text)
 {
-    // One line per error box, so an installer can read the journal.
     QString line = text;
     line.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
-    std::fprintf(stderr, "waga: błąd: %s\n", line.toLocal8Bit().constData());
+    std::fprintf(stderr, "waga: %s: %s\n", kind, line.toLocal8Bit().constData());
     std::fflush(stderr);
+}
+
+} // namespace
+
+void Dialogs::error(QWidget *parent, const QString &text)
+{
+    journal("błąd", text);
     show_box(parent, Kind::Error, text, {});
 }
 
 void Dialogs::warning(QWidget *parent, const QString &text)
 {
+    journal("ostrzeżenie", text);
     show_box(parent, Kind::Warning, text, {});
 }
 
@@ -46,9 +56,9 @@ bool Dialogs::input(QWidget *parent, Prompt &prompt)
 }
 
 QString Dialogs::save_file(QWidget *parent, const QString &caption, const QString &path,
-                           const QString &filter)
+                           const QString &filter, bool chooser_asks_overwrite)
 {
-    return show_save_file(parent, caption, path, filter);
+    return show_save_file(parent, caption, path, filter, chooser_asks_overwrite);
 }
 
 QString Dialogs::choose_folder(QWidget *parent, const QString &caption, const QString &dir)
@@ -117,9 +127,12 @@ bool QtDialogs::show_input(QWidget *parent, Prompt &prompt)
 }
 
 QString QtDialogs::show_save_file(QWidget *parent, const QString &caption, const QString &path,
-                                  const QString &filter)
+                                  const QString &filter, bool chooser_asks_overwrite)
 {
-    return QFileDialog::getSaveFileName(parent, caption, path, filter);
+    return QFileDialog::getSaveFileName(
+        parent, caption, path, filter, nullptr,
+        chooser_asks_overwrite ? QFileDialog::Options()
+                               : QFileDialog::Options(QFileDialog::DontConfirmOverwrite));
 }
 
 QString QtDialogs::show_choose_folder(QWidget *parent, const QString &caption, const QString &dir)

@@ -48,9 +48,11 @@ public:
     Answer ask_yes_no_cancel(QWidget *parent, const QString &text, const QStringList &buttons = {});
     // The one-line prompt (TFinput). True for OK; `prompt.text` then holds the input.
     bool input(QWidget *parent, Prompt &prompt);
-    // Empty when cancelled.
+    // Empty when cancelled. `chooser_asks_overwrite` false: the caller asks its
+    // own question about an existing file, or replaces it as it should, so
+    // the chooser must not ask a second time.
     QString save_file(QWidget *parent, const QString &caption, const QString &path,
-                      const QString &filter);
+                      const QString &filter, bool chooser_asks_overwrite = true);
     QString choose_folder(QWidget *parent, const QString &caption, const QString &dir);
 
     // The prompt is made anew for each question, so the interface
@@ -62,7 +64,7 @@ protected:
                             const QStringList &buttons) = 0;
     virtual bool show_input(QWidget *parent, Prompt &prompt) = 0;
     virtual QString show_save_file(QWidget *parent, const QString &caption, const QString &path,
-                                   const QString &filter) = 0;
+                                   const QString &filter, bool chooser_asks_overwrite) = 0;
     virtual QString show_choose_folder(QWidget *parent, const QString &caption,
                                        const QString &dir) = 0;
 
@@ -77,7 +79,7 @@ protected:
                     const QStringList &buttons) override;
     bool show_input(QWidget *parent, Prompt &prompt) override;
     QString show_save_file(QWidget *parent, const QString &caption, const QString &path,
-                           const QString &filter) override;
+                           const QString &filter, bool chooser_asks_overwrite) override;
     QString show_choose_folder(QWidget *parent, const QString &caption,
                                const QString &dir) override;
 };

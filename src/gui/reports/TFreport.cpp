@@ -164,6 +164,11 @@ void TFreport::set_pickers(TFclient *clients, TFmaterial *materials)
             Qt::UniqueConnection);
 }
 
+void TFreport::set_edit_allowed(bool allowed)
+{
+    ui->SBedit_last->setVisible(allowed);
+}
+
 void TFreport::set_reprint(Reprint reprint)
 {
     reprint_ = std::move(reprint);

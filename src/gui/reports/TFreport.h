@@ -63,6 +63,9 @@ public:
     // Opens the weighing document for a request and tells whether it was
     // stored with OK (the main window's document, for corrections).
     void set_editor(std::function<bool(const WeighingRequest &)> edit) { edit_ = std::move(edit); }
+    // The edit of the selected weighing, as the operator's rights allow: it
+    // is the main window's edit by another road.
+    void set_edit_allowed(bool allowed);
 
     // The list as generated, and the words its printouts and files use.
     const Report &report() const { return report_; }

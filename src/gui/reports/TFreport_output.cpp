@@ -69,8 +69,9 @@ void TFreport::save_text()
     const QString proposed =
         default_report_path(station_.reports_dir(), m.text("M_FREPORT_FILENAME"));
     const QString path = with_report_extension(
+        // An existing file is replaced without a question.
         dialogs_.save_file(this, QString::fromUtf8("Zapisz raport do pliku tekstowego"), proposed,
-                           QStringLiteral("*.txt (*.txt)")));
+                           QStringLiteral("*.txt (*.txt)"), false));
     if (path.isEmpty())
         return;
     Result saved;

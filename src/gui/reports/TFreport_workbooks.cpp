@@ -30,8 +30,9 @@ QString filter_of(WorkbookFormat format)
 QString TFreport::ask_workbook_path(const QString &proposed, WorkbookFormat format)
 {
     const QString path = with_workbook_extension(
+        // The question about an existing file is asked below, once.
         dialogs_.save_file(this, QStringLiteral("Zapisz raport do pliku Excel"), proposed,
-                           filter_of(format)),
+                           filter_of(format), false),
         format);
     if (path.isEmpty())
         return {};
@@ -126,6 +127,7 @@ void TFreport::generate_template_report(const QString &template_name, QDate from
 
     ReportTemplate found;
     QList<TemplateWeighing> weighings;
+    int left_out = 0; // weighings past the report's limit
     // A name without its "@szablon" line still has the clients and
     // materials that lines of its name give.
     Result result = read_report_template(station_.data, template_name, &found);
@@ -135,12 +137,14 @@ void TFreport::generate_template_report(const QString &template_name, QDate from
     }
     if (!result.failed()) {
         WaitCursor wait;
-        result = collect_template_weighings(station_.data, found, from, to, &weighings);
+        result = collect_template_weighings(station_.data, found, from, to, &weighings, &left_out);
     }
     if (!result.ok()) {
         dialogs_.error(this, m.text(result.error));
         return;
     }
+    if (left_out > 0)
+        dialogs_.warning(this, template_report_cut_text(m, left_out));
     if (weighings.isEmpty()) {
         dialogs_.information(this, QString::fromUtf8("Brak ważeń spełniających kryteria."));
         return;

@@ -60,6 +60,8 @@ void CardBatchRun::run(const QString &start_folder, const Batch &batch, const QS
     progress_->hide();
     cancel_->hide();
     running_ = false;
+    for (const QString &cut : std::as_const(outcome.warnings))
+        dialogs_.warning(page_, cut);
     if (!outcome.ok())
         dialogs_.error(page_, outcome.error);
     else if (!outcome.cancelled)

@@ -83,6 +83,8 @@ void TransferCardPage::reload()
     rebuild();
     if (read.failed())
         dialogs_.error(this, station_.messages.text(read.error));
+    else if (const QString cut = waste_month_cut_text(station_.messages, month); !cut.isEmpty())
+        dialogs_.warning(this, cut);
 }
 
 void TransferCardPage::rebuild()

@@ -158,6 +158,10 @@ void TFlogin::add_operator()
         dialogs_.error(this, station_.messages.text("M_FLOGIN_WRONG_USER_NAME"));
         return;
     }
+    if (!storable_in_operator_file(new_name)) {
+        dialogs_.error(this, station_.messages.text("M_FLOGIN_CHARACTER_NOT_STORABLE"));
+        return;
+    }
     if (const Result read = operators_load(station_.data, &operators_); !read.ok()) {
         after_change(read, 0);
         return;

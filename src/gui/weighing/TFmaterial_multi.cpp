@@ -95,6 +95,7 @@ bool TFmaterial_multi::ask_mass(const QString &name, const QString &shown, doubl
         *value = 0;
         return false;
     }
+    *value = table_mass(*value, station_.settings.Ilosc_miejsc_dziesietnych);
     return true;
 }
 
@@ -116,6 +117,7 @@ void TFmaterial_multi::add_material()
         dialogs_.error(this, QString::fromUtf8(kBadMass));
         row.mass = 0;
     }
+    row.mass = table_mass(row.mass, station_.settings.Ilosc_miejsc_dziesietnych);
     rows_.append(row);
     ui->LVmaterial->setRowCount(int(rows_.size()));
     ui->LVmaterial->selectRow(int(rows_.size()) - 1);

@@ -139,7 +139,12 @@ TFwazenie::~TFwazenie() = default;
 
 void TFwazenie::set_mass_change_allowed(bool allowed)
 {
-    ui->BBchange_weight->setEnabled(allowed);
+    // Every road to another mass: the current one and both stored ones of a
+    // finished weighing, which would otherwise move the stock.
+    for (QWidget *b : {static_cast<QWidget *>(ui->BBchange_weight),
+                       static_cast<QWidget *>(ui->BBchange_weight_in),
+                       static_cast<QWidget *>(ui->BBchange_weight_out)})
+        b->setEnabled(allowed);
 }
 
 QString TFwazenie::mass(double v) const

@@ -34,7 +34,8 @@ public:
 
     // The printouts, from the main window.
     void set_hooks(StoreHooks hooks) { hooks_ = std::move(hooks); }
-    // "Zmień masę i czas", as the operator's rights allow.
+    // "Zmień masę i czas" and the changes of a finished weighing's masses, as
+    // the operator's rights allow.
     void set_mass_change_allowed(bool allowed);
     // The windows the "Wybierz" buttons pick clients, carriers and materials from.
     void set_pickers(TFclient *clients, TFmaterial *materials);
@@ -43,6 +44,8 @@ public:
     // finish or edit is no longer stored (the operator has been told).
     bool prepare(const WeighingRequest &request);
 
+    // What the document was last prepared for.
+    WeighingMode mode() const { return request_.mode; }
     // The controls as texts, as storing takes them.
     WeighingForm form() const;
     // What was stored by the last OK.

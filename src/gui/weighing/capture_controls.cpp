@@ -57,12 +57,9 @@ CaptureControls::CaptureControls(Station &station, Dialogs &dialogs, Scale &scal
 
 void CaptureControls::toggled(bool on)
 {
-    const Result switched = scale_.capture().capture_switch(on);
-    if (!switched.ok()) {
-        // The marker could not be changed: capture stays as it was.
-        SBautoadd_enabled->setChecked(scale_.capture().on());
-        dialogs_.error(window(), station_.messages.text(switched.error));
-    }
+    // Capture follows the toggle even when its marker cannot be changed; the
+    // status bar shows that until a later tick writes the marker.
+    scale_.capture().capture_switch(on);
 }
 
 void CaptureControls::pick()

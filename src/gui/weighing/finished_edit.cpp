@@ -1,5 +1,6 @@
 #include "gui/weighing/finished_edit.h"
 
+#include "core/settings/operator_rights.h"
 #include "core/station/station.h"
 #include "core/store/texts.h"
 #include "gui/app/dialogs.h"
@@ -12,6 +13,12 @@ bool ask_to_edit_finished(Station &station, Dialogs &dialogs, QWidget *parent,
     const QChar cr = QLatin1Char('\r');
     if (gone)
         *gone = false;
+    // The buttons are hidden from an operator without the right; this holds
+    // for any road that reaches the edit all the same.
+    if (!operator_rights(station.operator_name, station.settings).edit_finished) {
+        dialogs.error(parent, m.text("M_FMAIN_EDIT_FINISHED_ADMIN_ONLY"));
+        return false;
+    }
     const StoredWeighing stored = load_finished_weighing(station, key);
     if (stored.result.status == Result::Gone) {
         dialogs.error(parent, weighing_gone_text(station, key));
@@ -26,7 +33,7 @@ bool ask_to_edit_finished(Station &station, Dialogs &dialogs, QWidget *parent,
     // Its portions were booked and printed one by one; an edit of the
     // summary alone would no longer agree with them.
     if (stored.entry_count > 0) {
-        dialogs.error(parent, QString::fromUtf8("Nie można edytować ważenia wielokrotnego."));
+        dialogs.error(parent, m.text("M_FMAIN_CANT_EDIT_MULTIPLE_WEIGHTING"));
         return false;
     }
     if (!dialogs.confirm(parent, m.text("M_FMAIN_CONFIRM_EDIT_FINNISHED_WEIGHT1") + cr +

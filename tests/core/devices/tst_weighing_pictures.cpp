@@ -44,6 +44,7 @@ struct PictureStation
 
     PictureStation()
     {
+        taker.set_storing(true);
         QDir().mkpath(probe.station.data.dir);
         hooks.after_store.push_back(
             [this](const WeighingForm &f, const StoreResult &r) { taker.weighing_stored(f, r); });
@@ -79,6 +80,7 @@ private slots:
     void one_network_camera();
     void a_hanging_camera_holds_up_nothing();
     void edits_take_no_pictures();
+    void a_station_that_stores_no_pictures_writes_none();
     void network_cameras_of_the_station_file();
     void the_document_prints_the_pictures_data();
     void the_document_prints_the_pictures();
@@ -222,6 +224,38 @@ void TstWeighingPictures::edits_take_no_pictures()
     QTRY_COMPARE(s.taker.in_flight(), 0);
     QCOMPARE(weighing_picture_files(s.probe.station.data, result.record),
              QStringList{s.picture(PictureStage::Second, QStringLiteral("lokalna"))});
+}
+
+void TstWeighingPictures::a_station_that_stores_no_pictures_writes_none()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("stanowisko.ini"));
+    // Cameras set up, the setting left out: the station stores no pictures.
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("[kamery]\nkamera1_adres=http://10.0.0.5/snapshot.jpg\n");
+    f.close();
+    QVERIFY(!StationFile::load(path).store_pictures);
+    QVERIFY(f.open(QIODevice::Append));
+    f.write("zapisuj_zdjecia=1\n");
+    f.close();
+    QVERIFY(StationFile::load(path).store_pictures);
+
+    PictureStation s;
+    PictureTaker off{s.probe.station.data};
+    QVERIFY(!off.storing());
+    off.set_local_cameras({{QStringLiteral("lokalna"), [] { return kSnapshotJpeg; }}});
+    off.set_network_cameras(
+        {{QStringLiteral("brama"), QUrl(cameras_.url("/snapshot.jpg")), {}, {}}});
+    WeighingForm form = catalogue::new_form(WeighingMode::Single);
+    StoreResult result;
+    result.record.weight_doc = QStringLiteral("dw-5/2026");
+    result.record.time_in = result.record.time_out = make_datetime(2026, 12, 12, 10, 0, 0);
+    off.weighing_stored(form, result);
+    off.take(result.record, PictureStage::First);
+    QCOMPARE(off.in_flight(), 0);
+    QVERIFY(!QFileInfo::exists(s.probe.station.data.dir + QStringLiteral("zdjecia")));
+    QVERIFY(weighing_picture_files(s.probe.station.data, result.record).isEmpty());
 }
 
 void TstWeighingPictures::network_cameras_of_the_station_file()

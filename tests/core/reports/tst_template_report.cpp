@@ -2,6 +2,7 @@
 // the range they may span, and the cells of the summary and the day sheets,
 // checked as values and once as a written workbook.
 #include "core/reports/template_report.h"
+#include "core/settings/messages.h"
 
 #include "support/core/report_data.h"
 #include "support/core/scratch_station.h"
@@ -152,12 +153,18 @@ void TestTemplateReport::collects_at_most_5000()
     st.put("201202.txt",
            record_lines({weighing("y", "2012-02-01, 00:00:00", "ABC", "PO 1", "P1", 1)}));
     QList<TemplateWeighing> weighings;
+    int left_out = -1;
     QVERIFY(collect_template_weighings(DataFolder::in_working_directory(st.working_directory()),
                                        gravel_template(), QDate(2012, 1, 1), QDate(2012, 2, 28),
-                                       &weighings)
+                                       &weighings, &left_out)
                 .ok());
     QCOMPARE(weighings.size(), kTemplateReportMaxWeighings);
     QCOMPARE(weighings.last().weight_net, double(kTemplateReportMaxWeighings - 1));
+    // The ten of January past the limit and the one of February are told.
+    QCOMPARE(left_out, 11);
+    const QString told = template_report_cut_text(MessageTable(), left_out);
+    QVERIFY2(told.contains("5000") && told.contains(": 11 "), qPrintable(told));
+    QVERIFY(template_report_cut_text(MessageTable(), 0).isEmpty());
 }
 
 void TestTemplateReport::columns_first_met_then_ordered()

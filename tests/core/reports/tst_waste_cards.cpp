@@ -115,6 +115,7 @@ private slots:
     void transfer_card_by_vehicle();
     void transfer_card_aggregated_and_parties();
     void clients_of_the_month();
+    void month_limit_counts_every_weighing_and_tells();
     void file_names_data();
     void file_names();
     void numbering_of_a_client();
@@ -315,6 +316,41 @@ void TestWasteCards::clients_of_the_month()
     QVERIFY(card_client_matches(clients[1], QString::fromUtf8("ŻWI")));
     QVERIFY(card_client_matches(clients[1], "kz1"));
     QVERIFY(!card_client_matches(clients[0], QString::fromUtf8("ŻWI")));
+}
+
+// The limit of a month counts every finished weighing, not only those a
+// card counts; what it leaves out is told, never a silently short card.
+void TestWasteCards::month_limit_counts_every_weighing_and_tells()
+{
+    CardsFixture f;
+    QList<w_record> records;
+    for (int i = 0; i < WasteMonth::kMaxWeighings - 1; ++i)
+        records << single_weighing(QStringLiteral("s-%1").arg(i), "PO 9",
+                                   make_datetime(2026, 3, 1, 6).addSecs(i), 9000, 1000);
+    for (int i = 0; i < 3; ++i)
+        records << waste(QStringLiteral("dw-%1").arg(i), "PO 1", make_datetime(2026, 3, 20, 9 + i),
+                         9000, 1000, "Z1", "17", kRubble);
+    f.dir.put("202603.txt", record_lines(records));
+    WasteMonth month;
+    QVERIFY(read_waste_month(f.station.data, f.station.settings, 2026, 3, &month).ok());
+    QCOMPARE(month.weighings.size(), 1);
+    QCOMPARE(month.left_out, 2);
+    const QString told = waste_month_cut_text(f.station.messages, month);
+    QVERIFY2(told.contains("2026-03") && told.contains("10000") && told.contains(": 2 "),
+             qPrintable(told));
+
+    // The batch passes it on.
+    Recorder recorder;
+    const CardBatchOutcome outcome =
+        write_transfer_cards(f.station, f.transfer(3, card_clients(month)), recorder.writer(), {});
+    QCOMPARE(outcome.warnings, QStringList{told});
+
+    // Within the limit nothing is told.
+    records.remove(0, 2);
+    f.dir.put("202603.txt", record_lines(records));
+    QVERIFY(read_waste_month(f.station.data, f.station.settings, 2026, 3, &month).ok());
+    QCOMPARE(month.weighings.size(), 3);
+    QVERIFY(waste_month_cut_text(f.station.messages, month).isEmpty());
 }
 
 void TestWasteCards::file_names_data()

@@ -156,13 +156,26 @@ void TestAutoCapture::marker_carries_the_state()
     QVERIFY(!restarted.on());
     QVERIFY(!restarted.follow_marker());
 
-    // A marker that cannot be made leaves capture off, and says so.
-    QDir(st.dir.data_dir()).mkdir("auto_waga_wl.txt.d");
-    QVERIFY(QFile::rename(st.dir.data_dir() + "/auto_waga_wl.txt.d",
-                          st.dir.data_dir() + "/auto_waga_wl.txt"));
-    const Result refused = restarted.capture_switch(true);
-    QVERIFY(refused.failed());
-    QVERIFY(!restarted.on());
+    // A marker that cannot be made (the share away at the switching second)
+    // does not keep capture off: the status says so, the watch does not take
+    // the missing marker for another station's switch, and a later tick
+    // makes the marker.
+    QVERIFY(QDir(st.dir.data_dir()).mkdir("auto_waga_wl.txt"));
+    QSignalSpy problems(&restarted, &AutoCapture::problem_changed);
+    QVERIFY(restarted.capture_switch(true).failed());
+    QVERIFY(restarted.on());
+    QCOMPARE(problems.size(), 1);
+    QVERIFY2(restarted.problem().contains(u"auto_waga_wl.txt"), qPrintable(restarted.problem()));
+    QVERIFY(!restarted.follow_marker());
+    restarted.tick();
+    QVERIFY(restarted.on());
+    QCOMPARE(problems.size(), 1); // told once, retried at every tick
+    run(restarted, clock, {"15000x30"});
+    QCOMPARE(st.dir.get("auto_waga.txt"), QByteArray("2026-12-08, 17:05:00\t15000\r\n"));
+    QVERIFY(QDir(st.dir.data_dir()).rmdir("auto_waga_wl.txt"));
+    restarted.tick();
+    QVERIFY(QFileInfo(st.dir.data_file("auto_waga_wl.txt")).isFile());
+    QVERIFY(restarted.problem().isEmpty());
 }
 
 void TestAutoCapture::a_capture_that_cannot_be_written_waits()

@@ -184,7 +184,17 @@ void TestOperatorFile::changes_and_refusals()
                  "M_FLOGIN_ADMIN_CANT_BE_DELETED");
     refused_with(operator_set_password(data, messages_, "kasia", " ", &list),
                  "M_FLOGIN_PASSWORD_CANT_BE_EMPTY");
+    // A character the file cannot hold would be stored as "?": the name
+    // would change, and the password would no longer match what is typed.
+    refused_with(operator_add(data, messages_, QString::fromUtf8("Søren"), "x", &list),
+                 "M_FLOGIN_CHARACTER_NOT_STORABLE");
+    refused_with(operator_add(data, messages_, "Ewa", QString::fromUtf8("hasło✓"), &list),
+                 "M_FLOGIN_CHARACTER_NOT_STORABLE");
+    refused_with(operator_set_password(data, messages_, "kasia", QString::fromUtf8("Øko"), &list),
+                 "M_FLOGIN_CHARACTER_NOT_STORABLE");
     QCOMPARE(f.dir.get("operator.txt"), before);
+    // Polish letters are the file's own.
+    QVERIFY(storable_in_operator_file(QString::fromUtf8("Łucja Żółć ?")));
 
     QVERIFY(operator_set_password(data, messages_, "kasia", "Nowe", &list).ok());
     QCOMPARE(list[2].password, QStringLiteral("Nowe"));

@@ -51,7 +51,7 @@ class TestDataArchive : public QObject
 {
     Q_OBJECT
 private slots:
-    void every_text_file_byte_for_byte();
+    void every_data_file_byte_for_byte();
     void unwritable_target_leaves_no_archive();
     void failed_rename_leaves_no_archive();
 
@@ -73,17 +73,24 @@ void TestDataArchive::fill(const ScratchStation &st)
         {"nast_dok.txt", "17\r\n2026-12-12\r\n"},
         {"pusty.txt", QByteArray()},
         {"operator.txt", QByteArray("\x01\x00\xff\x7f", 4)},
+        // What a restore needs besides the text files.
+        {"konfig.ini", "Numer_portu=1\r\n"},
+        {"logo.png", "\x89PNG"},
+        {"WZOR_karty_ewidencji_odpadu.xls", "form"},
+        {"dziennik/202612_waga1.txt", "journal line\r\n"},
+        {"zdjecia/202612/dw-1-2026_first_kamera1.jpg", "\xff\xd8jpeg"},
     };
     for (auto it = files.begin(); it != files.end(); ++it) {
+        QDir(st.data_dir()).mkpath(QFileInfo(it.key()).path());
         st.put(it.key(), it.value());
         expected_.insert("dane/" + it.key(), it.value());
     }
-    // Not text files of the data: not archived.
-    st.put("konfig.ini", "Numer_portu=1\r\n");
-    st.put("logo.png", "\x89PNG");
+    // A write under way elsewhere, and the lock: not data.
+    st.put(".202612.txt.host-1-1.tmp", "half");
+    st.put("blokada.lck", "someone\n");
 }
 
-void TestDataArchive::every_text_file_byte_for_byte()
+void TestDataArchive::every_data_file_byte_for_byte()
 {
     ScratchStation st;
     fill(st);
@@ -102,6 +109,8 @@ void TestDataArchive::every_text_file_byte_for_byte()
     // Only the archive is left in the target, and the data are untouched.
     QCOMPARE(files_in(target.path()), QStringList{"Arch_vorlan_20261212_080000.zip"});
     QCOMPARE(st.get("202612.txt"), expected_.value("dane/202612.txt"));
+    // None but the scratch file planted above.
+    QVERIFY(QFile::remove(st.data_file(".202612.txt.host-1-1.tmp")));
     QVERIFY(!has_leftovers(st.data_dir()));
 }
 

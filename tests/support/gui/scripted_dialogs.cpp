@@ -50,9 +50,9 @@ bool ScriptedDialogs::show_input(QWidget *, Prompt &prompt)
 }
 
 QString ScriptedDialogs::show_save_file(QWidget *, const QString &caption, const QString &path,
-                                        const QString &filter)
+                                        const QString &filter, bool chooser_asks_overwrite)
 {
-    shown_.append({Kind::Information, caption, caption, path, filter});
+    shown_.append({Kind::Information, caption, caption, path, filter, chooser_asks_overwrite});
     return files_.isEmpty() ? QString() : files_.dequeue();
 }
 

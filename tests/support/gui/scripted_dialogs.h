@@ -15,8 +15,9 @@ public:
         Kind kind;
         QString text; // the box text, or the prompt's description
         QString caption;
-        QString path;   // a file chooser's proposed path
-        QString filter; // and its filter
+        QString path;                        // a file chooser's proposed path
+        QString filter;                      // and its filter
+        bool chooser_asks_overwrite = false; // a file chooser's own question
     };
 
     void answer(Answer a) { answers_.enqueue(a); }
@@ -39,7 +40,7 @@ protected:
                     const QStringList &buttons) override;
     bool show_input(QWidget *parent, Prompt &prompt) override;
     QString show_save_file(QWidget *parent, const QString &caption, const QString &path,
-                           const QString &filter) override;
+                           const QString &filter, bool chooser_asks_overwrite) override;
     QString show_choose_folder(QWidget *parent, const QString &caption,
                                const QString &dir) override;
 

@@ -1,0 +1,386 @@
+// A person's walk through the program: log in on the real main window and
+// press only what a person can press (visible to its window and enabled),
+// opening every window on the way. A window the walk cannot reach so is
+// named in the failure. The same walk by an operator without rights finds
+// the controls each right guards unusable, and the edit of a finished
+// weighing refused on every road to it.
+#include "core/scale/scale.h"
+#include "core/settings/operator_file.h"
+#include "gui/app/TForm1.h"
+#include "gui/app/main_lists_view.h"
+#include "gui/app/main_window_actions.h"
+#include "gui/app/startup.h"
+#include "gui/reports/TFreport.h"
+#include "gui/settings/TFlogin.h"
+#include "gui/weighing/TFwazenie.h"
+#include "support/gui/master_fixture.h"
+
+#include <QAbstractButton>
+#include <QDialog>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QUuid>
+
+#include <functional>
+
+namespace {
+
+const OperatorList kOperators = {{kAdministrator, "351"}, {"Kasia", "Tajne"}};
+
+// What the walk must open, named as the failure names it.
+const QStringList kWindows = {
+    "TFclient",
+    "TFmaterial",
+    "TFcars",
+    "TFreport",
+    "TFreport: Raport podstawowy",
+    "TFreport: Raport wg. szablonu",
+    "TFreport: Karty przekazania odpadu",
+    "TFreport: Karty ewidencji odpadu",
+    "TFparams",
+    "TFparams: Połączenie z wagą",
+    "TFparams: Uprawnienia",
+    "TFparams: Wygląd",
+    "TFparams: Drukarka A4",
+    "TFparams: Drukarka term.",
+    "TFparams: Inne",
+    "TFparams: Waga osiowa",
+    "TFparams: Czytnik kart",
+    "TFparams: Wyświetlacz",
+    "TFparams: Kamery",
+    "TFlogin: operatorzy",
+    "TFwazenie: ważenie początkowe",
+    "TFwazenie: ważenie końcowe",
+    "TFwazenie: ważenie pojedyncze",
+    "TFwazenie: ważenie pośrednie",
+    "TFwazenie: edycja ważenia początkowego",
+    "TFwazenie: edycja ważenia zakończonego",
+    "TFautoadd_weights",
+};
+
+// The controls the six rights guard, as "window.control".
+const QStringList kGuarded = {
+    "TForm1.BBparams",
+    "TForm1.SBdel_site",
+    "TForm1.SBdel_last",
+    "TForm1.SBedit_last",
+    "TFreport.SBedit_last",
+    "TFclient.BBedit",
+    "TFclient.BBdelete",
+    "TFmaterial.BBedit",
+    "TFmaterial.BBdelete",
+    "TFwazenie.BBchange_weight",
+    "TFwazenie.BBchange_weight_in",
+    "TFwazenie.BBchange_weight_out",
+};
+
+QString document_name(WeighingMode m)
+{
+    switch (m) {
+    case WeighingMode::Initial:
+        return "TFwazenie: ważenie początkowe";
+    case WeighingMode::Final:
+        return "TFwazenie: ważenie końcowe";
+    case WeighingMode::Single:
+        return "TFwazenie: ważenie pojedyncze";
+    case WeighingMode::Intermediate:
+        return "TFwazenie: ważenie pośrednie";
+    case WeighingMode::EditOpen:
+        return "TFwazenie: edycja ważenia początkowego";
+    case WeighingMode::EditFinished:
+        return "TFwazenie: edycja ważenia zakończonego";
+    }
+    return "TFwazenie";
+}
+
+bool usable(QWidget *window, QWidget *control)
+{
+    return control && control->isVisibleTo(window) && control->isEnabled();
+}
+
+// Closes a window the walk opened, as its cancel would.
+void close_window(QWidget *w)
+{
+    if (auto *d = qobject_cast<QDialog *>(w))
+        d->reject();
+    else
+        w->close();
+}
+
+struct Walk
+{
+    QStringList reached;
+    QStringList usable_guarded; // of kGuarded, those a person could press
+
+    // Notes which of the guarded controls of `window` a person could press.
+    void note(QWidget *window, const QString &as)
+    {
+        for (const QString &g : kGuarded) {
+            if (!g.startsWith(as + '.'))
+                continue;
+            auto *c = window->findChild<QWidget *>(g.section('.', 1));
+            if (usable(window, c) && !usable_guarded.contains(g))
+                usable_guarded << g;
+        }
+    }
+
+    // Presses `button` of `window` when a person could; `before` runs just
+    // before (to queue the answers to the questions on the way), `inside` in
+    // the modal window that opens, which is then closed. Returns whether a
+    // window opened.
+    bool open(QWidget *window, const char *button, std::function<QString(QWidget *)> name_of,
+              std::function<void(QWidget *)> inside = {}, std::function<void()> before = {})
+    {
+        auto *b = window->findChild<QAbstractButton *>(QString::fromLatin1(button));
+        if (!usable(window, b))
+            return false;
+        if (before)
+            before();
+        bool opened = false;
+        QTimer act;
+        act.setSingleShot(true);
+        QObject::connect(&act, &QTimer::timeout, [&] {
+            QWidget *m = QApplication::activeModalWidget();
+            if (!m || m == window)
+                return;
+            opened = true;
+            QApplication::setActiveWindow(m);
+            reached << name_of(m);
+            if (inside)
+                inside(m);
+            close_window(m);
+        });
+        act.start(0);
+        b->click();
+        // A press that opened nothing must not act on a later window.
+        act.stop();
+        return opened;
+    }
+
+    // Clicks the tab titled `text` when a person could.
+    static void to_page(QTabWidget *tabs, const QString &text)
+    {
+        QTabBar *bar = tabs->tabBar();
+        for (int i = 0; i < tabs->count(); ++i) {
+            if (tabs->tabText(i) == text && tabs->isTabVisible(i) && tabs->isTabEnabled(i))
+                QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(i).center());
+        }
+    }
+
+    // Clicks every tab of `tabs` a person can see and use, naming each page.
+    void pages(QTabWidget *tabs, const QString &prefix)
+    {
+        QTabBar *bar = tabs->tabBar();
+        for (int i = 0; i < tabs->count(); ++i) {
+            if (!tabs->isTabVisible(i) || !tabs->isTabEnabled(i) || !bar->isVisible())
+                continue;
+            QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(i).center());
+            if (tabs->currentIndex() == i && tabs->widget(i)->isVisible())
+                reached << prefix + ": " + tabs->tabText(i);
+        }
+    }
+};
+
+QString named(QWidget *w)
+{
+    return w->objectName();
+}
+
+} // namespace
+
+class TestWalk : public QObject
+{
+    Q_OBJECT
+private slots:
+    void administrator_reaches_every_window();
+    void operator_without_rights_data();
+    void operator_without_rights();
+
+private:
+    TForm1 *start(const QString &name, const QString &password, const QByteArray &konfig);
+    void walk(TForm1 *w, Walk &walk);
+    void select_first_row(QWidget *window, const char *view);
+
+    std::unique_ptr<ScratchStation> st_;
+    ScriptedDialogs dialogs_;
+    FixedClock clock_{make_datetime(2026, 12, 12, 8, 0, 0)};
+    std::unique_ptr<Startup> startup_;
+};
+
+TForm1 *TestWalk::start(const QString &name, const QString &password, const QByteArray &konfig)
+{
+    startup_.reset();
+    st_ = std::make_unique<ScratchStation>();
+    st_->put("operator.txt", operator_file_bytes(kOperators));
+    st_->put("konfig.ini", "Masa_w_Mg=0\r\n" + konfig);
+    st_->put("vat.txt", "23\r\n");
+    st_->put("material.txt", crlf({"Piasek\t0\t0\tT\t10.00\t23\t12.30\t1\t0"}));
+    st_->put("klient.txt", crlf({"K1\tKowal\tJan Kowal\tul. Polna 1\t\t"}));
+    st_->put("plac.txt", crlf({"A 1\tdw-1/2026\t\t\t\t\t\t2026-12-12, 07:00:00\t\t1000\t0\t1000"}));
+    st_->put("202612.txt", crlf({"B 2\tdw-2/2026\t\t\t\t\t\t2026-12-12, 06:00:00\t2026-12-12, "
+                                 "06:30:00\t1000\t5000\t4000"}));
+    st_->put("pojazdy.txt", crlf({"A 1\tJan\tKowal\tul. Polna 1\tK1\t\t\t\t"}));
+    st_->put("szablon.txt", QByteArray());
+    st_->put("auto_waga.txt", "2026-12-12, 05:41:07\t15000\r\n");
+    dialogs_.clear();
+    StartupOptions o;
+    o.working_directory = st_->working_directory();
+    o.instance_name = QUuid::createUuid().toString();
+    o.arguments = {name, password};
+    startup_ = std::make_unique<Startup>(dialogs_, test_platform(), clock_, o);
+    TForm1 *w = startup_->create_main_window();
+    if (!w)
+        return nullptr;
+    w->show();
+    if (!w->activate() || startup_->station().operator_name != name)
+        return nullptr;
+    QApplication::setActiveWindow(w);
+    return w;
+}
+
+void TestWalk::select_first_row(QWidget *window, const char *view)
+{
+    auto *v = child<QTableView>(window, view);
+    if (!usable(window, v) || v->model()->rowCount() == 0)
+        return;
+    QTest::mouseClick(v->viewport(), Qt::LeftButton, {},
+                      v->visualRect(v->model()->index(0, 0)).center());
+}
+
+void TestWalk::walk(TForm1 *w, Walk &walk)
+{
+    walk.note(w, "TForm1");
+    LiveScale &live = w->scale().live();
+    live.simulate_step(30000 - live.simulated_weight());
+
+    auto document = [&walk](QWidget *d) {
+        walk.note(d, "TFwazenie");
+        return document_name(qobject_cast<TFwazenie *>(d)->mode());
+    };
+    auto yes = [this] { dialogs_.answer(Dialogs::Answer::Yes); };
+
+    // The master windows.
+    for (const char *b : {"BBclient", "BBmaterial", "BBcars"}) {
+        walk.open(w, b, [&walk](QWidget *m) {
+            walk.note(m, m->objectName());
+            return m->objectName();
+        });
+    }
+
+    // The weighing document in every mode the main window offers.
+    walk.open(w, "BBweight1", document);
+    walk.open(w, "BBweight_single", document);
+    select_first_row(w, "LVsite");
+    walk.open(w, "BBweight2", document);
+    select_first_row(w, "LVsite");
+    walk.open(w, "BBweight_middle", document);
+    select_first_row(w, "LVsite");
+    walk.open(w, "BBedit_site", document);
+    select_first_row(w, "LVlast");
+    walk.open(w, "SBedit_last", document, {}, yes);
+
+    // The captured weighings.
+    walk.open(w, "SBautoadd_weights", named);
+
+    // The report, its pages, and its edit of the selected weighing.
+    walk.open(w, "BBreport", [&](QWidget *report) {
+        auto *tabs = child<QTabWidget>(report, "PCreport");
+        walk.pages(tabs, "TFreport");
+        Walk::to_page(tabs, "Raport podstawowy");
+        walk.open(report, "BBreport_refresh", named);
+        select_first_row(report, "LVreport");
+        walk.note(report, "TFreport");
+        walk.open(report, "SBedit_last", document, {}, yes);
+        return report->objectName();
+    });
+
+    // The settings, each of their tabs, and the operators' management.
+    walk.open(w, "BBparams", [&](QWidget *params) {
+        auto *tabs = child<QTabWidget>(params, "PageControl1");
+        walk.pages(tabs, "TFparams");
+        Walk::to_page(tabs, "Uprawnienia");
+        walk.open(params, "BBlogin", [](QWidget *login) {
+            auto *l = qobject_cast<TFlogin *>(login);
+            return l && l->mode() == TFlogin::Mode::Manage ? QStringLiteral("TFlogin: operatorzy")
+                                                           : login->objectName();
+        });
+        return params->objectName();
+    });
+}
+
+void TestWalk::administrator_reaches_every_window()
+{
+    TForm1 *w = start(kAdministrator, "351", {});
+    QVERIFY(w);
+    Walk walk;
+    this->walk(w, walk);
+    for (const QString &name : kWindows)
+        QVERIFY2(walk.reached.contains(name), qPrintable("not reached: " + name));
+    // Nothing on the way was refused.
+    QCOMPARE(dialogs_.errors(), QStringList());
+    QVERIFY(dialogs_.all_answers_used());
+    for (const QString &g : kGuarded)
+        QVERIFY2(walk.usable_guarded.contains(g), qPrintable("not usable: " + g));
+}
+
+void TestWalk::operator_without_rights_data()
+{
+    QTest::addColumn<QByteArray>("konfig");
+    QTest::addColumn<QStringList>("usable");
+    // Every right withheld (each is on by default).
+    QTest::newRow("all six") << QByteArray() << QStringList();
+    // The edit of finished weighings allowed, but not its masses.
+    QTest::newRow("masses only") << QByteArray("Tylko_admin_edytuje_wazenia_zakonczone=0\r\n")
+                                 << QStringList{"TForm1.SBedit_last", "TFreport.SBedit_last"};
+    QTest::newRow("none") << QByteArray("Tylko_admin_usuwa_wazenia_poczatkowe=0\r\n"
+                                        "Tylko_admin_usuwa_wazenia_zakonczone=0\r\n"
+                                        "Tylko_admin_edytuje_wazenia_zakonczone=0\r\n"
+                                        "Tylko_admin_edytuje_klientow=0\r\n"
+                                        "Tylko_admin_edytuje_materialy=0\r\n"
+                                        "Tylko_admin_edytuje_mase=0\r\n")
+                          << QStringList(kGuarded.mid(1));
+}
+
+void TestWalk::operator_without_rights()
+{
+    QFETCH(QByteArray, konfig);
+    QFETCH(QStringList, usable);
+    TForm1 *w = start("Kasia", "Tajne", konfig);
+    QVERIFY(w);
+    Walk walk;
+    this->walk(w, walk);
+    // The settings button is there for everybody, and usable by the
+    // administrator only.
+    QVERIFY(child<QWidget>(w, "BBparams")->isVisibleTo(w));
+    QVERIFY(!walk.reached.contains("TFparams"));
+    QVERIFY(!walk.reached.contains("TFlogin: operatorzy"));
+    std::sort(usable.begin(), usable.end());
+    std::sort(walk.usable_guarded.begin(), walk.usable_guarded.end());
+    QCOMPARE(walk.usable_guarded, usable);
+    const bool edit = usable.contains("TForm1.SBedit_last");
+    QCOMPARE(walk.reached.contains("TFwazenie: edycja ważenia zakończonego"), edit);
+    QCOMPARE(dialogs_.errors(), QStringList());
+    QVERIFY(dialogs_.all_answers_used());
+
+    // Other roads into the edit (a shortcut, a hidden button pressed by
+    // code) are refused all the same, with the same message.
+    if (edit)
+        return;
+    w->lists().select_finished_row(0);
+    w->actions().edit_finished();
+    auto *report = child<TFreport>(w, "TFreport");
+    QTimer::singleShot(0, [&] {
+        auto *r = qobject_cast<TFreport *>(QApplication::activeModalWidget());
+        QVERIFY(r);
+        child<QAbstractButton>(r, "BBreport_refresh")->click();
+        r->findChild<QTableView *>("LVreport")->selectRow(0);
+        child<QAbstractButton>(r, "SBedit_last")->click();
+        r->reject();
+    });
+    report->exec();
+    QCOMPARE(dialogs_.errors(),
+             QStringList(2, startup_->station().messages.text("M_FMAIN_EDIT_FINISHED_ADMIN_ONLY")));
+}
+
+QTEST_MAIN(TestWalk)
+#include "tst_walk.moc"

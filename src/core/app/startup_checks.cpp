@@ -1,6 +1,7 @@
 #include "core/app/startup_checks.h"
 
 #include "core/settings/config_file.h"
+#include "core/store/share_check.h"
 #include "core/weighing/doc_counter.h"
 
 #include <QStorageInfo>
@@ -36,6 +37,15 @@ void load_station(Station &station, const QString &default_printer,
     station.document_counter = DocCounter{};
     doc_counter_load(&station.document_counter, station.data.nast_dok(),
                      station.settings.Nowa_numeracja_dokumentu_wagowego, station.clock->now());
+}
+
+Result check_data_folder_share(const Station &station, const StationFile &station_file)
+{
+    const Result share = check_data_share(station.data.dir, station_file.share_without_locks);
+    if (share.ok() && !share.error.ok())
+        qWarning("waga: %s (dozwolone w pliku stanowiska: udzial_bez_blokad=1)",
+                 qPrintable(share.error.message));
+    return share;
 }
 
 int status_value_panel_width(int window_width)

@@ -27,8 +27,10 @@ QString data_folder_missing_text();
 // Puts the settings and the run-time state of the station to their start
 // values (both printer names to `default_printer`), then reads the network
 // settings and konfig.ini of its data folder.
-void load_station(Station &station, const QString &default_printer,
-                  const QStringList &installed_printers);
+// Failed when one of these files is there but cannot be read: the station
+// must not run on defaults then.
+Result load_station(Station &station, const QString &default_printer,
+                    const QStringList &installed_printers);
 
 // Refuses every change of the data folder for this run when its share does
 // not pass file locks between machines, unless the station file allows it

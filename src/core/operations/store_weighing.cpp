@@ -210,7 +210,9 @@ QString axles_not_read_text(const Station &station, const StoreError &error)
 }
 
 // An open weighing whose number or registration was edited takes its axles
-// with it; a line that cannot be read stays where it is, to be mended.
+// with it; a line that cannot be read stays where it is, to be mended, but
+// a file that cannot be read at all fails the edit (the axles would be
+// left behind under the old number).
 Result move_open_axles(const Station &station, const WeighingRequest &request,
                        const w_record &edited)
 {
@@ -221,7 +223,7 @@ Result move_open_axles(const Station &station, const WeighingRequest &request,
     if (const Result read =
             read_open_axles(path, request.open_weight_doc, request.open_registry, &axles);
         !read.ok() || axles.empty())
-        return Result::done();
+        return read.failed() && read.error.line == 0 ? read : Result::done();
     if (const Result removed =
             remove_open_axles(path, request.open_weight_doc, request.open_registry);
         !removed.ok())

@@ -39,7 +39,14 @@ TForm1 *Startup::create_main_window()
         return nullptr;
     }
     station_.decimal_separator = detect_system_decimal_separator();
-    load_station(station_, platform_.default_printer(), platform_.installed_printers());
+    if (const Result loaded =
+            load_station(station_, platform_.default_printer(), platform_.installed_printers());
+        !loaded.ok()) {
+        // Defaults in place of unreadable settings would weigh and number wrongly.
+        dialogs_.error(nullptr, station_.messages.text(loaded.error));
+        marker_.release();
+        return nullptr;
+    }
     // A share whose locks stay on this machine would let another station's
     // change be undone under ours: nothing is stored then, and the
     // operator is told why before the window opens.

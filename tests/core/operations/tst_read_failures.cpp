@@ -1,6 +1,8 @@
 #include "support/core/operation_catalogue.h"
 
+#include "core/app/startup_checks.h"
 #include "core/operations/card_weighing.h"
+#include "core/operations/queries.h"
 #include "core/store/file_io.h"
 #include "core/store/text_file.h"
 
@@ -61,6 +63,8 @@ private slots:
     void unreadable_record_file_is_not_gone();
     void store_error_reaches_the_operator_data();
     void store_error_reaches_the_operator();
+    void unreadable_is_not_missing_data();
+    void unreadable_is_not_missing();
 };
 
 void TestReadFailures::read_failure_is_no_default_data()
@@ -229,6 +233,62 @@ void TestReadFailures::store_error_reaches_the_operator()
     QVERIFY2(r.message.contains(file) && r.message.contains(file_io::error_text(EIO)),
              qPrintable(r.message));
     QCOMPARE(files_of(dir.path()), before);
+}
+
+// Reads whose missing file means a default, but whose unreadable file must
+// not: the station would weigh, number or price on defaults.
+void TestReadFailures::unreadable_is_not_missing_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("read"); // what reads it
+    QTest::newRow("settings at start-up") << "konfig.ini"
+                                          << "load_station";
+    QTest::newRow("shared-folder marker at start-up") << "konfig_net.txt"
+                                                      << "load_station";
+    QTest::newRow("counter at start-up") << "nast_dok.txt"
+                                         << "load_station";
+    QTest::newRow("stored tare taken into the form") << "pojazdy_tara.txt"
+                                                     << "stored_tare";
+    QTest::newRow("prices of the table of materials") << "material.txt"
+                                                      << "price_material_table";
+}
+
+void TestReadFailures::unreadable_is_not_missing()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, read);
+    QTemporaryDir dir;
+    catalogue::write_fixture(dir.path() + "/dane");
+    for (const char *name : {"konfig.ini", "konfig_net.txt"}) {
+        QFile f(dir.path() + "/dane/" + name);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("[server]\r\n");
+    }
+    catalogue::Probe probe(dir.path());
+    const QMap<QString, std::function<Result()>> reads = {
+        {"load_station", [&] { return load_station(probe.station, "pdf", {"pdf"}); }},
+        {"stored_tare",
+         [&] {
+             double tare = -1;
+             const Result r = stored_tare(probe.station, "PKA 100", "", &tare);
+             return r.ok() && tare != 14000 ? Result::failed(StoreError::of_file(file, "0")) : r;
+         }},
+        {"price_material_table",
+         [&] {
+             QList<MaterialTableRow> rows{{"1", "Piasek", 9000, 0, "", 0, 0, 0, 0}};
+             const Result r = price_material_table(probe.station, &rows);
+             return r.ok() && rows[0].total_net != 90000
+                        ? Result::failed(StoreError::of_file(file, "0"))
+                        : r;
+         }},
+    };
+    QVERIFY(reads.value(read)().ok()); // readable: the values are there
+    fail_read(file, 1);
+    const Result r = reads.value(read)();
+    QVERIFY(file_io::calls_counted() >= 1);
+    file_io::clear_fault_plan();
+    QCOMPARE(r.status, Result::Failed);
+    QVERIFY2(r.error.text().contains(file), qPrintable(r.error.text()));
 }
 
 QTEST_GUILESS_MAIN(TestReadFailures)

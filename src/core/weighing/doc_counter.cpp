@@ -28,13 +28,13 @@ bool apply_lines(DocCounter *counter, const QStringList &lines, int reset_mode,
                  const QDateTime &now)
 {
     int value = 0;
-    if (lines.isEmpty() || !parse_int(lines[0], &value))
-        return false;
-    counter->next = value;
+    const bool number = !lines.isEmpty() && parse_int(lines[0], &value);
+    if (number)
+        counter->next = value;
     if (lines.size() >= 2 && lines[1].size() == 10 &&
         compared_part(lines[1], reset_mode) != compared_part(date_text(now), reset_mode))
         counter->next = 1;
-    return true;
+    return number;
 }
 
 } // namespace

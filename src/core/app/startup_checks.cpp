@@ -1,6 +1,7 @@
 #include "core/app/startup_checks.h"
 
 #include "core/settings/config_file.h"
+#include "core/store/share_check.h"
 #include "core/weighing/doc_counter.h"
 
 #include <QStorageInfo>
@@ -24,18 +25,34 @@ QString data_folder_missing_text()
                           "original ZIP file.");
 }
 
-void load_station(Station &station, const QString &default_printer,
-                  const QStringList &installed_printers)
+Result load_station(Station &station, const QString &default_printer,
+                    const QStringList &installed_printers)
 {
     station.settings = Settings{};
     station.settings.Nazwa_drukarki = default_printer;
     station.settings.Nazwa_drukarki_term = default_printer;
     station.operator_name.clear();
-    station.net = net_settings_load(station.data.konfig_net());
-    config_load(station.settings, station.data.konfig(), installed_printers);
+    Result net;
+    station.net = net_settings_load(station.data.konfig_net(), &net);
+    if (!net.ok())
+        return net;
+    if (const Result config =
+            config_load(station.settings, station.data.konfig(), installed_printers);
+        !config.ok())
+        return config;
     station.document_counter = DocCounter{};
-    doc_counter_load(&station.document_counter, station.data.nast_dok(),
-                     station.settings.Nowa_numeracja_dokumentu_wagowego, station.clock->now());
+    return doc_counter_load(&station.document_counter, station.data.nast_dok(),
+                            station.settings.Nowa_numeracja_dokumentu_wagowego,
+                            station.clock->now());
+}
+
+Result check_data_folder_share(const Station &station, const StationFile &station_file)
+{
+    const Result share = check_data_share(station.data.dir, station_file.share_without_locks);
+    if (share.ok() && !share.error.ok())
+        qWarning("waga: %s (dozwolone w pliku stanowiska: udzial_bez_blokad=1)",
+                 qPrintable(share.error.message));
+    return share;
 }
 
 int status_value_panel_width(int window_width)

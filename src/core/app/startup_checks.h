@@ -1,6 +1,8 @@
 #pragma once
 
+#include "core/settings/station_file.h"
 #include "core/station/station.h"
+#include "core/store/result.h"
 
 #include <QStringList>
 
@@ -25,8 +27,15 @@ QString data_folder_missing_text();
 // Puts the settings and the run-time state of the station to their start
 // values (both printer names to `default_printer`), then reads the network
 // settings and konfig.ini of its data folder.
-void load_station(Station &station, const QString &default_printer,
-                  const QStringList &installed_printers);
+// Failed when one of these files is there but cannot be read: the station
+// must not run on defaults then.
+Result load_station(Station &station, const QString &default_printer,
+                    const QStringList &installed_printers);
+
+// Refuses every change of the data folder for this run when its share does
+// not pass file locks between machines, unless the station file allows it
+// (see share_check.h). Failed: the message to show at start-up.
+Result check_data_folder_share(const Station &station, const StationFile &station_file);
 
 // The width of the status bar's value panels 1, 3, 5 and 7 for a main window
 // of this width.

@@ -6,10 +6,13 @@
 
 namespace {
 
-QStringList pair_lines(const QString &path, const QString &registry, const QString &trailer)
+QStringList pair_lines(const QString &path, const QString &registry, const QString &trailer,
+                       Result *read = nullptr)
 {
     QStringList lines;
-    read_lines(path, &lines);
+    const Result r = read_lines(path, &lines);
+    if (read)
+        *read = r;
     QStringList out;
     for (const QString &line : lines) {
         if (field(line, 1) == registry && field(line, 2) == trailer)
@@ -28,6 +31,22 @@ double vehicle_tare_get(const QString &path, const QString &registry, const QStr
             return tare;
     }
     return 0;
+}
+
+Result vehicle_tare_read(const QString &path, const QString &registry, const QString &trailer,
+                         double *tare)
+{
+    *tare = 0;
+    Result read;
+    const QStringList lines = pair_lines(path, registry, trailer, &read);
+    if (read.status != Result::Missing && !read.ok())
+        return read;
+    for (const QString &line : lines) {
+        if (parse_number(field(line, 3), tare))
+            return Result::done();
+    }
+    *tare = 0;
+    return Result::done();
 }
 
 QString vehicle_tare_time_get(const QString &path, const QString &registry, const QString &trailer)

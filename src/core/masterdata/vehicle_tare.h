@@ -11,6 +11,10 @@
 
 // The first tare of the pair that reads as a number; 0 when there is none.
 double vehicle_tare_get(const QString &path, const QString &registry, const QString &trailer);
+// The same for a tare that goes into a weighing: a file that is there but
+// cannot be read fails instead of giving a tare of 0 (a missing file is 0).
+Result vehicle_tare_read(const QString &path, const QString &registry, const QString &trailer,
+                         double *tare);
 
 // The time text of the first line of the pair, even when empty.
 QString vehicle_tare_time_get(const QString &path, const QString &registry, const QString &trailer);

@@ -45,14 +45,20 @@ Result vat_rates(const QString &path, QStringList *rates)
     return read;
 }
 
-QString vat_default(const QString &path)
+Result vat_default(const QString &path, QString *rate)
 {
+    *rate = QStringLiteral("zw.");
     QStringList lines;
-    if (read_lines(path, &lines).ok() && !lines.isEmpty()) {
-        if (const QString rate = field(lines.first(), 1); !rate.isEmpty())
-            return rate;
+    const Result read = read_lines(path, &lines);
+    if (read.status == Result::Missing)
+        return Result::done();
+    if (!read.ok())
+        return read;
+    if (!lines.isEmpty()) {
+        if (const QString first = field(lines.first(), 1); !first.isEmpty())
+            *rate = first;
     }
-    return QStringLiteral("zw.");
+    return Result::done();
 }
 
 QString vat_missing_text()

@@ -16,7 +16,9 @@ Result dictionary_remove(const QString &path, const QString &entry);
 
 // Field 1 of each line of vat.txt.
 Result vat_rates(const QString &path, QStringList *rates);
-// Field 1 of the first line, or "zw." (exempt) when there is none.
-QString vat_default(const QString &path);
+// Field 1 of the first line, or "zw." (exempt) when the file is missing or
+// its first line has none. A file that is there but cannot be read fails:
+// a weighing must not turn exempt because a share did not answer.
+Result vat_default(const QString &path, QString *rate);
 // The warning shown when vat.txt is missing as the list is filled.
 QString vat_missing_text();

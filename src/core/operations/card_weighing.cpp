@@ -40,7 +40,10 @@ CardWeighing store_card_weighing(Station &station, double mass)
     r.weight_out = 0;
     r.weight_net = mass;
     r.operator_name = station.operator_name;
-    r.vat = vat_default(station.data.vat());
+    if (const Result vat = vat_default(station.data.vat(), &r.vat); !vat.ok()) {
+        out.result = vat;
+        return out;
+    }
     r.total_price_net = 0;
     r.total_vat = 0;
     r.total_price_gross = 0;

@@ -61,9 +61,10 @@ VehicleLookup known_vehicle(const Station &station, const QString &registry, con
     return vehicle_lookup(station.data.pojazdy(), registry, driver);
 }
 
-double stored_tare(const Station &station, const QString &registry, const QString &trailer)
+Result stored_tare(const Station &station, const QString &registry, const QString &trailer,
+                   double *tare)
 {
-    return vehicle_tare_get(station.data.pojazdy_tara(), registry, trailer);
+    return vehicle_tare_read(station.data.pojazdy_tara(), registry, trailer, tare);
 }
 
 void load_document_counter(Station &station)
@@ -72,10 +73,12 @@ void load_document_counter(Station &station)
                      station.settings.Nowa_numeracja_dokumentu_wagowego, station.clock->now());
 }
 
-void price_material_table(const Station &station, QList<MaterialTableRow> *rows)
+Result price_material_table(const Station &station, QList<MaterialTableRow> *rows)
 {
     QStringList lines;
-    read_lines(station.data.material(), &lines);
+    if (const Result read = read_lines(station.data.material(), &lines);
+        read.status != Result::Missing && !read.ok())
+        return read;
     for (MaterialTableRow &row : *rows) {
         m_record found;
         for (const QString &line : std::as_const(lines)) {
@@ -88,4 +91,5 @@ void price_material_table(const Station &station, QList<MaterialTableRow> *rows)
         }
         price_table_row(&row, found.price_net, found.vat, found.price_gross);
     }
+    return Result::done();
 }

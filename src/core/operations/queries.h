@@ -40,7 +40,10 @@ Result vehicle_rows(const Station &station, const QString &filter, QList<Vehicle
 VehicleLookup known_vehicle(const Station &station, const QString &registry,
                             const QString &driver = {});
 // The stored tare of a vehicle and trailer; 0 when there is none.
-double stored_tare(const Station &station, const QString &registry, const QString &trailer);
+// The stored tare of the pair (0 when none); Failed when the tare file
+// cannot be read, so that no weighing takes 0 for it.
+Result stored_tare(const Station &station, const QString &registry, const QString &trailer,
+                   double *tare);
 
 // The counter a new document's number is proposed from (with its reset
 // rule); the number itself is taken on OK (reserve_document_number).
@@ -53,4 +56,6 @@ Result captured_weighings(const Station &station, QList<CapturedRow> *rows);
 
 // Prices the rows of a material table from material.txt: the line with the
 // row's code and name, or prices of 0 when there is none.
-void price_material_table(const Station &station, QList<MaterialTableRow> *rows);
+// Failed, with the rows as they were, when material.txt cannot be read: a
+// table priced at 0 would be stored so.
+Result price_material_table(const Station &station, QList<MaterialTableRow> *rows);

@@ -193,6 +193,16 @@ QString write_failed_text(const Station &station, const QString &path)
     return station.messages.text("M_FWEIGHT_NOT_STORED").arg(path);
 }
 
+// The store's error as the operator reads it, with the system's own words
+// (which file, what failed) when it has them.
+QString error_text(const Station &station, const StoreError &error)
+{
+    const QString text = station.messages.text(error);
+    if (error.detail.isEmpty() || text.contains(error.detail))
+        return text;
+    return text + QLatin1Char('\r') + error.detail;
+}
+
 QString axles_not_read_text(const Station &station, const StoreError &error)
 {
     return fixed_text("Nie odczytano mas osi pierwszego ważenia; ważenie zapisano bez nich.") +
@@ -200,7 +210,9 @@ QString axles_not_read_text(const Station &station, const StoreError &error)
 }
 
 // An open weighing whose number or registration was edited takes its axles
-// with it; a line that cannot be read stays where it is, to be mended.
+// with it; a line that cannot be read stays where it is, to be mended, but
+// a file that cannot be read at all fails the edit (the axles would be
+// left behind under the old number).
 Result move_open_axles(const Station &station, const WeighingRequest &request,
                        const w_record &edited)
 {
@@ -211,7 +223,7 @@ Result move_open_axles(const Station &station, const WeighingRequest &request,
     if (const Result read =
             read_open_axles(path, request.open_weight_doc, request.open_registry, &axles);
         !read.ok() || axles.empty())
-        return Result::done();
+        return read.failed() && read.error.line == 0 ? read : Result::done();
     if (const Result removed =
             remove_open_axles(path, request.open_weight_doc, request.open_registry);
         !removed.ok())
@@ -335,9 +347,16 @@ bool still_as_loaded(const Station &station, const WeighingForm &form, StoreResu
     const QString time_in = finished ? r.finished_time_in : r.open_time_in;
     const QString path =
         finished ? month_file_path_of_text(station.data, r.finished_time_out) : station.data.plac();
-    const QString line = find_record_line(path, doc, time_in);
-    if (line.isEmpty()) {
+    QString line;
+    const Result found = find_record_line(path, doc, time_in, &line);
+    if (found.status == Result::Gone) {
         gone(*result, station, r);
+        return false;
+    }
+    if (!found.ok()) {
+        // Unreadable is not gone: the operator is told which file failed.
+        result->status = StoreResult::NotStored;
+        result->message = station.messages.text(found.error);
         return false;
     }
     if (r.stored_line.isEmpty() || line == r.stored_line)
@@ -345,6 +364,28 @@ bool still_as_loaded(const Station &station, const WeighingForm &form, StoreResu
     result->status = StoreResult::Gone;
     result->message =
         station.messages.text("M_FMAIN_WEIGHT_CHANGED_ELSEWHERE").arg(doc, registry, time_in);
+    return false;
+}
+
+// A record whose two weighing times are equal is read back as a single
+// weighing (no stock, no portion), so a second weighing in the same second
+// as its first is stored with the clock's next second, once it has come;
+// until then it is refused with the reason.
+bool second_weighing_time(const Station &station, const WeighingForm &form, w_record *record,
+                          QString *message)
+{
+    const WeighingMode mode = form.request.mode;
+    if (mode != WeighingMode::Final && mode != WeighingMode::Intermediate)
+        return true;
+    if (!record->time_in.isValid() || record->time_out != record->time_in)
+        return true;
+    QDateTime now = station.clock->now();
+    now = now.addMSecs(-now.time().msec());
+    if (now > record->time_in) {
+        record->time_out = now;
+        return true;
+    }
+    *message = station.messages.text("M_FWEIGHT_SAME_SECOND").arg(datetime_text(record->time_in));
     return false;
 }
 
@@ -371,6 +412,9 @@ StoreResult store_weighing_steps(Station &station, const WeighingForm &form,
         StoreResult refused = check_mandatory(form, station);
         if (!refused.message.isEmpty())
             return refused;
+        if (!second_weighing_time(station, form, &record, &result.message))
+            return result;
+        closing = record;
         if (mode == WeighingMode::Final) {
             result.message = check_table(form, decimals);
             if (!result.message.isEmpty())
@@ -436,18 +480,24 @@ StoreResult store_weighing_steps(Station &station, const WeighingForm &form,
         if (number_here && !take_number(station, form, progress, &record, &result.message))
             return result;
         StoreError error;
+        // The operator's headline for a failed write; the store's own error
+        // (which file, which line, the system's words) always follows it.
+        QString headline;
         bool written = false;
         switch (mode) {
-        case WeighingMode::Initial:
-            written = append_record(record, station.data.plac(), decimals).ok() &&
-                      (form.request.axles.empty() ||
-                       write_open_axles(axle_file_path(station.data), record.weight_doc,
-                                        record.registry, form.request.axles, decimals)
-                           .ok());
-            if (!written)
-                error.message = fixed_text("Brak połączenia z bazą pojazdów na placu! Proszę "
-                                           "spróbować ponownie za chwilę!");
+        case WeighingMode::Initial: {
+            Result stored = append_record(record, station.data.plac(), decimals);
+            if (stored.ok() && !form.request.axles.empty())
+                stored = write_open_axles(axle_file_path(station.data), record.weight_doc,
+                                          record.registry, form.request.axles, decimals);
+            written = stored.ok();
+            if (!written) {
+                headline = fixed_text("Brak połączenia z bazą pojazdów na placu! Proszę "
+                                      "spróbować ponownie za chwilę!");
+                error = stored.error;
+            }
             break;
+        }
         case WeighingMode::Final: {
             // Under the lock again: the open weighing must still be on the yard.
             if (!still_as_loaded(station, form, &result))
@@ -479,11 +529,14 @@ StoreResult store_weighing_steps(Station &station, const WeighingForm &form,
             else
                 result.entries.clear();
             const QString month = month_file_path(station.data, record.time_out);
-            bool appended = append_record(record, month, decimals).ok();
-            for (const w_record &entry : std::as_const(result.entries))
-                appended = appended && append_record(entry, entry_file_path(month), decimals).ok();
-            if (!appended) {
-                error = StoreError::of_file(month, write_failed_text(station, month));
+            Result appended = append_record(record, month, decimals);
+            for (const w_record &entry : std::as_const(result.entries)) {
+                if (appended.ok())
+                    appended = append_record(entry, entry_file_path(month), decimals);
+            }
+            if (!appended.ok()) {
+                headline = write_failed_text(station, month);
+                error = appended.error;
                 break;
             }
             if (const Result dropped = delete_records(
@@ -515,8 +568,23 @@ StoreResult store_weighing_steps(Station &station, const WeighingForm &form,
                 open ? form.request.open_time_in : form.request.finished_time_in;
             if (!still_as_loaded(station, form, &result))
                 return result;
+            // The masses as stored decide the stock correction: a record
+            // that cannot be read back fails the edit rather than skip it.
+            QString stored_line;
+            const Result found = find_record_line(path, doc, time_in, &stored_line);
+            if (found.status == Result::Gone)
+                return gone(result, station, form.request);
+            if (!found.ok()) {
+                error = found.error;
+                break;
+            }
             w_record before;
-            const bool known = parse_record(find_record_line(path, doc, time_in), &before);
+            QString reason;
+            if (!open && !parse_record(stored_line, &before, &reason)) {
+                error = unreadable_record_line(path, found.affected, reason);
+                break;
+            }
+            const bool known = !open;
             if (!open && known &&
                 (before.weight_in != record.weight_in || before.weight_out != record.weight_out))
                 journal.operation = QStringLiteral("korekta mas ważenia");
@@ -555,9 +623,12 @@ StoreResult store_weighing_steps(Station &station, const WeighingForm &form,
         }
         case WeighingMode::Single: {
             const QString month = month_file_path(station.data, record.time_out);
-            written = append_record(record, month, decimals).ok();
-            if (!written)
-                error = StoreError::of_file(month, write_failed_text(station, month));
+            const Result appended = append_record(record, month, decimals);
+            written = appended.ok();
+            if (!written) {
+                headline = write_failed_text(station, month);
+                error = appended.error;
+            }
             break;
         }
         case WeighingMode::Intermediate: {
@@ -582,10 +653,15 @@ StoreResult store_weighing_steps(Station &station, const WeighingForm &form,
                 error = appended.error;
                 break;
             }
+            QString vat;
+            if (const Result read = vat_default(station.data.vat(), &vat); !read.ok()) {
+                error = read.error;
+                break;
+            }
             const Result replaced = replace_records(
                 station.data.plac(),
                 RecordKey{8, form.request.open_time_in, 2, form.request.open_weight_doc},
-                open_after_portion(record, vat_default(station.data.vat())), decimals);
+                open_after_portion(record, vat), decimals);
             if (!replaced.ok()) {
                 error = replaced.error;
                 break;
@@ -599,7 +675,9 @@ StoreResult store_weighing_steps(Station &station, const WeighingForm &form,
         if (!written) {
             if (number_here)
                 progress.number = 0; // taken in this operation, which wrote nothing
-            result.message = station.messages.text(error);
+            result.message = headline.isEmpty()
+                                 ? error_text(station, error)
+                                 : headline + QLatin1Char('\r') + error_text(station, error);
             return result;
         }
         // The stock and the vehicle go with the record when they can; a
@@ -645,12 +723,11 @@ StoreResult store_weighing_steps(Station &station, const WeighingForm &form,
             progress.stock_done = progress.learned = false;
             if (number_here)
                 progress.number = 0;
-            result.message =
-                mode == WeighingMode::Initial
-                    ? fixed_text("Brak połączenia z bazą pojazdów na placu! Proszę "
-                                 "spróbować ponownie za chwilę!") +
-                          QLatin1Char('\r') + station.messages.text(error)
-                    : write_failed_text(station, error.file) + QLatin1Char('\r') + error.detail;
+            result.message = (mode == WeighingMode::Initial
+                                  ? fixed_text("Brak połączenia z bazą pojazdów na placu! Proszę "
+                                               "spróbować ponownie za chwilę!")
+                                  : write_failed_text(station, error.file)) +
+                             QLatin1Char('\r') + error_text(station, error);
             return result;
         }
         progress.record_stored = true;

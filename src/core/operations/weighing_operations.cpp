@@ -178,14 +178,16 @@ StoredWeighing load_weighing(const QString &path, const QString &weight_doc,
                              const QString &registry, const QString &time_in)
 {
     StoredWeighing s;
-    s.line = find_record_line(path, weight_doc, time_in);
-    if (s.line.isEmpty()) {
-        s.result = Result::gone();
+    // A file that cannot be read is a failure to show, not a weighing
+    // another station took away.
+    const Result found = find_record_line(path, weight_doc, time_in, &s.line);
+    if (!found.ok()) {
+        s.result = found;
         return s;
     }
     QString reason;
     if (!parse_record(s.line, &s.record, &reason)) {
-        s.result = Result::failed(StoreError::of_file(path, reason));
+        s.result = Result::failed(unreadable_record_line(path, found.affected, reason));
         return s;
     }
     if (Result counted = count_entries(path, weight_doc, registry, &s.entry_count); !counted.ok()) {

@@ -181,7 +181,10 @@ int run_report_command(const QStringList &arguments, const QString &working_dire
     }
     // The mass cells have the decimals the station is set to.
     Settings settings;
-    config_load(settings, data.konfig(), {});
+    if (const Result config = config_load(settings, data.konfig(), {}); !config.ok()) {
+        say(err, config.error.text());
+        return kReportFailed;
+    }
 
     Report report;
     if (const Result generated =

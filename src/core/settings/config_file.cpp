@@ -281,11 +281,16 @@ QString value_text(const Settings &s, const Key &key)
 
 } // namespace
 
-void config_load(Settings &settings, const QString &path, const QStringList &installed_printers)
+Result config_load(Settings &settings, const QString &path, const QStringList &installed_printers)
 {
+    // No konfig.ini is a new folder's defaults; one that cannot be read is
+    // not: a station must not weigh, number or save with defaults then.
     QStringList lines;
-    if (!read_lines(path, &lines).ok())
-        return;
+    const Result read = read_lines(path, &lines);
+    if (read.status == Result::Missing)
+        return Result::done();
+    if (!read.ok())
+        return read;
     QHash<QString, const Key *> by_name;
     for (const Key &k : keys())
         by_name.insert(QString::fromLatin1(k.name), &k);
@@ -306,6 +311,7 @@ void config_load(Settings &settings, const QString &path, const QStringList &ins
             continue;
         apply(settings, *key, line.mid(eq + 1), installed_printers);
     }
+    return Result::done();
 }
 
 QStringList config_lines(const Settings &settings)

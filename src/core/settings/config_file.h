@@ -13,7 +13,7 @@
 // leaves every default; rejected values are skipped in silence. Printer names
 // are taken only when they name one of `installed_printers` (compared without
 // regard to case). Never fails.
-void config_load(Settings &settings, const QString &path, const QStringList &installed_printers);
+Result config_load(Settings &settings, const QString &path, const QStringList &installed_printers);
 
 // Writes every key in table order, then "log" when the frame log is on. The
 // file is replaced atomically. A failure carries the operator's message.

@@ -50,6 +50,10 @@ constexpr Message kMessages[] = {
     {"M_FWEIGHT_NOT_STORED",
      "Nie udało się zapisać ważenia w pliku „%1”! Ważenie NIE zostało zapisane i nic nie zostało "
      "zmienione. Sprawdź dysk lub połączenie z serwerem i naciśnij OK ponownie."},
+    {"M_FWEIGHT_SAME_SECOND",
+     "Drugie ważenie nie może mieć tej samej chwili co pierwsze (%1): zapisane tak ważenie "
+     "byłoby odczytane jako jednorazowe. Ważenie nie zostało zapisane. Naciśnij OK ponownie za "
+     "sekundę."},
     {"M_FMAIN_DOC_COUNTER_UNREADABLE",
      "Nie można odczytać numeru następnego dokumentu z pliku „%1”: %2. Ważenie nie zostało "
      "zapisane. Popraw plik (pierwszy wiersz: liczba całkowita) i spróbuj ponownie."},

@@ -38,11 +38,14 @@ QHash<QString, QString> read_ini(const QStringList &lines)
 
 } // namespace
 
-NetSettings net_settings_load(const QString &path)
+NetSettings net_settings_load(const QString &path, Result *read)
 {
     NetSettings s;
     QStringList lines;
-    if (!read_lines(path, &lines).ok())
+    const Result r = read_lines(path, &lines);
+    if (read)
+        *read = r.status == Result::Missing ? Result::done() : r;
+    if (!r.ok())
         return s;
     s.file_present = true;
     const QHash<QString, QString> ini = read_ini(lines);

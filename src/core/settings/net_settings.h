@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/store/result.h"
+
 #include <QString>
 
 // Network settings of `konfig_net.txt`, held for the run. No connection is
@@ -17,4 +19,6 @@ struct NetSettings
 };
 
 // Missing file, missing keys and unreadable values give the defaults.
-NetSettings net_settings_load(const QString &path);
+// `read` (when given) is Failed when the file is there but cannot be read:
+// the folder must not then be taken for one that is not shared.
+NetSettings net_settings_load(const QString &path, Result *read = nullptr);

@@ -134,6 +134,9 @@ StationFile StationFile::load(const QString &path, QStringList *warnings)
                 understood = parse_flag(value, &result.store_pictures);
             }
         }
+        if (section == QLatin1String("dane") &&
+            key.compare(QLatin1String("udzial_bez_blokad"), Qt::CaseInsensitive) == 0)
+            understood = parse_flag(value, &result.share_without_locks);
         if (!understood)
             warn(i + 1, line);
     }

@@ -35,6 +35,10 @@
 //   kamera2_nazwa=brama
 //   ; the weighing document prints the pictures of the weighing
 //   zdjecia_na_dokumencie=1
+//   [dane]
+//   ; store on a share that does not pass file locks between machines
+//   ; (only where this station is the only one on the folder)
+//   udzial_bez_blokad=1
 struct StationFile
 {
     static constexpr int kCameraCount = 3;
@@ -62,6 +66,9 @@ struct StationFile
     std::array<NetworkCamera, kCameraCount> network_cameras;
     bool store_pictures = false;
     bool pictures_on_document = false;
+    // The installer knows the data folder's share keeps file locks on each
+    // machine and stores on it all the same (one station only).
+    bool share_without_locks = false;
 
     // $WAGA_STATION_FILE, else $XDG_CONFIG_HOME/waga/stanowisko.ini, else
     // ~/.config/waga/stanowisko.ini.

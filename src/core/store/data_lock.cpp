@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
 #include <QRandomGenerator>
 #include <QThread>
 
@@ -26,6 +27,14 @@ int g_depth = 0;
 // holding thread may nest; another thread waits as for another station.
 std::recursive_timed_mutex g_threads;
 bool g_enabled = true;
+// Folders whose lock must not be taken, and why (read and written on the
+// thread that starts the station, before any operation runs).
+QHash<QString, StoreError> g_refused;
+
+QString refusal_key(const QString &data_dir)
+{
+    return QDir::cleanPath(QDir(data_dir).absolutePath());
+}
 
 constexpr off_t kHolderOffset = 64; // the holder's text, behind the locked byte
 
@@ -67,6 +76,12 @@ void write_holder(int fd, const QString &what)
 
 DataLock::DataLock(const QString &data_dir, const QString &what, int wait_ms)
 {
+    if (!g_refused.isEmpty()) {
+        if (const auto it = g_refused.constFind(refusal_key(data_dir)); it != g_refused.cend()) {
+            error_ = *it;
+            return;
+        }
+    }
     if (!g_enabled) {
         held_ = true;
         return;
@@ -135,4 +150,14 @@ DataLock::~DataLock()
 void DataLock::set_enabled_for_tests(bool enabled)
 {
     g_enabled = enabled;
+}
+
+void DataLock::refuse_folder(const QString &data_dir, const StoreError &why)
+{
+    g_refused.insert(refusal_key(data_dir), why);
+}
+
+void DataLock::clear_refusals()
+{
+    g_refused.clear();
 }

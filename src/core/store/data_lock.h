@@ -29,6 +29,12 @@ public:
     static constexpr int kDefaultWaitMs = 10000;
     static QString file_name() { return QStringLiteral("blokada.lck"); }
 
+    // From now on no lock of `data_dir` (and so no change of it) is taken:
+    // every attempt fails with `why`. For a folder whose lock would not
+    // keep other stations out (see share_check.h).
+    static void refuse_folder(const QString &data_dir, const StoreError &why);
+    static void clear_refusals();
+
     // Tests only: the stress test's negative control runs without the lock.
     static void set_enabled_for_tests(bool enabled);
 

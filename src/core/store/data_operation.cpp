@@ -74,6 +74,16 @@ struct JournalEntry
     QByteArray appended;
 };
 
+const QByteArray kJournalDone = QByteArrayLiteral("zatwierdzona\n");
+
+// A journal is done when its last line is the mark that commit() syncs
+// after every change is in place: its changes stay, whatever else the
+// folder shows, because the operation was reported as done.
+bool journal_done(const QByteArray &text)
+{
+    return text.endsWith("\n" + kJournalDone);
+}
+
 bool parse_journal(const QByteArray &text, QList<JournalEntry> *entries)
 {
     const QList<QByteArray> lines = text.split('\n');
@@ -169,10 +179,40 @@ bool undo_entries(const QString &dir, const QList<JournalEntry> &entries, QStrin
     return true;
 }
 
-// Removing the journal is the moment a change is done: once the name is
-// gone no station can undo it any more, so a folder that then cannot be
-// synced is only reported. Undoing the change instead would leave no
-// journal to finish the undo after a crash.
+// Marks the journal done and syncs it: the moment a change is done. The
+// journal's name is already synced into the folder (it was written whole),
+// so only the file's own sync counts; a folder that later fails to sync
+// the journal's removal can bring back only a journal that says done, and
+// no station undoes that. On failure the mark is cut off again, so that a
+// journal found later is undone.
+bool mark_journal_done(const QString &dir, const QByteArray &journal, int *err)
+{
+    const QString path = journal_path(dir);
+    const int fd = file_io::open(path, O_WRONLY | O_APPEND);
+    if (fd < 0) {
+        *err = errno;
+        return false;
+    }
+    if (file_io::write_fully(fd, kJournalDone) && file_io::fsync(fd) == 0) {
+        ::close(fd);
+        return true;
+    }
+    *err = errno;
+    const bool cut = ::ftruncate(fd, journal.size()) == 0 && ::fsync(fd) == 0;
+    ::close(fd);
+    if (!cut) {
+        // Whether the mark reached the disk is not known: the journal is
+        // written again without it; if even that fails, the undo that
+        // follows is what the folder has to go by.
+        QString ignored;
+        file_io::write_whole_file(path, journal, &ignored);
+    }
+    return false;
+}
+
+// Removes the journal once the change is done or undone. A folder that then
+// cannot be synced is only reported: the journal that could come back says
+// what happened to it.
 bool remove_journal(const QString &dir, QString *error)
 {
     if (file_io::unlink(journal_path(dir)) != 0 && errno != ENOENT) {
@@ -194,11 +234,8 @@ StoreError journal_error(const QString &dir, const QString &why)
 // A copy of the old content where the file system cannot make a hard link.
 bool copy_for_backup(const QString &from, const QString &to)
 {
-    QFile in(from);
-    if (!in.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray bytes = in.readAll();
-    if (in.error() != QFileDevice::NoError)
+    QByteArray bytes;
+    if (!file_io::read_file(from, &bytes))
         return false;
     const int fd = file_io::open(to, O_WRONLY | O_CREAT | O_EXCL, 0644);
     if (fd < 0)
@@ -291,21 +328,30 @@ const DataOperation::Change *DataOperation::find(const QString &path) const
     return const_cast<DataOperation *>(this)->find(path);
 }
 
-bool DataOperation::staged(const QString &path, QByteArray *content, bool *exists_after) const
+bool DataOperation::staged(const QString &path, QByteArray *content, bool *exists_after,
+                           QString *error) const
 {
+    if (error)
+        error->clear();
     const Change *c = changes_ ? find(path) : nullptr;
     if (!c)
         return false;
+    *exists_after = true;
     if (c->replace) {
         *content = c->bytes;
-    } else {
-        QFile f(c->path);
-        content->clear();
-        if (c->existed && f.open(QIODevice::ReadOnly))
-            *content = f.read(c->size_before);
-        *content += c->bytes;
+        return true;
     }
-    *exists_after = true;
+    content->clear();
+    // The file as it was, up to where this operation appends: a read that
+    // fails is reported, never taken for an empty file.
+    if (c->existed && !file_io::read_part(c->path, 0, c->size_before, content)) {
+        if (error)
+            *error = QStringLiteral("Błąd odczytu pliku „%1”: %2")
+                         .arg(c->path, file_io::error_text(errno));
+        content->clear();
+        return true;
+    }
+    *content += c->bytes;
     return true;
 }
 
@@ -341,7 +387,13 @@ bool DataOperation::stage_append(const QString &path, const QByteArray &bytes,
     if (Change *c = find(path)) {
         QByteArray now;
         bool there = false;
-        staged(path, &now, &there);
+        QString unreadable;
+        staged(path, &now, &there, &unreadable);
+        if (!unreadable.isEmpty()) {
+            if (error)
+                *error = unreadable;
+            return false;
+        }
         c->bytes += (!now.isEmpty() && !now.endsWith('\n') ? prefix : QByteArray()) + bytes;
         return true;
     }
@@ -352,14 +404,15 @@ bool DataOperation::stage_append(const QString &path, const QByteArray &bytes,
     c.size_before = c.existed ? st.st_size : 0;
     QByteArray head;
     if (c.existed && c.size_before > 0) {
-        QFile f(c.path);
-        char last = '\n';
-        if (!f.open(QIODevice::ReadOnly) || !f.seek(c.size_before - 1) || f.read(&last, 1) != 1) {
+        QByteArray last;
+        if (!file_io::read_part(c.path, c.size_before - 1, 1, &last) || last.size() != 1) {
             if (error)
-                *error = QStringLiteral("Błąd odczytu pliku „%1”: %2").arg(c.path, f.errorString());
+                *error =
+                    QStringLiteral("Błąd odczytu pliku „%1”: %2")
+                        .arg(c.path, file_io::error_text(last.isEmpty() && errno ? errno : EIO));
             return false;
         }
-        if (last != '\n')
+        if (last[0] != '\n')
             head = prefix;
     }
     c.bytes = head + bytes;
@@ -456,12 +509,14 @@ Result DataOperation::commit()
             err = errno;
         }
     }
-    // 4. Done once the journal is gone.
-    if (failed_path.isEmpty() && !remove_journal(dir_, &why)) {
+    // 4. Done once the journal says so on the disk. Its removal then only
+    // tidies up: a journal that stays or comes back is finished, not undone.
+    if (failed_path.isEmpty() && !mark_journal_done(dir_, journal, &err))
         failed_path = journal_path(dir_);
-        err = errno;
-    }
     if (failed_path.isEmpty()) {
+        if (!remove_journal(dir_, &why))
+            qWarning("waga: journal %s of a done change left for the next operation: %s",
+                     qPrintable(journal_path(dir_)), qPrintable(why));
         for (const Change &c : changes) {
             if (!c.backup.isEmpty())
                 file_io::unlink(c.backup);
@@ -488,17 +543,28 @@ Result DataOperation::commit()
 Result undo_unfinished_operation(const QString &data_dir)
 {
     const QString path = journal_path(data_dir);
-    QFile f(path);
-    if (!f.exists())
-        return Result::done();
-    if (!f.open(QIODevice::ReadOnly))
-        return Result::failed(journal_error(data_dir, f.errorString()));
-    const QByteArray text = f.readAll();
-    f.close();
+    QByteArray text;
+    if (!file_io::read_file(path, &text)) {
+        if (errno == ENOENT)
+            return Result::done();
+        return Result::failed(journal_error(data_dir, file_io::error_text(errno)));
+    }
     QList<JournalEntry> entries;
     if (!parse_journal(text, &entries))
         return Result::failed(journal_error(data_dir, QStringLiteral("nieczytelny dziennik")));
     QString why;
+    if (journal_done(text)) {
+        // Done and reported as done: only the old contents kept for an undo
+        // and the journal itself go.
+        for (const JournalEntry &e : std::as_const(entries)) {
+            if (!e.backup.isEmpty() && exists(QDir(data_dir).filePath(e.backup)) &&
+                file_io::unlink(QDir(data_dir).filePath(e.backup)) != 0 && errno != ENOENT)
+                return Result::failed(journal_error(data_dir, file_io::error_text(errno)));
+        }
+        if (!remove_journal(data_dir, &why))
+            return Result::failed(journal_error(data_dir, why));
+        return Result::done();
+    }
     if (!undo_entries(clean(data_dir), entries, &why) || !remove_journal(data_dir, &why))
         return Result::failed(journal_error(data_dir, why));
     return Result::done();

@@ -22,13 +22,16 @@
 //   2. writes the journal `dziennik_operacji.txt` (synced): what is
 //      replaced by what, and what is appended at which length;
 //   3. renames the scratch files over their targets and appends, syncing;
-//   4. removes the journal. This is the moment the operation is done.
-// A failure in 3 or 4 undoes what was done from the journal. A journal
-// left behind by a station that died, or that could not undo its failure,
-// is undone by the next operation of any station, or at start-up, before it
-// touches anything. So a reported success means all of it happened, a
+//   4. appends the mark "zatwierdzona" to the journal and syncs it. This is
+//      the moment the operation is done; the journal is removed after it.
+// A failure before the mark is on the disk undoes what was done from the
+// journal. A journal left behind by a station that died, or that could not
+// undo its failure, is undone by the next operation of any station, or at
+// start-up, before it touches anything; a journal with the mark is only
+// removed (a removal that a failed folder sync loses cannot undo a change
+// reported as done). So a reported success means all of it happened, a
 // reported failure means none of it did, and a crash at any point leaves
-// the folder as it was before.
+// the folder as it was before or, once the mark is synced, as after.
 //
 // The whole operation runs inside the data-folder lock, taken when it is
 // opened and released when it ends; it must never wait for the operator.
@@ -55,7 +58,9 @@ public:
     static DataOperation *collecting(const QString &path);
     // The content of `path` as the operation would leave it; false when the
     // operation has not changed the file (read it from the disk then).
-    bool staged(const QString &path, QByteArray *content, bool *exists) const;
+    // True with `error` set when the file's old part cannot be read.
+    bool staged(const QString &path, QByteArray *content, bool *exists,
+                QString *error = nullptr) const;
     // The bytes the operation appends to `path` so far, without reading the
     // file; false when it does not append to it.
     bool staged_appended(const QString &path, QByteArray *bytes) const;

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QSysInfo>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -23,11 +24,15 @@ int g_calls = 0;
 
 // True when this call is to fail; errno is set then. A planned kill never
 // returns.
-bool fault(FaultPlan::Call call, bool *short_write = nullptr)
+bool fault(FaultPlan::Call call, const QString &path = {}, bool *short_write = nullptr)
 {
     if (g_plan.only != FaultPlan::AnyCall && call != g_plan.only)
         return false;
+    if (!g_plan.file.isEmpty() && QFileInfo(path).fileName() != g_plan.file)
+        return false;
     ++g_calls;
+    if (g_plan.before_call)
+        g_plan.before_call(call, path);
     if (g_plan.kind == FaultPlan::None || g_calls < g_plan.at_call)
         return false;
     if (g_calls > g_plan.at_call && !g_plan.persistent)
@@ -62,7 +67,7 @@ QString describe(const char *what, const QString &path, int err)
 
 int open(const QString &path, int flags, mode_t mode)
 {
-    if (fault(FaultPlan::OpenCall))
+    if (fault(FaultPlan::OpenCall, path))
         return -1;
     return ::open(native(path).constData(), flags | O_CLOEXEC, mode);
 }
@@ -70,7 +75,7 @@ int open(const QString &path, int flags, mode_t mode)
 ssize_t write(int fd, const char *data, size_t size)
 {
     bool cut = false;
-    if (fault(FaultPlan::WriteCall, &cut))
+    if (fault(FaultPlan::WriteCall, {}, &cut))
         return -1;
     if (cut && size > 1)
         size /= 2;
@@ -95,21 +100,21 @@ int close(int fd)
 
 int rename(const QString &from, const QString &to)
 {
-    if (fault(FaultPlan::RenameCall))
+    if (fault(FaultPlan::RenameCall, to))
         return -1;
     return ::rename(native(from).constData(), native(to).constData());
 }
 
 int link(const QString &from, const QString &to)
 {
-    if (fault(FaultPlan::LinkCall))
+    if (fault(FaultPlan::LinkCall, from))
         return -1;
     return ::link(native(from).constData(), native(to).constData());
 }
 
 int unlink(const QString &path)
 {
-    if (fault(FaultPlan::UnlinkCall))
+    if (fault(FaultPlan::UnlinkCall, path))
         return -1;
     return ::unlink(native(path).constData());
 }
@@ -123,9 +128,64 @@ int ftruncate(int fd, off_t size)
 
 int truncate(const QString &path, off_t size)
 {
-    if (fault(FaultPlan::TruncateCall))
+    if (fault(FaultPlan::TruncateCall, path))
         return -1;
     return ::truncate(native(path).constData(), size);
+}
+
+namespace {
+
+bool read_from(const QString &path, qint64 offset, qint64 size, QByteArray *content)
+{
+    content->clear();
+    if (fault(FaultPlan::ReadCall, path))
+        return false;
+    const int fd = ::open(native(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st = {};
+    if (::fstat(fd, &st) != 0) {
+        const int err = errno;
+        ::close(fd);
+        errno = err;
+        return false;
+    }
+    if (size < 0)
+        size = std::max<qint64>(0, qint64(st.st_size) - offset);
+    // A file that grows while it is read (another station appends) gives
+    // what was there when it was opened, and a little more at most.
+    content->resize(size);
+    qint64 got = 0;
+    while (got < size) {
+        const ssize_t n = ::pread(fd, content->data() + got, size_t(size - got), offset + got);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            const int err = errno;
+            ::close(fd);
+            content->clear();
+            errno = err;
+            return false;
+        }
+        if (n == 0)
+            break;
+        got += n;
+    }
+    content->resize(got);
+    ::close(fd);
+    return true;
+}
+
+} // namespace
+
+bool read_file(const QString &path, QByteArray *content)
+{
+    return read_from(path, 0, -1, content);
+}
+
+bool read_part(const QString &path, qint64 offset, qint64 size, QByteArray *content)
+{
+    return read_from(path, offset, size, content);
 }
 
 bool write_fully(int fd, const QByteArray &bytes)

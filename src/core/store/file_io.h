@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 #include <sys/types.h>
 
 // The system calls that change files, checked to the last byte. Every write
@@ -25,6 +27,13 @@ int link(const QString &from, const QString &to);
 int unlink(const QString &path);
 int ftruncate(int fd, off_t size);
 int truncate(const QString &path, off_t size);
+
+// Reads the whole file. False with errno on failure; ENOENT when it does
+// not exist, so that a caller can tell a missing file from one that cannot
+// be read. Counted by the fault plan as one read of `path`.
+bool read_file(const QString &path, QByteArray *content);
+// Reads `size` bytes from `offset` (fewer at the end of the file).
+bool read_part(const QString &path, qint64 offset, qint64 size, QByteArray *content);
 
 // Writes all bytes, retrying short writes; false with errno on failure.
 bool write_fully(int fd, const QByteArray &bytes);
@@ -76,6 +85,7 @@ struct FaultPlan
         LinkCall,
         UnlinkCall,
         TruncateCall,
+        ReadCall,
     };
     enum Kind
     {
@@ -89,6 +99,12 @@ struct FaultPlan
     Call only = AnyCall;     // which calls are counted and fail
     int err = 5;             // EIO
     bool persistent = false; // every call from at_call on, not only that one
+    // When set, only the calls on a file of this name are counted (the
+    // calls that name a path: reads, opens, renames, links, unlinks).
+    QString file;
+    // Called before each counted call with the path it names (empty for a
+    // call on a descriptor): lets a test see the folder as it is then.
+    std::function<void(Call call, const QString &path)> before_call;
 };
 
 void set_fault_plan(const FaultPlan &plan);

@@ -312,16 +312,25 @@ Result delete_records(const QString &path, const RecordKey &key)
     return rewrite_records(path, key, std::nullopt);
 }
 
-QString find_record_line(const QString &path, const QString &weight_doc, const QString &time_in)
+Result find_record_line(const QString &path, const QString &weight_doc, const QString &time_in,
+                        QString *line)
 {
-    QStringList lines;
-    read_lines(path, &lines);
+    line->clear();
     const RecordKey key{2, weight_doc, 8, time_in};
-    for (const QString &line : lines) {
-        if (key.matches(line))
-            return line;
-    }
-    return {};
+    int found = 0;
+    const Result read = scan_raw_lines(path, [&](QByteArrayView raw, int number) {
+        const QString text = cp1250_decode(raw.data(), raw.size());
+        if (!key.matches(text))
+            return true;
+        *line = text;
+        found = number;
+        return false;
+    });
+    if (read.status == Result::Missing)
+        return Result::gone();
+    if (!read.ok())
+        return read;
+    return found > 0 ? Result::done(found) : Result::gone();
 }
 
 QString month_file_path_of_text(const DataFolder &data, const QString &time_out)

@@ -73,8 +73,11 @@ Result count_entries(const QString &path, const QString &weight_doc, const QStri
                      int *count);
 
 // The line whose document number (field 2) and first-weighing time (field 8)
-// equal these texts; empty when there is none.
-QString find_record_line(const QString &path, const QString &weight_doc, const QString &time_in);
+// equal these texts. Done with the line's number in `affected`; Gone when
+// no line matches or the file is not there; Failed when the file cannot be
+// read, which is never taken for a record that is gone.
+Result find_record_line(const QString &path, const QString &weight_doc, const QString &time_in,
+                        QString *line);
 
 // The monthly file of a second-weighing time text: its characters 1 to 4 and
 // 6 to 7 ("2011-03-15, ..." gives 201103.txt).

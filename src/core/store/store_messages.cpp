@@ -18,6 +18,11 @@ constexpr StoreMessage kStoreMessages[] = {
     {"M_STORE_JOURNAL_UNDO_FAILED",
      "Nie udało się cofnąć niedokończonej zmiany danych zapisanej w pliku „%1”. Żadne ważenie "
      "nie może być teraz zapisane. Sprawdź dysk lub połączenie z serwerem i spróbuj ponownie."},
+    {"M_STORE_SHARE_WITHOUT_LOCKS",
+     "Folder danych „%1” leży na udziale „%2” (%3) zamontowanym z opcją „%4”, która nie "
+     "przekazuje blokad plików między komputerami: równoczesna praca kilku stanowisk mogłaby "
+     "zniszczyć dane. Program nie zapisze żadnych danych. Zamontuj udział bez tej opcji lub "
+     "zobacz w pliku README rozdział „%5”."},
 };
 
 } // namespace

@@ -33,21 +33,24 @@ Result read_all(const QString &path, QByteArray *content)
     // Inside an operation a file reads as the operation would leave it.
     if (const DataOperation *op = DataOperation::collecting(path)) {
         bool exists = false;
-        if (op->staged(path, content, &exists))
+        QString unreadable;
+        if (op->staged(path, content, &exists, &unreadable)) {
+            if (!unreadable.isEmpty())
+                return Result::failed(StoreError::of_file(path, unreadable, unreadable));
             return Result::done();
+        }
     }
-    QFile file(path);
-    if (!file.exists()) {
-        Result missing = Result::missing(path);
-        missing.error.message =
-            file_error(QStringLiteral("Brak pliku"), path, QStringLiteral("plik nie istnieje"));
-        return missing;
+    if (!file_io::read_file(path, content)) {
+        // Only a file that is not there is missing; one that is there but
+        // cannot be read is a failure, never taken for an empty file.
+        if (errno == ENOENT) {
+            Result missing = Result::missing(path);
+            missing.error.message =
+                file_error(QStringLiteral("Brak pliku"), path, QStringLiteral("plik nie istnieje"));
+            return missing;
+        }
+        return read_failure(path, QStringLiteral("Błąd odczytu pliku"), file_io::error_text(errno));
     }
-    if (!file.open(QIODevice::ReadOnly))
-        return read_failure(path, QStringLiteral("Nie można otworzyć pliku"), file.errorString());
-    *content = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return read_failure(path, QStringLiteral("Błąd odczytu pliku"), file.errorString());
     return Result::done();
 }
 

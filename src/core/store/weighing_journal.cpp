@@ -46,7 +46,13 @@ bool previous_line(const QString &path, QByteArray *line, QString *error)
                 return true;
         } else {
             bool there = false;
-            if (op->staged(path, &bytes, &there)) {
+            QString unreadable;
+            if (op->staged(path, &bytes, &there, &unreadable)) {
+                // A journal that cannot be read has no last line to chain to.
+                if (!unreadable.isEmpty()) {
+                    *error = unreadable;
+                    return false;
+                }
                 *line = last_line(bytes);
                 return true;
             }

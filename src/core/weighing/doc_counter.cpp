@@ -21,22 +21,25 @@ QString compared_part(const QString &date, int reset_mode)
 
 } // namespace
 
-void doc_counter_load(DocCounter *counter, const QString &path, int reset_mode,
-                      const QDateTime &now)
+namespace {
+
+// Applies the file's lines; false when the first line is not a number.
+bool apply_lines(DocCounter *counter, const QStringList &lines, int reset_mode,
+                 const QDateTime &now)
 {
-    QStringList lines;
-    if (!read_lines(path, &lines).ok() || lines.isEmpty())
-        return;
     int value = 0;
-    if (parse_int(lines[0], &value))
+    const bool number = !lines.isEmpty() && parse_int(lines[0], &value);
+    if (number)
         counter->next = value;
-    if (lines.size() < 2 || lines[1].size() != 10)
-        return;
-    if (compared_part(lines[1], reset_mode) != compared_part(date_text(now), reset_mode))
+    if (lines.size() >= 2 && lines[1].size() == 10 &&
+        compared_part(lines[1], reset_mode) != compared_part(date_text(now), reset_mode))
         counter->next = 1;
+    return number;
 }
 
-Result doc_counter_read(DocCounter *counter, const QString &path, int reset_mode,
+} // namespace
+
+Result doc_counter_load(DocCounter *counter, const QString &path, int reset_mode,
                         const QDateTime &now)
 {
     QStringList lines;
@@ -45,13 +48,25 @@ Result doc_counter_read(DocCounter *counter, const QString &path, int reset_mode
         return Result::done();
     if (!read.ok())
         return read;
-    int value = 0;
+    apply_lines(counter, lines, reset_mode, now);
+    return Result::done();
+}
+
+Result doc_counter_read(DocCounter *counter, const QString &path, int reset_mode,
+                        const QDateTime &now)
+{
+    // One read: the file judged is the file the number comes from.
+    QStringList lines;
+    const Result read = read_lines(path, &lines);
+    if (read.status == Result::Missing)
+        return Result::done();
+    if (!read.ok())
+        return read;
     if (lines.isEmpty())
         return Result::failed(StoreError::of_file(path, QStringLiteral("plik jest pusty")));
-    if (!parse_int(lines[0], &value))
+    if (!apply_lines(counter, lines, reset_mode, now))
         return Result::failed(StoreError::of_file(
             path, QStringLiteral("„%1” nie jest liczbą całkowitą").arg(lines[0])));
-    doc_counter_load(counter, path, reset_mode, now);
     return Result::done();
 }
 

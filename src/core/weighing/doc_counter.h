@@ -26,9 +26,10 @@ enum DocCounterReset
 // integer, or a second line that is not a yyyy-mm-dd date leave the
 // respective part alone. The monthly reset compares the month digits only,
 // so that existing numbering goes on as it always has: a counter saved in May
-// restarts in June, but not in May of the next year.
-void doc_counter_load(DocCounter *counter, const QString &path, int reset_mode,
-                      const QDateTime &now);
+// restarts in June, but not in May of the next year. A file that is there
+// but cannot be read fails and leaves the counter alone.
+Result doc_counter_load(DocCounter *counter, const QString &path, int reset_mode,
+                        const QDateTime &now);
 
 // The same for taking a number: a file that exists but cannot be read, or
 // whose first line is not an integer, fails (the error's message says why),

@@ -39,11 +39,25 @@ TForm1 *Startup::create_main_window()
         return nullptr;
     }
     station_.decimal_separator = detect_system_decimal_separator();
-    load_station(station_, platform_.default_printer(), platform_.installed_printers());
-    // What a station that died left half done is undone before anything is read.
-    const Result tidy = tidy_data_folder(station_);
-    if (!tidy.ok())
+    if (const Result loaded =
+            load_station(station_, platform_.default_printer(), platform_.installed_printers());
+        !loaded.ok()) {
+        // Defaults in place of unreadable settings would weigh and number wrongly.
+        dialogs_.error(nullptr, station_.messages.text(loaded.error));
+        marker_.release();
+        return nullptr;
+    }
+    // A share whose locks stay on this machine would let another station's
+    // change be undone under ours: nothing is stored then, and the
+    // operator is told why before the window opens.
+    if (const Result share =
+            check_data_folder_share(station_, StationFile::load(StationFile::default_path()));
+        share.failed()) {
+        dialogs_.error(nullptr, station_.messages.text(share.error));
+    } else if (const Result tidy = tidy_data_folder(station_); !tidy.ok()) {
+        // What a station that died left half done is undone before anything is read.
         dialogs_.error(nullptr, station_.messages.text(tidy.error));
+    }
     // The document counter, the lists and the indicator query cycle join here.
     window_ = std::make_unique<TForm1>(station_, dialogs_, platform_);
     // The caption names the build, so a screenshot or a support call tells

@@ -59,7 +59,8 @@ int TFmaterial_multi::selected() const
 void TFmaterial_multi::recompute()
 {
     const int keep = selected();
-    price_material_table(station_, &rows_);
+    if (const Result priced = price_material_table(station_, &rows_); !priced.ok())
+        dialogs_.error(this, station_.messages.text(priced.error));
     QTableWidget *t = ui->LVmaterial;
     t->setRowCount(int(rows_.size()));
     for (int i = 0; i < rows_.size(); ++i) {

@@ -118,6 +118,12 @@ void TFwazenie::take_vehicle_tare()
 {
     if (refuse_while_unreachable(station_, dialogs_, this))
         return;
-    set_tare(stored_tare(station_, polish_upper(ui->CBregistry->currentText()),
-                         polish_upper(ui->CBregistry2->currentText())));
+    double tare = 0;
+    if (const Result read = stored_tare(station_, polish_upper(ui->CBregistry->currentText()),
+                                        polish_upper(ui->CBregistry2->currentText()), &tare);
+        !read.ok()) {
+        dialogs_.error(this, station_.messages.text(read.error));
+        return;
+    }
+    set_tare(tare);
 }

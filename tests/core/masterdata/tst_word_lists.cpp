@@ -67,7 +67,9 @@ private slots:
         QCOMPARE(vat_rates(file, &read).status,
                  content == "<missing>" ? Result::Missing : Result::Done);
         QCOMPARE(read, rates);
-        QCOMPARE(vat_default(file), fallback);
+        QString rate;
+        QVERIFY(vat_default(file, &rate).ok());
+        QCOMPARE(rate, fallback);
     }
 };
 

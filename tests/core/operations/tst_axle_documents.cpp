@@ -59,6 +59,9 @@ struct AxleStation
     {
         WeighingForm f = catalogue::final_form(open.registry, open.weight_doc,
                                                datetime_text(open.time_in), open.weight_in, second);
+        // Minutes after the first weighing: a record whose two times are
+        // equal would read back as a single weighing.
+        f.request.weighing_time = f.time_out = "2026-12-12, 10:05:00";
         f.request.axles = axles;
         return f;
     }

@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QDirIterator>
+#include <QFileInfo>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -105,6 +106,10 @@ private slots:
     void killed_at_every_call();
     void failing_at_every_call_data();
     void failing_at_every_call();
+    void failing_read_of_each_file_data() { operation_rows(); }
+    void failing_read_of_each_file();
+    void done_change_outlives_its_journal_data() { operation_rows(); }
+    void done_change_outlives_its_journal();
     void unfinished_journal_of_a_dead_station_is_undone();
     void full_disk_data();
     void full_disk();
@@ -191,6 +196,8 @@ void TestCrashConsistency::failing_at_every_call_data()
         {"fsync fails", P::Fail, P::FsyncCall, EIO, true},
         {"I/O error once", P::Fail, P::AnyCall, EIO, false},
         {"I/O error from then on", P::Fail, P::AnyCall, EIO, true},
+        {"read fails once", P::Fail, P::ReadCall, EIO, false},
+        {"reads fail", P::Fail, P::ReadCall, EIO, true},
     };
     for (const QString &name : catalogue::operations().keys()) {
         for (const auto &f : faults)
@@ -226,6 +233,17 @@ void TestCrashConsistency::failing_at_every_call()
             QVERIFY(done);
             break; // every call of the operation has failed once
         }
+        // Stored, with its stock or vehicle reported as not done: the next
+        // OK finishes that, and then the folder is as after the change.
+        if (!done && catalogue::finished_by_next_ok()) {
+            ++lived_with;
+            start_up(f.dir.path());
+            QVERIFY2(snapshot(f.data()) == after,
+                     qPrintable(QStringLiteral("call %1 stored partly, the next OK left %2")
+                                    .arg(n)
+                                    .arg(differences(snapshot(f.data()), after))));
+            continue;
+        }
         // A dead disk cannot even be put back: the next start-up does it.
         if (persistent && call == file_io::FaultPlan::AnyCall)
             start_up(f.dir.path());
@@ -252,6 +270,125 @@ void TestCrashConsistency::failing_at_every_call()
     QVERIFY(failed + lived_with > 0);
     qInfo("%s: %d calls failed, %d reported as failed with nothing changed, %d lived with",
           qPrintable(operation), failed + lived_with, failed, lived_with);
+}
+
+// A read that fails is never taken for an empty, missing or default file:
+// failing the n-th read of each file in turn, every change either completes
+// as it should or reports its failure having changed nothing.
+void TestCrashConsistency::failing_read_of_each_file()
+{
+    QFETCH(QString, operation);
+    const Snapshot before = [] {
+        Folder f;
+        return snapshot(f.data());
+    }();
+    const Snapshot after = state_after(operation);
+    QStringList files = before.keys() + after.keys() + QStringList{DataOperation::journal_name()};
+    files.removeDuplicates();
+    int trials = 0, failed = 0, completed = 0, partly = 0;
+    QStringList wrong;
+    for (const QString &file : std::as_const(files)) {
+        for (int n = 1; n < 50; ++n) {
+            Folder f;
+            catalogue::Probe probe(f.dir.path());
+            file_io::FaultPlan plan;
+            plan.kind = file_io::FaultPlan::Fail;
+            plan.only = file_io::FaultPlan::ReadCall;
+            plan.file = QFileInfo(file).fileName();
+            plan.at_call = n;
+            file_io::set_fault_plan(plan);
+            const bool done = catalogue::operations().value(operation)(probe.station);
+            const bool reached = file_io::calls_counted() >= n;
+            file_io::clear_fault_plan();
+            if (!reached)
+                break;
+            ++trials;
+            const Snapshot now = snapshot(f.data());
+            if (!done && catalogue::finished_by_next_ok()) {
+                ++partly;
+                start_up(f.dir.path());
+                if (snapshot(f.data()) != after)
+                    wrong << QStringLiteral("read %1 of %2 failed, stored partly, next OK: %3")
+                                 .arg(n)
+                                 .arg(file, differences(snapshot(f.data()), after));
+                continue;
+            }
+            if (done) {
+                ++completed;
+                start_up(f.dir.path());
+                if (snapshot(f.data()) != after)
+                    wrong << QStringLiteral("read %1 of %2 failed, success reported: %3")
+                                 .arg(n)
+                                 .arg(file, differences(snapshot(f.data()), after));
+            } else {
+                ++failed;
+                if (!same(now, before, operation, before, after))
+                    wrong << QStringLiteral("read %1 of %2 failed, reported, but changed %3")
+                                 .arg(n)
+                                 .arg(file, differences(now, before));
+            }
+        }
+    }
+    qInfo("%s: %d failing reads, %d reported as failed, %d completed, %d stored partly and "
+          "finished by the next OK, %lld wrong",
+          qPrintable(operation), trials, failed, completed, partly, qsizetype(wrong.size()));
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QLatin1Char('\n'))));
+    QVERIFY(trials > 0);
+}
+
+// A change reported as done stays done, even when the folder could not be
+// synced after its journal was removed and the journal comes back after a
+// power cut: the next station must not undo it.
+void TestCrashConsistency::done_change_outlives_its_journal()
+{
+    QFETCH(QString, operation);
+    const Snapshot after = state_after(operation);
+    const QString journal_name = DataOperation::journal_name();
+    // Where the journal's removal falls among the operation's file calls.
+    int removal = 0;
+    {
+        Folder f;
+        catalogue::Probe probe(f.dir.path());
+        file_io::FaultPlan watch;
+        watch.before_call = [&](file_io::FaultPlan::Call call, const QString &path) {
+            if (call == file_io::FaultPlan::UnlinkCall && path.endsWith(journal_name))
+                removal = file_io::calls_counted();
+        };
+        file_io::set_fault_plan(watch);
+        QVERIFY(catalogue::operations().value(operation)(probe.station));
+        file_io::clear_fault_plan();
+    }
+    QVERIFY(removal > 0);
+
+    Folder f;
+    catalogue::Probe probe(f.dir.path());
+    QByteArray journal;
+    file_io::FaultPlan plan;
+    plan.kind = file_io::FaultPlan::Fail;
+    plan.at_call = removal + 2; // the folder's open, then its sync
+    plan.before_call = [&](file_io::FaultPlan::Call call, const QString &path) {
+        if (call == file_io::FaultPlan::UnlinkCall && path.endsWith(journal_name)) {
+            QFile j(path);
+            QVERIFY(j.open(QIODevice::ReadOnly));
+            journal = j.readAll();
+        }
+        if (file_io::calls_counted() == removal + 2)
+            QCOMPARE(call, file_io::FaultPlan::FsyncCall);
+    };
+    file_io::set_fault_plan(plan);
+    const bool done = catalogue::operations().value(operation)(probe.station);
+    file_io::clear_fault_plan();
+    QVERIFY(!journal.isEmpty());
+    if (!done)
+        return; // reported as failed: nothing to keep
+    // The removal that the failed sync did not make lasting is lost.
+    QFile back(f.data() + journal_name);
+    QVERIFY(back.open(QIODevice::WriteOnly));
+    back.write(journal);
+    back.close();
+    start_up(f.dir.path());
+    const Snapshot now = snapshot(f.data());
+    QVERIFY2(now == after, qPrintable(differences(now, after)));
 }
 
 void TestCrashConsistency::unfinished_journal_of_a_dead_station_is_undone()

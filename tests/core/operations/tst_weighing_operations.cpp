@@ -14,6 +14,8 @@ private slots:
     void delete_finished_gives_back_its_stock_data();
     void delete_finished_gives_back_its_stock();
     void delete_of_a_weighing_gone_elsewhere_keeps_the_stock();
+    void stock_after_store_and_delete_is_as_before_data();
+    void stock_after_store_and_delete_is_as_before();
 };
 
 namespace {
@@ -104,6 +106,77 @@ void TestMainWindowActions::delete_of_a_weighing_gone_elsewhere_keeps_the_stock(
     // The second press, or another station's, finds nothing to give back.
     QCOMPARE(delete_finished_weighing(s, key).status, Result::Gone);
     QCOMPARE(stock_of(s, "Piasek"), once);
+}
+
+// A record whose two times are equal reads back as a single weighing, which
+// gives no stock back: a second weighing in the same second as its first
+// waits for the clock's next second, so delete undoes what storing booked.
+void TestMainWindowActions::stock_after_store_and_delete_is_as_before_data()
+{
+    QTest::addColumn<QString>("opened");    // the open weighing's first time
+    QTest::addColumn<bool>("intermediate"); // a portion first, then the final weighing
+    QTest::newRow("final an hour later") << "2026-12-12, 09:00:00" << false;
+    QTest::newRow("final in the first weighing's second") << "2026-12-12, 10:00:00" << false;
+    QTest::newRow("portion and final in one second") << "2026-12-12, 10:00:00" << true;
+}
+
+void TestMainWindowActions::stock_after_store_and_delete_is_as_before()
+{
+    QFETCH(QString, opened);
+    QFETCH(bool, intermediate);
+    QTemporaryDir dir;
+    catalogue::Probe probe(dir.path());
+    Station &s = probe.station;
+    catalogue::write_fixture(s.data.dir);
+    QVERIFY(append_line(s.data.plac(),
+                        "PKG 700\tdw-7/2026\t\t\t\t\t\t" + opened + "\t\t25000\t0\t25000\t\t\tOla")
+                .ok());
+    const QString piasek = stock_of(s, "Piasek");
+    // OK as the operator presses it: refused in the first weighing's
+    // second, stored when pressed again a second later.
+    auto press = [&](const WeighingForm &f) {
+        StoreHooks hooks;
+        StoreProgress progress;
+        const QByteArray yard = [&] {
+            QByteArray b;
+            read_file_bytes(s.data.plac(), &b);
+            return b;
+        }();
+        StoreResult r = store_weighing(s, f, hooks, progress);
+        if (r.status == StoreResult::NotStored) {
+            QByteArray now;
+            read_file_bytes(s.data.plac(), &now);
+            if (now != yard || r.message.isEmpty())
+                return StoreResult{};
+            probe.clock.advance_seconds(1);
+            r = store_weighing(s, f, hooks, progress);
+        }
+        return r;
+    };
+    double first = 25000;
+    QString time_in = opened;
+    if (intermediate) {
+        WeighingForm f = catalogue::final_form("PKG 700", "dw-7/2026", opened, 25000, 20000);
+        f.request.mode = WeighingMode::Intermediate;
+        f.request.weighing_time = f.time_out = datetime_text(probe.clock.now());
+        const StoreResult r = press(f);
+        QVERIFY2(r.status == StoreResult::Stored, qPrintable(r.message));
+        w_record open;
+        QVERIFY(find_record(s.data.plac(), "dw-7/2026", "PKG 700", &open).ok());
+        first = open.weight_in;
+        time_in = datetime_text(open.time_in);
+    }
+    WeighingForm f = catalogue::final_form("PKG 700", "dw-7/2026", time_in, first, 10000);
+    f.request.weighing_time = f.time_out = datetime_text(probe.clock.now());
+    const StoreResult r = press(f);
+    QVERIFY2(r.status == StoreResult::Stored, qPrintable(r.message));
+    QVERIFY(r.record.time_out != r.record.time_in);
+    QVERIFY(stock_of(s, "Piasek") != piasek);
+
+    QVERIFY(delete_finished_weighing(
+                s, {"dw-7/2026", "PKG 700", opened, datetime_text(r.record.time_out)})
+                .ok());
+    QCOMPARE(stock_of(s, "Piasek"), piasek);
 }
 
 QTEST_GUILESS_MAIN(TestMainWindowActions)

@@ -17,6 +17,7 @@
 #include <QMap>
 
 #include <functional>
+#include <memory>
 
 namespace catalogue {
 
@@ -57,6 +58,8 @@ inline void write_fixture(const QString &data_dir)
         {"plac_osie.txt",
          crlf({"dw-1/2026\tPKA 100\t5000\t9000\t16000", "dw-2/2026\tPKB 200\t5000\t7000\t15000"})},
         {"opakowanie.txt", crlf({"paleta"})},
+        // The intermediate weighing takes the open record's VAT from here.
+        {"vat.txt", crlf({"23", "8", "zw."})},
     };
     for (auto it = files.begin(); it != files.end(); ++it) {
         QFile f(QDir(data_dir).filePath(it.key()));
@@ -127,6 +130,23 @@ inline WeighingForm new_form(WeighingMode mode)
 
 using Operation = std::function<bool(Station &)>;
 
+// A weighing stored without its stock or its vehicle (each reported) waits
+// for the operator's next OK, which finishes only that: the tests press it.
+inline std::function<bool()> &next_ok()
+{
+    static std::function<bool()> press;
+    return press;
+}
+
+// True when the last weighing was stored partly, and the next OK, pressed
+// now, finished it.
+inline bool finished_by_next_ok()
+{
+    std::function<bool()> press;
+    std::swap(press, next_ok());
+    return press && press();
+}
+
 inline bool stored(Station &s, const WeighingForm &f)
 {
     StoreHooks hooks;
@@ -134,8 +154,15 @@ inline bool stored(Station &s, const WeighingForm &f)
         return true;
     };
     hooks.print_ticket = [](const w_record &) { return true; };
-    StoreProgress progress;
-    return store_weighing(s, f, hooks, progress).status == StoreResult::Stored;
+    auto progress = std::make_shared<StoreProgress>();
+    next_ok() = nullptr;
+    const StoreResult r = store_weighing(s, f, hooks, *progress);
+    if (r.status == StoreResult::StoredPartly) {
+        next_ok() = [&s, f, hooks, progress] {
+            return store_weighing(s, f, hooks, *progress).status == StoreResult::Stored;
+        };
+    }
+    return r.status == StoreResult::Stored;
 }
 
 inline const QMap<QString, Operation> &operations()

@@ -153,7 +153,13 @@ void TestWeighingJournal::each_operation_journals_its_records()
     QVERIFY(catalogue::operations().value(operation)(s));
 
     QStringList written;
-    const QList<JournalLine> lines = journal_lines(journal_path(s));
+    QList<JournalLine> lines = journal_lines(journal_path(s));
+    // The station's first line seals the record files as they stood.
+    if (!lines.isEmpty()) {
+        QCOMPARE(lines.first().change, QChar('*'));
+        QVERIFY(QFile::exists(s.data.dir + "dziennik/" + lines.first().file));
+        lines.removeFirst();
+    }
     for (const JournalLine &l : lines) {
         written << QStringList{l.operation, l.change, l.file, l.weight_doc}.join('|');
         QCOMPARE(l.station, file_io::host_name());
@@ -164,7 +170,9 @@ void TestWeighingJournal::each_operation_journals_its_records()
     // The fixture's records are older than the journal; what the operation
     // wrote is journalled as stored, so the folder verifies.
     const JournalCheck check = checked(s.data.dir);
-    QVERIFY(check.holds());
+    // Without a journal nothing vouches for the fixture's records.
+    QCOMPARE(check.no_journal, lines.isEmpty());
+    QCOMPARE(check.holds(), !lines.isEmpty());
     int matched = 0;
     for (const MonthCheck &m : check.months)
         matched += m.matched;
@@ -199,15 +207,16 @@ void TestWeighingJournal::tampering_is_reported_data()
     QTest::newRow("net mass changed in the month file") << int(RecordChanged) << 1 << 0 << 0 << 0;
     QTest::newRow("record deleted from the month file") << int(RecordDeleted) << 0 << 0 << 1 << 0;
     QTest::newRow("record added to the month file") << int(RecordAdded) << 0 << 1 << 0 << 0;
-    // The first line of the journal was the single weighing's; the chain of
-    // the next one breaks, and its record is no longer journalled.
+    // The second line of the journal was the single weighing's (the first
+    // is the start); the chain of the next one breaks, and its record is no
+    // longer journalled.
     QTest::newRow("journal line removed") << int(JournalLineRemoved) << 0 << 1 << 0 << 1;
     // The record agrees with its forged line; the chain does not.
     QTest::newRow("journal hash changed to a forged record")
         << int(JournalLineChanged) << 0 << 0 << 0 << 1;
-    // Another station's journal shows that the journal was kept then; the
-    // edited weighing was written before, so it passes as never journalled.
-    QTest::newRow("journal file removed") << int(JournalFileRemoved) << 0 << 2 << 0 << 0;
+    // Another station's start sealed the records as they were: the edited
+    // weighing no longer is, so it counts as unjournalled with the two new.
+    QTest::newRow("journal file removed") << int(JournalFileRemoved) << 0 << 3 << 0 << 0;
 }
 
 void TestWeighingJournal::tampering_is_reported()
@@ -261,7 +270,7 @@ void TestWeighingJournal::tampering_is_reported()
         break;
     case JournalLineRemoved: {
         int n = 0;
-        edit_lines(journal, [&](const QByteArray &) { return ++n != 1; });
+        edit_lines(journal, [&](const QByteArray &) { return ++n != 2; });
         break;
     }
     case JournalLineChanged: {
@@ -364,11 +373,12 @@ void TestWeighingJournal::racing_writers_keep_their_chains()
         QCOMPARE(p->exitCode(), 0);
         delete p;
     }
-    const QStringList journals = QDir(data + "/dziennik").entryList(QDir::Files);
+    const QStringList journals = QDir(data + "/dziennik").entryList({"??????_*.txt"}, QDir::Files);
     QCOMPARE(journals.size(), int(QSet<QString>(stations.begin(), stations.end()).size()));
     const JournalCheck check = checked(data);
     QVERIFY(check.holds());
-    QCOMPARE(check.journal_lines, 2 * kEach);
+    // Each station's chain opens with its start line.
+    QCOMPARE(check.journal_lines, 2 * kEach + int(journals.size()));
     int records = 0, matched = 0;
     for (const MonthCheck &m : check.months) {
         records += m.records;

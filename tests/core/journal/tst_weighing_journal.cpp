@@ -1,5 +1,6 @@
 #include "support/core/operation_catalogue.h"
 
+#include "core/journal/journal_heads.h"
 #include "core/journal/journal_verify.h"
 #include "core/journal/verify_cli.h"
 #include "core/store/data_lock.h"
@@ -31,6 +32,10 @@ private slots:
     void racing_writers_keep_their_chains();
     void command_data();
     void command();
+    void tamperings_are_caught_data();
+    void tamperings_are_caught();
+    void honest_folders_pass_data();
+    void honest_folders_pass();
 };
 
 namespace {
@@ -466,6 +471,313 @@ void TestWeighingJournal::command()
         at = found + part.size();
     }
     QCOMPARE(err.data().isEmpty(), exit_code != kVerifyBadUsage);
+}
+
+namespace {
+
+// A station's record changes, each in its own data-folder operation with
+// its journal lines, as the weighing operations store them.
+struct Weighbridge
+{
+    QString data; // ends in '/'
+    QString station;
+
+    w_record record(const QString &doc, const QDateTime &in, const QDateTime &out) const
+    {
+        w_record r;
+        r.registry = "PK " + doc;
+        r.weight_doc = doc;
+        r.time_in = in;
+        r.time_out = out;
+        r.weight_in = 30000;
+        r.weight_out = 14000;
+        r.weight_net = 16000;
+        r.weight_type = 3;
+        return r;
+    }
+    // `at` is the station's clock: a wall time, or one with its UTC offset.
+    bool change(const QDateTime &at, const std::function<bool()> &work) const
+    {
+        JournalScope scope(station, "Ola", QString::fromUtf8("ważenie"), at);
+        DataOperation op(data, "zapis");
+        return op.ready() && work() && op.commit().ok();
+    }
+    QString month(const QDateTime &t) const { return data + t.toString("yyyyMM") + ".txt"; }
+    bool single(const QString &doc, const QDateTime &at) const
+    {
+        return change(at, [&] { return append_record(record(doc, at, at), month(at), 0).ok(); });
+    }
+    bool open(const QString &doc, const QDateTime &at) const
+    {
+        return change(
+            at, [&] { return append_record(record(doc, at, {}), data + "plac.txt", 0).ok(); });
+    }
+    // Finishes a weighing another station may have opened.
+    bool finish(const QString &doc, const QDateTime &in, const QDateTime &at) const
+    {
+        return change(at, [&] {
+            return delete_records(data + "plac.txt", RecordKey{8, datetime_text(in), 2, doc})
+                           .affected == 1 &&
+                   append_record(record(doc, in, at), month(at), 0).ok();
+        });
+    }
+};
+
+QString journal_of(const QString &data, const QString &yyyymm, const QString &station)
+{
+    return data + "dziennik/" + yyyymm + "_" + station + ".txt";
+}
+
+// Recomputes the chains of `paths` (one station's files in order) from the
+// first line on, as one who knows the format would after a forgery.
+void rechain(const QStringList &paths)
+{
+    QByteArray chain = weighing_journal::chain_start();
+    for (const QString &path : paths) {
+        edit_lines(path, [&](QByteArray &line) {
+            const QByteArray head = line.left(line.lastIndexOf('\t') + 1);
+            chain = weighing_journal::chain_value(chain, head);
+            line = head + chain;
+            return true;
+        });
+    }
+}
+
+enum Forgery
+{
+    JournalDeletedMassChanged,
+    MonthJournalDeletedMassChanged,
+    RecordDatedBeforeJournal,
+    RecordsSwapped,
+    NewestRecordDeleted,
+    TailCutOff,
+    ChangedAndRechained,
+};
+
+} // namespace
+
+void TestWeighingJournal::tamperings_are_caught_data()
+{
+    QTest::addColumn<int>("forgery");
+    // What plain `waga verify` says; saved heads catch every one.
+    QTest::addColumn<QString>("plain");
+    QTest::newRow("dziennik/ deleted, a net mass changed")
+        << int(JournalDeletedMassChanged) << "brak dziennika";
+    QTest::newRow("a station-month journal deleted, a net mass of it changed")
+        << int(MonthJournalDeletedMassChanged) << "brak początku dziennika stacji";
+    QTest::newRow("record dated before the journal added")
+        << int(RecordDatedBeforeJournal) << "ani w dzienniku, ani w";
+    QTest::newRow("two records swapped") << int(RecordsSwapped) << "kolejność rekordów";
+    // What the folder alone cannot show: only the anchors outside it do.
+    QTest::newRow("newest record deleted with its journal line")
+        << int(NewestRecordDeleted) << QString();
+    QTest::newRow("journal tail cut off with its records") << int(TailCutOff) << QString();
+    QTest::newRow("record changed, its hash and the chain recomputed")
+        << int(ChangedAndRechained) << QString();
+}
+
+void TestWeighingJournal::tamperings_are_caught()
+{
+    QFETCH(int, forgery);
+    QFETCH(QString, plain);
+    QTemporaryDir dir;
+    const QString data = dir.path() + "/dane/";
+    QVERIFY(QDir().mkpath(data));
+    const Weighbridge a{data, "st-a"}, b{data, "st-b"};
+    // Two stations over November and December: single weighings on both,
+    // and a weighing opened on A and finished on B each month.
+    for (int month : {11, 12}) {
+        const auto at = [&](int h, int m) { return make_datetime(2026, month, 3, h, m, 0); };
+        const QString n = QString::number(month);
+        QVERIFY(a.single("a1/" + n, at(8, 0)));
+        QVERIFY(b.single("b1/" + n, at(8, 10)));
+        QVERIFY(a.open("ab/" + n, at(8, 20)));
+        QVERIFY(a.single("a2/" + n, at(8, 30)));
+        QVERIFY(b.finish("ab/" + n, at(8, 20), at(8, 40)));
+        QVERIFY(a.single("a3/" + n, at(9, 0)));
+        QVERIFY(b.single("b2/" + n, at(9, 10)));
+    }
+    JournalCheck before = checked(data);
+    QVERIFY(before.holds());
+    QTemporaryDir auditor;
+    const QString heads = auditor.filePath("heads.txt");
+    QVERIFY(write_file_bytes(heads, heads_text(before.heads)).ok());
+
+    const QString november = data + "202611.txt", december = data + "202612.txt";
+    const auto mass = [](const QByteArray &doc) {
+        return [doc](QByteArray &line) {
+            if (line.contains("\t" + doc + "\t"))
+                line.replace("\t16000\t", "\t19000\t");
+            return true;
+        };
+    };
+    switch (Forgery(forgery)) {
+    case JournalDeletedMassChanged:
+        QVERIFY(QDir(data + "dziennik").removeRecursively());
+        edit_lines(december, mass("a2/12"));
+        break;
+    case MonthJournalDeletedMassChanged:
+        QVERIFY(QFile::remove(journal_of(data, "202611", "st-a")));
+        edit_lines(november, mass("a2/11"));
+        break;
+    case RecordDatedBeforeJournal:
+        edit_lines(november, [](QByteArray &line) {
+            if (line.contains("\ta1/11\t"))
+                line +=
+                    "\r\n" +
+                    QByteArray(line).replace("a1/11", "x9/10").replace("2026-11-03", "2026-10-01");
+            return true;
+        });
+        break;
+    case RecordsSwapped: {
+        QList<QByteArray> lines;
+        QVERIFY(read_raw_lines(december, &lines).ok());
+        std::swap(lines[0], lines[2]); // a1/12 and a2/12, both A's
+        QVERIFY(write_file_bytes(december, lines.join("\r\n") + "\r\n").ok());
+        break;
+    }
+    case NewestRecordDeleted: {
+        edit_lines(december, [](const QByteArray &line) { return !line.contains("\tb2/12\t"); });
+        QList<QByteArray> lines;
+        QVERIFY(read_raw_lines(journal_of(data, "202612", "st-b"), &lines).ok());
+        lines.removeLast();
+        QVERIFY(
+            write_file_bytes(journal_of(data, "202612", "st-b"), lines.join("\r\n") + "\r\n").ok());
+        break;
+    }
+    case TailCutOff: {
+        edit_lines(december, [](const QByteArray &line) {
+            return !line.contains("\ta3/12\t") && !line.contains("\tb2/12\t");
+        });
+        for (const char *station : {"st-a", "st-b"}) {
+            QList<QByteArray> lines;
+            QVERIFY(read_raw_lines(journal_of(data, "202612", station), &lines).ok());
+            lines.removeLast();
+            QVERIFY(
+                write_file_bytes(journal_of(data, "202612", station), lines.join("\r\n") + "\r\n")
+                    .ok());
+        }
+        break;
+    }
+    case ChangedAndRechained: {
+        QByteArray forged;
+        edit_lines(november, [&](QByteArray &line) {
+            mass("a2/11")(line);
+            if (line.contains("\ta2/11\t"))
+                forged = weighing_journal::record_hash(line);
+            return true;
+        });
+        edit_lines(journal_of(data, "202611", "st-a"), [&](QByteArray &line) {
+            if (line.contains("\ta2/11\t")) {
+                QList<QByteArray> f = line.split('\t');
+                f[9] = forged;
+                line = f.join('\t');
+            }
+            return true;
+        });
+        rechain({journal_of(data, "202611", "st-a"), journal_of(data, "202612", "st-a")});
+        break;
+    }
+    }
+    const auto run = [&](const QStringList &arguments, QString *said) {
+        QBuffer out, err;
+        out.open(QIODevice::WriteOnly);
+        err.open(QIODevice::WriteOnly);
+        const int code =
+            run_verify_command(arguments + QStringList{"--data", data}, dir.path(), out, err);
+        *said = QString::fromUtf8(out.data() + err.data());
+        return code;
+    };
+    QString said;
+    const int code = run({}, &said);
+    if (plain.isEmpty()) {
+        QVERIFY2(code == kVerifyHolds, qPrintable(said));
+    } else {
+        QVERIFY2(code == kVerifyFailed && said.contains(plain), qPrintable(said));
+        // Every failure names its file and line.
+        for (const QString &line : said.split('\n')) {
+            if (line.startsWith("  "))
+                QVERIFY2(line.contains(QRegularExpression("\\.txt( wiersz \\d+)?")),
+                         qPrintable(line));
+        }
+    }
+    QVERIFY2(run({"--heads", heads}, &said) == kVerifyFailed, qPrintable(said));
+    QVERIFY2(plain.isEmpty() || said.contains(plain) || said.contains("koniec łańcucha"),
+             qPrintable(said));
+}
+
+void TestWeighingJournal::honest_folders_pass_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::newRow("B's clock 10 minutes behind finishes A's weighing") << "slow clock";
+    QTest::newRow("opened 02:50 summer time, finished 02:10 winter time") << "clock change";
+    QTest::newRow("a journal written before times carried offsets") << "old journal";
+}
+
+void TestWeighingJournal::honest_folders_pass()
+{
+    QFETCH(QString, folder);
+    QTemporaryDir dir;
+    const QString data = dir.path() + "/dane/";
+    QVERIFY(QDir().mkpath(data));
+    const Weighbridge a{data, "st-a"}, b{data, "st-b"};
+    if (folder == "slow clock") {
+        // A opens at 10:00 by its clock; five minutes later B, whose clock
+        // is ten minutes behind, finishes it at 09:55 by its own.
+        const QDateTime in = make_datetime(2026, 12, 3, 10, 0, 0);
+        QVERIFY(a.single("a1", make_datetime(2026, 12, 3, 9, 0, 0)));
+        QVERIFY(a.open("ab", in));
+        QVERIFY(b.finish("ab", in, make_datetime(2026, 12, 3, 9, 55, 0)));
+        QVERIFY(a.single("a2", make_datetime(2026, 12, 3, 10, 30, 0)));
+    } else if (folder == "clock change") {
+        // The night of 25 October 2026 in Warsaw: 02:00-03:00 comes twice.
+        const QDateTime summer(QDate(2026, 10, 25), QTime(2, 50), Qt::OffsetFromUTC, 7200);
+        const QDateTime winter(QDate(2026, 10, 25), QTime(2, 10), Qt::OffsetFromUTC, 3600);
+        const QDateTime in = make_datetime(2026, 10, 25, 2, 50, 0);
+        QVERIFY(a.change(summer, [&] {
+            return append_record(a.record("ab", in, {}), data + "plac.txt", 0).ok();
+        }));
+        QVERIFY(a.change(winter, [&] {
+            return delete_records(data + "plac.txt", RecordKey{8, datetime_text(in), 2, "ab"})
+                           .affected == 1 &&
+                   append_record(a.record("ab", in, make_datetime(2026, 10, 25, 2, 10, 0)),
+                                 data + "202610.txt", 0)
+                       .ok();
+        }));
+        QVERIFY(journal_lines(journal_of(data, "202610", "st-a")).last().time.endsWith("+01:00"));
+    } else {
+        // As the journal was written before: local times, no start line,
+        // each month's file from the start value.
+        QByteArray records, journal;
+        for (int i = 0; i < 3; ++i) {
+            const w_record r =
+                a.record(QString("s%1").arg(i), make_datetime(2026, 3, 29, 1 + i, 30, 0),
+                         make_datetime(2026, 3, 29, 1 + i, 30, 0));
+            const QByteArray line = cp1250_encode(format_record(r, 0));
+            records += line + "\r\n";
+            JournalLine j;
+            j.time = r.time_out.toString("yyyy-MM-dd hh:mm:ss.zzz");
+            j.station = "st-a";
+            j.change = '+';
+            j.file = "202603.txt";
+            weighing_journal::record_key(line, &j.weight_doc, &j.registry, &j.time_in);
+            j.hash = weighing_journal::record_hash(line);
+            const QByteArray bytes = cp1250_encode(weighing_journal::format_line(
+                j, journal.isEmpty() ? weighing_journal::chain_start()
+                                     : journal.trimmed().split('\t').last()));
+            journal += bytes + "\r\n";
+        }
+        QVERIFY(write_file_bytes(data + "202603.txt", records).ok());
+        QVERIFY(QDir().mkpath(data + "dziennik"));
+        QVERIFY(write_file_bytes(journal_of(data, "202603", "st-a"), journal).ok());
+        // The upgraded station goes on in a new month.
+        QVERIFY(a.single("a1", make_datetime(2026, 4, 2, 9, 0, 0)));
+    }
+    QBuffer out, err;
+    out.open(QIODevice::WriteOnly);
+    err.open(QIODevice::WriteOnly);
+    const int code = run_verify_command({"--data", data}, dir.path(), out, err);
+    QVERIFY2(code == kVerifyHolds, out.data() + err.data());
 }
 
 QTEST_GUILESS_MAIN(TestWeighingJournal)

@@ -2,6 +2,8 @@
 
 #include "core/remotelog/odbc_connection.h"
 #include "core/remotelog/remote_config.h"
+#include "core/store/file_io.h"
+#include "core/store/weighing_journal.h"
 
 #include <QDir>
 
@@ -11,6 +13,17 @@ SqlStatement journal_head_statement(const SentHead &head)
                            "VALUES (?, ?, ?, ?)"),
             {SqlValue::of_text(remote_site_name()), SqlValue::of_text(head.station),
              SqlValue::of_text(head.file), SqlValue::of_text(head.chain)}};
+}
+
+std::optional<SqlStatement> journal_head_statement(const QString &data_dir)
+{
+    const QString station = file_io::host_name();
+    QString file;
+    QByteArray chain;
+    if (!weighing_journal::current_head(data_dir, station, &file, &chain))
+        return std::nullopt;
+    return journal_head_statement(
+        {weighing_journal::station_file_part(station), file, QString::fromLatin1(chain)});
 }
 
 SqlStatement journal_heads_select_statement()

@@ -5,6 +5,8 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 // The journal's anchor in the remote log: with each weighing row sent, the
 // station's chain value as it stands after the weighing goes to a table of
 // ours beside the log's (WAGA_JOURNAL_HEAD, scripts/remote-log-schema.sql).
@@ -19,6 +21,8 @@ struct SentHead
 };
 
 SqlStatement journal_head_statement(const SentHead &head);
+// This station's head as its journal now ends; none without a journal.
+std::optional<SqlStatement> journal_head_statement(const QString &data_dir);
 SqlStatement journal_heads_select_statement();
 
 // The heads sent from this site, through the connection zdalny_log.ini of

@@ -390,6 +390,24 @@ Result record_change(const QString &record_path, QChar change, QByteArrayView li
     return append_line(path, format_line(entry, chain));
 }
 
+bool current_head(const QString &data_dir, const QString &station, QString *file, QByteArray *chain)
+{
+    const QString folder = QDir(data_dir).filePath(folder_name());
+    // Past every month's name: the latest file of the station.
+    QString path;
+    QByteArray line;
+    QString error;
+    if (!previous_journal_end(folder, QStringLiteral("999999"), station, &path, &line, &error) ||
+        line.isEmpty())
+        return false;
+    JournalLine last;
+    if (!parse_line(line, &last))
+        return false;
+    *file = QFileInfo(path).fileName();
+    *chain = last.chain;
+    return true;
+}
+
 QByteArray stored_record_hash(const w_record &record, int decimals)
 {
     return record_hash(cp1250_encode(format_record(record, decimals)));

@@ -122,6 +122,11 @@ QString seal_name(const QString &journal_base);
 // The station's part of its journal files' names.
 QString station_file_part(const QString &station);
 
+// Where the station's chain ends now: its latest journal file's name and
+// last chain value. False when it has no journal yet or it cannot be read.
+bool current_head(const QString &data_dir, const QString &station, QString *file,
+                  QByteArray *chain);
+
 } // namespace weighing_journal
 
 // Who changes weighing records, and why, while it lives on this thread:

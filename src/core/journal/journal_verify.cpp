@@ -416,13 +416,12 @@ Result read_journals(const QString &data_dir, Replay *replay, QStringList *seal_
     Table *table = nullptr;
     QByteArrayView table_file;
     // A line removed and the next line of the same station adding to the
-    // same file is one record replaced in place under a new key.
+    // same file may be one record replaced in place under a new key, or a
+    // removal and an append: its place is not known, so not checked.
     struct Removed
     {
         QByteArrayView file;
         int seq = -2;
-        int station = -1;
-        int place_seq = 0;
     };
     std::vector<Removed> removed(chains.size());
     for (const Event &e : events) {
@@ -438,13 +437,11 @@ Result read_journals(const QString &data_dir, Replay *replay, QStringList *seal_
         Removed &r = removed[size_t(e.station)];
         int place_station = e.station, place_seq = e.seq;
         if (e.change == '+' && r.seq == e.seq - 1 && r.file == e.record_file) {
-            place_station = r.station;
-            place_seq = r.place_seq;
+            place_station = -1;
+            place_seq = 0;
         }
-        if (e.change == '-' && !s.lines.isEmpty())
-            r = {e.record_file, e.seq, s.lines.first().station, s.lines.first().seq};
-        else if (e.change == '-')
-            r = {e.record_file, e.seq, -1, 0};
+        if (e.change == '-')
+            r = {e.record_file, e.seq};
         apply(s, e, place_station, place_seq);
     }
     // Changes of records the journal never added: sealed ones edited stand

@@ -145,6 +145,18 @@ bool previous_journal_end(const QString &folder, const QString &this_file, const
     return previous_line(*file, line, error);
 }
 
+// Whether the first line of a journal file carries its time's offset: the
+// file was written since journals open with the start line.
+bool first_time_has_offset(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = f.read(64);
+    const qsizetype tab = head.indexOf('\t');
+    return tab > 0 && weighing_journal::has_offset(QString::fromLatin1(head.first(tab)));
+}
+
 // Seals the record files as they stand, in `pieczec_<journal>.txt` (each
 // record's file and SHA-256, in file order), and makes the start line that
 // names the seal and carries its SHA-256: a record the journal never
@@ -356,7 +368,10 @@ Result record_change(const QString &record_path, QChar change, QByteArrayView li
         const bool continued = !previous.isEmpty() && parse_line(previous, &last);
         if (continued)
             chain = last.chain;
-        if (!continued || !has_offset(last.time)) {
+        // A station whose journal began before the start line existed
+        // seals in its first month after: its previous file opened without
+        // a time offset.
+        if (!continued || !first_time_has_offset(previous_file)) {
             QByteArray start_line;
             if (Result sealed = write_start(record.absolutePath(), folder, *scope, stamp,
                                             QFileInfo(path).completeBaseName(), chain, &start_line);

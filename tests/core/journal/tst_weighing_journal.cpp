@@ -547,6 +547,7 @@ enum Forgery
 {
     JournalDeletedMassChanged,
     MonthJournalDeletedMassChanged,
+    MiddleMonthJournalDeleted,
     RecordDatedBeforeJournal,
     RecordsSwapped,
     NewestRecordDeleted,
@@ -565,6 +566,8 @@ void TestWeighingJournal::tamperings_are_caught_data()
         << int(JournalDeletedMassChanged) << "brak dziennika";
     QTest::newRow("a station-month journal deleted, a net mass of it changed")
         << int(MonthJournalDeletedMassChanged) << "brak początku dziennika stacji";
+    QTest::newRow("a station's journal of a middle month deleted")
+        << int(MiddleMonthJournalDeleted) << "nie wynika z końca dziennik/202611_st-a.txt";
     QTest::newRow("record dated before the journal added")
         << int(RecordDatedBeforeJournal) << "ani w dzienniku, ani w";
     QTest::newRow("two records swapped") << int(RecordsSwapped) << "kolejność rekordów";
@@ -584,10 +587,14 @@ void TestWeighingJournal::tamperings_are_caught()
     const QString data = dir.path() + "/dane/";
     QVERIFY(QDir().mkpath(data));
     const Weighbridge a{data, "st-a"}, b{data, "st-b"};
-    // Two stations over November and December: single weighings on both,
-    // and a weighing opened on A and finished on B each month.
-    for (int month : {11, 12}) {
-        const auto at = [&](int h, int m) { return make_datetime(2026, month, 3, h, m, 0); };
+    // Two stations over November and December (and January, to take a
+    // month out of the middle): single weighings on both, and a weighing
+    // opened on A and finished on B each month.
+    const QList<int> months =
+        forgery == MiddleMonthJournalDeleted ? QList<int>{11, 12, 13} : QList<int>{11, 12};
+    for (int month : months) {
+        const QDate day = QDate(2026, 11, 3).addMonths(month - 11);
+        const auto at = [&](int h, int m) { return QDateTime(day, QTime(h, m), Qt::UTC); };
         const QString n = QString::number(month);
         QVERIFY(a.single("a1/" + n, at(8, 0)));
         QVERIFY(b.single("b1/" + n, at(8, 10)));
@@ -619,6 +626,9 @@ void TestWeighingJournal::tamperings_are_caught()
     case MonthJournalDeletedMassChanged:
         QVERIFY(QFile::remove(journal_of(data, "202611", "st-a")));
         edit_lines(november, mass("a2/11"));
+        break;
+    case MiddleMonthJournalDeleted:
+        QVERIFY(QFile::remove(journal_of(data, "202612", "st-a")));
         break;
     case RecordDatedBeforeJournal:
         edit_lines(november, [](QByteArray &line) {
@@ -712,6 +722,8 @@ void TestWeighingJournal::honest_folders_pass_data()
     QTest::newRow("B's clock 10 minutes behind finishes A's weighing") << "slow clock";
     QTest::newRow("opened 02:50 summer time, finished 02:10 winter time") << "clock change";
     QTest::newRow("a journal written before times carried offsets") << "old journal";
+    // Its place in the file is not the removed one's: no order is claimed.
+    QTest::newRow("an open weighing removed, the next one opened") << "removed and opened";
 }
 
 void TestWeighingJournal::honest_folders_pass()
@@ -745,6 +757,15 @@ void TestWeighingJournal::honest_folders_pass()
                        .ok();
         }));
         QVERIFY(journal_lines(journal_of(data, "202610", "st-a")).last().time.endsWith("+01:00"));
+    } else if (folder == "removed and opened") {
+        const QDateTime x1 = make_datetime(2026, 12, 3, 9, 0, 0);
+        QVERIFY(a.open("x1", x1));
+        QVERIFY(a.open("x2", make_datetime(2026, 12, 3, 9, 10, 0)));
+        QVERIFY(a.change(make_datetime(2026, 12, 3, 9, 20, 0), [&] {
+            return delete_records(data + "plac.txt", RecordKey{8, datetime_text(x1), 2, "x1"})
+                       .affected == 1;
+        }));
+        QVERIFY(a.open("x3", make_datetime(2026, 12, 3, 9, 30, 0)));
     } else {
         // As the journal was written before: local times, no start line,
         // each month's file from the start value.
@@ -770,8 +791,9 @@ void TestWeighingJournal::honest_folders_pass()
         QVERIFY(write_file_bytes(data + "202603.txt", records).ok());
         QVERIFY(QDir().mkpath(data + "dziennik"));
         QVERIFY(write_file_bytes(journal_of(data, "202603", "st-a"), journal).ok());
-        // The upgraded station goes on in a new month.
+        // The upgraded station goes on in a new month, sealing what it finds.
         QVERIFY(a.single("a1", make_datetime(2026, 4, 2, 9, 0, 0)));
+        QCOMPARE(journal_lines(journal_of(data, "202604", "st-a")).first().change, QChar('*'));
     }
     QBuffer out, err;
     out.open(QIODevice::WriteOnly);

@@ -2,9 +2,10 @@
 // MariaDB server of scripts/mariadb.sh) and `waga verify --remote` checking
 // the folder against them.
 #include "support/core/remote_server.h"
+#include "support/core/station_fixture.h"
 
 #include "core/journal/verify_cli.h"
-#include "core/remotelog/journal_anchor.h"
+#include "core/remotelog/remote_log.h"
 #include "core/store/data_operation.h"
 #include "core/store/file_io.h"
 #include "core/store/record_file.h"
@@ -13,7 +14,6 @@
 
 #include <QBuffer>
 #include <QDir>
-#include <QTemporaryDir>
 #include <QTest>
 
 class PeerJournalAnchor : public QObject
@@ -49,39 +49,41 @@ void PeerJournalAnchor::sent_heads_catch_what_the_folder_hides()
     QVERIFY2(admin.connect(remote_connection_string(remote_server::admin_config()), 10, &error),
              qPrintable(error));
     QVERIFY2(admin.execute({"truncate table WAGA_JOURNAL_HEAD", {}}, &error), qPrintable(error));
-    QTemporaryDir dir;
-    const QString data = dir.path() + "/dane/";
-    QVERIFY(QDir().mkpath(data));
+    StationFixture f;
+    const QString data = f.station.data.dir;
     QVERIFY(remote_server::write_config(data + RemoteConfig::file_name(),
                                         remote_server::station_config(remote_server::port()))
                 .ok());
-    OdbcConnection station;
-    QVERIFY2(station.connect(
-                 remote_connection_string(remote_server::station_config(remote_server::port())), 10,
-                 &error),
-             qPrintable(error));
-    // Single weighings over two months, each sending its head as the
-    // remote log does with the weighing row.
+    // Single weighings over two months, each row sent by the remote log
+    // with the station's head after it.
     const QString host = file_io::host_name();
-    for (int i = 0; i < 6; ++i) {
-        const QDateTime at = make_datetime(2026, 11 + i / 3, 3, 8 + i, 0, 0);
-        w_record r;
-        r.registry = QString("PK %1").arg(i);
-        r.weight_doc = QString("d%1").arg(i);
-        r.time_in = r.time_out = at;
-        r.weight_in = 30000;
-        r.weight_out = 14000;
-        r.weight_net = 16000;
-        r.weight_type = 3;
-        {
-            JournalScope scope(host, "Ola", QString::fromUtf8("ważenie jednorazowe"), at);
-            DataOperation op(data, "zapis");
-            QVERIFY(append_record(r, data + at.toString("yyyyMM") + ".txt", 0).ok());
-            QVERIFY(op.commit().ok());
+    {
+        RemoteLog log(f.station, QStringLiteral("stacja1"));
+        log.remote_config_load();
+        for (int i = 0; i < 6; ++i) {
+            const QDateTime at = make_datetime(2026, 11 + i / 3, 3, 8 + i, 0, 0);
+            w_record r;
+            r.registry = QString("PK %1").arg(i);
+            r.weight_doc = QString("d%1").arg(i);
+            r.time_in = r.time_out = at;
+            r.weight_in = 30000;
+            r.weight_out = 14000;
+            r.weight_net = 16000;
+            r.weight_type = 3;
+            {
+                JournalScope scope(host, "Ola", QString::fromUtf8("ważenie jednorazowe"), at);
+                DataOperation op(data, "zapis");
+                QVERIFY(append_record(r, data + at.toString("yyyyMM") + ".txt", 0).ok());
+                QVERIFY(op.commit().ok());
+            }
+            log.remote_log_weighing(r);
         }
-        const std::optional<SqlStatement> head = journal_head_statement(data);
-        QVERIFY(head);
-        QVERIFY2(station.execute(*head, &error), qPrintable(error));
+        QList<QStringList> sent;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            admin.query({"select count(*) from WAGA_JOURNAL_HEAD", {}}, &sent, &error) &&
+                sent.value(0).value(0) == "6",
+            20000);
+        QTRY_COMPARE(log.status().rows_waiting, 0);
     }
     const QString journal =
         data + "dziennik/202612_" + weighing_journal::station_file_part(host) + ".txt";
@@ -123,12 +125,13 @@ void PeerJournalAnchor::sent_heads_catch_what_the_folder_hides()
     QBuffer out, err;
     out.open(QIODevice::WriteOnly);
     err.open(QIODevice::WriteOnly);
-    const int plain = run_verify_command({"--data", data}, dir.path(), out, err);
+    const int plain = run_verify_command({"--data", data}, f.station.working_directory, out, err);
     QVERIFY2(plain == kVerifyHolds, out.data() + err.data());
     QBuffer out2, err2;
     out2.open(QIODevice::WriteOnly);
     err2.open(QIODevice::WriteOnly);
-    const int remote = run_verify_command({"--data", data, "--remote"}, dir.path(), out2, err2);
+    const int remote =
+        run_verify_command({"--data", data, "--remote"}, f.station.working_directory, out2, err2);
     QVERIFY2(remote == (tamper.isEmpty() ? kVerifyHolds : kVerifyFailed),
              out2.data() + err2.data());
 }

@@ -309,7 +309,10 @@ void read_seal(const QDir &folder, const Event &e, Replay *replay, QStringList *
     QByteArray bytes;
     const Result read = read_file_bytes(folder.filePath(name), &bytes);
     const QString at = replay->where(e);
-    if (!read.ok()) {
+    // A start that found no records wrote no seal.
+    const bool nothing_sealed = e.key.doc == "0" && read.status == Result::Missing &&
+                                weighing_journal::record_hash_digits({}).view() == e.hash;
+    if (!read.ok() && !nothing_sealed) {
         *breaks << at + QStringLiteral(": brak pliku pieczęci %1").arg(name);
         return;
     }

@@ -165,7 +165,7 @@ Result write_start(const QString &data_dir, const QString &folder, const Journal
                    const QString &stamp, const QString &journal_base, QByteArrayView chain,
                    QByteArray *start_line)
 {
-    QByteArray seal;
+    QStringList seal;
     int count = 0;
     QStringList files;
     for (const QString &file : QDir(data_dir).entryList({QStringLiteral("*.txt")}, QDir::Files)) {
@@ -183,20 +183,25 @@ Result write_start(const QString &data_dir, const QString &folder, const Journal
         const QByteArray bytes = f.readAll();
         if (f.error() != QFileDevice::NoError)
             return Result::failed(StoreError::of_file(f.fileName(), f.errorString()));
-        const QByteArray name = cp1250_encode(file);
         for (const QByteArrayView l : line_views(bytes)) {
             if (l.trimmed().isEmpty())
                 continue;
-            seal += name;
-            seal += '\t';
-            seal += weighing_journal::record_hash_digits(l).view();
-            seal += "\r\n";
+            seal << file + QLatin1Char('\t') +
+                        QString::fromLatin1(weighing_journal::record_hash_digits(l).view());
             ++count;
         }
     }
-    const QString seal_file = weighing_journal::seal_name(journal_base);
-    if (Result r = write_file_bytes(QDir(folder).filePath(seal_file), seal); !r.ok())
-        return r;
+    // Appended, not written whole: a new file appended to is undone with
+    // the operation like the journal's own lines. A seal left by an earlier
+    // start of this station-month (its journal gone) is not added to.
+    QString seal_file = weighing_journal::seal_name(journal_base);
+    for (int n = 2; QFile::exists(QDir(folder).filePath(seal_file)); ++n)
+        seal_file = weighing_journal::seal_name(journal_base + QStringLiteral("_%1").arg(n));
+    // Nothing to seal, no file: the start line's count says so.
+    if (!seal.isEmpty()) {
+        if (Result r = append_lines(QDir(folder).filePath(seal_file), seal); !r.ok())
+            return r;
+    }
     JournalLine entry;
     entry.time = stamp;
     entry.station = scope.station;
@@ -205,7 +210,7 @@ Result write_start(const QString &data_dir, const QString &folder, const Journal
     entry.change = u'*';
     entry.file = seal_file;
     entry.weight_doc = QString::number(count);
-    entry.hash = weighing_journal::record_hash(seal);
+    entry.hash = weighing_journal::record_hash(encode_lines(seal));
     *start_line = cp1250_encode(weighing_journal::format_line(entry, chain));
     return Result::done();
 }

@@ -80,10 +80,12 @@ struct Pending
 struct KeyState
 {
     QVarLengthArray<Placed, 1> lines;
-    QVarLengthArray<Pending, 1> pending;
 };
 // One record file's journalled state.
 using Table = QHash<Key, KeyState>;
+// One record file's changes waiting for their line that adds: rare, so
+// kept apart from the state of every key.
+using Pendings = QHash<Key, QVarLengthArray<Pending, 1>>;
 
 // One journalled change. Its views point into the journal file's bytes,
 // which the replay keeps.
@@ -325,28 +327,33 @@ void read_seal(const QDir &folder, const Event &e, Replay *replay, QStringList *
         replay->sealed.insert(line.toByteArray());
 }
 
-void apply(KeyState &s, const Event &e, int place_station, int place_seq)
+void apply(KeyState &s, Pendings &pendings, const Event &e, int place_station, int place_seq)
 {
     if (e.change == '+') {
         s.lines.append({e.hash, place_station, place_seq});
+        if (pendings.isEmpty())
+            return;
         // Changes another station journalled before this line, by a clock
         // behind this one's.
-        for (qsizetype i = 0; i < s.pending.size();) {
-            const Pending p = s.pending[i];
+        const auto waiting = pendings.find(e.key);
+        if (waiting == pendings.end())
+            return;
+        for (qsizetype i = 0; i < waiting->size() && !s.lines.isEmpty();) {
+            const Pending p = (*waiting)[i];
             if (p.station == e.station) {
                 ++i;
                 continue;
             }
-            s.pending.remove(i);
+            waiting->remove(i);
             if (p.change == '-')
                 s.lines.remove(0);
             else
                 s.lines.first().hash = p.hash;
-            if (s.lines.isEmpty())
-                break;
         }
+        if (waiting->isEmpty())
+            pendings.erase(waiting);
     } else if (s.lines.isEmpty()) {
-        s.pending.append({e.change, e.hash, e.station});
+        pendings[e.key].append({e.change, e.hash, e.station});
     } else if (e.change == '=') {
         s.lines.first().hash = e.hash;
     } else {
@@ -391,6 +398,10 @@ Result read_journals(const QString &data_dir, Replay *replay, QStringList *seal_
     for (const std::vector<int> &order : std::as_const(stations)) {
         check_file_joins(order, files);
         std::vector<Event> &chain = chains.emplace_back();
+        size_t lines = 0;
+        for (const int i : order)
+            lines += files[size_t(i)].events.size();
+        chain.reserve(lines);
         for (const int i : order) {
             for (Event &e : files[size_t(i)].events) {
                 e.station = int(chains.size() - 1);
@@ -402,9 +413,12 @@ Result read_journals(const QString &data_dir, Replay *replay, QStringList *seal_
     }
     // Stations' lines meet by UTC time, each station's in its chain order.
     std::vector<Event> &events = replay->events;
-    events.reserve(count);
     std::vector<size_t> next(chains.size(), 0);
-    for (;;) {
+    if (chains.size() == 1)
+        events = std::move(chains.front());
+    else
+        events.reserve(count);
+    while (chains.size() > 1) {
         int pick = -1;
         for (size_t c = 0; c < chains.size(); ++c) {
             if (next[c] < chains[c].size() &&
@@ -417,6 +431,8 @@ Result read_journals(const QString &data_dir, Replay *replay, QStringList *seal_
     }
 
     Table *table = nullptr;
+    Pendings *waiting = nullptr;
+    QHash<QByteArrayView, Pendings> pending; // record file → its waiting changes
     QByteArrayView table_file;
     // A line removed and the next line of the same station adding to the
     // same file may be one record replaced in place under a new key, or a
@@ -434,6 +450,7 @@ Result read_journals(const QString &data_dir, Replay *replay, QStringList *seal_
         }
         if (!table || e.record_file != table_file) {
             table = &replay->state[e.record_file];
+            waiting = &pending[e.record_file];
             table_file = e.record_file;
         }
         KeyState &s = (*table)[e.key];
@@ -445,19 +462,21 @@ Result read_journals(const QString &data_dir, Replay *replay, QStringList *seal_
         }
         if (e.change == '-')
             r = {e.record_file, e.seq};
-        apply(s, e, place_station, place_seq);
+        apply(s, *waiting, e, place_station, place_seq);
     }
     // Changes of records the journal never added: sealed ones edited stand
     // as edited, sealed ones removed are gone.
-    for (Table &t : replay->state) {
-        for (KeyState &s : t) {
-            for (const Pending &p : std::as_const(s.pending)) {
-                if (p.change == '=' && s.lines.isEmpty())
+    for (auto file = pending.cbegin(); file != pending.cend(); ++file) {
+        for (auto key = file->cbegin(); key != file->cend(); ++key) {
+            for (const Pending &p : *key) {
+                if (p.change != '=')
+                    continue;
+                KeyState &s = replay->state[file.key()][key.key()];
+                if (s.lines.isEmpty())
                     s.lines.append({p.hash, -1, 0});
-                else if (p.change == '=')
+                else
                     s.lines.first().hash = p.hash;
             }
-            s.pending.clear();
         }
     }
     // The legacy rule needs the first line's time as written.

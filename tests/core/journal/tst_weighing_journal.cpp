@@ -604,11 +604,22 @@ void TestWeighingJournal::tamperings_are_caught()
         QVERIFY(a.single("a3/" + n, at(9, 0)));
         QVERIFY(b.single("b2/" + n, at(9, 10)));
     }
-    JournalCheck before = checked(data);
-    QVERIFY(before.holds());
+    // The auditor saves the heads of the honest folder, off the station.
     QTemporaryDir auditor;
     const QString heads = auditor.filePath("heads.txt");
-    QVERIFY(write_file_bytes(heads, heads_text(before.heads)).ok());
+    {
+        QBuffer out, err;
+        out.open(QIODevice::WriteOnly);
+        err.open(QIODevice::WriteOnly);
+        QCOMPARE(run_verify_command({"--data", data, "--save-heads", heads}, dir.path(), out, err),
+                 kVerifyHolds);
+        QByteArray saved;
+        QVERIFY(read_file_bytes(heads, &saved).ok());
+        QList<JournalHead> parsed;
+        QString error;
+        QVERIFY2(parse_heads(saved, &parsed, &error), qPrintable(error));
+        QCOMPARE(parsed.size(), 2 * int(months.size()));
+    }
 
     const QString november = data + "202611.txt", december = data + "202612.txt";
     const auto mass = [](const QByteArray &doc) {

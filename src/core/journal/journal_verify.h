@@ -30,11 +30,13 @@ struct MonthCheck
 {
     QString month; // "2026-12"; "plac" for the open weighings
     int records = 0;
-    int matched = 0;          // records as last journalled
-    int before_journal = 0;   // records older than the first journal line, never journalled
+    int matched = 0; // records as last journalled
+    // Records never journalled that a station's start sealed as they stand
+    // (in journals without a seal: older than the first journal line).
+    int before_journal = 0;
     int journal_lines = 0;    // lines of this month's journal files
     QStringList changed;      // records whose bytes differ from their last journalled state
-    QStringList unjournalled; // records with no journal line
+    QStringList unjournalled; // records neither journalled nor sealed
     QStringList missing;      // journalled records that are not in their file
     QStringList breaks;       // chain breaks of this month's journal files
     QStringList reordered;    // records in another order than their station journalled them

@@ -22,18 +22,34 @@ namespace {
 const QString kStation = QStringLiteral("waga1");
 
 // Writes `records` of a month and the journal line of each, as stations
-// would have appended them.
-void write_month(const QString &data, int year, int month, int records)
+// would have appended them: the chain goes on from `chain`, the end of the
+// previous month, the first month opening with the station's start.
+void write_month(const QString &data, int year, int month, int records, QByteArray &chain)
 {
     QByteArray lines, journal;
-    QByteArray chain = weighing_journal::chain_start();
+    if (chain.isEmpty()) {
+        chain = weighing_journal::chain_start();
+        const QString seal = weighing_journal::seal_name(
+            weighing_journal::file_name(make_datetime(year, month, 1), kStation).chopped(4));
+        write_file_bytes(QDir(data).filePath(QStringLiteral("dziennik/") + seal), {});
+        JournalLine start;
+        start.time = weighing_journal::time_text(make_datetime(year, month, 1));
+        start.station = kStation;
+        start.change = u'*';
+        start.file = seal;
+        start.weight_doc = QStringLiteral("0");
+        start.hash = weighing_journal::record_hash({});
+        const QByteArray bytes = cp1250_encode(weighing_journal::format_line(start, chain));
+        chain = bytes.mid(bytes.lastIndexOf('\t') + 1);
+        journal += bytes + "\r\n";
+    }
     const QString file = QStringLiteral("%1%2.txt").arg(year).arg(month, 2, 10, QLatin1Char('0'));
     for (int i = 0; i < records; ++i) {
         const w_record r = generated_weighing(i, year, month, i + 1);
         const QByteArray line = cp1250_encode(format_record(r, 0));
         lines += line + "\r\n";
         JournalLine j;
-        j.time = r.time_out.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"));
+        j.time = weighing_journal::time_text(r.time_out);
         j.station = kStation;
         j.operator_name = r.operator_name;
         j.operation = QStringLiteral("ważenie końcowe");
@@ -61,7 +77,8 @@ void store_one(benchmark::State &state, bool journalled)
     QTemporaryDir dir;
     const QString data = dir.path() + "/dane";
     QDir().mkpath(data + "/dziennik");
-    write_month(data, 2026, 12, 40000);
+    QByteArray chain;
+    write_month(data, 2026, 12, 40000, chain);
     QFile::remove(data + "/202612.txt");
     int i = 0;
     for (auto _ : state) {
@@ -96,12 +113,13 @@ static void BM_verify_120_months(benchmark::State &state)
     QTemporaryDir dir;
     const QString data = dir.path() + "/dane";
     QDir().mkpath(data + "/dziennik");
+    QByteArray chain;
     for (int m = 0; m < 120; ++m)
-        write_month(data, 2017 + m / 12, 1 + m % 12, 5000);
+        write_month(data, 2017 + m / 12, 1 + m % 12, 5000, chain);
     for (auto _ : state) {
         JournalCheck check;
         if (!check_journal(data, {}, {}, &check).ok() || !check.holds() ||
-            check.journal_lines != 600000)
+            check.journal_lines != 600001)
             state.SkipWithError("not verified");
     }
 }

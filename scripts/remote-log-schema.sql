@@ -59,6 +59,19 @@ CREATE TABLE IF NOT EXISTS WAGA_WEIGHT_SENT (
   PRIMARY KEY (SITE, STATION, ROW_ID)
 ) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin;
 
+-- Ours, beside the log's tables: with each weighing row a station sends
+-- where its weighing journal's chain ends, for `waga verify --remote`.
+-- Stations need only INSERT here (and SELECT for whoever verifies): an
+-- account that cannot UPDATE or DELETE keeps the anchors out of reach of
+-- one who controls a station.
+CREATE TABLE IF NOT EXISTS WAGA_JOURNAL_HEAD (
+  ID BIGINT AUTO_INCREMENT PRIMARY KEY,
+  SITE VARCHAR(64) NOT NULL,
+  STATION VARCHAR(255) NOT NULL,
+  FILE VARCHAR(255) NOT NULL,
+  CHAIN CHAR(64) NOT NULL
+) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin;
+
 INSERT IGNORE INTO QX_CURRENT_WEIGHT (CLIENT_NAME) VALUES ('NORDKLIENT');
 INSERT IGNORE INTO QX_CONFIG (CLIENT_NAME) VALUES ('NORDKLIENT');
 

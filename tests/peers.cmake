@@ -53,6 +53,8 @@ add_dependencies(peer_report_xls waga_office)
 # starts (test.sh calls it; the test calls it too, so it runs on its own).
 waga_add_test(NAME peer_remote_log SOURCES ${CMAKE_CURRENT_LIST_DIR}/core/remotelog/peer_remote_log.cpp
               LIBS waga_test_core LABELS mariadb)
+waga_add_test(NAME peer_journal_anchor SOURCES ${CMAKE_CURRENT_LIST_DIR}/core/journal/peer_journal_anchor.cpp
+              LIBS waga_test_core LABELS mariadb)
 waga_add_test(NAME peer_remote_log_window SOURCES ${CMAKE_CURRENT_LIST_DIR}/gui/peer_remote_log_window.cpp
               LIBS waga_test_gui LABELS mariadb)
 # The weighbridge terminal on the card reader port: its messages cut at every

@@ -79,7 +79,7 @@ void TestRecordProof::printouts_carry_the_code()
     p.settings.Drukuj_kod_kontrolny = on;
     const QString code =
         weighing_journal::check_code(p.print.record, p.settings.Ilosc_miejsc_dziesietnych);
-    QCOMPARE(code.size(), 12);
+    QCOMPARE(code.size(), 16); // 64 bits: a forged record with the same code is out of reach
     // The code is that of the line as the record file stores it.
     QVERIFY(weighing_journal::record_hash(
                 cp1250_encode(format_record(p.print.record, p.settings.Ilosc_miejsc_dziesietnych)))

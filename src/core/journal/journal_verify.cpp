@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QHash>
 #include <QRegularExpression>
+#include <QSet>
 #include <QVarLengthArray>
 
 #include <algorithm>
@@ -55,33 +56,68 @@ QString record_text(const Key &key)
         QStringLiteral(", "));
 }
 
-// The hashes a key's lines had when last journalled: nearly always one, so
-// they are kept without an allocation of their own.
-using Hashes = QVarLengthArray<QByteArrayView, 2>;
-// One record file's journalled state.
-using Table = QHash<Key, Hashes>;
+// Where a record was put: the station whose line added it and that line's
+// place in the station's chain; station -1 for a record the journal never
+// placed (one sealed at the start, then edited).
+struct Placed
+{
+    QByteArrayView hash;
+    int station = -1;
+    int seq = 0;
+};
 
-// One journalled change, in the order of replay. Its views point into the
-// journal file's bytes, which the replay keeps.
+// A change that found nothing to act on: another station's line that added
+// the record comes later in UTC time (its clock ahead of this one's).
+struct Pending
+{
+    char change;
+    QByteArrayView hash;
+    int station;
+};
+
+// A key's journalled lines: nearly always one, so they are kept without an
+// allocation of their own.
+struct KeyState
+{
+    QVarLengthArray<Placed, 1> lines;
+};
+// One record file's journalled state.
+using Table = QHash<Key, KeyState>;
+// One record file's changes waiting for their line that adds: rare, so
+// kept apart from the state of every key.
+using Pendings = QHash<Key, QVarLengthArray<Pending, 1>>;
+
+// One journalled change. Its views point into the journal file's bytes,
+// which the replay keeps.
 struct Event
 {
-    QByteArrayView time;
+    qint64 utc = 0; // milliseconds since the epoch
     QByteArrayView record_file;
     Key key;
     QByteArrayView hash;
     int file = 0; // index of the journal file
     int line = 0;
+    int station = 0;
+    int seq = 0; // place in the station's chain, over all its files
     char change = '+';
 };
 
-// One journal file, read and its chain checked on its own.
+// One journal file, read and its chain checked on its own; its first line
+// is checked against the end of the station's previous file afterwards.
 struct JournalFile
 {
     QString yyyymm;
-    QString shown; // "dziennik/202612_waga1.txt"
+    QString station; // the station part of its name
+    QString name;    // "202612_waga1.txt"
+    QString shown;   // "dziennik/202612_waga1.txt"
     QByteArray bytes;
     std::vector<Event> events;
+    std::vector<QByteArrayView> chains; // of each line, for saved heads
     int lines = 0;
+    QByteArrayView first_head;  // what the first line's chain value covers
+    QByteArrayView first_chain; // empty when the first line is unreadable
+    bool first_is_start = false;
+    bool first_without_offset = false;
     QStringList breaks;
     Result read;
 };
@@ -105,6 +141,53 @@ QByteArrayView comparable_time(QByteArrayView field, std::array<char, 19> *buffe
     return {buffer->data(), 19};
 }
 
+int digits(QByteArrayView text, qsizetype at, int count)
+{
+    int value = 0;
+    for (int i = 0; i < count; ++i) {
+        const char c = at + i < text.size() ? text[at + i] : '0';
+        value = value * 10 + (c >= '0' && c <= '9' ? c - '0' : 0);
+    }
+    return value;
+}
+
+// Days from 1970-01-01 of a civil date (proleptic Gregorian).
+qint64 days_from_civil(int y, int m, int d)
+{
+    y -= m <= 2;
+    const int era = (y >= 0 ? y : y - 399) / 400;
+    const int yoe = y - era * 400;
+    const int doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return qint64(era) * 146097 + doe - 719468;
+}
+
+// UTC milliseconds of a journal time "yyyy-MM-dd hh:mm:ss.zzz+hh:mm"; a
+// time without its offset (journals written before it was added) is read
+// as the local time of this machine.
+qint64 utc_msecs(QByteArrayView time)
+{
+    const int y = digits(time, 0, 4), mo = digits(time, 5, 2), d = digits(time, 8, 2);
+    const int h = digits(time, 11, 2), mi = digits(time, 14, 2), s = digits(time, 17, 2);
+    const int ms = digits(time, 20, 3);
+    const qint64 wall =
+        ((days_from_civil(y, mo, d) * 24 + h) * 60 + mi) * 60000 + qint64(s) * 1000 + ms;
+    if (time.size() >= 29 && (time[23] == '+' || time[23] == '-')) {
+        const qint64 offset = (digits(time, 24, 2) * 60 + digits(time, 27, 2)) * 60000;
+        return time[23] == '+' ? wall - offset : wall + offset;
+    }
+    // Local times repeat an hour at most once a year: the zone is asked once
+    // per hour of wall time.
+    thread_local qint64 hour = -1;
+    thread_local qint64 offset = 0;
+    if (wall / 3600000 != hour) {
+        hour = wall / 3600000;
+        const QDateTime local(QDate(y, mo, d), QTime(h, 0), Qt::LocalTime);
+        offset = qint64(local.offsetFromUtc()) * 1000;
+    }
+    return wall - offset;
+}
+
 // A journal line's eleven fields in one pass; false when it has more or fewer.
 bool split_line(QByteArrayView bytes, std::array<QByteArrayView, 11> *fields)
 {
@@ -120,46 +203,58 @@ bool split_line(QByteArrayView bytes, std::array<QByteArrayView, 11> *fields)
     return true;
 }
 
+QString where(const JournalFile &file, int line)
+{
+    return QStringLiteral("%1 wiersz %2").arg(file.shown).arg(line);
+}
+
 void read_journal(const QString &path, int index, JournalFile *file)
 {
     file->read = read_file_bytes(path, &file->bytes);
     if (!file->read.ok())
         return;
-    const QByteArray start = weighing_journal::chain_start();
-    QByteArrayView previous = start; // the chain field of the line before, in `file->bytes`
+    QByteArrayView previous; // the chain field of the line before, in `file->bytes`
     bool resync = false;
     for (const QByteArrayView bytes : line_views(file->bytes)) {
         const int number = ++file->lines;
-        const auto where = [&] {
-            return QStringLiteral("%1 wiersz %2").arg(file->shown).arg(number);
-        };
         std::array<QByteArrayView, 11> f;
         if (!split_line(bytes, &f)) {
-            file->breaks << where() + QStringLiteral(": wiersz nieczytelny");
+            file->breaks << where(*file, number) + QStringLiteral(": wiersz nieczytelny");
+            file->chains.push_back({});
             resync = true;
             continue;
         }
         const QByteArrayView chain = f[10];
         const QByteArrayView head = bytes.first(chain.data() - bytes.data());
-        if (!resync && weighing_journal::chain_digits(previous, head).view() != chain)
-            file->breaks << where() + QStringLiteral(": łańcuch przerwany");
+        file->chains.push_back(chain);
+        if (number == 1) {
+            file->first_head = head;
+            file->first_chain = chain;
+            file->first_is_start = f[4] == "*";
+            file->first_without_offset = !weighing_journal::has_offset(text(f[0]));
+        } else if (!resync && weighing_journal::chain_digits(previous, head).view() != chain) {
+            file->breaks << where(*file, number) + QStringLiteral(": łańcuch przerwany");
+        }
         resync = false;
         previous = chain;
         const QByteArrayView change = f[4];
-        if (change.size() != 1 || !QByteArrayView("+=-").contains(change[0])) {
-            file->breaks << where() + QStringLiteral(": nieznana zmiana");
+        if (change.size() != 1 || !QByteArrayView("+=-*").contains(change[0])) {
+            file->breaks << where(*file, number) + QStringLiteral(": nieznana zmiana");
             continue;
         }
-        file->events.push_back({f[0], f[5], Key{f[6], f[7], f[8]}, f[9], index, number, change[0]});
+        file->events.push_back(
+            {utc_msecs(f[0]), f[5], Key{f[6], f[7], f[8]}, f[9], index, number, 0, 0, change[0]});
     }
 }
 
 struct Replay
 {
     std::vector<JournalFile> files;
-    std::vector<Event> events;          // of every file, in time order
+    std::vector<Event> events;          // of every file, in replay order
     QByteArrayView first_time;          // of the first journal line, "yyyy-MM-dd hh:mm:ss"
     QHash<QByteArrayView, Table> state; // record file → its journalled state
+    QSet<QByteArray> sealed;            // "file\thash" of every record a start sealed
+    bool any_seal = false;
 
     // The last journal line of a key, for the rare report of a missing record.
     QString last_where(QByteArrayView record_file, const Key &key) const
@@ -172,16 +267,104 @@ struct Replay
     }
 
     // "dziennik/202612_waga1.txt wiersz 7"
-    QString where(const Event &e) const
-    {
-        return QStringLiteral("%1 wiersz %2").arg(files[size_t(e.file)].shown).arg(e.line);
-    }
+    QString where(const Event &e) const { return ::where(files[size_t(e.file)], e.line); }
 };
 
-Result read_journals(const QString &data_dir, Replay *replay)
+// A station's files in month order: the first must open the chain (with
+// the start line, or a line of a journal older than the start line), each
+// next one go on from the previous one's end. A file taken out of the
+// middle, or the first ones, breaks this.
+void check_file_joins(const std::vector<int> &order, std::vector<JournalFile> &files)
+{
+    const QByteArray start = weighing_journal::chain_start();
+    const JournalFile *before = nullptr;
+    for (const int i : order) {
+        JournalFile &f = files[size_t(i)];
+        if (f.first_chain.isEmpty())
+            continue;
+        QByteArrayView end; // of the station's last file with a readable line
+        if (before && !before->chains.empty())
+            end = before->chains.back();
+        const auto from = [&](QByteArrayView previous) {
+            return weighing_journal::chain_digits(previous, f.first_head).view() == f.first_chain;
+        };
+        // Journals older than the start line opened each file from the start value.
+        const bool fresh = from(start) && (f.first_is_start || f.first_without_offset);
+        if (!before) {
+            if (!fresh)
+                f.breaks << where(f, 1) +
+                                QStringLiteral(": brak początku dziennika stacji (usunięty "
+                                               "wcześniejszy plik dziennika?)");
+        } else if (!(from(end) || (fresh && before->first_without_offset))) {
+            f.breaks << where(f, 1) + QStringLiteral(": łańcuch nie wynika z końca %1 (usunięty "
+                                                     "plik dziennika lub jego wiersze?)")
+                                          .arg(before->shown);
+        }
+        before = &f;
+    }
+}
+
+// The seal a start line names: read, its SHA-256 checked, its records kept.
+void read_seal(const QDir &folder, const Event &e, Replay *replay, QStringList *breaks)
+{
+    const QString name = text(e.record_file);
+    QByteArray bytes;
+    const Result read = read_file_bytes(folder.filePath(name), &bytes);
+    const QString at = replay->where(e);
+    // A start that found no records wrote no seal.
+    const bool nothing_sealed = e.key.doc == "0" && read.status == Result::Missing &&
+                                weighing_journal::record_hash_digits({}).view() == e.hash;
+    if (!read.ok() && !nothing_sealed) {
+        *breaks << at + QStringLiteral(": brak pliku pieczęci %1").arg(name);
+        return;
+    }
+    if (weighing_journal::record_hash_digits(bytes).view() != e.hash) {
+        *breaks << at + QStringLiteral(": plik pieczęci %1 zmieniony").arg(name);
+        return;
+    }
+    replay->any_seal = true;
+    for (const QByteArrayView line : line_views(bytes))
+        replay->sealed.insert(line.toByteArray());
+}
+
+void apply(KeyState &s, Pendings &pendings, const Event &e, int place_station, int place_seq)
+{
+    if (e.change == '+') {
+        s.lines.append({e.hash, place_station, place_seq});
+        if (pendings.isEmpty())
+            return;
+        // Changes another station journalled before this line, by a clock
+        // behind this one's.
+        const auto waiting = pendings.find(e.key);
+        if (waiting == pendings.end())
+            return;
+        for (qsizetype i = 0; i < waiting->size() && !s.lines.isEmpty();) {
+            const Pending p = (*waiting)[i];
+            if (p.station == e.station) {
+                ++i;
+                continue;
+            }
+            waiting->remove(i);
+            if (p.change == '-')
+                s.lines.remove(0);
+            else
+                s.lines.first().hash = p.hash;
+        }
+        if (waiting->isEmpty())
+            pendings.erase(waiting);
+    } else if (s.lines.isEmpty()) {
+        pendings[e.key].append({e.change, e.hash, e.station});
+    } else if (e.change == '=') {
+        s.lines.first().hash = e.hash;
+    } else {
+        s.lines.remove(0);
+    }
+}
+
+Result read_journals(const QString &data_dir, Replay *replay, QStringList *seal_breaks)
 {
     const QDir folder(QDir(data_dir).filePath(weighing_journal::folder_name()));
-    static const QRegularExpression name(QStringLiteral("^(\\d{6})_.+\\.txt$"));
+    static const QRegularExpression name(QStringLiteral("^(\\d{6})_(.+)\\.txt$"));
     for (const QString &file :
          folder.entryList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name)) {
         const QRegularExpressionMatch m = name.match(file);
@@ -189,13 +372,15 @@ Result read_journals(const QString &data_dir, Replay *replay)
             continue;
         JournalFile &f = replay->files.emplace_back();
         f.yyyymm = m.captured(1);
+        f.station = m.captured(2);
+        f.name = file;
         f.shown = weighing_journal::folder_name() + QLatin1Char('/') + file;
     }
     // Each file has its own chain, so the files are read side by side.
     std::vector<JournalFile> &files = replay->files;
     on_every_core(int(files.size()), 8, [&](int i) {
         JournalFile &f = files[size_t(i)];
-        read_journal(folder.filePath(f.shown.section(QLatin1Char('/'), 1)), i, &f);
+        read_journal(folder.filePath(f.name), i, &f);
         return !f.read.failed();
     });
     size_t count = 0;
@@ -204,37 +389,102 @@ Result read_journals(const QString &data_dir, Replay *replay)
             return f.read;
         count += f.events.size();
     }
-    std::vector<Event> &events = replay->events;
-    events.reserve(count);
-    for (JournalFile &f : files) {
-        events.insert(events.end(), f.events.begin(), f.events.end());
-        f.events = {};
+
+    // Each station's files in month order, its lines numbered along its chain.
+    QMap<QString, std::vector<int>> stations;
+    for (size_t i = 0; i < files.size(); ++i)
+        stations[files[i].station].push_back(int(i));
+    std::vector<std::vector<Event>> chains;
+    for (const std::vector<int> &order : std::as_const(stations)) {
+        check_file_joins(order, files);
+        std::vector<Event> &chain = chains.emplace_back();
+        size_t lines = 0;
+        for (const int i : order)
+            lines += files[size_t(i)].events.size();
+        chain.reserve(lines);
+        for (const int i : order) {
+            for (Event &e : files[size_t(i)].events) {
+                e.station = int(chains.size() - 1);
+                e.seq = int(chain.size());
+                chain.push_back(e);
+            }
+            files[size_t(i)].events = {};
+        }
     }
-    // Lines of one station keep their file order; stations' lines meet by
-    // time. One station's files, read in name order, are in order already.
-    const auto earlier = [](const Event &a, const Event &b) { return a.time < b.time; };
-    if (!std::is_sorted(events.begin(), events.end(), earlier))
-        std::stable_sort(events.begin(), events.end(), earlier);
+    // Stations' lines meet by UTC time, each station's in its chain order.
+    std::vector<Event> &events = replay->events;
+    std::vector<size_t> next(chains.size(), 0);
+    if (chains.size() == 1)
+        events = std::move(chains.front());
+    else
+        events.reserve(count);
+    while (chains.size() > 1) {
+        int pick = -1;
+        for (size_t c = 0; c < chains.size(); ++c) {
+            if (next[c] < chains[c].size() &&
+                (pick < 0 || chains[c][next[c]].utc < chains[size_t(pick)][next[size_t(pick)]].utc))
+                pick = int(c);
+        }
+        if (pick < 0)
+            break;
+        events.push_back(chains[size_t(pick)][next[size_t(pick)]++]);
+    }
 
     Table *table = nullptr;
+    Pendings *waiting = nullptr;
+    QHash<QByteArrayView, Pendings> pending; // record file → its waiting changes
     QByteArrayView table_file;
+    // A line removed and the next line of the same station adding to the
+    // same file may be one record replaced in place under a new key, or a
+    // removal and an append: its place is not known, so not checked.
+    struct Removed
+    {
+        QByteArrayView file;
+        int seq = -2;
+    };
+    std::vector<Removed> removed(chains.size());
     for (const Event &e : events) {
+        if (e.change == '*') {
+            read_seal(folder, e, replay, seal_breaks);
+            continue;
+        }
         if (!table || e.record_file != table_file) {
             table = &replay->state[e.record_file];
+            waiting = &pending[e.record_file];
             table_file = e.record_file;
         }
-        Hashes &hashes = (*table)[e.key];
-        if (e.change == '+') {
-            hashes.append(e.hash);
-        } else if (e.change == '=') {
-            if (hashes.isEmpty())
-                hashes.append(e.hash);
-            else
-                hashes.first() = e.hash;
-        } else if (!hashes.isEmpty()) {
-            hashes.remove(0);
+        KeyState &s = (*table)[e.key];
+        Removed &r = removed[size_t(e.station)];
+        int place_station = e.station, place_seq = e.seq;
+        if (e.change == '+' && r.seq == e.seq - 1 && r.file == e.record_file) {
+            place_station = -1;
+            place_seq = 0;
         }
-        const QByteArrayView time = e.time.first(std::min<qsizetype>(e.time.size(), 19));
+        if (e.change == '-')
+            r = {e.record_file, e.seq};
+        apply(s, *waiting, e, place_station, place_seq);
+    }
+    // Changes of records the journal never added: sealed ones edited stand
+    // as edited, sealed ones removed are gone.
+    for (auto file = pending.cbegin(); file != pending.cend(); ++file) {
+        for (auto key = file->cbegin(); key != file->cend(); ++key) {
+            for (const Pending &p : *key) {
+                if (p.change != '=')
+                    continue;
+                KeyState &s = replay->state[file.key()][key.key()];
+                if (s.lines.isEmpty())
+                    s.lines.append({p.hash, -1, 0});
+                else
+                    s.lines.first().hash = p.hash;
+            }
+        }
+    }
+    // The legacy rule needs the first line's time as written.
+    for (const JournalFile &f : files) {
+        if (f.first_chain.isEmpty())
+            continue;
+        const QByteArrayView time =
+            f.first_head.first(std::min<qsizetype>(f.first_head.size(), 19));
         if (replay->first_time.isEmpty() || time < replay->first_time)
             replay->first_time = time;
     }
@@ -267,7 +517,7 @@ struct FileCheck
 };
 
 // Takes what the file holds out of its table; what stays there is missing.
-void compare_file(const QString &data_dir, QByteArrayView first_time, FileCheck *file)
+void compare_file(const QString &data_dir, const Replay &replay, FileCheck *file)
 {
     QByteArray bytes;
     file->read = read_file_bytes(QDir(data_dir).filePath(file->name), &bytes);
@@ -275,7 +525,12 @@ void compare_file(const QString &data_dir, QByteArrayView first_time, FileCheck 
         return;
     Table &table = *file->table;
     MonthCheck &month = file->found;
+    // The last chain place met in this file, per station: a station's
+    // records stand in the order its lines added them.
+    QVarLengthArray<int, 8> last_seq;
     int number = 0;
+    QByteArray sealed_key = file->encoded_name + '\t';
+    const qsizetype name_size = sealed_key.size();
     for (const QByteArrayView line : line_views(bytes)) {
         ++number;
         if (line.trimmed().isEmpty())
@@ -288,26 +543,52 @@ void compare_file(const QString &data_dir, QByteArrayView first_time, FileCheck 
                 .arg(number)
                 .arg(record_text(key));
         };
+        const HashDigits hash = weighing_journal::record_hash_digits(line);
         auto found = table.find(key);
-        if (found == table.end() || found->isEmpty()) {
-            // Its latest time before the journal began: written before it existed.
+        if (found == table.end() || found->lines.isEmpty()) {
+            if (replay.any_seal) {
+                // Accepted only when a station's start sealed it as it stands.
+                sealed_key.truncate(name_size);
+                sealed_key.append(hash.view());
+                if (replay.sealed.contains(sealed_key))
+                    ++month.before_journal;
+                else
+                    month.unjournalled << shown() + QStringLiteral(" (ani w dzienniku, ani w "
+                                                                   "pieczęci jego początku)");
+                continue;
+            }
+            // Journals older than the seal: its latest time before the
+            // journal began, written before it existed.
             std::array<char, 19> in, out;
             const QByteArrayView latest = std::max(comparable_time(field_view(line, 8), &in),
                                                    comparable_time(field_view(line, 9), &out));
-            if (first_time.isEmpty() || latest < first_time)
+            if (replay.first_time.isEmpty() || latest < replay.first_time)
                 ++month.before_journal;
             else
                 month.unjournalled << shown();
             continue;
         }
-        const HashDigits hash = weighing_journal::record_hash_digits(line);
-        if (const qsizetype at = found->indexOf(hash.view()); at >= 0) {
-            found->remove(at);
-            ++month.matched;
-        } else {
-            found->remove(0);
-            month.changed << shown();
+        qsizetype at = -1;
+        for (qsizetype i = 0; i < found->lines.size() && at < 0; ++i) {
+            if (found->lines[i].hash == hash.view())
+                at = i;
         }
+        if (at < 0) {
+            found->lines.remove(0);
+            month.changed << shown();
+            continue;
+        }
+        const Placed placed = found->lines[at];
+        found->lines.remove(at);
+        ++month.matched;
+        if (placed.station < 0)
+            continue;
+        if (last_seq.size() <= placed.station)
+            last_seq.resize(placed.station + 1, -1);
+        if (placed.seq < last_seq[placed.station])
+            month.reordered << shown() + QStringLiteral(" (stoi po rekordzie dodanym później)");
+        else
+            last_seq[placed.station] = placed.seq;
     }
 }
 
@@ -316,26 +597,75 @@ bool in_range(const QString &yyyymm, const QString &from, const QString &to)
     return (from.isEmpty() || yyyymm >= from) && (to.isEmpty() || yyyymm <= to);
 }
 
+// Each anchor must still be on its chain: its file there, as long, with
+// the same chain value after its line.
+QStringList check_anchors(const Replay &replay, const QList<JournalHead> &anchors)
+{
+    QStringList failed;
+    QHash<QString, const JournalFile *> by_name;
+    for (const JournalFile &f : replay.files)
+        by_name.insert(f.name, &f);
+    for (const JournalHead &a : anchors) {
+        const QString shown = weighing_journal::folder_name() + QLatin1Char('/') + a.file;
+        const JournalFile *f = by_name.value(a.file);
+        if (!f) {
+            failed << QStringLiteral("%1: brak pliku, a miał %2 wierszy").arg(shown).arg(a.lines);
+        } else if (a.lines == 0) {
+            // Sent with its value only: it must be one of the file's.
+            if (std::find(f->chains.begin(), f->chains.end(), QByteArrayView(a.chain)) ==
+                f->chains.end())
+                failed << QStringLiteral("%1: wartość łańcucha %2 nie leży na łańcuchu pliku "
+                                         "(wiersze zmienione, usunięte lub obcięte)")
+                              .arg(shown, QString::fromLatin1(a.chain.left(16)));
+        } else if (f->lines < a.lines) {
+            failed << QStringLiteral("%1 wiersz %2: brak wiersza (plik ma %3 wierszy, zapisany "
+                                     "koniec łańcucha był w wierszu %2)")
+                          .arg(shown)
+                          .arg(a.lines)
+                          .arg(f->lines);
+        } else if (a.lines > 0 && f->chains[size_t(a.lines - 1)] != a.chain) {
+            failed << QStringLiteral("%1 wiersz %2: wartość łańcucha inna niż zapisana (%3)")
+                          .arg(shown)
+                          .arg(a.lines)
+                          .arg(QString::fromLatin1(a.chain.left(16)));
+        }
+    }
+    return failed;
+}
+
 } // namespace
 
 bool JournalCheck::holds() const
 {
-    return std::all_of(months.begin(), months.end(), [](const MonthCheck &m) { return m.holds(); });
+    return !no_journal && anchors_failed.isEmpty() &&
+           std::all_of(months.begin(), months.end(), [](const MonthCheck &m) { return m.holds(); });
 }
 
 Result check_journal(const QString &data_dir, const QString &from, const QString &to,
-                     JournalCheck *check)
+                     JournalCheck *check, const QList<JournalHead> *anchors)
 {
     Replay replay;
-    if (Result read = read_journals(data_dir, &replay); read.failed())
+    QStringList seal_breaks;
+    if (Result read = read_journals(data_dir, &replay, &seal_breaks); read.failed())
         return read;
     check->journal_lines = int(replay.events.size());
+    check->heads.clear();
     QMap<QString, MonthCheck> months; // yyyymm → check; "" the open weighings
     for (const JournalFile &f : replay.files) {
         MonthCheck &month = months[f.yyyymm];
         month.journal_lines += f.lines;
         month.breaks += f.breaks;
+        for (const QString &b : std::as_const(seal_breaks)) {
+            if (b.startsWith(f.shown + QLatin1Char(' ')))
+                month.breaks << b;
+        }
+        if (f.lines > 0) {
+            JournalHead head{f.station, f.name, f.lines, f.chains.back().toByteArray()};
+            check->heads.append(head);
+        }
     }
+    check->anchors_failed = anchors ? check_anchors(replay, *anchors) : QStringList();
+    check->unsealed = !replay.files.empty() && !replay.any_seal;
 
     // Every record file of the range against its own table, side by side.
     const bool yard = to.isEmpty();
@@ -354,19 +684,23 @@ Result check_journal(const QString &data_dir, const QString &from, const QString
     for (FileCheck &f : compared)
         f.table = &replay.state[f.encoded_name];
     on_every_core(int(compared.size()), 8, [&](int i) {
-        compare_file(data_dir, replay.first_time, &compared[size_t(i)]);
+        compare_file(data_dir, replay, &compared[size_t(i)]);
         return !compared[size_t(i)].read.failed();
     });
+    int records = 0;
     for (const FileCheck &f : compared) {
         if (f.read.failed())
             return f.read;
         MonthCheck &month = months[f.yyyymm];
         month.records += f.found.records;
+        records += f.found.records;
         month.matched += f.found.matched;
         month.before_journal += f.found.before_journal;
         month.changed += f.found.changed;
         month.unjournalled += f.found.unjournalled;
+        month.reordered += f.found.reordered;
     }
+    check->no_journal = replay.files.empty() && records > 0;
 
     // What the journal holds and no file does.
     static const QRegularExpression month_file(QStringLiteral("^(\\d{6})(_p)?\\.txt$"));
@@ -378,7 +712,7 @@ Result check_journal(const QString &data_dir, const QString &from, const QString
         if (yyyymm.isEmpty() ? !yard : !in_range(yyyymm, from, to))
             continue;
         for (auto it = table->cbegin(); it != table->cend(); ++it) {
-            for (qsizetype i = 0; i < it->size(); ++i)
+            for (qsizetype i = 0; i < it->lines.size(); ++i)
                 months[yyyymm].missing << QStringLiteral("%1: %2 (%3)")
                                               .arg(file, record_text(it.key()),
                                                    replay.last_where(table.key(), it.key()));
@@ -405,7 +739,8 @@ Result check_code(const QString &data_dir, const QString &code, CodeCheck *check
     const QByteArray wanted = code.trimmed().toLower().toLatin1();
     *check = {};
     Replay replay;
-    if (Result read = read_journals(data_dir, &replay); read.failed())
+    QStringList seal_breaks;
+    if (Result read = read_journals(data_dir, &replay, &seal_breaks); read.failed())
         return read;
     const QMap<QString, QStringList> files = record_files(data_dir);
     for (const QStringList &names : files) {
@@ -419,9 +754,11 @@ Result check_code(const QString &data_dir, const QString &code, CodeCheck *check
                     const Key key = record_key(line);
                     check->file = file;
                     check->record = record_text(key);
-                    check->outcome = replay.state.value(name).value(key).contains(hash.view())
-                                         ? CodeCheck::Unchanged
-                                         : CodeCheck::Unjournalled;
+                    const KeyState state = replay.state.value(name).value(key);
+                    const bool known =
+                        std::any_of(state.lines.begin(), state.lines.end(),
+                                    [&](const Placed &p) { return p.hash == hash.view(); });
+                    check->outcome = known ? CodeCheck::Unchanged : CodeCheck::Unjournalled;
                     return check->outcome != CodeCheck::Unchanged;
                 });
             if (read.failed())
@@ -433,7 +770,7 @@ Result check_code(const QString &data_dir, const QString &code, CodeCheck *check
     if (check->outcome == CodeCheck::Unjournalled)
         return Result::done();
     for (auto it = replay.events.crbegin(); it != replay.events.crend(); ++it) {
-        if (it->change != '-' && it->hash.startsWith(wanted)) {
+        if (it->change != '-' && it->change != '*' && it->hash.startsWith(wanted)) {
             check->outcome = CodeCheck::Changed;
             check->file = text(it->record_file);
             check->record = record_text(it->key);

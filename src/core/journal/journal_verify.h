@@ -8,21 +8,38 @@
 #include <QStringList>
 
 // Replays the weighing journals of a data folder against its record files.
-// All journal files are replayed in time order, whatever the range: a
-// finished weighing of one month may be edited in a later one. Only the
-// record files of the range are compared.
+// Each station's lines are taken in the order of its own chain, across its
+// monthly files; stations meet through the records' keys (a weighing opened
+// on one station and finished on another), their lines interleaved by UTC
+// time only where the keys do not decide. All journal files are replayed,
+// whatever the range: a finished weighing of one month may be edited in a
+// later one. Only the record files of the range are compared.
+
+// Where a station's chain stood: after `lines` lines of its journal file
+// `file` (the name in dziennik/), the chain value `chain`. Saved by an
+// auditor or sent to the remote log, and checked against the folder later.
+struct JournalHead
+{
+    QString station; // as its journal file names it
+    QString file;
+    int lines = 0;    // 0: anywhere in the file (as the remote log has it)
+    QByteArray chain; // lower-case hex
+};
 
 struct MonthCheck
 {
     QString month; // "2026-12"; "plac" for the open weighings
     int records = 0;
-    int matched = 0;          // records as last journalled
-    int before_journal = 0;   // records older than the first journal line, never journalled
+    int matched = 0; // records as last journalled
+    // Records never journalled that a station's start sealed as they stand
+    // (in journals without a seal: older than the first journal line).
+    int before_journal = 0;
     int journal_lines = 0;    // lines of this month's journal files
     QStringList changed;      // records whose bytes differ from their last journalled state
-    QStringList unjournalled; // records with no journal line
+    QStringList unjournalled; // records neither journalled nor sealed
     QStringList missing;      // journalled records that are not in their file
     QStringList breaks;       // chain breaks of this month's journal files
+    QStringList reordered;    // records in another order than their station journalled them
 
     // Written before the journal existed: nothing in it was journalled.
     bool not_journalled() const
@@ -32,7 +49,8 @@ struct MonthCheck
     }
     bool holds() const
     {
-        return changed.isEmpty() && unjournalled.isEmpty() && missing.isEmpty() && breaks.isEmpty();
+        return changed.isEmpty() && unjournalled.isEmpty() && missing.isEmpty() &&
+               breaks.isEmpty() && reordered.isEmpty();
     }
 };
 
@@ -40,13 +58,21 @@ struct JournalCheck
 {
     QList<MonthCheck> months; // in month order, the open weighings last
     int journal_lines = 0;    // all journal lines replayed
+    // Records but no journal at all: nothing in the folder is vouched for
+    // (a folder never journalled, or its journal deleted).
+    bool no_journal = false;
+    // No station's start sealed the record files (journals written before
+    // the seal): records older than the first journal line pass unsealed.
+    bool unsealed = false;
+    QList<JournalHead> heads;   // where each journal file ends now
+    QStringList anchors_failed; // saved or sent heads no longer on their chain
     bool holds() const;
 };
 
-// `from` and `to` are "yyyymm"; empty for an open end. Failed when a file
-// cannot be read.
+// `from` and `to` are "yyyymm"; empty for an open end. Each of `anchors`
+// (when given) must still be on its chain. Failed when a file cannot be read.
 Result check_journal(const QString &data_dir, const QString &from, const QString &to,
-                     JournalCheck *check);
+                     JournalCheck *check, const QList<JournalHead> *anchors = nullptr);
 
 // A printed code (the first hex digits of a record's SHA-256) looked up.
 struct CodeCheck

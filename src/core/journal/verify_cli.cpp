@@ -1,8 +1,11 @@
 #include "core/journal/verify_cli.h"
 
 #include "core/app/command_options.h"
+#include "core/journal/journal_heads.h"
 #include "core/journal/journal_verify.h"
+#include "core/remotelog/journal_anchor.h"
 #include "core/store/data_folder.h"
+#include "core/store/text_file.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,25 +15,39 @@ namespace {
 
 const char kHelp[] =
     "Użycie: waga verify [--from RRRR-MM] [--to RRRR-MM] [--data FOLDER]\n"
+    "                    [--heads PLIK] [--save-heads PLIK] [--remote]\n"
     "       waga verify --code KOD [--data FOLDER]\n"
     "Sprawdza dziennik ważeń (folder dziennik/ w folderze danych) z plikami ważeń.\n"
     "\n"
     "Każdy zapis, zmiana i usunięcie rekordu ważenia dopisuje wiersz do pliku\n"
     "dziennik/RRRRMM_STACJA.txt stacji, która go wykonała; każdy wiersz niesie\n"
     "skrót SHA-256 rekordu i wartość łańcucha: skrót SHA-256 poprzedniej wartości\n"
-    "i samego wiersza. Sprawdzenie odtwarza wszystkie dzienniki w kolejności czasu\n"
-    "i dla każdego miesiąca zakresu (plików RRRRMM.txt i RRRRMM_p.txt, a bez --to\n"
-    "także plac.txt i plac_p.txt) podaje:\n"
-    "  rekordy zmienione        bajty rekordu inne niż w ostatnim wpisie dziennika\n"
-    "  rekordy bez wpisu        rekord, którego dziennik nie zna\n"
+    "i samego wiersza. Łańcuch stacji biegnie przez jej kolejne pliki miesięczne;\n"
+    "pierwszy wiersz stacji pieczętuje pliki ważeń, jakie wtedy były.\n"
+    "Sprawdzenie odtwarza dzienniki stacji w kolejności ich łańcuchów i dla\n"
+    "każdego miesiąca zakresu (plików RRRRMM.txt i RRRRMM_p.txt, a bez --to także\n"
+    "plac.txt i plac_p.txt) podaje:\n"
+    "  rekord zmieniony         bajty rekordu inne niż w ostatnim wpisie dziennika\n"
+    "  rekord bez wpisu         rekord, którego nie zna ani dziennik, ani pieczęć\n"
     "  brak rekordu             wpis dziennika, którego rekordu nie ma w pliku\n"
-    "  przerwany łańcuch        wiersz dziennika zmieniony, dodany lub usunięty\n"
-    "Miesiąc zapisany, zanim dziennik istniał, jest „niezapisany w dzienniku”,\n"
-    "nie zmieniony.\n"
+    "  kolejność rekordów       rekordy stacji w innej kolejności niż w dzienniku\n"
+    "  przerwany łańcuch        wiersz lub plik dziennika zmieniony, dodany\n"
+    "                           lub usunięty\n"
+    "\n"
+    "Sam folder tego nie dowodzi: kto może pisać w folderze danych, może też\n"
+    "przeliczyć łańcuch, usunąć najnowsze ważenia z ich wierszami albo obciąć\n"
+    "dziennik. Przed tym chronią końce łańcuchów zapisane poza stacją (--heads)\n"
+    "i wysłane do zdalnego logu (--remote).\n"
     "\n"
     "  --from RRRR-MM           pierwszy miesiąc (domyślnie pierwszy w danych)\n"
     "  --to RRRR-MM             ostatni miesiąc (domyślnie ostatni w danych)\n"
     "  --data FOLDER            folder danych (domyślnie dane/ katalogu bieżącego)\n"
+    "  --save-heads PLIK        zapisuje końce łańcuchów wszystkich plików\n"
+    "                           dziennika do PLIKU (trzymać poza stacją)\n"
+    "  --heads PLIK             niezgodne, gdy koniec zapisany w PLIKU nie leży\n"
+    "                           już na swoim łańcuchu\n"
+    "  --remote                 to samo z końcami wysłanymi do zdalnego logu\n"
+    "                           (zdalny_log.ini folderu danych)\n"
     "  --code KOD               kod z wydruku (pierwsze cyfry szesnastkowe skrótu\n"
     "                           rekordu): czy ważenie jest takie, jak wydrukowane\n"
     "  --help                   ta pomoc\n"
@@ -43,6 +60,9 @@ struct Command
     QString from, to; // yyyymm
     QString data_dir;
     QString code;
+    QString heads;      // checked against
+    QString save_heads; // written to
+    bool remote = false;
     bool help = false;
 };
 
@@ -61,6 +81,12 @@ bool parse_arguments(const QStringList &arguments, Command *c, QString *error)
     const auto take = [c](const CommandOption &o, QString *why) {
         if (o.name == QLatin1String("--help")) {
             c->help = true;
+        } else if (o.name == QLatin1String("--remote")) {
+            c->remote = true;
+        } else if (o.name == QLatin1String("--heads")) {
+            c->heads = o.value;
+        } else if (o.name == QLatin1String("--save-heads")) {
+            c->save_heads = o.value;
         } else if (o.name == QLatin1String("--from") || o.name == QLatin1String("--to")) {
             if (!parse_month(o.value, o.name == QLatin1String("--from") ? &c->from : &c->to)) {
                 *why = QString::fromUtf8("błędny miesiąc %1 „%2” (oczekiwano RRRR-MM)")
@@ -79,9 +105,10 @@ bool parse_arguments(const QStringList &arguments, Command *c, QString *error)
         }
         return true;
     };
-    if (!read_command_options(arguments, {QStringLiteral("--help")},
+    if (!read_command_options(arguments, {QStringLiteral("--help"), QStringLiteral("--remote")},
                               {QStringLiteral("--from"), QStringLiteral("--to"),
-                               QStringLiteral("--data"), QStringLiteral("--code")},
+                               QStringLiteral("--data"), QStringLiteral("--code"),
+                               QStringLiteral("--heads"), QStringLiteral("--save-heads")},
                               take, error))
         return false;
     if (!c->from.isEmpty() && !c->to.isEmpty() && c->from > c->to) {
@@ -156,11 +183,49 @@ int run_verify_command(const QStringList &arguments, const QString &working_dire
     if (!c.code.isEmpty())
         return report_code(c, data_dir, out, err);
 
+    QList<JournalHead> anchors;
+    bool anchored = false;
+    if (!c.heads.isEmpty()) {
+        QByteArray bytes;
+        const QString path = QDir(working_directory).absoluteFilePath(c.heads);
+        QList<JournalHead> saved;
+        if (const Result r = read_file_bytes(path, &bytes); !r.ok()) {
+            write(err, QString::fromUtf8("waga verify: nie można odczytać „%1”\n").arg(path));
+            return kVerifyFailed;
+        }
+        if (!parse_heads(bytes, &saved, &error)) {
+            write(err, QStringLiteral("waga verify: %1: %2\n").arg(path, error));
+            return kVerifyFailed;
+        }
+        anchors += saved;
+        anchored = true;
+    }
+    if (c.remote) {
+        QList<SentHead> sent;
+        if (!fetch_sent_heads(data_dir, &sent, &error)) {
+            write(err, QString::fromUtf8("waga verify: zdalny log: %1\n").arg(error));
+            return kVerifyFailed;
+        }
+        for (const SentHead &h : std::as_const(sent))
+            anchors.append({h.station, h.file, 0, h.chain.toLatin1()});
+        anchored = true;
+    }
+
     JournalCheck check;
-    if (const Result r = check_journal(data_dir, c.from, c.to, &check); r.failed()) {
+    if (const Result r =
+            check_journal(data_dir, c.from, c.to, &check, anchored ? &anchors : nullptr);
+        r.failed()) {
         write(err, QStringLiteral("waga verify: %1: %2\n").arg(r.error.file, r.error.message));
         return kVerifyFailed;
     }
+    if (check.no_journal)
+        write(out, QString::fromUtf8("dziennik/: NIEZGODNY: brak dziennika ważeń, a są rekordy: "
+                                     "żaden rekord nie jest potwierdzony (dziennik usunięty "
+                                     "albo folder nigdy nie był zapisywany w dzienniku)\n"));
+    else if (check.unsealed)
+        write(out, QString::fromUtf8("dziennik/: dziennik bez pieczęci początku (zapisany przed "
+                                     "nią): rekordy starsze niż jego pierwszy wiersz przyjęte "
+                                     "bez potwierdzenia\n"));
     for (const MonthCheck &m : std::as_const(check.months)) {
         if (m.not_journalled()) {
             write(out, QString::fromUtf8("%1: niezapisany w dzienniku (rekordów: %2)\n")
@@ -179,10 +244,27 @@ int run_verify_command(const QStringList &arguments, const QString &working_dire
         list(out, QString::fromUtf8("rekord zmieniony"), m.changed);
         list(out, QString::fromUtf8("rekord bez wpisu"), m.unjournalled);
         list(out, QString::fromUtf8("brak rekordu"), m.missing);
+        list(out, QString::fromUtf8("kolejność rekordów"), m.reordered);
         list(out, QString::fromUtf8("przerwany łańcuch"), m.breaks);
     }
-    if (check.months.isEmpty())
+    if (anchored) {
+        write(out,
+              QString::fromUtf8("Końce łańcuchów (%1): %2\n")
+                  .arg(anchors.size())
+                  .arg(check.anchors_failed.isEmpty() ? QString::fromUtf8("na swoich łańcuchach")
+                                                      : QString::fromUtf8("NIEZGODNE")));
+        list(out, QString::fromUtf8("koniec łańcucha"), check.anchors_failed);
+    }
+    if (check.months.isEmpty() && !check.no_journal)
         write(out, QString::fromUtf8("Brak plików ważeń i dziennika w zakresie.\n"));
+    if (!c.save_heads.isEmpty()) {
+        const QString path = QDir(working_directory).absoluteFilePath(c.save_heads);
+        if (const Result r = write_file_bytes(path, heads_text(check.heads)); !r.ok()) {
+            write(err, QString::fromUtf8("waga verify: nie można zapisać „%1”\n").arg(path));
+            return kVerifyFailed;
+        }
+        write(out, QString::fromUtf8("Końce łańcuchów zapisane: %1\n").arg(path));
+    }
     const bool holds = check.holds();
     write(out,
           holds ? QString::fromUtf8("Wynik: zgodne.\n") : QString::fromUtf8("Wynik: NIEZGODNE.\n"));

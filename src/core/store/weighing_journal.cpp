@@ -88,6 +88,143 @@ bool previous_line(const QString &path, QByteArray *line, QString *error)
 
 namespace weighing_journal {
 
+QString time_text(const QDateTime &time)
+{
+    int offset = 0;
+    if (time.timeSpec() == Qt::UTC) {
+        // A station's wall clock (held as UTC, see texts.h): the zone's
+        // offset now, which tells the two 02:30s of the night the clocks go
+        // back apart; for a wall time far from now, the zone's at that time.
+        const QDateTime now = QDateTime::currentDateTime();
+        const QDateTime now_wall(now.date(), now.time(), Qt::UTC);
+        offset = qAbs(now_wall.secsTo(time)) < 3600
+                     ? now.offsetFromUtc()
+                     : QDateTime(time.date(), time.time(), Qt::LocalTime).offsetFromUtc();
+    } else {
+        offset = time.offsetFromUtc();
+    }
+    const int minutes = qAbs(offset) / 60;
+    return time.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")) +
+           QLatin1Char(offset < 0 ? '-' : '+') +
+           QStringLiteral("%1:%2")
+               .arg(minutes / 60, 2, 10, QLatin1Char('0'))
+               .arg(minutes % 60, 2, 10, QLatin1Char('0'));
+}
+
+bool has_offset(QStringView time)
+{
+    return time.size() == 29 && (time[23] == u'+' || time[23] == u'-');
+}
+
+QString seal_name(const QString &journal_base)
+{
+    return QStringLiteral("pieczec_") + journal_base + QStringLiteral(".txt");
+}
+
+QString station_file_part(const QString &station)
+{
+    return file_name(QDateTime(QDate(2000, 1, 1), QTime()), station).mid(7).chopped(4);
+}
+
+} // namespace weighing_journal
+
+namespace {
+
+// The last line of the station's journal file before `this_file` (by name,
+// so by month); empty when there is none.
+bool previous_journal_end(const QString &folder, const QString &this_file, const QString &station,
+                          QString *file, QByteArray *line, QString *error)
+{
+    line->clear();
+    const QRegularExpression name(
+        QStringLiteral("^\\d{6}_") +
+        QRegularExpression::escape(weighing_journal::station_file_part(station)) +
+        QStringLiteral("\\.txt$"));
+    QString latest;
+    for (const QString &entry : QDir(folder).entryList({QStringLiteral("*.txt")}, QDir::Files)) {
+        if (entry < this_file && entry > latest && name.match(entry).hasMatch())
+            latest = entry;
+    }
+    if (latest.isEmpty())
+        return true;
+    *file = QDir(folder).filePath(latest);
+    return previous_line(*file, line, error);
+}
+
+// Whether the first line of a journal file carries its time's offset: the
+// file was written since journals open with the start line.
+bool first_time_has_offset(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = f.read(64);
+    const qsizetype tab = head.indexOf('\t');
+    return tab > 0 && weighing_journal::has_offset(QString::fromLatin1(head.first(tab)));
+}
+
+// Seals the record files as they stand, in `pieczec_<journal>.txt` (each
+// record's file and SHA-256, in file order), and makes the start line that
+// names the seal and carries its SHA-256: a record the journal never
+// changed is then accepted only if the seal holds it.
+Result write_start(const QString &data_dir, const QString &folder, const JournalScope &scope,
+                   const QString &stamp, const QString &journal_base, QByteArrayView chain,
+                   QByteArray *start_line)
+{
+    QStringList seal;
+    int count = 0;
+    QStringList files;
+    for (const QString &file : QDir(data_dir).entryList({QStringLiteral("*.txt")}, QDir::Files)) {
+        if (weighing_journal::is_record_file(file))
+            files << file;
+    }
+    files.sort();
+    for (const QString &file : files) {
+        // From the disk, past the open operation: the seal holds the files
+        // as they stood before the change that opens the journal, which is
+        // journalled itself.
+        QFile f(QDir(data_dir).filePath(file));
+        if (!f.open(QIODevice::ReadOnly))
+            return Result::failed(StoreError::of_file(f.fileName(), f.errorString()));
+        const QByteArray bytes = f.readAll();
+        if (f.error() != QFileDevice::NoError)
+            return Result::failed(StoreError::of_file(f.fileName(), f.errorString()));
+        for (const QByteArrayView l : line_views(bytes)) {
+            if (l.trimmed().isEmpty())
+                continue;
+            seal << file + QLatin1Char('\t') +
+                        QString::fromLatin1(weighing_journal::record_hash_digits(l).view());
+            ++count;
+        }
+    }
+    // Appended, not written whole: a new file appended to is undone with
+    // the operation like the journal's own lines. A seal left by an earlier
+    // start of this station-month (its journal gone) is not added to.
+    QString seal_file = weighing_journal::seal_name(journal_base);
+    for (int n = 2; QFile::exists(QDir(folder).filePath(seal_file)); ++n)
+        seal_file = weighing_journal::seal_name(journal_base + QStringLiteral("_%1").arg(n));
+    // Nothing to seal, no file: the start line's count says so.
+    if (!seal.isEmpty()) {
+        if (Result r = append_lines(QDir(folder).filePath(seal_file), seal); !r.ok())
+            return r;
+    }
+    JournalLine entry;
+    entry.time = stamp;
+    entry.station = scope.station;
+    entry.operator_name = scope.operator_name;
+    entry.operation = scope.operation;
+    entry.change = u'*';
+    entry.file = seal_file;
+    entry.weight_doc = QString::number(count);
+    entry.hash = weighing_journal::record_hash(encode_lines(seal));
+    *start_line = cp1250_encode(weighing_journal::format_line(entry, chain));
+    return Result::done();
+}
+
+} // namespace
+
+namespace weighing_journal {
+
 QByteArray chain_start()
 {
     return QByteArray(64, '0');
@@ -181,7 +318,7 @@ bool parse_line(QByteArrayView bytes, JournalLine *line, QByteArrayView *head)
     if (bytes.count('\t') != 10)
         return false;
     const QByteArrayView change = field_view(bytes, 5);
-    if (change.size() != 1 || !QByteArrayView("+=-").contains(change[0]))
+    if (change.size() != 1 || !QByteArrayView("+=-*").contains(change[0]))
         return false;
     line->time = decoded(field_view(bytes, 1));
     line->station = decoded(field_view(bytes, 2));
@@ -227,8 +364,35 @@ Result record_change(const QString &record_path, QChar change, QByteArrayView li
     QString why;
     if (!previous_line(path, &previous, &why))
         return Result::failed(write_error(path, why));
+    const QString stamp = time_text(time);
     QByteArray chain = chain_start();
-    if (!previous.isEmpty()) {
+    if (previous.isEmpty()) {
+        // A new month's file goes on from the end of the station's previous
+        // one, so a file taken out of the middle breaks the chain; the
+        // station's first file (or the first since its journal carried no
+        // time offsets) opens with the start line sealing the record files.
+        QString previous_file;
+        if (!previous_journal_end(folder, QFileInfo(path).fileName(), scope->station,
+                                  &previous_file, &previous, &why))
+            return Result::failed(write_error(previous_file, why));
+        JournalLine last;
+        const bool continued = !previous.isEmpty() && parse_line(previous, &last);
+        if (continued)
+            chain = last.chain;
+        // A station whose journal began before the start line existed
+        // seals in its first month after: its previous file opened without
+        // a time offset.
+        if (!continued || !first_time_has_offset(previous_file)) {
+            QByteArray start_line;
+            if (Result sealed = write_start(record.absolutePath(), folder, *scope, stamp,
+                                            QFileInfo(path).completeBaseName(), chain, &start_line);
+                !sealed.ok())
+                return sealed;
+            if (Result r = append_line(path, decoded(start_line)); !r.ok())
+                return r;
+            chain = start_line.mid(start_line.lastIndexOf('\t') + 1);
+        }
+    } else {
         // A last line spoilt by hand must not stop the weighings: the chain
         // starts afresh, and the verifier reports the spoilt line.
         JournalLine last;
@@ -238,7 +402,7 @@ Result record_change(const QString &record_path, QChar change, QByteArrayView li
     QString doc, registry, time_in;
     record_key(line, &doc, &registry, &time_in);
     JournalLine entry;
-    entry.time = time.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"));
+    entry.time = stamp;
     entry.station = scope->station;
     entry.operator_name = scope->operator_name;
     entry.operation = scope->operation;
@@ -252,14 +416,32 @@ Result record_change(const QString &record_path, QChar change, QByteArrayView li
     return append_line(path, format_line(entry, chain));
 }
 
+bool current_head(const QString &data_dir, const QString &station, QString *file, QByteArray *chain)
+{
+    const QString folder = QDir(data_dir).filePath(folder_name());
+    // Past every month's name: the latest file of the station.
+    QString path;
+    QByteArray line;
+    QString error;
+    if (!previous_journal_end(folder, QStringLiteral("999999"), station, &path, &line, &error) ||
+        line.isEmpty())
+        return false;
+    JournalLine last;
+    if (!parse_line(line, &last))
+        return false;
+    *file = QFileInfo(path).fileName();
+    *chain = last.chain;
+    return true;
+}
+
 QByteArray stored_record_hash(const w_record &record, int decimals)
 {
     return record_hash(cp1250_encode(format_record(record, decimals)));
 }
 
-QString check_code(const w_record &record, int decimals)
+QString check_code(const w_record &record, int decimals, int digits)
 {
-    return QString::fromLatin1(stored_record_hash(record, decimals).left(12)).toUpper();
+    return QString::fromLatin1(stored_record_hash(record, decimals).left(digits)).toUpper();
 }
 
 } // namespace weighing_journal

@@ -22,12 +22,24 @@
 // serialised by the data-folder lock, so a race between stations cannot
 // break a chain.
 //
+// Each station-month file goes on from the chain value the station's
+// previous file ended with, so a file taken out of the middle breaks the
+// chain. The station's first file opens with a start line that seals the
+// record files as they stood (`pieczec_<yyyymm>_<station>.txt`: each
+// record's file and SHA-256), so a record the journal never saw is accepted
+// only when it was there before the journal began.
+//
 // A journal line, tab-separated like every data line (Windows-1250, CR LF):
-//   1 time (yyyy-MM-dd hh:mm:ss.zzz)  2 station  3 operator  4 operation
-//   5 change: + a line added, = a line replaced in place, - a line removed
-//   6 record file (name in the data folder)
-//   7 document number  8 registration  9 first-weighing time (as stored)
-//   10 SHA-256 of the record line's bytes as stored (empty for -)
+//   1 time (yyyy-MM-dd hh:mm:ss.zzz+hh:mm, the wall clock and its offset
+//     from UTC; journals written before the offset was added have none)
+//   2 station  3 operator  4 operation
+//   5 change: + a line added, = a line replaced in place, - a line removed,
+//     * the station's start
+//   6 record file (name in the data folder); for *, the seal file
+//   7 document number (for *, the number of records sealed)
+//   8 registration  9 first-weighing time (as stored)
+//   10 SHA-256 of the record line's bytes as stored (empty for -; for *,
+//      of the seal file)
 //   11 chain value
 
 struct JournalLine
@@ -93,9 +105,27 @@ void record_key(QByteArrayView line, QString *weight_doc, QString *registry, QSt
 Result record_change(const QString &record_path, QChar change, QByteArrayView line);
 
 // The SHA-256 of a record as format_record stores it, and the check code a
-// printout shows of it: its first 12 digits, in capitals.
+// printout shows of it: its first digits, in capitals. 16 digits (64 bits)
+// make a forged record with the same code out of reach.
+constexpr int kCheckCodeDigits = 16;
 QByteArray stored_record_hash(const w_record &record, int decimals);
-QString check_code(const w_record &record, int decimals);
+QString check_code(const w_record &record, int decimals, int digits = kCheckCodeDigits);
+
+// A journal time: the wall clock with its UTC offset. A time held as UTC is
+// a station's wall clock (see texts.h) and gets its zone's offset.
+QString time_text(const QDateTime &time);
+// Whether a journal time carries its offset (journals written before that
+// do not: their times are read as local).
+bool has_offset(QStringView time);
+// "pieczec_202612_waga1.txt" for the journal "202612_waga1".
+QString seal_name(const QString &journal_base);
+// The station's part of its journal files' names.
+QString station_file_part(const QString &station);
+
+// Where the station's chain ends now: its latest journal file's name and
+// last chain value. False when it has no journal yet or it cannot be read.
+bool current_head(const QString &data_dir, const QString &station, QString *file,
+                  QByteArray *chain);
 
 } // namespace weighing_journal
 

@@ -1,5 +1,6 @@
 #include "support/core/operation_catalogue.h"
 
+#include "core/journal/journal_heads.h"
 #include "core/journal/journal_verify.h"
 #include "core/journal/verify_cli.h"
 #include "core/store/data_lock.h"
@@ -31,6 +32,10 @@ private slots:
     void racing_writers_keep_their_chains();
     void command_data();
     void command();
+    void tamperings_are_caught_data();
+    void tamperings_are_caught();
+    void honest_folders_pass_data();
+    void honest_folders_pass();
 };
 
 namespace {
@@ -153,7 +158,13 @@ void TestWeighingJournal::each_operation_journals_its_records()
     QVERIFY(catalogue::operations().value(operation)(s));
 
     QStringList written;
-    const QList<JournalLine> lines = journal_lines(journal_path(s));
+    QList<JournalLine> lines = journal_lines(journal_path(s));
+    // The station's first line seals the record files as they stood.
+    if (!lines.isEmpty()) {
+        QCOMPARE(lines.first().change, QChar('*'));
+        QVERIFY(QFile::exists(s.data.dir + "dziennik/" + lines.first().file));
+        lines.removeFirst();
+    }
     for (const JournalLine &l : lines) {
         written << QStringList{l.operation, l.change, l.file, l.weight_doc}.join('|');
         QCOMPARE(l.station, file_io::host_name());
@@ -164,7 +175,9 @@ void TestWeighingJournal::each_operation_journals_its_records()
     // The fixture's records are older than the journal; what the operation
     // wrote is journalled as stored, so the folder verifies.
     const JournalCheck check = checked(s.data.dir);
-    QVERIFY(check.holds());
+    // Without a journal nothing vouches for the fixture's records.
+    QCOMPARE(check.no_journal, lines.isEmpty());
+    QCOMPARE(check.holds(), !lines.isEmpty());
     int matched = 0;
     for (const MonthCheck &m : check.months)
         matched += m.matched;
@@ -199,15 +212,16 @@ void TestWeighingJournal::tampering_is_reported_data()
     QTest::newRow("net mass changed in the month file") << int(RecordChanged) << 1 << 0 << 0 << 0;
     QTest::newRow("record deleted from the month file") << int(RecordDeleted) << 0 << 0 << 1 << 0;
     QTest::newRow("record added to the month file") << int(RecordAdded) << 0 << 1 << 0 << 0;
-    // The first line of the journal was the single weighing's; the chain of
-    // the next one breaks, and its record is no longer journalled.
+    // The second line of the journal was the single weighing's (the first
+    // is the start); the chain of the next one breaks, and its record is no
+    // longer journalled.
     QTest::newRow("journal line removed") << int(JournalLineRemoved) << 0 << 1 << 0 << 1;
     // The record agrees with its forged line; the chain does not.
     QTest::newRow("journal hash changed to a forged record")
         << int(JournalLineChanged) << 0 << 0 << 0 << 1;
-    // Another station's journal shows that the journal was kept then; the
-    // edited weighing was written before, so it passes as never journalled.
-    QTest::newRow("journal file removed") << int(JournalFileRemoved) << 0 << 2 << 0 << 0;
+    // Another station's start sealed the records as they were: the edited
+    // weighing no longer is, so it counts as unjournalled with the two new.
+    QTest::newRow("journal file removed") << int(JournalFileRemoved) << 0 << 3 << 0 << 0;
 }
 
 void TestWeighingJournal::tampering_is_reported()
@@ -261,7 +275,7 @@ void TestWeighingJournal::tampering_is_reported()
         break;
     case JournalLineRemoved: {
         int n = 0;
-        edit_lines(journal, [&](const QByteArray &) { return ++n != 1; });
+        edit_lines(journal, [&](const QByteArray &) { return ++n != 2; });
         break;
     }
     case JournalLineChanged: {
@@ -364,11 +378,12 @@ void TestWeighingJournal::racing_writers_keep_their_chains()
         QCOMPARE(p->exitCode(), 0);
         delete p;
     }
-    const QStringList journals = QDir(data + "/dziennik").entryList(QDir::Files);
+    const QStringList journals = QDir(data + "/dziennik").entryList({"??????_*.txt"}, QDir::Files);
     QCOMPARE(journals.size(), int(QSet<QString>(stations.begin(), stations.end()).size()));
     const JournalCheck check = checked(data);
     QVERIFY(check.holds());
-    QCOMPARE(check.journal_lines, 2 * kEach);
+    // Each station's chain opens with its start line.
+    QCOMPARE(check.journal_lines, 2 * kEach + int(journals.size()));
     int records = 0, matched = 0;
     for (const MonthCheck &m : check.months) {
         records += m.records;
@@ -456,6 +471,346 @@ void TestWeighingJournal::command()
         at = found + part.size();
     }
     QCOMPARE(err.data().isEmpty(), exit_code != kVerifyBadUsage);
+}
+
+namespace {
+
+// A station's record changes, each in its own data-folder operation with
+// its journal lines, as the weighing operations store them.
+struct Weighbridge
+{
+    QString data; // ends in '/'
+    QString station;
+
+    w_record record(const QString &doc, const QDateTime &in, const QDateTime &out) const
+    {
+        w_record r;
+        r.registry = "PK " + doc;
+        r.weight_doc = doc;
+        r.time_in = in;
+        r.time_out = out;
+        r.weight_in = 30000;
+        r.weight_out = 14000;
+        r.weight_net = 16000;
+        r.weight_type = 3;
+        return r;
+    }
+    // `at` is the station's clock: a wall time, or one with its UTC offset.
+    bool change(const QDateTime &at, const std::function<bool()> &work) const
+    {
+        JournalScope scope(station, "Ola", QString::fromUtf8("ważenie"), at);
+        DataOperation op(data, "zapis");
+        return op.ready() && work() && op.commit().ok();
+    }
+    QString month(const QDateTime &t) const { return data + t.toString("yyyyMM") + ".txt"; }
+    bool single(const QString &doc, const QDateTime &at) const
+    {
+        return change(at, [&] { return append_record(record(doc, at, at), month(at), 0).ok(); });
+    }
+    bool open(const QString &doc, const QDateTime &at) const
+    {
+        return change(
+            at, [&] { return append_record(record(doc, at, {}), data + "plac.txt", 0).ok(); });
+    }
+    // Finishes a weighing another station may have opened.
+    bool finish(const QString &doc, const QDateTime &in, const QDateTime &at) const
+    {
+        return change(at, [&] {
+            return delete_records(data + "plac.txt", RecordKey{8, datetime_text(in), 2, doc})
+                           .affected == 1 &&
+                   append_record(record(doc, in, at), month(at), 0).ok();
+        });
+    }
+};
+
+QString journal_of(const QString &data, const QString &yyyymm, const QString &station)
+{
+    return data + "dziennik/" + yyyymm + "_" + station + ".txt";
+}
+
+// Recomputes the chains of `paths` (one station's files in order) from the
+// first line on, as one who knows the format would after a forgery.
+void rechain(const QStringList &paths)
+{
+    QByteArray chain = weighing_journal::chain_start();
+    for (const QString &path : paths) {
+        edit_lines(path, [&](QByteArray &line) {
+            const QByteArray head = line.left(line.lastIndexOf('\t') + 1);
+            chain = weighing_journal::chain_value(chain, head);
+            line = head + chain;
+            return true;
+        });
+    }
+}
+
+enum Forgery
+{
+    JournalDeletedMassChanged,
+    MonthJournalDeletedMassChanged,
+    MiddleMonthJournalDeleted,
+    RecordDatedBeforeJournal,
+    RecordsSwapped,
+    NewestRecordDeleted,
+    TailCutOff,
+    ChangedAndRechained,
+};
+
+} // namespace
+
+void TestWeighingJournal::tamperings_are_caught_data()
+{
+    QTest::addColumn<int>("forgery");
+    // What plain `waga verify` says; saved heads catch every one.
+    QTest::addColumn<QString>("plain");
+    QTest::newRow("dziennik/ deleted, a net mass changed")
+        << int(JournalDeletedMassChanged) << "brak dziennika";
+    QTest::newRow("a station-month journal deleted, a net mass of it changed")
+        << int(MonthJournalDeletedMassChanged) << "brak początku dziennika stacji";
+    QTest::newRow("a station's journal of a middle month deleted")
+        << int(MiddleMonthJournalDeleted) << "nie wynika z końca dziennik/202611_st-a.txt";
+    QTest::newRow("record dated before the journal added")
+        << int(RecordDatedBeforeJournal) << "ani w dzienniku, ani w";
+    QTest::newRow("two records swapped") << int(RecordsSwapped) << "kolejność rekordów";
+    // What the folder alone cannot show: only the anchors outside it do.
+    QTest::newRow("newest record deleted with its journal line")
+        << int(NewestRecordDeleted) << QString();
+    QTest::newRow("journal tail cut off with its records") << int(TailCutOff) << QString();
+    QTest::newRow("record changed, its hash and the chain recomputed")
+        << int(ChangedAndRechained) << QString();
+}
+
+void TestWeighingJournal::tamperings_are_caught()
+{
+    QFETCH(int, forgery);
+    QFETCH(QString, plain);
+    QTemporaryDir dir;
+    const QString data = dir.path() + "/dane/";
+    QVERIFY(QDir().mkpath(data));
+    const Weighbridge a{data, "st-a"}, b{data, "st-b"};
+    // Two stations over November and December (and January, to take a
+    // month out of the middle): single weighings on both, and a weighing
+    // opened on A and finished on B each month.
+    const QList<int> months =
+        forgery == MiddleMonthJournalDeleted ? QList<int>{11, 12, 13} : QList<int>{11, 12};
+    for (int month : months) {
+        const QDate day = QDate(2026, 11, 3).addMonths(month - 11);
+        const auto at = [&](int h, int m) { return QDateTime(day, QTime(h, m), Qt::UTC); };
+        const QString n = QString::number(month);
+        QVERIFY(a.single("a1/" + n, at(8, 0)));
+        QVERIFY(b.single("b1/" + n, at(8, 10)));
+        QVERIFY(a.open("ab/" + n, at(8, 20)));
+        QVERIFY(a.single("a2/" + n, at(8, 30)));
+        QVERIFY(b.finish("ab/" + n, at(8, 20), at(8, 40)));
+        QVERIFY(a.single("a3/" + n, at(9, 0)));
+        QVERIFY(b.single("b2/" + n, at(9, 10)));
+    }
+    // The auditor saves the heads of the honest folder, off the station.
+    QTemporaryDir auditor;
+    const QString heads = auditor.filePath("heads.txt");
+    {
+        QBuffer out, err;
+        out.open(QIODevice::WriteOnly);
+        err.open(QIODevice::WriteOnly);
+        QCOMPARE(run_verify_command({"--data", data, "--save-heads", heads}, dir.path(), out, err),
+                 kVerifyHolds);
+        QByteArray saved;
+        QVERIFY(read_file_bytes(heads, &saved).ok());
+        QList<JournalHead> parsed;
+        QString error;
+        QVERIFY2(parse_heads(saved, &parsed, &error), qPrintable(error));
+        QCOMPARE(parsed.size(), 2 * int(months.size()));
+    }
+
+    const QString november = data + "202611.txt", december = data + "202612.txt";
+    const auto mass = [](const QByteArray &doc) {
+        return [doc](QByteArray &line) {
+            if (line.contains("\t" + doc + "\t"))
+                line.replace("\t16000\t", "\t19000\t");
+            return true;
+        };
+    };
+    switch (Forgery(forgery)) {
+    case JournalDeletedMassChanged:
+        QVERIFY(QDir(data + "dziennik").removeRecursively());
+        edit_lines(december, mass("a2/12"));
+        break;
+    case MonthJournalDeletedMassChanged:
+        QVERIFY(QFile::remove(journal_of(data, "202611", "st-a")));
+        edit_lines(november, mass("a2/11"));
+        break;
+    case MiddleMonthJournalDeleted:
+        QVERIFY(QFile::remove(journal_of(data, "202612", "st-a")));
+        break;
+    case RecordDatedBeforeJournal:
+        edit_lines(november, [](QByteArray &line) {
+            if (line.contains("\ta1/11\t"))
+                line +=
+                    "\r\n" +
+                    QByteArray(line).replace("a1/11", "x9/10").replace("2026-11-03", "2026-10-01");
+            return true;
+        });
+        break;
+    case RecordsSwapped: {
+        QList<QByteArray> lines;
+        QVERIFY(read_raw_lines(december, &lines).ok());
+        std::swap(lines[0], lines[2]); // a1/12 and a2/12, both A's
+        QVERIFY(write_file_bytes(december, lines.join("\r\n") + "\r\n").ok());
+        break;
+    }
+    case NewestRecordDeleted: {
+        edit_lines(december, [](const QByteArray &line) { return !line.contains("\tb2/12\t"); });
+        QList<QByteArray> lines;
+        QVERIFY(read_raw_lines(journal_of(data, "202612", "st-b"), &lines).ok());
+        lines.removeLast();
+        QVERIFY(
+            write_file_bytes(journal_of(data, "202612", "st-b"), lines.join("\r\n") + "\r\n").ok());
+        break;
+    }
+    case TailCutOff: {
+        edit_lines(december, [](const QByteArray &line) {
+            return !line.contains("\ta3/12\t") && !line.contains("\tb2/12\t");
+        });
+        for (const char *station : {"st-a", "st-b"}) {
+            QList<QByteArray> lines;
+            QVERIFY(read_raw_lines(journal_of(data, "202612", station), &lines).ok());
+            lines.removeLast();
+            QVERIFY(
+                write_file_bytes(journal_of(data, "202612", station), lines.join("\r\n") + "\r\n")
+                    .ok());
+        }
+        break;
+    }
+    case ChangedAndRechained: {
+        QByteArray forged;
+        edit_lines(november, [&](QByteArray &line) {
+            mass("a2/11")(line);
+            if (line.contains("\ta2/11\t"))
+                forged = weighing_journal::record_hash(line);
+            return true;
+        });
+        edit_lines(journal_of(data, "202611", "st-a"), [&](QByteArray &line) {
+            if (line.contains("\ta2/11\t")) {
+                QList<QByteArray> f = line.split('\t');
+                f[9] = forged;
+                line = f.join('\t');
+            }
+            return true;
+        });
+        rechain({journal_of(data, "202611", "st-a"), journal_of(data, "202612", "st-a")});
+        break;
+    }
+    }
+    const auto run = [&](const QStringList &arguments, QString *said) {
+        QBuffer out, err;
+        out.open(QIODevice::WriteOnly);
+        err.open(QIODevice::WriteOnly);
+        const int code =
+            run_verify_command(arguments + QStringList{"--data", data}, dir.path(), out, err);
+        *said = QString::fromUtf8(out.data() + err.data());
+        return code;
+    };
+    QString said;
+    const int code = run({}, &said);
+    if (plain.isEmpty()) {
+        QVERIFY2(code == kVerifyHolds, qPrintable(said));
+    } else {
+        QVERIFY2(code == kVerifyFailed && said.contains(plain), qPrintable(said));
+        // Every failure names its file and line.
+        for (const QString &line : said.split('\n')) {
+            if (line.startsWith("  "))
+                QVERIFY2(line.contains(QRegularExpression("\\.txt( wiersz \\d+)?")),
+                         qPrintable(line));
+        }
+    }
+    QVERIFY2(run({"--heads", heads}, &said) == kVerifyFailed, qPrintable(said));
+    QVERIFY2(plain.isEmpty() || said.contains(plain) || said.contains("koniec łańcucha"),
+             qPrintable(said));
+}
+
+void TestWeighingJournal::honest_folders_pass_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::newRow("B's clock 10 minutes behind finishes A's weighing") << "slow clock";
+    QTest::newRow("opened 02:50 summer time, finished 02:10 winter time") << "clock change";
+    QTest::newRow("a journal written before times carried offsets") << "old journal";
+    // Its place in the file is not the removed one's: no order is claimed.
+    QTest::newRow("an open weighing removed, the next one opened") << "removed and opened";
+}
+
+void TestWeighingJournal::honest_folders_pass()
+{
+    QFETCH(QString, folder);
+    QTemporaryDir dir;
+    const QString data = dir.path() + "/dane/";
+    QVERIFY(QDir().mkpath(data));
+    const Weighbridge a{data, "st-a"}, b{data, "st-b"};
+    if (folder == "slow clock") {
+        // A opens at 10:00 by its clock; five minutes later B, whose clock
+        // is ten minutes behind, finishes it at 09:55 by its own.
+        const QDateTime in = make_datetime(2026, 12, 3, 10, 0, 0);
+        QVERIFY(a.single("a1", make_datetime(2026, 12, 3, 9, 0, 0)));
+        QVERIFY(a.open("ab", in));
+        QVERIFY(b.finish("ab", in, make_datetime(2026, 12, 3, 9, 55, 0)));
+        QVERIFY(a.single("a2", make_datetime(2026, 12, 3, 10, 30, 0)));
+    } else if (folder == "clock change") {
+        // The night of 25 October 2026 in Warsaw: 02:00-03:00 comes twice.
+        const QDateTime summer(QDate(2026, 10, 25), QTime(2, 50), Qt::OffsetFromUTC, 7200);
+        const QDateTime winter(QDate(2026, 10, 25), QTime(2, 10), Qt::OffsetFromUTC, 3600);
+        const QDateTime in = make_datetime(2026, 10, 25, 2, 50, 0);
+        QVERIFY(a.change(summer, [&] {
+            return append_record(a.record("ab", in, {}), data + "plac.txt", 0).ok();
+        }));
+        QVERIFY(a.change(winter, [&] {
+            return delete_records(data + "plac.txt", RecordKey{8, datetime_text(in), 2, "ab"})
+                           .affected == 1 &&
+                   append_record(a.record("ab", in, make_datetime(2026, 10, 25, 2, 10, 0)),
+                                 data + "202610.txt", 0)
+                       .ok();
+        }));
+        QVERIFY(journal_lines(journal_of(data, "202610", "st-a")).last().time.endsWith("+01:00"));
+    } else if (folder == "removed and opened") {
+        const QDateTime x1 = make_datetime(2026, 12, 3, 9, 0, 0);
+        QVERIFY(a.open("x1", x1));
+        QVERIFY(a.open("x2", make_datetime(2026, 12, 3, 9, 10, 0)));
+        QVERIFY(a.change(make_datetime(2026, 12, 3, 9, 20, 0), [&] {
+            return delete_records(data + "plac.txt", RecordKey{8, datetime_text(x1), 2, "x1"})
+                       .affected == 1;
+        }));
+        QVERIFY(a.open("x3", make_datetime(2026, 12, 3, 9, 30, 0)));
+    } else {
+        // As the journal was written before: local times, no start line,
+        // each month's file from the start value.
+        QByteArray records, journal;
+        for (int i = 0; i < 3; ++i) {
+            const w_record r =
+                a.record(QString("s%1").arg(i), make_datetime(2026, 3, 29, 1 + i, 30, 0),
+                         make_datetime(2026, 3, 29, 1 + i, 30, 0));
+            const QByteArray line = cp1250_encode(format_record(r, 0));
+            records += line + "\r\n";
+            JournalLine j;
+            j.time = r.time_out.toString("yyyy-MM-dd hh:mm:ss.zzz");
+            j.station = "st-a";
+            j.change = '+';
+            j.file = "202603.txt";
+            weighing_journal::record_key(line, &j.weight_doc, &j.registry, &j.time_in);
+            j.hash = weighing_journal::record_hash(line);
+            const QByteArray bytes = cp1250_encode(weighing_journal::format_line(
+                j, journal.isEmpty() ? weighing_journal::chain_start()
+                                     : journal.trimmed().split('\t').last()));
+            journal += bytes + "\r\n";
+        }
+        QVERIFY(write_file_bytes(data + "202603.txt", records).ok());
+        QVERIFY(QDir().mkpath(data + "dziennik"));
+        QVERIFY(write_file_bytes(journal_of(data, "202603", "st-a"), journal).ok());
+        // The upgraded station goes on in a new month, sealing what it finds.
+        QVERIFY(a.single("a1", make_datetime(2026, 4, 2, 9, 0, 0)));
+        QCOMPARE(journal_lines(journal_of(data, "202604", "st-a")).first().change, QChar('*'));
+    }
+    QBuffer out, err;
+    out.open(QIODevice::WriteOnly);
+    err.open(QIODevice::WriteOnly);
+    const int code = run_verify_command({"--data", data}, dir.path(), out, err);
+    QVERIFY2(code == kVerifyHolds, out.data() + err.data());
 }
 
 QTEST_GUILESS_MAIN(TestWeighingJournal)

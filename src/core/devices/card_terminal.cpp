@@ -6,6 +6,8 @@
 
 #include <QDebug>
 
+#include <limits>
+
 QString CardTerminal::wrong_code_text()
 {
     return QString::fromUtf8("Błąd! Nieprawidłowy kod");
@@ -72,6 +74,12 @@ void CardTerminal::on_code(const QString &code)
     }
     const QString shown = context_.display_text ? context_.display_text() : QString();
     double mass = 0;
+    if (shown == kOverloadText && context_.refusal) {
+        // Beyond capacity the display shows no number; the rules say why.
+        emit event_text_changed(context_.refusal(std::numeric_limits<double>::infinity()) +
+                                QString::fromUtf8(" - ważenie z terminala nie wykonane"));
+        return;
+    }
     if (read_current_weight(shown, &mass) != CurrentWeight::Ok) {
         emit event_text_changed(no_weight_text());
         return;

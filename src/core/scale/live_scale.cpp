@@ -49,6 +49,7 @@ void LiveScale::parse_frame(const QString &text, Indicator indicator, Origin ori
                                      settings.Ilosc_miejsc_dziesietnych, settings.Masa_w_Mg);
     if (shown == kWeightError)
         shown.clear();
+    const bool was_steady = steady();
     rules_reading(shown);
     if (rules().overload())
         shown = kOverloadText;
@@ -59,7 +60,6 @@ void LiveScale::parse_frame(const QString &text, Indicator indicator, Origin ori
         axle_reading(shown);
         return;
     }
-    const bool was_steady = steady();
     count_reading(shown, origin);
     set_display(shown);
     notify_steadiness(was_steady);

@@ -312,6 +312,11 @@ void TstCardTerminal::code_C_follows_the_data_plate()
     QCOMPARE(text.count(QString::fromUtf8("ważenie z terminala [stała 1000 ms: tak, zero od "
                                           "poprzedniego pojazdu: tak]")),
              2);
+    // And the journal still checks as a whole.
+    JournalCheck check;
+    QVERIFY(check_journal(f.station.data.dir, {}, {}, &check).ok());
+    QCOMPARE(check.journal_lines, 2);
+    QVERIFY(check.holds());
 }
 
 QTEST_GUILESS_MAIN(TstCardTerminal)

@@ -144,6 +144,11 @@ void LiveScale::set_scale_data(Indicator indicator, const ScaleData &data)
 
 ScaleRules::Refusal LiveScale::refusal(double shown_mass, bool next_vehicle) const
 {
+    // The axle sum is no reading of the scale: each axle was taken under
+    // the rules (steady, within capacity) and the sum may well exceed the
+    // axle scale's Max.
+    if (axle_mode())
+        return ScaleRules::Refusal::None;
     // A picked captured weighing was settled, and its vehicle counted, when
     // it was captured; a simulated one is no vehicle.
     const bool settled_elsewhere = picked_ || shown_simulated_;

@@ -193,6 +193,14 @@ void TestLiveScale::an_axle_is_taken_by_the_same_rules()
     frames(4100, 1200);
     QCOMPARE(f.live->axles().rows().size(), axles);
     QCOMPARE(f.live->axles().rows().last().load, 4100.0);
+    // The sum of a heavy truck exceeds the axle scale's Max; its axles did not.
+    frames(0, 1200);
+    frames(19000, 1200);
+    frames(0, 1200);
+    frames(19000, 1200);
+    f.live->axles().finish();
+    QVERIFY(f.live->axles().sum() > 20090);
+    QCOMPARE(f.live->refusal(f.live->axles().sum(), true), ScaleRules::Refusal::None);
 }
 
 void TestLiveScale::port_log_line_format()

@@ -50,6 +50,7 @@ private slots:
     void cancel_leaves_everything();
     void empty_display_refuses();
     void unsteady_indicator_refuses();
+    void data_plate_holds_the_weighing_buttons();
     void picked_capture_is_weighed_and_released();
     void only_open_weighing_is_taken_for_final();
     void final_of_a_weighing_finished_elsewhere();
@@ -223,6 +224,89 @@ void TestMainWindow::unsteady_indicator_refuses()
     w_->findChild<QPushButton *>("BBweight1")->click();
     QCOMPARE(rows("LVsite").size(), 1);
     QCOMPARE(rows("LVsite")[0][3], QStringLiteral("30800"));
+}
+
+void TestMainWindow::data_plate_holds_the_weighing_buttons()
+{
+    LiveScale &live = w_->scale().live();
+    live.set_source_state(Indicator::One, LiveScale::SourceState::Open);
+    ScaleData plate;
+    plate.max = 60000;
+    plate.e = 20;
+    live.set_scale_data(Indicator::One, plate);
+    QDateTime at = clock_.now();
+    auto readings = [&](int kg, int ms) {
+        for (int t = 0; t <= ms; t += 250) {
+            clock_.set(at = at.addMSecs(250));
+            live.parse_frame(QStringLiteral("%1 kg").arg(kg, 8), Indicator::One);
+        }
+    };
+    auto refused = [&](const char *button, const char *why) {
+        dialogs_.clear();
+        w_->findChild<QAbstractButton *>(button)->click();
+        QCOMPARE(dialogs_.texts().size(), 1);
+        QVERIFY2(dialogs_.texts()[0].startsWith(QString::fromUtf8(why)),
+                 qPrintable(QLatin1String(button) + QLatin1Char(' ') + dialogs_.texts()[0]));
+    };
+    auto weigh = [&](const char *button) {
+        when_document_shows([](TFwazenie *d) {
+            d->findChild<QComboBox *>("CBregistry")->setEditText("PKA 12345");
+            QTimer::singleShot(0, [] {
+                if (QWidget *preview = QApplication::activeModalWidget();
+                    preview && preview->objectName() == QLatin1String("TFprint_preview"))
+                    preview->findChild<QPushButton *>("BBok")->click();
+            });
+            d->findChild<QPushButton *>("BBok")->click();
+        });
+        w_->findChild<QPushButton *>(button)->click();
+    };
+
+    // Three equal frames are no longer enough: the reading must hold a second.
+    readings(30000, 500);
+    QVERIFY(!live.steady());
+    QVERIFY(w_->findChild<QLabel *>("Lruch")->isVisibleTo(w_));
+    refused("BBweight1", "Wskazanie wagi nie jest jeszcze ustalone");
+    readings(30000, 500);
+    QVERIFY(live.steady());
+    QVERIFY(!w_->findChild<QLabel *>("Lruch")->isVisibleTo(w_));
+    weigh("BBweight1");
+    QCOMPARE(rows("LVsite").size(), 1);
+
+    // The truck is still on: no second document for it.
+    for (const char *button : {"BBweight1", "BBweight_single"})
+        refused(button, "Waga nie wróciła do zera");
+    // Its final weighing is of the same visit.
+    readings(12000, 1000);
+    weigh("BBweight2");
+    QVERIFY(rows("LVsite").isEmpty());
+    QCOMPARE(rows("LVlast").size(), 1);
+    refused("BBweight1", "Waga nie wróciła do zera");
+
+    // Off and the next truck on: allowed again; below the minimum is not.
+    readings(0, 0);
+    readings(300, 1000);
+    for (const char *button : {"BBweight1", "BBweight_car_tare", "BBweight_memo"})
+        refused(button, "Masa poniżej obciążenia minimalnego wagi (Min 400 kg)");
+    readings(70000, 1000);
+    QCOMPARE(live.display_text(), QStringLiteral("PRZECIĄŻENIE"));
+    for (const char *button : {"BBweight1", "BBweight_single", "BBweight_memo"})
+        refused(button, "PRZECIĄŻENIE: masa przekracza obciążenie maksymalne wagi (Max 60000 kg)");
+    readings(-60, 1000);
+    refused("BBweight1", "Wskazanie wagi poniżej zera");
+    readings(15000, 1000);
+    weigh("BBweight1");
+    QCOMPARE(rows("LVsite").size(), 1);
+
+    // The journal names the rules each weighing was taken under.
+    const QDir journals(st_->data_file("dziennik"));
+    QString text;
+    for (const QString &name : journals.entryList(QDir::Files))
+        text += cp1250_decode(st_->get("dziennik/" + name));
+    QCOMPARE(text.count(QString::fromUtf8(
+                 "ważenie pierwsze [stała 1000 ms: tak, zero od poprzedniego pojazdu: tak]")),
+             2);
+    QVERIFY(text.contains(QString::fromUtf8(
+        "ważenie końcowe [stała 1000 ms: tak, zero od poprzedniego pojazdu: nie]")));
 }
 
 void TestMainWindow::picked_capture_is_weighed_and_released()

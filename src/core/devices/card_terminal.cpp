@@ -6,6 +6,8 @@
 
 #include <QDebug>
 
+#include <limits>
+
 QString CardTerminal::wrong_code_text()
 {
     return QString::fromUtf8("Błąd! Nieprawidłowy kod");
@@ -72,6 +74,12 @@ void CardTerminal::on_code(const QString &code)
     }
     const QString shown = context_.display_text ? context_.display_text() : QString();
     double mass = 0;
+    if (shown == kOverloadText && context_.refusal) {
+        // Beyond capacity the display shows no number; the rules say why.
+        emit event_text_changed(context_.refusal(std::numeric_limits<double>::infinity()) +
+                                QString::fromUtf8(" - ważenie z terminala nie wykonane"));
+        return;
+    }
     if (read_current_weight(shown, &mass) != CurrentWeight::Ok) {
         emit event_text_changed(no_weight_text());
         return;
@@ -80,7 +88,15 @@ void CardTerminal::on_code(const QString &code)
         emit event_text_changed(not_steady_text());
         return;
     }
-    const CardWeighing stored = store_card_weighing(station_, mass);
+    if (context_.refusal) {
+        if (const QString refused = context_.refusal(mass); !refused.isEmpty()) {
+            emit event_text_changed(refused +
+                                    QString::fromUtf8(" - ważenie z terminala nie wykonane"));
+            return;
+        }
+    }
+    const CardWeighing stored = store_card_weighing(
+        station_, mass, context_.scale_rules ? context_.scale_rules() : QString());
     if (!stored.result.ok()) {
         // Nobody may be at the desk: the journal keeps the reason too.
         const QString text = station_.messages.text(stored.result.error);
@@ -88,6 +104,8 @@ void CardTerminal::on_code(const QString &code)
         emit event_text_changed(text);
         return;
     }
+    if (context_.vehicle_stored)
+        context_.vehicle_stored(mass);
     const QString unit = context_.unit_text ? context_.unit_text() : station_.settings.mass_unit();
     emit event_text_changed(QString::fromUtf8("Zdarzenie: ważenie pojedyncze (") + shown +
                             QLatin1Char(' ') + unit + QLatin1Char(')'));

@@ -33,6 +33,12 @@ public:
         // No dialog is open over the main window: the operator is not in
         // the middle of something the weighing would cut into.
         std::function<bool()> window_active;
+        // Why the trade rules refuse a single weighing of the shown mass
+        // (empty: they allow it), the note that it was stored with the
+        // vehicle on the scale, and which rules held, for the journal.
+        std::function<QString(double mass)> refusal = {};
+        std::function<void(double mass)> vehicle_stored = {};
+        std::function<QString()> scale_rules = {};
     };
 
     CardTerminal(Station &station, PortLog &log, Context context, QObject *parent = nullptr);

@@ -8,13 +8,16 @@
 #include "core/weighing/doc_counter.h"
 #include "core/weighing/doc_number.h"
 
-CardWeighing store_card_weighing(Station &station, double mass)
+CardWeighing store_card_weighing(Station &station, double mass, const QString &scale_rules)
 {
     CardWeighing out;
     const QDateTime now = station.clock->now();
     // The record's journal line goes with it, like every weighing's.
     JournalScope journal(file_io::host_name(), station.operator_name,
-                         QStringLiteral("ważenie z terminala"), now);
+                         scale_rules.isEmpty()
+                             ? QStringLiteral("ważenie z terminala")
+                             : QStringLiteral("ważenie z terminala ") + scale_rules,
+                         now);
     DataOperation op(station.data.dir, QStringLiteral("ważenie z terminala"));
     if (!op.ready()) {
         out.result = Result::failed(op.error());

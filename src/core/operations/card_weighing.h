@@ -16,4 +16,5 @@ struct CardWeighing
 // One operation under the data-folder lock: the counter is read (with its
 // reset rule), the record appended to this month's file and the counter
 // moved on, all or nothing, so two stations never give one number twice.
-CardWeighing store_card_weighing(Station &station, double mass);
+// `scale_rules`: which trade rules held for the weight, for the journal.
+CardWeighing store_card_weighing(Station &station, double mass, const QString &scale_rules = {});

@@ -469,7 +469,12 @@ StoreResult store_weighing_steps(Station &station, const WeighingForm &form,
 
         // Everything the weighing changes, in one operation: all or nothing.
         // The journal lines of its records go with it.
-        JournalScope journal(file_io::host_name(), station.operator_name, journal_operation(mode),
+        // The rules the weight was taken under ride on the operation's name,
+        // which journal readers take as free text.
+        QString operation = journal_operation(mode);
+        if (!form.request.scale_rules.isEmpty())
+            operation += QLatin1Char(' ') + form.request.scale_rules;
+        JournalScope journal(file_io::host_name(), station.operator_name, operation,
                              station.clock->now());
         DataOperation op(station.data.dir, QStringLiteral("zapis ważenia"));
         if (!op.ready()) {

@@ -64,11 +64,17 @@ void AutoCapture::capture(double mass)
         if (since <= kMinimumGapMs)
             return;
     }
+    // Refused while capture is on only: off, the run still tracks the loads
+    // so that switching on does not capture a load twice.
+    if (on_ && allowed && !allowed(mass))
+        return;
     captured_mass_ = mass;
     capture_time_ = now;
     if (on_) {
         waiting_.append(capture_line(now, mass, s.Ilosc_miejsc_dziesietnych));
         write_waiting();
+        if (vehicle_captured)
+            vehicle_captured(mass);
     }
     if (on_captured)
         on_captured(mass);

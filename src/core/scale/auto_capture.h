@@ -83,6 +83,13 @@ public:
     double captured_mass() const { return captured_mass_; }
     const QDateTime &capture_time() const { return capture_time_; }
 
+    // Whether the trade rules let a capture take `mass` now (a settled
+    // reading, the platform empty since the last vehicle, within capacity),
+    // and the note that a captured vehicle stood on the scale. Unset: every
+    // stable window is taken, as without a data plate.
+    std::function<bool(double mass)> allowed;
+    std::function<void(double mass)> vehicle_captured;
+
     // The remote log's event of a capture; set by whoever keeps that log.
     std::function<void(double mass)> on_captured;
 

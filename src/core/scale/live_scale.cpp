@@ -49,6 +49,10 @@ void LiveScale::parse_frame(const QString &text, Indicator indicator, Origin ori
                                      settings.Ilosc_miejsc_dziesietnych, settings.Masa_w_Mg);
     if (shown == kWeightError)
         shown.clear();
+    const bool was_steady = steady();
+    rules_reading(shown);
+    if (rules().overload())
+        shown = kOverloadText;
     if (axle_mode()) {
         // Counted first, as a weighing would count it, so that an axle takes
         // only what a weighing would take. No automatic capture of axles.
@@ -56,7 +60,6 @@ void LiveScale::parse_frame(const QString &text, Indicator indicator, Origin ori
         axle_reading(shown);
         return;
     }
-    const bool was_steady = steady();
     count_reading(shown, origin);
     set_display(shown);
     notify_steadiness(was_steady);
@@ -114,13 +117,70 @@ bool LiveScale::steady() const
 
 bool LiveScale::readings_steady() const
 {
-    return picked_ || shown_simulated_ || agreeing_ >= steady_frames_;
+    return picked_ || shown_simulated_ || (agreeing_ >= steady_frames_ && rules().stable());
+}
+
+double LiveScale::kilograms(double shown_mass) const
+{
+    return station_.settings.Masa_w_Mg ? shown_mass * 1000 : shown_mass;
+}
+
+void LiveScale::rules_reading(const QString &shown)
+{
+    double mass = 0;
+    const qint64 ms = now_of(station_).toMSecsSinceEpoch();
+    if (::read_current_weight(shown, &mass) == CurrentWeight::Ok)
+        rules().reading(kilograms(mass), ms);
+    else
+        rules().reading(std::nullopt, ms);
+}
+
+void LiveScale::set_scale_data(Indicator indicator, const ScaleData &data)
+{
+    const bool was_steady = steady();
+    rules_[indicator == Indicator::One ? 0 : 1].set_data(data);
+    notify_steadiness(was_steady);
+}
+
+ScaleRules::Refusal LiveScale::refusal(double shown_mass, bool next_vehicle) const
+{
+    // The axle sum is no reading of the scale: each axle was taken under
+    // the rules (steady, within capacity) and the sum may well exceed the
+    // axle scale's Max.
+    if (axle_mode())
+        return ScaleRules::Refusal::None;
+    // A picked captured weighing was settled, and its vehicle counted, when
+    // it was captured; a simulated one is no vehicle.
+    const bool settled_elsewhere = picked_ || shown_simulated_;
+    return rules().check(kilograms(shown_mass), next_vehicle && !settled_elsewhere,
+                         !settled_elsewhere);
+}
+
+QString LiveScale::refusal_text(ScaleRules::Refusal refusal) const
+{
+    return ::refusal_text(station_.messages, refusal, rules().data());
+}
+
+void LiveScale::vehicle_stored(double shown_mass)
+{
+    if (!picked_)
+        rules().vehicle_stored(kilograms(shown_mass));
+}
+
+QString LiveScale::rules_record() const
+{
+    if (!rules().active())
+        return {};
+    if (picked_)
+        return QStringLiteral("[ważenie automatyczne]");
+    return rules().record();
 }
 
 void LiveScale::reset_steadiness()
 {
     const bool was_steady = steady();
     agreeing_ = 0;
+    rules().reading(std::nullopt, 0);
     shown_simulated_ = false;
     notify_steadiness(was_steady);
 }
@@ -193,6 +253,8 @@ void LiveScale::select_indicator(Indicator indicator)
     reset_steadiness();
     const bool was_steady = steady();
     selected_ = indicator;
+    // The new source's last readings are old: its time starts again.
+    rules().reading(std::nullopt, 0);
     // The display must not carry another source's reading into the axle
     // sum, nor the axle sum into a platform's reading.
     if (axle_mode())

@@ -5,11 +5,13 @@
 #include "core/scale/indicator.h"
 #include "core/scale/port_log.h"
 #include "core/scale/query_cycle.h"
+#include "core/scale/scale_rules.h"
 #include "core/scale/weight_text.h"
 
 #include <QObject>
 #include <QString>
 
+#include <array>
 #include <optional>
 
 struct Station;
@@ -68,6 +70,22 @@ public:
     void set_steady_frames(int frames);
     int steady_frames() const { return steady_frames_; }
     bool steady() const;
+
+    // The data plate of an indicator (the station file): with it, steady()
+    // also asks that every reading of the stability time stayed within 1 e,
+    // a reading beyond capacity shows as kOverloadText, and refusal() names
+    // what keeps a weighing from the shown weight.
+    void set_scale_data(Indicator indicator, const ScaleData &data);
+    const ScaleRules &rules() const { return rules_[selected_ == Indicator::One ? 0 : 1]; }
+    // What keeps a weighing from taking `shown_mass` (in the display's unit)
+    // now; `next_vehicle` for a weighing that starts another document.
+    ScaleRules::Refusal refusal(double shown_mass, bool next_vehicle) const;
+    QString refusal_text(ScaleRules::Refusal refusal) const;
+    // A weighing of `shown_mass` was stored with the vehicle on the scale.
+    void vehicle_stored(double shown_mass);
+    // Which rules held for the shown weight, for the journal; empty while
+    // the selected indicator has no data plate.
+    QString rules_record() const;
 
     // The indicator that is an axle scale (the station file names it), or
     // none. While it is the selected source, its readings (and the
@@ -144,6 +162,9 @@ private:
     void axle_reading(const QString &shown);
     void notify_steadiness(bool before);
     qint64 silence_limit() const;
+    ScaleRules &rules() { return rules_[selected_ == Indicator::One ? 0 : 1]; }
+    double kilograms(double shown_mass) const;
+    void rules_reading(const QString &shown);
 
     Station &station_;
     PortLog &log_;
@@ -163,4 +184,5 @@ private:
     QString reading_;              // the last reading counted, which the display need not show
     std::optional<Indicator> axle_indicator_;
     AxleSession axles_;
+    std::array<ScaleRules, 2> rules_;
 };

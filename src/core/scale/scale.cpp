@@ -49,6 +49,10 @@ Scale::Scale(Station &station, QObject *parent)
         if (!reads_weight_file_)
             capture_.capture_feed(text);
     });
+    capture_.allowed = [this](double mass) {
+        return live_.refusal(mass, true) == ScaleRules::Refusal::None;
+    };
+    capture_.vehicle_captured = [this](double mass) { live_.vehicle_stored(mass); };
     connect(&live_, &LiveScale::frame_assembled, this,
             [this](const QString &frame, Indicator indicator) {
                 if (writes_weight_file_ && indicator == Indicator::One)
@@ -86,6 +90,8 @@ void Scale::open_ports(const StationFile &station_file)
     const Settings &s = station_.settings;
     live_.configure_query(s.Czas_reakcji_opoznienie);
     live_.set_steady_frames(station_file.steady_frames);
+    live_.set_scale_data(Indicator::One, station_file.scale_data[0]);
+    live_.set_scale_data(Indicator::Two, station_file.scale_data[1]);
     live_.set_axle_indicator(station_file.axle_indicator == 0
                                  ? std::nullopt
                                  : std::optional(Indicator(station_file.axle_indicator)));

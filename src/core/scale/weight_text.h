@@ -11,6 +11,8 @@ inline const QString kNoConnectionText = QStringLiteral("- - - - -");
 
 // What normalise_weight returns for a number that cannot be converted. It
 // never reaches the display (the parser shows the empty text instead).
+// Shown instead of a mass beyond the capacity of the scale.
+inline const QString kOverloadText = QStringLiteral("PRZECIĄŻENIE");
 inline const QString kWeightError = QStringLiteral("err");
 
 // Keeps the digits, "-", "," and "." of a raw weight and formats the number

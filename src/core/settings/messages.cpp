@@ -26,6 +26,21 @@ constexpr Message kMessages[] = {
     {"M_FMAIN_WEIGHT_NOT_STEADY",
      "Wskazanie wagi nie jest jeszcze ustalone: ostatnie odczyty wskaźnika różnią się. Ważenie "
      "nie zostało rozpoczęte. Poczekaj, aż wskazanie się ustali, i spróbuj ponownie."},
+    // A weight for trade: the rules of the indicator's data plate
+    {"M_FMAIN_WEIGHT_MOTION",
+     "Waga w ruchu: wskazanie nie było stałe (w granicach 1 działki) przez %1 s. Ważenie nie "
+     "zostało wykonane. Poczekaj, aż pojazd stanie nieruchomo, i spróbuj ponownie."},
+    {"M_FMAIN_WEIGHT_NO_ZERO",
+     "Waga nie wróciła do zera od poprzedniego zapisanego ważenia. Ważenie następnego pojazdu "
+     "nie zostało wykonane: poprzedni pojazd musi zjechać z wagi, a waga pokazać zero."},
+    {"M_FMAIN_WEIGHT_OVERLOAD",
+     "PRZECIĄŻENIE: masa przekracza obciążenie maksymalne wagi (Max %1 kg). Ważenie nie zostało "
+     "wykonane."},
+    {"M_FMAIN_WEIGHT_BELOW_MINIMUM",
+     "Masa poniżej obciążenia minimalnego wagi (Min %1 kg). Ważenie nie zostało wykonane."},
+    {"M_FMAIN_WEIGHT_BELOW_ZERO",
+     "Wskazanie wagi poniżej zera. Ważenie nie zostało wykonane. Wyzeruj wagę i spróbuj "
+     "ponownie."},
     // Changes of data that another station made first
     {"M_FMAIN_OPEN_WEIGHT_GONE",
      "Ważenie początkowe nr %1 (%2, %3) nie znajduje się już na liście samochodów na placu: "

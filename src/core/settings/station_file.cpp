@@ -39,6 +39,39 @@ bool parse_count(const QString &value, int low, int high, int *count)
     return true;
 }
 
+bool parse_mass(const QString &value, double *mass)
+{
+    bool ok = false;
+    const double v = QString(value).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+    if (!ok || v < 0)
+        return false;
+    *mass = v;
+    return true;
+}
+
+// A key of an indicator's data plate; false when the key is none of them.
+bool parse_scale_key(const QString &key, const QString &value, ScaleData *data, bool *understood)
+{
+    auto is = [&](const char *name) {
+        return key.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+    };
+    if (is("Max"))
+        *understood = parse_mass(value, &data->max);
+    else if (key == QLatin1String("e") || key == QLatin1String("E"))
+        *understood = parse_mass(value, &data->e);
+    else if (is("min"))
+        *understood = parse_mass(value, &data->minimum);
+    else if (is("strefa_zera"))
+        *understood = parse_mass(value, &data->zero_band);
+    else if (is("czas_stabilnosci"))
+        *understood = parse_count(value, 0, 60000, &data->stability_ms);
+    else if (is("powrot_do_zera"))
+        *understood = parse_flag(value, &data->return_to_zero);
+    else
+        return false;
+    return true;
+}
+
 // "kamera2_adres" -> slot 2 and "adres"; 0 when the key names no camera.
 int camera_slot(const QString &key, QString *field)
 {
@@ -102,16 +135,21 @@ StationFile StationFile::load(const QString &path, QStringList *warnings)
                 result.devices.insert(com, value);
                 understood = true;
             }
+        } else if (section == QLatin1String("waga2")) {
+            parse_scale_key(key, value, &result.scale_data[1], &understood);
         } else if (section == QLatin1String("waga")) {
-            if (key.compare(QLatin1String("odczyt_wagi_z_pliku"), Qt::CaseInsensitive) == 0)
-                understood = parse_flag(value, &result.read_weight_from_file);
-            else if (key.compare(QLatin1String("zapis_wagi_do_pliku"), Qt::CaseInsensitive) == 0)
-                understood = parse_flag(value, &result.write_weight_file);
-            else if (key.compare(QLatin1String("ramki_zgodne"), Qt::CaseInsensitive) == 0)
-                understood =
-                    parse_count(value, 1, StationFile::kMaxSteadyFrames, &result.steady_frames);
-            else if (key.compare(QLatin1String("waga_osiowa"), Qt::CaseInsensitive) == 0)
-                understood = parse_count(value, 0, 2, &result.axle_indicator);
+            if (!parse_scale_key(key, value, &result.scale_data[0], &understood)) {
+                if (key.compare(QLatin1String("odczyt_wagi_z_pliku"), Qt::CaseInsensitive) == 0)
+                    understood = parse_flag(value, &result.read_weight_from_file);
+                else if (key.compare(QLatin1String("zapis_wagi_do_pliku"), Qt::CaseInsensitive) ==
+                         0)
+                    understood = parse_flag(value, &result.write_weight_file);
+                else if (key.compare(QLatin1String("ramki_zgodne"), Qt::CaseInsensitive) == 0)
+                    understood =
+                        parse_count(value, 1, StationFile::kMaxSteadyFrames, &result.steady_frames);
+                else if (key.compare(QLatin1String("waga_osiowa"), Qt::CaseInsensitive) == 0)
+                    understood = parse_count(value, 0, 2, &result.axle_indicator);
+            }
         } else if (section == QLatin1String("kamery")) {
             QString field;
             if (const int slot = camera_slot(key, &field); slot > 0) {

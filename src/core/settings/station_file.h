@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/settings/scale_data.h"
+
 #include <QHash>
 #include <QString>
 
@@ -23,6 +25,19 @@
 //   ramki_zgodne=3
 //   ; indicator 2 is an axle scale: a truck is weighed axle by axle there
 //   waga_osiowa=2
+//   ; the data plate of indicator 1, in kilograms: capacity and division
+//   Max=60000
+//   e=20
+//   ; optional: minimum (default 20 e), zero band (default 1 e), the time
+//   ; every reading must stay within 1 e (ms), return to zero between vehicles
+//   min=400
+//   strefa_zera=20
+//   czas_stabilnosci=1000
+//   powrot_do_zera=1
+//   [waga2]
+//   ; the same keys for indicator 2
+//   Max=30000
+//   e=10
 //   [kamery]
 //   ; store the cameras' pictures of every weighing under dane/zdjecia/
 //   ; (off unless set: the preview alone records nothing)
@@ -61,6 +76,9 @@ struct StationFile
     int steady_frames = kDefaultSteadyFrames;
     // The indicator (1 or 2) that stands under a short axle scale; 0: none.
     int axle_indicator = 0;
+    // The data plates of indicator 1 and 2 (index 0 and 1). Unset, they
+    // leave the trade rules off.
+    std::array<ScaleData, 2> scale_data;
     // Slots 1 to 3 at index 0 to 2. Kept here, not in the shared konfig.ini:
     // each station sees its own cameras, and their passwords stay on it.
     std::array<NetworkCamera, kCameraCount> network_cameras;

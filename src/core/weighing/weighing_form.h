@@ -35,6 +35,9 @@ struct WeighingRequest
     // The axles of a vehicle weighed on the axle scale, when the mass is
     // their sum; empty otherwise.
     AxleLoads axles;
+    // Which trade rules held when the weight was taken, for the journal;
+    // empty where the indicator has no data plate.
+    QString scale_rules;
 };
 
 // The dialog's controls as texts, gathered when the operator presses OK;

@@ -123,7 +123,10 @@ void TForm1::build_devices()
         {[&live] { return live.display_text(); },
          [this] { return weight_display_->Ljednost->text(); }, [&live] { return live.steady(); },
          // A code typed while the operator has a dialog open makes no weighing.
-         [] { return QApplication::activeModalWidget() == nullptr; }},
+         [] { return QApplication::activeModalWidget() == nullptr; },
+         [&live](double mass) { return live.refusal_text(live.refusal(mass, true)); },
+         [&live](double mass) { live.vehicle_stored(mass); },
+         [&live] { return live.rules_record(); }},
         this);
     connect(&scale_->card_reader_port(), &SerialLink::received, card_terminal_,
             &CardTerminal::receive);
@@ -375,27 +378,34 @@ void TForm1::connect_actions()
             pictures_->weighing_stored(form, result);
     });
     wazenie_->set_hooks(hooks);
-    actions_ = new MainWindowActions({station_, dialogs_, this, *lists_, *wazenie_,
-                                      [this] { return scale_->live().display_text(); },
-                                      [this] { return scale_->live().steady(); },
-                                      [this] { return weight_display_->Ljednost->text(); },
-                                      [this] { return capture_controls_->picked_time(); },
-                                      [this] {
-                                          capture_controls_->release();
-                                          // The axle sum weighs one vehicle only.
-                                          if (scale_->live().axle_mode())
-                                              scale_->live().axles().mark_used();
-                                      },
-                                      [this] {
-                                          const LiveScale &live = scale_->live();
-                                          return live.axle_mode() && live.axles().ready_to_weigh()
-                                                     ? live.axles().loads()
-                                                     : AxleLoads{};
-                                      },
-                                      [this](int id, const QString &info, double value) {
-                                          remote_log_->remote_log_event(id, info, value);
-                                      }},
-                                     this);
+    actions_ =
+        new MainWindowActions({station_, dialogs_, this, *lists_, *wazenie_,
+                               [this] { return scale_->live().display_text(); },
+                               [this] { return scale_->live().steady(); },
+                               [this] { return weight_display_->Ljednost->text(); },
+                               [this] { return capture_controls_->picked_time(); },
+                               [this] {
+                                   capture_controls_->release();
+                                   // The axle sum weighs one vehicle only.
+                                   if (scale_->live().axle_mode())
+                                       scale_->live().axles().mark_used();
+                               },
+                               [this] {
+                                   const LiveScale &live = scale_->live();
+                                   return live.axle_mode() && live.axles().ready_to_weigh()
+                                              ? live.axles().loads()
+                                              : AxleLoads{};
+                               },
+                               [this](int id, const QString &info, double value) {
+                                   remote_log_->remote_log_event(id, info, value);
+                               },
+                               [this](double mass, bool next_vehicle) {
+                                   const LiveScale &live = scale_->live();
+                                   return live.refusal_text(live.refusal(mass, next_vehicle));
+                               },
+                               [this](double mass) { scale_->live().vehicle_stored(mass); },
+                               [this] { return scale_->live().rules_record(); }},
+                              this);
     auto on = [this](QAbstractButton *b, void (MainWindowActions::*op)()) {
         connect(b, &QAbstractButton::clicked, actions_, op);
     };

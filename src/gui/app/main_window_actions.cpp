@@ -3,6 +3,7 @@
 #include "core/app/main_lists.h"
 #include "core/operations/operations.h"
 #include "core/operations/queries.h"
+#include "core/scale/weight_text.h"
 #include "core/station/station.h"
 #include "core/store/texts.h"
 #include "core/weighing/doc_counter.h"
@@ -14,6 +15,8 @@
 
 #include <QApplication>
 #include <QClipboard>
+
+#include <limits>
 
 namespace {
 
@@ -45,6 +48,12 @@ bool MainWindowActions::display_check()
                              c_.station.messages.text("M_FMAIN_NO_CONNECTION_WITH_SCALE2"));
         return false;
     }
+    if (shown == kOverloadText && c_.weight_refusal) {
+        // Beyond capacity the display shows no number; the rules say why.
+        c_.dialogs.warning(c_.window,
+                           c_.weight_refusal(std::numeric_limits<double>::infinity(), false));
+        return false;
+    }
     if (c_.weight_steady && !c_.weight_steady()) {
         c_.dialogs.warning(c_.window, c_.station.messages.text("M_FMAIN_WEIGHT_NOT_STEADY"));
         return false;
@@ -62,6 +71,23 @@ bool MainWindowActions::read_mass(const QString &prefix, double *mass)
                                                      "anulowane. Sprawdź czy waga ma prawidłowe "
                                                      "ustawienia i spróbuj ponownie."));
     return false;
+}
+
+bool MainWindowActions::rules_allow(double mass, bool next_vehicle)
+{
+    if (!c_.weight_refusal)
+        return true;
+    const QString refused = c_.weight_refusal(mass, next_vehicle);
+    if (refused.isEmpty())
+        return true;
+    c_.dialogs.warning(c_.window, refused);
+    return false;
+}
+
+void MainWindowActions::note_vehicle(double mass)
+{
+    if (c_.vehicle_stored)
+        c_.vehicle_stored(mass);
 }
 
 QString MainWindowActions::weighing_time() const
@@ -117,6 +143,8 @@ WeighingRequest MainWindowActions::request(WeighingMode mode, double mass, int o
     r.weighing_time = weighing_time();
     r.current_weight = mass;
     r.display_text = c_.display_text();
+    if (c_.scale_rules)
+        r.scale_rules = c_.scale_rules();
     r.operator_name = c_.station.operator_name;
     r.document_counter = c_.station.document_counter.next;
     if (c_.axle_loads)
@@ -133,7 +161,9 @@ WeighingRequest MainWindowActions::request(WeighingMode mode, double mass, int o
 bool MainWindowActions::new_document(WeighingMode mode, const QString &prefix)
 {
     double mass = 0;
-    if (!display_check() || !read_mass(prefix, &mass))
+    // Another document: the platform must have been empty since the last
+    // vehicle stored.
+    if (!display_check() || !read_mass(prefix, &mass) || !rules_allow(mass, true))
         return false;
     // The number shown is a proposal; OK takes the number under the lock
     // and advances the counter (see store_weighing).
@@ -153,6 +183,7 @@ bool MainWindowActions::new_document(WeighingMode mode, const QString &prefix)
         const w_record &stored = c_.document.store_result().record;
         remote_event(11, stored.weight_doc + QLatin1Char(' ') + stored.registry, mass);
     }
+    note_vehicle(mass);
     release_capture();
     return true;
 }
@@ -175,7 +206,7 @@ void MainWindowActions::final_weighing()
     if (row < 0)
         return;
     double mass = 0;
-    if (!display_check() || !read_mass(kFinalPrefix, &mass))
+    if (!display_check() || !read_mass(kFinalPrefix, &mass) || !rules_allow(mass, false))
         return;
     // Storing moves the weighing from the yard to its monthly file in one
     // operation. A weighing another station finished meanwhile is refused
@@ -198,6 +229,7 @@ void MainWindowActions::final_weighing()
         remote_event(21, stored.weight_doc + QLatin1Char(' ') + stored.registry,
                      c_.document.form().current_weight);
     }
+    note_vehicle(mass);
     release_capture();
     c_.lists.refill_open_list();
     c_.lists.refill_finished_list();
@@ -211,7 +243,8 @@ void MainWindowActions::intermediate_weighing()
     if (row < 0)
         return;
     double mass = 0;
-    if (!display_check() || !read_mass(kIntermediatePrefix, &mass))
+    // A later weighing of the same visit: the vehicle may not have left.
+    if (!display_check() || !read_mass(kIntermediatePrefix, &mass) || !rules_allow(mass, false))
         return;
     // The visit stays on the yard with a new start, so the operator finds
     // it again by its number for the next portion.
@@ -222,6 +255,7 @@ void MainWindowActions::intermediate_weighing()
             c_.lists.refill_open_list();
         return;
     }
+    note_vehicle(mass);
     release_capture();
     c_.lists.refill_open_list();
     c_.lists.select_open_document(weight_doc);
@@ -339,7 +373,7 @@ void MainWindowActions::store_vehicle_tare()
 {
     const MessageTable &m = c_.station.messages;
     double mass = 0;
-    if (!display_check() || !read_mass(kInitialPrefix, &mass))
+    if (!display_check() || !read_mass(kInitialPrefix, &mass) || !rules_allow(mass, false))
         return;
     const QString caption = m.text("M_FMAIN_SETTING_CAR_TARE") + QLatin1Char(' ') +
                             c_.display_text() + QLatin1Char(' ') + c_.unit_text();
@@ -361,6 +395,7 @@ void MainWindowActions::store_vehicle_tare()
         c_.dialogs.error(c_.window, c_.station.messages.text(stored.error));
         return;
     }
+    note_vehicle(mass);
     release_capture();
 }
 
@@ -379,6 +414,8 @@ void MainWindowActions::memorise_mass()
         c_.dialogs.error(c_.window, QStringLiteral("Błąd! Wyświetlany wynik nie jest masą."));
         return;
     }
+    if (!rules_allow(mass, false))
+        return;
     const int decimals = c_.station.settings.Ilosc_miejsc_dziesietnych;
     const QChar sep = c_.station.decimal_separator;
     if (c_.station.memorised_mass != 0) {

@@ -40,6 +40,13 @@ public:
         // The remote log's events of the initial and final weighings
         // (event id, info, value); may be empty.
         std::function<void(int event_id, const QString &info, double value)> remote_event = {};
+        // The trade rules of the indicator's data plate: why they refuse the
+        // shown mass (empty: allowed; `next_vehicle` for a weighing that
+        // starts another document), the note that a weighing was stored with
+        // the vehicle on the scale, and which rules held, for the journal.
+        std::function<QString(double mass, bool next_vehicle)> weight_refusal = {};
+        std::function<void(double mass)> vehicle_stored = {};
+        std::function<QString()> scale_rules = {};
     };
 
     explicit MainWindowActions(Context context, QObject *parent = nullptr);
@@ -58,6 +65,9 @@ public:
     double memorised_mass() const;
 
 private:
+    // The trade rules allow the weighing to take `mass`; says why not.
+    bool rules_allow(double mass, bool next_vehicle);
+    void note_vehicle(double mass);
     // The display shows a weight, and a steady one.
     bool display_check();
     bool read_mass(const QString &prefix, double *mass);

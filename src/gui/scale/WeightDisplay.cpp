@@ -3,11 +3,13 @@
 #include "core/scale/live_scale.h"
 #include "core/settings/settings.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
 WeightDisplay::WeightDisplay(LiveScale &live, QWidget *parent)
-    : QFrame(parent), Ldisplay(new QLabel(this)), Ljednost(new QLabel(this))
+    : QFrame(parent), Ldisplay(new QLabel(this)), Ljednost(new QLabel(this)),
+      Lruch(new QLabel(this))
 {
     setObjectName(QStringLiteral("Pa_display"));
     setFrameShape(QFrame::StyledPanel);
@@ -36,7 +38,17 @@ WeightDisplay::WeightDisplay(LiveScale &live, QWidget *parent)
     layout->setContentsMargins(2, 2, 2, 2);
     layout->setSpacing(0);
     layout->addWidget(Ldisplay, 1);
-    layout->addWidget(Ljednost);
+    Lruch->setObjectName(QStringLiteral("Lruch"));
+    Lruch->setFont(unit);
+    Lruch->setText(QStringLiteral("RUCH"));
+    QPalette grey = Lruch->palette();
+    grey.setColor(QPalette::WindowText, QColor(0x90, 0x90, 0x90));
+    Lruch->setPalette(grey);
+    auto *unit_row = new QHBoxLayout;
+    unit_row->addWidget(Lruch);
+    unit_row->addStretch(1);
+    unit_row->addWidget(Ljednost);
+    layout->addLayout(unit_row);
 
     connect(&live, &LiveScale::display_changed, Ldisplay, &QLabel::setText);
     connect(&live, &LiveScale::steadiness_changed, this, &WeightDisplay::show_steadiness);
@@ -51,6 +63,8 @@ void WeightDisplay::show_steadiness(bool steady)
     palette.setColor(QPalette::WindowText, steady ? QColor(Qt::black) : QColor(0x90, 0x90, 0x90));
     Ljednost->setPalette(palette);
     Ljednost->setToolTip(steady ? QString() : QStringLiteral("Wskazanie niestabilne"));
+    // The grey unit alone is easy to miss from the desk: the word says it.
+    Lruch->setVisible(!steady);
 }
 
 void WeightDisplay::apply_settings(const Settings &settings)

@@ -23,4 +23,6 @@ public:
 
     QLabel *Ldisplay;
     QLabel *Ljednost;
+    // "RUCH" beside the unit while the weight is not steady.
+    QLabel *Lruch;
 };

@@ -1,5 +1,7 @@
 #include "core/devices/card_terminal.h"
 #include "core/journal/journal_verify.h"
+#include "core/scale/live_scale.h"
+#include "core/store/codepage.h"
 #include "core/store/record.h"
 #include "core/store/record_file.h"
 #include "support/core/station_fixture.h"
@@ -65,6 +67,7 @@ private slots:
     void weight_that_comes_and_goes_between_chunks();
     void a_counter_that_cannot_be_read_stores_nothing();
     void endless_noise_is_dropped_until_the_next_message();
+    void code_C_follows_the_data_plate();
 };
 
 void TstCardTerminal::code_C_stores_a_single_weighing()
@@ -238,6 +241,82 @@ void TstCardTerminal::endless_noise_is_dropped_until_the_next_message()
     QVERIFY(t.events.isEmpty());
     t.terminal.receive(message("s00A2", "C"));
     QCOMPARE(t.stored.size(), 1);
+}
+
+void TstCardTerminal::code_C_follows_the_data_plate()
+{
+    // Nobody is at the desk when the driver presses C: the plate's rules are
+    // all that stand between the next truck and a wrong document.
+    StationFixture f;
+    f.station.settings.Format_dokumentu_wagowego = QStringLiteral("%n%/%m%/%y%");
+    f.dir.put(QStringLiteral("nast_dok.txt"), "7\r\n2026-12-12\r\n");
+    f.dir.put(QStringLiteral("vat.txt"), "23\r\n8\r\n");
+    PortLog log{[] { return QTime(10, 0, 5); }};
+    LiveScale live(f.station, log);
+    live.set_steady_frames(1);
+    ScaleData plate;
+    plate.max = 60000;
+    plate.e = 20;
+    live.set_scale_data(Indicator::One, plate);
+    CardTerminal terminal{
+        f.station, log,
+        CardTerminal::Context{
+            [&] { return live.display_text(); }, [] { return QStringLiteral("kg"); },
+            [&] { return live.steady(); }, [] { return true; },
+            [&](double mass) { return live.refusal_text(live.refusal(mass, true)); },
+            [&](double mass) { live.vehicle_stored(mass); }, [&] { return live.rules_record(); }}};
+    QSignalSpy events{&terminal, &CardTerminal::event_text_changed};
+    int stored = 0;
+    connect(&terminal, &CardTerminal::weighing_stored, [&] { ++stored; });
+    const QDateTime start = f.clock.now();
+    auto readings = [&](int from_ms, int to_ms, int kg) {
+        for (int ms = from_ms; ms <= to_ms; ms += 250) {
+            f.clock.set(start.addMSecs(ms));
+            live.parse_frame(QString::number(kg), Indicator::One);
+        }
+    };
+    auto press = [&](const char *expected) {
+        events.clear();
+        terminal.receive(message("s00A2", "C"));
+        QCOMPARE(events.size(), 1);
+        QVERIFY2(events.at(0).at(0).toString().startsWith(QString::fromUtf8(expected)),
+                 qPrintable(events.at(0).at(0).toString()));
+    };
+
+    readings(0, 750, 15000);
+    press("Masa niestabilna");
+    readings(1000, 1000, 15000);
+    press("Zdarzenie: ważenie pojedyncze");
+    QCOMPARE(stored, 1);
+    // The next truck drives on before the platform emptied.
+    readings(1250, 3000, 18000);
+    press("Waga nie wróciła do zera");
+    readings(3250, 3250, 0);
+    readings(3500, 5000, 18000);
+    press("Zdarzenie: ważenie pojedyncze");
+    readings(5250, 6500, 70000);
+    QCOMPARE(live.display_text(), QStringLiteral("PRZECIĄŻENIE"));
+    press("PRZECIĄŻENIE");
+    readings(6750, 6750, 0);
+    readings(7000, 8500, 300);
+    press("Masa poniżej obciążenia minimalnego");
+    QCOMPARE(stored, 2);
+
+    // The journal says which rules held.
+    const QDir journals(f.station.data.dir + QStringLiteral("dziennik"));
+    const QStringList files = journals.entryList(QDir::Files);
+    QCOMPARE(files.size(), 1);
+    QFile journal(journals.filePath(files.at(0)));
+    QVERIFY(journal.open(QIODevice::ReadOnly));
+    const QString text = cp1250_decode(journal.readAll());
+    QCOMPARE(text.count(QString::fromUtf8("ważenie z terminala [stała 1000 ms: tak, zero od "
+                                          "poprzedniego pojazdu: tak]")),
+             2);
+    // And the journal still checks as a whole.
+    JournalCheck check;
+    QVERIFY(check_journal(f.station.data.dir, {}, {}, &check).ok());
+    QCOMPARE(check.journal_lines, 2);
+    QVERIFY(check.holds());
 }
 
 QTEST_GUILESS_MAIN(TstCardTerminal)

@@ -73,6 +73,8 @@ private slots:
     void damaged_frame_never_reaches_a_weighing();
     void half_frame_before_an_unplug_is_never_shown();
     void a_stable_load_is_captured_once();
+    void trade_rules_over_the_line_data();
+    void trade_rules_over_the_line();
 
 private:
     QString path(const char *name) const { return dir_.filePath(QLatin1String(name)); }
@@ -331,6 +333,103 @@ void PeerSerial::a_stable_load_is_captured_once()
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), QByteArray("2026-12-08, 10:20:05\t15000\r\n"));
     QVERIFY(s.scale->capture().capture_switch(false).ok());
+}
+
+void PeerSerial::trade_rules_over_the_line_data()
+{
+    // Frames at the times given ("ms:kg"); "S": the program stored a
+    // weighing of the latest reading with the vehicle on the scale. The
+    // indicator's plate: Max 60000, e 20, a second of stability.
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QString>("display");
+    QTest::addColumn<bool>("steady");
+    QTest::addColumn<bool>("next_vehicle");
+    QTest::addColumn<int>("refusal");
+    QTest::addColumn<int>("captured");
+    using R = ScaleRules::Refusal;
+    QTest::newRow("equal frames under a second") << "0:12000 250:12000 500:12000 750:12000"
+                                                 << "12000" << false << true << int(R::Motion) << 0;
+    QTest::newRow("a second at rest") << "0:12000 250:12000 500:12000 750:12000 1000:12000"
+                                      << "12000" << true << true << int(R::None) << 0;
+    QTest::newRow("creeping") << "0:12000 250:12020 500:12040 750:12060 1000:12080"
+                              << "12080" << false << true << int(R::Motion) << 0;
+    QTest::newRow("next truck on a platform never emptied")
+        << "0:12000 500:12000 1000:12000 S 1500:15000 2000:15000 2500:15000"
+        << "15000" << true << true << int(R::NoZero) << 1;
+    QTest::newRow("later weighing of the same visit")
+        << "0:12000 500:12000 1000:12000 S 1500:15000 2000:15000 2500:15000"
+        << "15000" << true << false << int(R::None) << 1;
+    QTest::newRow("platform emptied between")
+        << "0:12000 500:12000 1000:12000 S 1500:0 2000:15000 2500:15000 3000:15000"
+        << "15000" << true << true << int(R::None) << 1;
+    QTest::newRow("beyond capacity") << "0:60200 250:60200 500:60200 750:60200 1000:60200"
+                                     << "PRZECIĄŻENIE" << true << true << int(R::Overload) << 0;
+    QTest::newRow("below the minimum") << "0:380 250:380 500:380 750:380 1000:380"
+                                       << "380" << true << true << int(R::BelowMinimum) << 0;
+    // Capture takes a settled load once, and the next truck only after zero.
+    QTest::newRow("capture: trucks back to back")
+        << "0:12000 500:12000 1000:12000 1500:15000 2000:15000 2500:15000 3000:15000 "
+           "3500:15000 4000:15000 4500:15000 5000:15000 5500:15000 6000:15000"
+        << "15000" << true << true << int(R::NoZero) << 1;
+    QTest::newRow("capture: platform emptied between")
+        << "0:12000 500:12000 1000:12000 1500:0 2000:15000 2500:15000 3000:15000 3500:15000 "
+           "4000:15000 4500:15000 5000:15000 5500:15000 6000:15000"
+        << "15000" << true << false << int(R::None) << 2;
+}
+
+void PeerSerial::trade_rules_over_the_line()
+{
+    QFETCH(QString, script);
+    QFETCH(QString, display);
+    QFETCH(bool, steady);
+    QFETCH(bool, next_vehicle);
+    QFETCH(int, refusal);
+    QFETCH(int, captured);
+    PtyPair indicator(path("ind_a"), path("ind_b"));
+    QVERIFY(indicator.start());
+    QDir(dir_.path()).remove(QStringLiteral("auto_waga.txt"));
+    SerialStation s(dir_.path(), 9600);
+    s.station.settings.Numer_portu_wyswietlacz = Settings::kNoPort;
+    s.station.settings.Auto_waga_ilosc = 3;
+    s.ports.devices = {{1, indicator.b()}};
+    s.ports.scale_data[0].max = 60000;
+    s.ports.scale_data[0].e = 20;
+    s.ports.scale_data[0].stability_ms = 1000;
+    s.start();
+    QVERIFY(s.scale->capture().capture_switch(true).ok());
+    LiveScale &live = s.scale->live();
+    int cut = 0;
+    connect(&live, &LiveScale::frame_assembled, [&](const QString &frame) {
+        if (frame.contains(QLatin1String("kg")))
+            ++cut;
+    });
+
+    IndicatorSimulator sim;
+    QVERIFY(sim.open(indicator.a(), 9600));
+    const QDateTime start = s.clock.now();
+    double last = 0;
+    // A frame is cut when the next one begins: each reading goes out with
+    // the start of the next, at its own time.
+    sim.send_raw(QByteArray("\x02"));
+    for (const QString &step : script.split(QLatin1Char(' '))) {
+        if (step == QLatin1String("S")) {
+            live.vehicle_stored(last);
+            continue;
+        }
+        const QStringList p = step.split(QLatin1Char(':'));
+        last = p[1].toDouble();
+        s.clock.set(start.addMSecs(p[0].toLongLong()));
+        const int before = cut;
+        sim.send_raw(QStringLiteral("%1 kg\r\n\x02").arg(int(last), 6).toLatin1());
+        QTRY_COMPARE(cut, before + 1);
+    }
+    QCOMPARE(s.display(), display);
+    QCOMPARE(live.steady(), steady);
+    QCOMPARE(int(live.refusal(last, next_vehicle)), refusal);
+    QVERIFY(s.scale->capture().capture_switch(false).ok());
+    QFile file(dir_.filePath(QStringLiteral("auto_waga.txt")));
+    const int lines = file.open(QIODevice::ReadOnly) ? int(file.readAll().count('\n')) : 0;
+    QCOMPARE(lines, captured);
 }
 
 QTEST_GUILESS_MAIN(PeerSerial)

@@ -1,3 +1,4 @@
+#include "core/scale/scale_rules.h"
 #include "support/core/scale_fixture.h"
 
 #include <QFile>
@@ -17,6 +18,8 @@ private slots:
     void a_lost_connection_drops_a_half_frame();
     void weighings_take_only_a_steady_weight_data();
     void weighings_take_only_a_steady_weight();
+    void an_axle_is_taken_by_the_same_rules_data();
+    void an_axle_is_taken_by_the_same_rules();
     void port_log_line_format();
     void port_log_clears_past_2000_lines();
     void port_log_file();
@@ -152,6 +155,52 @@ void TestLiveScale::weighings_take_only_a_steady_weight()
         got += f.live->steady() ? 'y' : 'n';
     }
     QCOMPARE(got, steady);
+}
+
+void TestLiveScale::an_axle_is_taken_by_the_same_rules_data()
+{
+    // An axle rolls over for half a second, then a second one stands for
+    // more than the stability time; frames every 100 ms.
+    QTest::addColumn<bool>("plate");
+    QTest::addColumn<int>("axles");
+    QTest::newRow("three frames agree: both") << false << 2;
+    QTest::newRow("with the plate: the one that stood") << true << 1;
+}
+
+void TestLiveScale::an_axle_is_taken_by_the_same_rules()
+{
+    QFETCH(bool, plate);
+    QFETCH(int, axles);
+    ScaleFixture f;
+    f.live->set_source_state(Indicator::One, LiveScale::SourceState::Open);
+    f.live->set_axle_indicator(Indicator::One);
+    if (plate) {
+        ScaleData data;
+        data.max = 20000;
+        data.e = 10;
+        f.live->set_scale_data(Indicator::One, data);
+    }
+    QDateTime at = f.clock.now();
+    auto frames = [&](int kg, int ms) {
+        for (int t = 0; t < ms; t += 100) {
+            f.clock.set(at = at.addMSecs(100));
+            f.live->parse_frame(QString::number(kg), Indicator::One);
+        }
+    };
+    frames(0, 1200);
+    frames(4000, 500);
+    frames(0, 1200);
+    frames(4100, 1200);
+    QCOMPARE(f.live->axles().rows().size(), axles);
+    QCOMPARE(f.live->axles().rows().last().load, 4100.0);
+    // The sum of a heavy truck exceeds the axle scale's Max; its axles did not.
+    frames(0, 1200);
+    frames(19000, 1200);
+    frames(0, 1200);
+    frames(19000, 1200);
+    f.live->axles().finish();
+    QVERIFY(f.live->axles().sum() > 20090);
+    QCOMPARE(f.live->refusal(f.live->axles().sum(), true), ScaleRules::Refusal::None);
 }
 
 void TestLiveScale::port_log_line_format()

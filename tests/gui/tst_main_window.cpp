@@ -10,6 +10,7 @@
 #include "gui/weighing/TFwazenie.h"
 #include "gui/weighing/capture_controls.h"
 #include "support/core/scratch_station.h"
+#include "support/core/test_files.h"
 #include "support/gui/admin_login.h"
 #include "support/gui/scripted_dialogs.h"
 #include "support/gui/test_platform.h"
@@ -302,8 +303,8 @@ void TestMainWindow::data_plate_holds_the_weighing_buttons()
     QString text;
     for (const QString &name : journals.entryList(QDir::Files))
         text += cp1250_decode(st_->get("dziennik/" + name));
-    QCOMPARE(text.count(QString::fromUtf8(
-                 "ważenie pierwsze [stała 1000 ms: tak, zero od poprzedniego pojazdu: tak]")),
+    QCOMPARE(journal_changes_of(text, QString::fromUtf8("ważenie pierwsze [stała 1000 ms: tak, "
+                                                        "zero od poprzedniego pojazdu: tak]")),
              2);
     QVERIFY(text.contains(QString::fromUtf8(
         "ważenie końcowe [stała 1000 ms: tak, zero od poprzedniego pojazdu: nie]")));

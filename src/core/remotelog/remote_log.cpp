@@ -1,6 +1,5 @@
 #include "core/remotelog/remote_log.h"
 
-#include "core/remotelog/journal_anchor.h"
 #include "core/remotelog/remote_config.h"
 #include "core/remotelog/remote_log_worker.h"
 #include "core/remotelog/remote_statements.h"
@@ -176,12 +175,6 @@ void RemoteLog::remote_log_weighing(const w_record &record)
     ++status_.rows_waiting;
     QMetaObject::invokeMethod(
         worker_, [w = worker_, row] { w->add_weighings({row}); }, Qt::QueuedConnection);
-    // The journal's anchor goes with it, once: a lost one leaves the last
-    // one the server has.
-    if (const std::optional<SqlStatement> head = journal_head_statement(station_.data.dir))
-        QMetaObject::invokeMethod(
-            worker_, [w = worker_, statement = *head] { w->log_event(statement); },
-            Qt::QueuedConnection);
     emit status_changed();
 }
 

@@ -1,6 +1,9 @@
 #include "core/remotelog/remote_log_worker.h"
 
+#include "core/remotelog/journal_anchor.h"
+
 #include <QElapsedTimer>
+#include <QFileInfo>
 
 namespace {
 
@@ -128,8 +131,10 @@ bool RemoteLogWorker::execute(const SqlStatement &statement)
     return true;
 }
 
-QList<SqlStatement> RemoteLogWorker::row_statements(const QList<OutboxRow> &rows) const
+QList<SqlStatement> RemoteLogWorker::row_statements(const QList<OutboxRow> &rows,
+                                                    qsizetype *head_at) const
 {
+    *head_at = -1;
     QList<QStringList> values;
     QStringList ids;
     for (const OutboxRow &row : rows) {
@@ -143,6 +148,15 @@ QList<SqlStatement> RemoteLogWorker::row_statements(const QList<OutboxRow> &rows
     if (!no_key_table_)
         statements << sent_key_statement(outbox_.host(), ids);
     statements << insert;
+    // The station's chain head as its journal ends now, which covers these
+    // rows' weighings: it arrives with them or not at all.
+    if (!no_head_table_) {
+        const QString data_dir = QFileInfo(outbox_.path()).absolutePath();
+        if (const std::optional<SqlStatement> head = journal_head_statement(data_dir)) {
+            *head_at = statements.size();
+            statements << *head;
+        }
+    }
     return statements;
 }
 
@@ -150,7 +164,8 @@ RemoteLogWorker::Delivery RemoteLogWorker::deliver(const QList<OutboxRow> &rows,
                                                    bool fresh_try_left)
 {
     const bool single = rows.size() == 1;
-    const QList<SqlStatement> statements = row_statements(rows);
+    qsizetype head_at = -1;
+    const QList<SqlStatement> statements = row_statements(rows, &head_at);
     if (statements.isEmpty()) {
         *words = QStringLiteral("unreadable values");
         return single ? Delivery::Refused : Delivery::Split;
@@ -206,6 +221,14 @@ RemoteLogWorker::Delivery RemoteLogWorker::deliver(const QList<OutboxRow> &rows,
         failed(error + QStringLiteral(" (%1: a row sent again after a lost answer may arrive "
                                       "twice)")
                            .arg(remote_sent_table()));
+        return deliver(rows, words, fresh_try_left);
+    }
+    // A head the server does not take (no table, no right, a value it
+    // refuses) never holds the rows back.
+    if (head_at >= 0 && steps->failed_at == head_at && !state.startsWith(QLatin1String("08")) &&
+        !steps->state.startsWith(QLatin1String("08"))) {
+        no_head_table_ = true;
+        failed(error + QStringLiteral(" (WAGA_JOURNAL_HEAD: the journal's heads are not sent)"));
         return deliver(rows, words, fresh_try_left);
     }
     // One of several rows was refused, or was there already: each is then

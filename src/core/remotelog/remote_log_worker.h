@@ -71,7 +71,9 @@ private:
     // transaction; none when a row's values cannot be read. Anything else
     // the server is to keep with each row goes here, so it arrives with the
     // row or not at all.
-    QList<SqlStatement> row_statements(const QList<OutboxRow> &rows) const;
+    // The journal's head, when there is one and the server keeps them,
+    // comes last (`head_at`, else -1).
+    QList<SqlStatement> row_statements(const QList<OutboxRow> &rows, qsizetype *head_at) const;
     Delivery deliver(const QList<OutboxRow> &rows, QString *words, bool fresh_try_left = true);
     bool call(const OdbcLink::Job &job, QString *error, QString *state);
     bool giving_up() const;
@@ -95,6 +97,9 @@ private:
     // it): rows go without it, and a row whose answer was lost may arrive
     // twice.
     bool no_key_table_ = false;
+    // The server cannot keep the journal's heads (no table, no right): rows
+    // go without them, and `waga verify --remote` has fewer anchors.
+    bool no_head_table_ = false;
     QDeadlineTimer quiet_until_;
     QTimer *retry_ = nullptr;
     RemoteLogStatus status_;

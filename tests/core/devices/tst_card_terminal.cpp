@@ -5,6 +5,7 @@
 #include "core/store/record.h"
 #include "core/store/record_file.h"
 #include "support/core/station_fixture.h"
+#include "support/core/test_files.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -309,13 +310,13 @@ void TstCardTerminal::code_C_follows_the_data_plate()
     QFile journal(journals.filePath(files.at(0)));
     QVERIFY(journal.open(QIODevice::ReadOnly));
     const QString text = cp1250_decode(journal.readAll());
-    QCOMPARE(text.count(QString::fromUtf8("ważenie z terminala [stała 1000 ms: tak, zero od "
-                                          "poprzedniego pojazdu: tak]")),
+    QCOMPARE(journal_changes_of(text, QString::fromUtf8("ważenie z terminala [stała 1000 ms: tak, "
+                                                        "zero od poprzedniego pojazdu: tak]")),
              2);
     // And the journal still checks as a whole.
     JournalCheck check;
     QVERIFY(check_journal(f.station.data.dir, {}, {}, &check).ok());
-    QCOMPARE(check.journal_lines, 2);
+    QCOMPARE(check.journal_lines, 3); // the station's start line and the two weighings
     QVERIFY(check.holds());
 }
 

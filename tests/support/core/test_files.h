@@ -91,3 +91,17 @@ private:
     QString path_;
     int flag_;
 };
+
+// How many record changes of a weighing journal's text name this operation.
+// The start line that opens a station's journal names its operation too,
+// but changes no record (its change field is "*").
+inline int journal_changes_of(const QString &text, const QString &operation)
+{
+    int count = 0;
+    for (const QString &line : text.split(QLatin1Char('\n'))) {
+        const QStringList fields = line.split(QLatin1Char('\t'));
+        if (fields.size() > 4 && fields.at(3) == operation && fields.at(4) != QLatin1String("*"))
+            ++count;
+    }
+    return count;
+}

@@ -49,10 +49,7 @@ Result vat_default(const QString &path, QString *rate)
 {
     *rate = QStringLiteral("zw.");
     QStringList lines;
-    const Result read = read_lines(path, &lines);
-    if (read.status == Result::Missing)
-        return Result::done();
-    if (!read.ok())
+    if (const Result read = read_lines_if_any(path, &lines); !read.ok())
         return read;
     if (!lines.isEmpty()) {
         if (const QString first = field(lines.first(), 1); !first.isEmpty())

@@ -10,10 +10,7 @@ Result captured_weighings(const Station &station, QList<CapturedRow> *rows)
 {
     rows->clear();
     QStringList lines;
-    const Result read = read_lines(station.data.auto_waga(), &lines);
-    if (read.status == Result::Missing)
-        return Result::done();
-    if (!read.ok())
+    if (const Result read = read_lines_if_any(station.data.auto_waga(), &lines); !read.ok())
         return read;
     StoreError first;
     for (int i = 0; i < lines.size(); ++i) {

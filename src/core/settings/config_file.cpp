@@ -286,10 +286,7 @@ Result config_load(Settings &settings, const QString &path, const QStringList &i
     // No konfig.ini is a new folder's defaults; one that cannot be read is
     // not: a station must not weigh, number or save with defaults then.
     QStringList lines;
-    const Result read = read_lines(path, &lines);
-    if (read.status == Result::Missing)
-        return Result::done();
-    if (!read.ok())
+    if (const Result read = read_lines_if_any(path, &lines); !read.ok())
         return read;
     QHash<QString, const Key *> by_name;
     for (const Key &k : keys())

@@ -58,10 +58,7 @@ Result read_open_axles(const QString &path, const QString &weight_doc, const QSt
 {
     *axles = AxleLoads();
     QStringList lines;
-    const Result read = read_lines(path, &lines);
-    if (read.status == Result::Missing)
-        return Result::done();
-    if (!read.ok())
+    if (const Result read = read_lines_if_any(path, &lines); !read.ok())
         return read;
     for (int i = 0; i < lines.size(); ++i) {
         const QStringList fields = split_fields(lines[i]);

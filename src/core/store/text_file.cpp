@@ -117,6 +117,12 @@ Result read_lines(const QString &path, QStringList *lines)
     return Result::done(int(lines->size()));
 }
 
+Result read_lines_if_any(const QString &path, QStringList *lines)
+{
+    const Result read = read_lines(path, lines);
+    return read.status == Result::Missing ? Result::done() : read;
+}
+
 Result scan_raw_lines(const QString &path,
                       const std::function<bool(QByteArrayView line, int number)> &on_line)
 {

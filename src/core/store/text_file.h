@@ -19,6 +19,10 @@
 // end is not a line. Missing when the file does not exist, Failed when it
 // cannot be read; `affected` is the number of lines.
 Result read_lines(const QString &path, QStringList *lines);
+// The same for a file whose absence means "nothing yet" (a new folder's
+// defaults): a missing file gives no lines and Done; one that cannot be read
+// is still a failure, never taken for empty.
+Result read_lines_if_any(const QString &path, QStringList *lines);
 Result read_raw_lines(const QString &path, QList<QByteArray> *lines);
 // The whole content as it is, for the files that are not text (operator.txt).
 Result read_file_bytes(const QString &path, QByteArray *content);

@@ -43,10 +43,7 @@ Result doc_counter_load(DocCounter *counter, const QString &path, int reset_mode
                         const QDateTime &now)
 {
     QStringList lines;
-    const Result read = read_lines(path, &lines);
-    if (read.status == Result::Missing)
-        return Result::done();
-    if (!read.ok())
+    if (const Result read = read_lines_if_any(path, &lines); !read.ok())
         return read;
     apply_lines(counter, lines, reset_mode, now);
     return Result::done();

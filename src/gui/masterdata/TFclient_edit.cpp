@@ -1,4 +1,5 @@
 #include "gui/masterdata/TFclient_edit.h"
+#include "gui/app/escape_guard.h"
 
 #include "ui_TFclient_edit.h"
 
@@ -12,6 +13,7 @@ TFclient_edit::TFclient_edit(Station &station, Dialogs &dialogs, QWidget *parent
       dialogs_(dialogs)
 {
     ui->setupUi(this);
+    new EscapeGuard(this, dialogs_);
     move_focus_on_enter(this, {ui->Eclient_code, ui->Eclient_shortname, ui->Eclient_name,
                                ui->Eclient_address, ui->Eclient_nip, ui->Eclient_regon,
                                ui->Eclient_phone});

@@ -16,15 +16,15 @@
 #include "core/weighing/vehicle_lists.h"
 #include "core/weighing/weighing_values.h"
 #include "gui/app/dialogs.h"
+#include "gui/app/escape_guard.h"
 #include "gui/app/folder_check.h"
 #include "gui/app/icons.h"
 #include "gui/masterdata/editor_fields.h"
 #include "gui/weighing/combo_text.h"
+#include "gui/weighing/suggestion_list.h"
 
 #include <QAbstractItemView>
-#include <QCompleter>
 #include <QKeyEvent>
-#include <QStringListModel>
 
 namespace {
 
@@ -83,16 +83,28 @@ TFwazenie::TFwazenie(Station &station, Dialogs &dialogs, QWidget *parent)
 
     for (QComboBox *box : {ui->CBregistry, ui->CBregistry2}) {
         box->lineEdit()->setMaxLength(11);
-        auto *completer = new QCompleter(new QStringListModel(box), box);
-        completer->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
-        completer->setMaxVisibleItems(9);
-        box->setCompleter(completer);
+        box->setCompleter(nullptr);
     }
     // Enter moves on to the next control in every field of the document.
     for (QLineEdit *e : findChildren<QLineEdit *>())
         e->installEventFilter(this);
     for (QComboBox *c : findChildren<QComboBox *>())
         c->installEventFilter(this);
+    // Made after the filters above so that theirs runs first: Enter takes
+    // the highlighted line before the document looks the vehicle up.
+    escape_ = new EscapeGuard(this, dialogs_);
+    registry_list_ = new SuggestionList(ui->CBregistry->lineEdit(), [this](const QString &typed) {
+        fill_registration_list(typed);
+        return combo_items(ui->CBregistry);
+    });
+    trailer_list_ = new SuggestionList(ui->CBregistry2->lineEdit(), [this](const QString &typed) {
+        fill_trailer_list(typed);
+        return combo_items(ui->CBregistry2);
+    });
+    connect(ui->CBregistry->lineEdit(), &QLineEdit::textEdited, this,
+            [this] { looked_up_.clear(); });
+    connect(registry_list_, &SuggestionList::clicked_line, this, [this] { registration_left(); });
+    connect(trailer_list_, &SuggestionList::clicked_line, this, [this] { trailer_left(); });
 
     connect(ui->CBregistry, &QComboBox::textActivated, this, [this] { registration_left(); });
     connect(ui->CBregistry2, &QComboBox::textActivated, this, [this] { trailer_left(); });
@@ -163,6 +175,7 @@ bool TFwazenie::prepare(const WeighingRequest &request)
     has_second_ = false;
     first_mass_ = 0;
     tare_ = 0;
+    looked_up_.clear();
 
     lay_out_for_mode();
     ui->CBvat->blockSignals(true);
@@ -212,6 +225,7 @@ bool TFwazenie::prepare(const WeighingRequest &request)
     } else {
         ui->CBkierowca->setFocus();
     }
+    escape_->mark_clean();
     return true;
 }
 

@@ -37,6 +37,8 @@ private slots:
     void init();
     void money_values();
     void impurity_percentage();
+    void letters_in_number_fields_refused_data();
+    void letters_in_number_fields_refused();
     void tare_above_first_mass();
     void registration_typed_data();
     void registration_typed();
@@ -127,6 +129,43 @@ void TestWazenie::impurity_percentage()
     QCOMPARE(child<QLineEdit>("Eweight_dirty")->text(), QStringLiteral("300"));
     QCOMPARE(text("Lmasanetto2"), QStringLiteral("14700"));
     QCOMPARE(text("Lweight_type"), QStringLiteral("przyjęcie (rozładunek)"));
+}
+
+void TestWazenie::letters_in_number_fields_refused_data()
+{
+    QTest::addColumn<bool>("final");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("message");
+    const QString mass = QString::fromUtf8("Masa opakowania musi być wartością liczbową!");
+    QTest::newRow("initial: packaging mass") << false << "Eweight_dirty" << mass;
+    QTest::newRow("final: packaging mass") << true << "Eweight_dirty" << mass;
+    QTest::newRow("initial: price")
+        << false << "Eprice_net" << QString::fromUtf8("Cena musi być wartością liczbową!");
+}
+
+// A letter is refused as it is typed, with the field's own message, and
+// never reaches the stored line as 0.
+void TestWazenie::letters_in_number_fields_refused()
+{
+    QFETCH(bool, final);
+    QFETCH(QString, field);
+    QFETCH(QString, message);
+    if (final) {
+        open_final(21000, 20000);
+    } else {
+        WeighingRequest r;
+        r.mode = WeighingMode::Initial;
+        r.weighing_time = "2026-12-12, 10:00:00";
+        r.current_weight = 30000;
+        dlg_->prepare(r);
+    }
+    auto *edit = child<QLineEdit>(qPrintable(field));
+    edit->clear();
+    QTest::keyClicks(edit, "12");
+    QTest::keyClicks(edit, "a");
+    QTest::keyClicks(edit, ",5");
+    QCOMPARE(edit->text(), QStringLiteral("12,5"));
+    QCOMPARE(dialogs_.errors(), QStringList{message});
 }
 
 void TestWazenie::tare_above_first_mass()

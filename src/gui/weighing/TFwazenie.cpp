@@ -25,6 +25,8 @@
 
 #include <QAbstractItemView>
 #include <QKeyEvent>
+#include <QRegularExpression>
+#include <QSignalBlocker>
 
 namespace {
 
@@ -108,6 +110,11 @@ TFwazenie::TFwazenie(Station &station, Dialogs &dialogs, QWidget *parent)
 
     connect(ui->CBregistry, &QComboBox::textActivated, this, [this] { registration_left(); });
     connect(ui->CBregistry2, &QComboBox::textActivated, this, [this] { trailer_left(); });
+    // A number field refuses a key (or a paste) that makes it no number,
+    // before anything is computed from it: a letter must never count as 0.
+    refuse_non_numbers(ui->Eweight_dirty, "M_FWEIGHT_BOX_WEIGHT_NOT_NUMERIC");
+    refuse_non_numbers(ui->Eweight_dirty_prc, "M_FWEIGHT_BOX_WEIGHT_NOT_NUMERIC");
+    refuse_non_numbers(ui->Eprice_net, "M_FWEIGHT_PRICE_NOT_NUMERIC");
     for (QLineEdit *e : {ui->Eweight_dirty, ui->Eweight_dirty_prc, ui->Eprice_net})
         connect(e, &QLineEdit::textEdited, this, [this] { recompute_net(); });
     connect(ui->CBvat, &QComboBox::currentIndexChanged, this, [this] { recompute_money(); });
@@ -145,6 +152,25 @@ TFwazenie::TFwazenie(Station &station, Dialogs &dialogs, QWidget *parent)
         b->setAutoDefault(false);
         b->setDefault(false);
     }
+}
+
+void TFwazenie::refuse_non_numbers(QLineEdit *edit, const char *message)
+{
+    static const QRegularExpression number_so_far(QStringLiteral("^\\s*-?\\d*([.,]\\d*)?\\s*$"));
+    // The last text that could still become a number, to go back to.
+    connect(edit, &QLineEdit::textChanged, this, [edit] {
+        if (number_so_far.match(edit->text()).hasMatch())
+            edit->setProperty("waga_number_text", edit->text());
+    });
+    connect(edit, &QLineEdit::textEdited, this, [this, edit, message](const QString &text) {
+        if (number_so_far.match(text).hasMatch())
+            return;
+        {
+            const QSignalBlocker quiet(edit);
+            edit->setText(edit->property("waga_number_text").toString());
+        }
+        dialogs_.error(this, station_.messages.text(message));
+    });
 }
 
 TFwazenie::~TFwazenie() = default;
@@ -529,6 +555,12 @@ void TFwazenie::focus_field(StoreResult::Field field)
         break;
     case StoreResult::ClientName:
         ui->Eclient_name->setFocus();
+        break;
+    case StoreResult::WeightDirty:
+        ui->Eweight_dirty->setFocus();
+        break;
+    case StoreResult::PriceNet:
+        ui->Eprice_net->setFocus();
         break;
     case StoreResult::NoField:
         break;

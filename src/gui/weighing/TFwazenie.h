@@ -75,6 +75,7 @@ private:
     QString mass(double v) const;
     void recompute_net();
     void recompute_money();
+    void refuse_non_numbers(QLineEdit *edit, const char *message);
     void price_left();
     void deduction_left();
     void change_tare();

@@ -8,7 +8,39 @@
 #include <QStringList>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+
+namespace {
+
+const char kUsage[] =
+    "Użycie:\n"
+    "  waga [OPERATOR {HASŁO|-}]  okno programu, uruchamiane w folderze stanowiska\n"
+    "                             (zob. waga-station); z operatorem i hasłem (\"-\": hasło\n"
+    "                             ze standardowego wejścia) loguje bez okna logowania\n"
+    "  waga report OPCJE          raport ważeń bez okna (man waga-report)\n"
+    "  waga verify OPCJE          sprawdzenie dziennika ważeń (man waga-verify)\n"
+    "  waga --version             wersja programu\n"
+    "  waga --help                ten opis\n";
+
+bool set(const char *name)
+{
+    const char *value = std::getenv(name);
+    return value && *value;
+}
+
+// Without a display Qt's platform plugin would abort with a screenful of
+// its own words; a platform named by hand or on the command line is left
+// to Qt.
+bool display_missing(int argc, char *argv[])
+{
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "-platform") == 0 || std::strncmp(argv[i], "-platform=", 10) == 0)
+            return false;
+    return !set("DISPLAY") && !set("WAYLAND_DISPLAY") && !set("QT_QPA_PLATFORM");
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -18,6 +50,10 @@ int main(int argc, char *argv[])
         std::printf("waga %s\n", WAGA_VERSION);
         return 0;
     }
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
     if (argc > 1 && std::strcmp(argv[1], "report") == 0) {
         QCoreApplication app(argc, argv);
         return report_command_main(QCoreApplication::arguments().mid(2));
@@ -25,6 +61,12 @@ int main(int argc, char *argv[])
     if (argc > 1 && std::strcmp(argv[1], "verify") == 0) {
         QCoreApplication app(argc, argv);
         return verify_command_main(QCoreApplication::arguments().mid(2));
+    }
+    if (display_missing(argc, argv)) {
+        std::fputs("waga: brak ekranu (ani DISPLAY, ani WAYLAND_DISPLAY); okno programu wymaga "
+                   "ekranu, bez niego działają: waga report, waga verify, waga --help\n",
+                   stderr);
+        return 1;
     }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Waga"));

@@ -1,10 +1,12 @@
 #include "core/journal/verify_cli.h"
 #include "core/reports/report_cli.h"
+#include "gui/app/qt_translations.h"
 #include "gui/app/startup.h"
 #include "waga_version.h"
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QLocale>
 #include <QStringList>
 
 #include <cstdio>
@@ -71,6 +73,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Waga"));
     QApplication::setApplicationVersion(QStringLiteral(WAGA_VERSION));
+    install_qt_translations(QLocale::system());
     QStringList arguments = QApplication::arguments();
     arguments.removeFirst();
     return run_waga(arguments);

@@ -55,11 +55,14 @@ void TFclient_edit::accept()
 {
     const bool reachable = station_.folder_reachable;
     const ClientCheck check = check_client(client(), reachable, station_.messages);
-    if (check.message.isEmpty()) {
+    const bool stored = check.message.isEmpty() &&
+                        (check.question.isEmpty() || dialogs_.confirm(this, check.question));
+    if (stored) {
         QDialog::accept();
         return;
     }
-    dialogs_.error(this, check.message);
+    if (!check.message.isEmpty())
+        dialogs_.error(this, check.message);
     switch (check.focus) {
     case ClientField::Code:
         ui->Eclient_code->setFocus();
@@ -69,6 +72,9 @@ void TFclient_edit::accept()
         break;
     case ClientField::Name:
         ui->Eclient_name->setFocus();
+        break;
+    case ClientField::Nip:
+        ui->Eclient_nip->setFocus();
         break;
     case ClientField::None:
         break;

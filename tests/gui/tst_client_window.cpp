@@ -29,6 +29,7 @@ private slots:
     void selection_after_delete();
     void search_from_the_third_character();
     void picking();
+    void picking_by_keyboard();
     void editor_checks_in_order();
     void nip_checked_on_ok();
     void copy_print_and_missing_file();
@@ -252,6 +253,28 @@ void TestClientWindow::picking()
         child<QPushButton>(w, "BBclose")->click();
     });
     w_->browse();
+}
+
+// Typed without Polish marks, the search still finds "Leśna"; Enter in
+// the search field picks the highlighted row, Tab goes on to the list.
+void TestClientWindow::picking_by_keyboard()
+{
+    open({kAlfa, kGamma});
+    w_->hide();
+    bool tab_to_list = false;
+    when_shown<TFclient>([this, &tab_to_list](TFclient *w) {
+        auto *search = child<QLineEdit>(w, "Esearch_client");
+        QVERIFY(focused(search));
+        QTest::keyClick(search, Qt::Key_Tab);
+        tab_to_list = focused(list());
+        search->setFocus();
+        type_text(search, "lesna");
+        QCOMPARE(w_->row_count(), 1);
+        QTest::keyClick(search, Qt::Key_Return);
+    });
+    QVERIFY(w_->pick());
+    QVERIFY(tab_to_list);
+    QCOMPARE(w_->picked().code, QStringLiteral("7"));
 }
 
 void TestClientWindow::editor_checks_in_order()

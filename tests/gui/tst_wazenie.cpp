@@ -46,6 +46,7 @@ private slots:
     void escape_asks_only_after_typing();
     void final_keeps_operator_and_type();
     void ok_stores_and_cancel_does_not();
+    void ok_has_a_key();
     void lists_in_list_order_and_zero_vat_without_a_vat_file();
     void change_weight_and_time_data();
     void change_weight_and_time();
@@ -333,6 +334,28 @@ void TestWazenie::ok_stores_and_cancel_does_not()
     QVERIFY(st_->get("plac.txt").startsWith("WX 1\tdw-5/2026\t"));
     // The number was taken on OK: the next document carries 6.
     QCOMPARE(st_->get("nast_dok.txt"), QByteArray("6\r\n2026-12-12\r\n"));
+}
+
+// Enter only moves on between fields; Ctrl+Enter, named on the button, is OK.
+void TestWazenie::ok_has_a_key()
+{
+    WeighingRequest r;
+    r.mode = WeighingMode::Initial;
+    r.weighing_time = "2026-12-12, 10:00:00";
+    r.current_weight = 30000;
+    r.document_counter = station_.document_counter.next = 5;
+    dlg_->show();
+    QApplication::setActiveWindow(dlg_.get());
+    QVERIFY(QTest::qWaitForWindowActive(dlg_.get()));
+    QVERIFY(dlg_->prepare(r));
+    QVERIFY(child<QPushButton>("BBok")->text().contains("Ctrl+Enter"));
+    auto *driver = child<QComboBox>("CBkierowca");
+    driver->lineEdit()->setFocus();
+    QTest::keyClicks(driver->lineEdit(), "Jan");
+    QTest::keyClick(driver->lineEdit(), Qt::Key_Return, Qt::ControlModifier);
+    QCOMPARE(dlg_->result(), int(QDialog::Accepted));
+    QVERIFY(!dlg_->isVisible());
+    QVERIFY(st_->get("plac.txt").contains("\tJan\t"));
 }
 
 void TestWazenie::lists_in_list_order_and_zero_vat_without_a_vat_file()

@@ -26,6 +26,7 @@
 #include <QAbstractItemView>
 #include <QKeyEvent>
 #include <QRegularExpression>
+#include <QShortcut>
 #include <QSignalBlocker>
 
 namespace {
@@ -131,6 +132,12 @@ TFwazenie::TFwazenie(Station &station, Dialogs &dialogs, QWidget *parent)
     connect(ui->BBmaterial_multi_clear, &QPushButton::clicked, this,
             [this] { clear_material_table(); });
     connect(ui->BBok, &QPushButton::clicked, this, &TFwazenie::accept);
+    // Enter moves from field to field, so OK has a key of its own, named on
+    // the button.
+    ui->BBok->setText(ui->BBok->text() + QStringLiteral(" (Ctrl+Enter)"));
+    for (const QKeyCombination key : {Qt::CTRL | Qt::Key_Return, Qt::CTRL | Qt::Key_Enter})
+        connect(new QShortcut(QKeySequence(key), this), &QShortcut::activated, ui->BBok,
+                &QPushButton::click);
     connect(ui->BBcancel, &QPushButton::clicked, this, &TFwazenie::reject);
     struct Word
     {

@@ -7,6 +7,8 @@ PACKAGES=(
   # build
   build-essential cmake ninja-build pkg-config ccache
   qt6-base-dev qt6-base-dev-tools qt6-serialport-dev qt6-multimedia-dev libgl-dev
+  # Qt's own dialogs in Polish
+  qt6-translations-l10n
   libbenchmark-dev clang-format libzip-dev zlib1g-dev
   # new workbooks; LibreOffice Calc without a window for .xls and the
   # waste-card forms (through our helper in Python); the tests read

@@ -1,14 +1,48 @@
 #include "core/journal/verify_cli.h"
 #include "core/reports/report_cli.h"
+#include "gui/app/qt_translations.h"
 #include "gui/app/startup.h"
 #include "waga_version.h"
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QLocale>
 #include <QStringList>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+
+namespace {
+
+const char kUsage[] =
+    "Użycie:\n"
+    "  waga [OPERATOR {HASŁO|-}]  okno programu, uruchamiane w folderze stanowiska\n"
+    "                             (zob. waga-station); z operatorem i hasłem (\"-\": hasło\n"
+    "                             ze standardowego wejścia) loguje bez okna logowania\n"
+    "  waga report OPCJE          raport ważeń bez okna (man waga-report)\n"
+    "  waga verify OPCJE          sprawdzenie dziennika ważeń (man waga-verify)\n"
+    "  waga --version             wersja programu\n"
+    "  waga --help                ten opis\n";
+
+bool set(const char *name)
+{
+    const char *value = std::getenv(name);
+    return value && *value;
+}
+
+// Without a display Qt's platform plugin would abort with a screenful of
+// its own words; a platform named by hand or on the command line is left
+// to Qt.
+bool display_missing(int argc, char *argv[])
+{
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "-platform") == 0 || std::strncmp(argv[i], "-platform=", 10) == 0)
+            return false;
+    return !set("DISPLAY") && !set("WAYLAND_DISPLAY") && !set("QT_QPA_PLATFORM");
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -16,6 +50,10 @@ int main(int argc, char *argv[])
     // anything of the windows is created.
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
         std::printf("waga %s\n", WAGA_VERSION);
+        return 0;
+    }
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::fputs(kUsage, stdout);
         return 0;
     }
     if (argc > 1 && std::strcmp(argv[1], "report") == 0) {
@@ -26,9 +64,16 @@ int main(int argc, char *argv[])
         QCoreApplication app(argc, argv);
         return verify_command_main(QCoreApplication::arguments().mid(2));
     }
+    if (display_missing(argc, argv)) {
+        std::fputs("waga: brak ekranu (ani DISPLAY, ani WAYLAND_DISPLAY); okno programu wymaga "
+                   "ekranu, bez niego działają: waga report, waga verify, waga --help\n",
+                   stderr);
+        return 1;
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Waga"));
     QApplication::setApplicationVersion(QStringLiteral(WAGA_VERSION));
+    install_qt_translations(QLocale::system());
     QStringList arguments = QApplication::arguments();
     arguments.removeFirst();
     return run_waga(arguments);

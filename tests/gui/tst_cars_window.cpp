@@ -1,6 +1,7 @@
 // The vehicles window and its editor on a scratch data folder: the file
 // after each change, the client picked for a vehicle, the stored tares and
 // the card controls.
+#include "gui/app/escape_guard.h"
 #include "gui/masterdata/TFcars.h"
 #include "gui/masterdata/TFcars_edit.h"
 #include "gui/masterdata/TFclient.h"
@@ -27,6 +28,7 @@ private slots:
     void init();
     void cleanup();
     void add_with_a_picked_client();
+    void escape_asks_only_after_typing();
     void edit_and_delete_exact_lines();
     void tares_copy_and_print_question();
     void card_controls();
@@ -230,4 +232,36 @@ void TestCarsWindow::card_controls()
 }
 
 QTEST_MAIN(TestCarsWindow)
+// Escape closes an untouched editor at once; typed work is thrown away
+// only when the operator says so.
+void TestCarsWindow::escape_asks_only_after_typing()
+{
+    open({kNowak});
+    bool closed = false;
+    when_shown<TFcars_edit>([&closed](TFcars_edit *e) {
+        QTest::keyClick(child<QLineEdit>(e, "Eregistry"), Qt::Key_Escape);
+        closed = !e->isVisible();
+    });
+    button("BBadd")->click();
+    QVERIFY(closed);
+    QVERIFY(f_->dialogs.texts().isEmpty());
+
+    bool kept = false;
+    when_shown<TFcars_edit>([this, &kept, &closed](TFcars_edit *e) {
+        auto *reg = child<QLineEdit>(e, "Eregistry");
+        type_text(reg, "wx 1");
+        f_->dialogs.answer(Dialogs::Answer::No);
+        QTest::keyClick(reg, Qt::Key_Escape);
+        kept = e->isVisible() && reg->text() == "wx 1";
+        f_->dialogs.answer(Dialogs::Answer::Yes);
+        QTest::keyClick(reg, Qt::Key_Escape);
+        closed = !e->isVisible();
+    });
+    button("BBadd")->click();
+    QVERIFY(kept);
+    QVERIFY(closed);
+    QCOMPARE(f_->dialogs.texts(), QStringList(2, EscapeGuard::question()));
+    QCOMPARE(f_->dir.get("pojazdy.txt"), crlf({kNowak}));
+}
+
 #include "tst_cars_window.moc"

@@ -12,7 +12,7 @@
 
 namespace {
 
-const QString kAlfa = QString::fromUtf8("Alfa\tul. Polna 1\tAL\t111\t1\t222\t62 555");
+const QString kAlfa = QString::fromUtf8("Alfa\tul. Polna 1\tAL\t123-456-32-18\t1\t222\t62 555");
 const QString kGamma = QString::fromUtf8("gamma\tLeśna 2\tGA\t\t7\t\t");
 
 } // namespace
@@ -29,7 +29,9 @@ private slots:
     void selection_after_delete();
     void search_from_the_third_character();
     void picking();
+    void picking_by_keyboard();
     void editor_checks_in_order();
+    void nip_checked_on_ok();
     void copy_print_and_missing_file();
 
 private:
@@ -253,6 +255,28 @@ void TestClientWindow::picking()
     w_->browse();
 }
 
+// Typed without Polish marks, the search still finds "Leśna"; Enter in
+// the search field picks the highlighted row, Tab goes on to the list.
+void TestClientWindow::picking_by_keyboard()
+{
+    open({kAlfa, kGamma});
+    w_->hide();
+    bool tab_to_list = false;
+    when_shown<TFclient>([this, &tab_to_list](TFclient *w) {
+        auto *search = child<QLineEdit>(w, "Esearch_client");
+        QVERIFY(focused(search));
+        QTest::keyClick(search, Qt::Key_Tab);
+        tab_to_list = focused(list());
+        search->setFocus();
+        type_text(search, "lesna");
+        QCOMPARE(w_->row_count(), 1);
+        QTest::keyClick(search, Qt::Key_Return);
+    });
+    QVERIFY(w_->pick());
+    QVERIFY(tab_to_list);
+    QCOMPARE(w_->picked().code, QStringLiteral("7"));
+}
+
 void TestClientWindow::editor_checks_in_order()
 {
     open({kAlfa});
@@ -285,6 +309,36 @@ void TestClientWindow::editor_checks_in_order()
                           "Nazwa sktócona kontrahenta nie może być pusta!",
                           "Nazwa kontrahenta nie może być pusta!"}));
     QCOMPARE(f_->dir.get("klient.txt"), crlf({kAlfa}));
+}
+
+// A NIP that is no NIP is refused; one whose check digit disagrees is
+// stored only when the operator says so.
+void TestClientWindow::nip_checked_on_ok()
+{
+    open({kAlfa});
+    bool refused = false, kept = false;
+    when_shown<TFclient_edit>([this, &refused, &kept](TFclient_edit *e) {
+        type_text(child<QLineEdit>(e, "Eclient_shortname"), "BE");
+        type_text(child<QLineEdit>(e, "Eclient_name"), "Beta");
+        auto *nip = child<QLineEdit>(e, "Eclient_nip");
+        type_text(nip, "123-456-32-1B");
+        child<QPushButton>(e, "BBok")->click();
+        refused = e->isVisible() && focused(nip);
+        retype(nip, "123-456-32-19");
+        f_->dialogs.answer(Dialogs::Answer::No);
+        child<QPushButton>(e, "BBok")->click();
+        kept = e->isVisible() && focused(nip);
+        f_->dialogs.answer(Dialogs::Answer::Yes);
+        child<QPushButton>(e, "BBok")->click();
+    });
+    button("BBadd")->click();
+    QVERIFY(refused);
+    QVERIFY(kept);
+    QCOMPARE(f_->dialogs.errors(),
+             QStringList{
+                 QString::fromUtf8("NIP musi mieć 10 cyfr (mogą je dzielić kreski lub spacje)!")});
+    QVERIFY(f_->dialogs.all_answers_used());
+    QVERIFY(f_->dir.get("klient.txt").contains("Beta\t\tBE\t123-456-32-19\t"));
 }
 
 void TestClientWindow::copy_print_and_missing_file()

@@ -1,12 +1,17 @@
 #include "gui/app/TFinput.h"
 #include "gui/app/dialogs.h"
+#include "gui/app/qt_translations.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QTranslator>
 
 #include <unistd.h>
 
@@ -18,6 +23,8 @@ private slots:
     void input_prompt_cancel_keeps_text();
     void masked_prompt();
     void error_box_goes_to_stderr();
+    void qt_dialogs_speak_the_language_data();
+    void qt_dialogs_speak_the_language();
 };
 
 void TestDialogs::input_prompt_returns_typed_text()
@@ -84,6 +91,36 @@ void TestDialogs::error_box_goes_to_stderr()
              QString::fromUtf8("waga: błąd: Błąd zapisu do pliku\n"));
     ::close(fd);
     ::unlink(name);
+}
+
+void TestDialogs::qt_dialogs_speak_the_language_data()
+{
+    QTest::addColumn<QLocale>("system");
+    QTest::addColumn<QString>("cancel");
+    QTest::addColumn<QString>("replace"); // a word of the file chooser's question
+    QTest::newRow("Polish system") << QLocale(QLocale::Polish, QLocale::Poland) << "Anuluj"
+                                   << "istnieje";
+    // No Qt translation for the C locale: the program's own language.
+    QTest::newRow("C locale") << QLocale::c() << "Anuluj"
+                              << "istnieje";
+    QTest::newRow("German system") << QLocale(QLocale::German, QLocale::Germany) << "Abbrechen"
+                                   << "existiert";
+}
+
+void TestDialogs::qt_dialogs_speak_the_language()
+{
+    QFETCH(QLocale, system);
+    QFETCH(QString, cancel);
+    QFETCH(QString, replace);
+    QTranslator *qt = install_qt_translations(system);
+    QVERIFY2(qt, "Qt's translations are not installed");
+    QDialogButtonBox buttons(QDialogButtonBox::Cancel);
+    QString cancel_text = buttons.button(QDialogButtonBox::Cancel)->text();
+    const QString question = QFileDialog::tr("%1 already exists.\nDo you want to replace it?");
+    QCoreApplication::removeTranslator(qt);
+    delete qt;
+    QCOMPARE(cancel_text.remove('&'), cancel);
+    QVERIFY2(question.contains(replace), qPrintable(question));
 }
 
 QTEST_MAIN(TestDialogs)

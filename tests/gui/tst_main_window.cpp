@@ -59,6 +59,7 @@ private slots:
     void edit_of_a_finished_weighing();
     void copy_asks_for_start_row();
     void memorised_mass();
+    void vehicle_tare_names_its_mass();
     void print_open_list_asks_first();
     void display_settings_sort_the_lists_as_read();
 
@@ -522,6 +523,23 @@ void TestMainWindow::copy_asks_for_start_row()
         w_->findChild<QToolButton *>("SBcopy_lvsite")->click();
         QCOMPARE(dialogs_.errors(), QStringList{"Błędna wartość!"});
     }
+}
+
+// The prompts' text names the mass to be stored (the caption may be cut),
+// and storing says what was stored.
+void TestMainWindow::vehicle_tare_names_its_mass()
+{
+    set_weight(14200);
+    dialogs_.clear();
+    dialogs_.answer_input("pka 1");
+    dialogs_.answer_input("");
+    w_->findChild<QAbstractButton *>("BBweight_car_tare")->click();
+    const QStringList texts = dialogs_.texts();
+    QCOMPARE(texts.size(), 3);
+    QVERIFY2(texts[0].contains("Tara: 14200 kg"), qPrintable(texts[0]));
+    QVERIFY2(texts[1].contains("Tara: 14200 kg"), qPrintable(texts[1]));
+    QCOMPARE(texts[2], QString::fromUtf8("Zapisano tarę 14200 kg pojazdu PKA 1."));
+    QVERIFY(st_->get("pojazdy_tara.txt").startsWith("PKA 1\t"));
 }
 
 void TestMainWindow::memorised_mass()

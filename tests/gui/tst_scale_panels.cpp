@@ -83,6 +83,7 @@ class TestScalePanels : public QObject
 private slots:
     void simulation_buttons_data();
     void simulation_buttons();
+    void simulation_buttons_repeat_while_held();
     void unit_label_follows_the_settings();
     void typed_frames_and_selector();
     void technical_panel_log_and_file();
@@ -136,6 +137,21 @@ void TestScalePanels::simulation_buttons()
         p.click(qPrintable(name));
     QCOMPARE(p.shown(), shown);
     QCOMPARE(p.find<QLabel>("Ljednost")->text(), unit_shown);
+}
+
+void TestScalePanels::simulation_buttons_repeat_while_held()
+{
+    Panels p(0, false);
+    p.scale->activate();
+    p.display->apply_settings(p.station.settings);
+    auto *up = p.find<QAbstractButton>("BBsymulup");
+    QTest::mousePress(up, Qt::LeftButton);
+    // One press steps by 50; held, it goes on beyond one step.
+    QTRY_VERIFY(p.shown().toInt() > 50);
+    QTest::mouseRelease(up, Qt::LeftButton);
+    const QString released = p.shown();
+    QTest::qWait(300);
+    QCOMPARE(p.shown(), released);
 }
 
 void TestScalePanels::unit_label_follows_the_settings()

@@ -107,9 +107,29 @@ void close_window(QWidget *w)
         w->close();
 }
 
+// A 1366x768 screen less a 40-pixel panel and a 30-pixel title bar.
+const QSize kScreenRoom(1366, 768 - 40 - 30);
+
+// The size a window takes at the least and as it opens.
+QString too_big(QWidget *w, const QString &as)
+{
+    const QSize least = w->minimumSizeHint().expandedTo(w->minimumSize());
+    const QSize opened = w->size();
+    if (least.width() <= kScreenRoom.width() && least.height() <= kScreenRoom.height() &&
+        opened.width() <= kScreenRoom.width() && opened.height() <= kScreenRoom.height())
+        return {};
+    return QStringLiteral("%1: at least %2x%3, opens %4x%5")
+        .arg(as)
+        .arg(least.width())
+        .arg(least.height())
+        .arg(opened.width())
+        .arg(opened.height());
+}
+
 struct Walk
 {
     QStringList reached;
+    QStringList too_big;        // windows that do not fit the screen, with their sizes
     QStringList usable_guarded; // of kGuarded, those a person could press
 
     // Notes which of the guarded controls of `window` a person could press.
@@ -146,6 +166,8 @@ struct Walk
             opened = true;
             QApplication::setActiveWindow(m);
             reached << name_of(m);
+            if (const QString big = ::too_big(m, reached.last()); !big.isEmpty())
+                too_big << big;
             if (inside)
                 inside(m);
             close_window(m);
@@ -316,6 +338,10 @@ void TestWalk::administrator_reaches_every_window()
     this->walk(w, walk);
     for (const QString &name : kWindows)
         QVERIFY2(walk.reached.contains(name), qPrintable("not reached: " + name));
+    // Every window fits a 1366x768 screen, the main window too.
+    if (const QString big = too_big(w, "TForm1"); !big.isEmpty())
+        walk.too_big << big;
+    QVERIFY2(walk.too_big.isEmpty(), qPrintable(walk.too_big.join("; ")));
     // Nothing on the way was refused.
     QCOMPARE(dialogs_.errors(), QStringList());
     QVERIFY(dialogs_.all_answers_used());

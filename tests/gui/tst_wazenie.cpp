@@ -1,7 +1,9 @@
 #include "core/station/station.h"
 #include "core/store/codepage.h"
 #include "core/store/texts.h"
+#include "gui/app/escape_guard.h"
 #include "gui/weighing/TFwazenie.h"
+#include "gui/weighing/combo_text.h"
 #include "support/core/scratch_station.h"
 #include "support/gui/scripted_dialogs.h"
 
@@ -11,6 +13,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -34,10 +37,16 @@ private slots:
     void init();
     void money_values();
     void impurity_percentage();
+    void letters_in_number_fields_refused_data();
+    void letters_in_number_fields_refused();
     void tare_above_first_mass();
-    void registration_typing_and_escape();
+    void registration_typed_data();
+    void registration_typed();
+    void escape_asks_only_after_typing_data();
+    void escape_asks_only_after_typing();
     void final_keeps_operator_and_type();
     void ok_stores_and_cancel_does_not();
+    void ok_has_a_key();
     void lists_in_list_order_and_zero_vat_without_a_vat_file();
     void change_weight_and_time_data();
     void change_weight_and_time();
@@ -123,6 +132,43 @@ void TestWazenie::impurity_percentage()
     QCOMPARE(text("Lweight_type"), QStringLiteral("przyjęcie (rozładunek)"));
 }
 
+void TestWazenie::letters_in_number_fields_refused_data()
+{
+    QTest::addColumn<bool>("final");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("message");
+    const QString mass = QString::fromUtf8("Masa opakowania musi być wartością liczbową!");
+    QTest::newRow("initial: packaging mass") << false << "Eweight_dirty" << mass;
+    QTest::newRow("final: packaging mass") << true << "Eweight_dirty" << mass;
+    QTest::newRow("initial: price")
+        << false << "Eprice_net" << QString::fromUtf8("Cena musi być wartością liczbową!");
+}
+
+// A letter is refused as it is typed, with the field's own message, and
+// never reaches the stored line as 0.
+void TestWazenie::letters_in_number_fields_refused()
+{
+    QFETCH(bool, final);
+    QFETCH(QString, field);
+    QFETCH(QString, message);
+    if (final) {
+        open_final(21000, 20000);
+    } else {
+        WeighingRequest r;
+        r.mode = WeighingMode::Initial;
+        r.weighing_time = "2026-12-12, 10:00:00";
+        r.current_weight = 30000;
+        dlg_->prepare(r);
+    }
+    auto *edit = child<QLineEdit>(qPrintable(field));
+    edit->clear();
+    QTest::keyClicks(edit, "12");
+    QTest::keyClicks(edit, "a");
+    QTest::keyClicks(edit, ",5");
+    QCOMPARE(edit->text(), QStringLiteral("12,5"));
+    QCOMPARE(dialogs_.errors(), QStringList{message});
+}
+
 void TestWazenie::tare_above_first_mass()
 {
     WeighingRequest r;
@@ -144,30 +190,120 @@ void TestWazenie::tare_above_first_mass()
     QCOMPARE(text("Lmasaout2"), QStringLiteral("1200"));
 }
 
-void TestWazenie::registration_typing_and_escape()
+void TestWazenie::registration_typed_data()
 {
+    QTest::addColumn<QString>("leave");
+    QTest::newRow("Tab") << "tab";
+    QTest::newRow("Enter") << "enter";
+    QTest::newRow("click on another field") << "click";
+    QTest::newRow("Down and Enter in the list") << "down";
+    QTest::newRow("click on the list's line") << "line";
+}
+
+// Keys go where the window sends them (nullptr), as a keyboard's would: a
+// list that took the keyboard would take them too.
+void TestWazenie::registration_typed()
+{
+    QFETCH(QString, leave);
     WeighingRequest r;
     r.mode = WeighingMode::Initial;
     r.weighing_time = "2026-12-12, 10:00:00";
     r.current_weight = 30000;
     dlg_->show();
-    dlg_->prepare(r);
+    QApplication::setActiveWindow(dlg_.get());
+    QVERIFY(QTest::qWaitForWindowActive(dlg_.get()));
+    QVERIFY(dlg_->prepare(r));
     auto *reg = child<QComboBox>("CBregistry");
-    // Registrations shorter than 7 characters are not offered.
-    QCOMPARE(reg->count(), 2);
-    QTest::keyClicks(reg->lineEdit(), "pka");
+    auto *driver = child<QComboBox>("CBkierowca");
+    reg->lineEdit()->setFocus();
+    QTRY_VERIFY(reg->lineEdit()->hasFocus());
+    auto *list = dlg_->findChild<QListWidget *>("CBregistry_list");
+    const int pace = 40; // a brisk operator's keys, milliseconds apart
+
+    QTest::keyClicks(nullptr, "pk", Qt::NoModifier, pace);
+    QCOMPARE(reg->currentText(), QStringLiteral("PK"));
+    QVERIFY(list && list->isVisible());
+    QCOMPARE(list->count(), 2);
+    QTest::keyClicks(nullptr, "a", Qt::NoModifier, pace);
     QCOMPARE(reg->currentText(), QStringLiteral("PKA"));
-    QCOMPARE(reg->count(), 1);
-    QCOMPARE(reg->itemText(0), QStringLiteral("PKA12345"));
-    QTest::keyClick(reg->lineEdit(), Qt::Key_Escape);
-    QCOMPARE(reg->currentText(), QString());
-    QCOMPARE(reg->count(), 2);
-    // Leaving the field looks the vehicle up: driver and client follow.
-    QTest::keyClicks(reg->lineEdit(), "pka12345");
-    QTest::keyClick(reg->lineEdit(), Qt::Key_Return);
-    QCOMPARE(child<QComboBox>("CBkierowca")->currentText(), QStringLiteral("Jan"));
+    QCOMPARE(list->count(), 1);
+    QCOMPARE(list->item(0)->text(), QStringLiteral("PKA12345"));
+    QVERIFY(reg->lineEdit()->hasFocus());
+
+    QWidget *keyboard = nullptr;
+    if (leave == "down") {
+        QTest::keyClick(keyboard, Qt::Key_Down);
+        QTest::keyClick(keyboard, Qt::Key_Return);
+    } else if (leave == "line") {
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualItemRect(list->item(0)).center());
+    } else {
+        QTest::keyClicks(nullptr, "12345", Qt::NoModifier, pace);
+        if (leave == "tab")
+            QTest::keyClick(keyboard, Qt::Key_Tab);
+        else if (leave == "enter")
+            QTest::keyClick(keyboard, Qt::Key_Return);
+        else
+            QTest::mouseClick(driver->lineEdit(), Qt::LeftButton);
+    }
+    QCOMPARE(reg->currentText(), QStringLiteral("PKA12345"));
+    QVERIFY(!list->isVisible());
+    QCOMPARE(driver->currentText(), QStringLiteral("Jan"));
     QCOMPARE(child<QLineEdit>("Eclient_name")->text(), QString::fromUtf8("Żwirek"));
     QCOMPARE(child<QLineEdit>("Eclient_code")->text(), QStringLiteral("1"));
+
+    // Recognised once: the driver the operator then chose stays when the
+    // registration is entered and left again unchanged.
+    set_combo_text(driver, "Ola");
+    reg->lineEdit()->setFocus();
+    QTRY_VERIFY(reg->lineEdit()->hasFocus());
+    QTest::keyClick(keyboard, Qt::Key_Tab);
+    QVERIFY(!reg->lineEdit()->hasFocus());
+    QCOMPARE(driver->currentText(), QStringLiteral("Ola"));
+}
+
+void TestWazenie::escape_asks_only_after_typing_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("discard"); // the answer, when asked
+    QTest::addColumn<bool>("closes");
+    QTest::newRow("nothing typed") << "CBregistry"
+                                   << "" << false << true;
+    QTest::newRow("registration typed, kept") << "CBregistry"
+                                              << "wx" << false << false;
+    QTest::newRow("client typed, kept") << "Eclient_name"
+                                        << "Nowak" << false << false;
+    QTest::newRow("client typed, thrown away") << "Eclient_name"
+                                               << "Nowak" << true << true;
+}
+
+void TestWazenie::escape_asks_only_after_typing()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(bool, discard);
+    QFETCH(bool, closes);
+    WeighingRequest r;
+    r.mode = WeighingMode::Initial;
+    r.weighing_time = "2026-12-12, 10:00:00";
+    r.current_weight = 30000;
+    dlg_->show();
+    QApplication::setActiveWindow(dlg_.get());
+    QVERIFY(QTest::qWaitForWindowActive(dlg_.get()));
+    QVERIFY(dlg_->prepare(r));
+    QWidget *edit = field == "CBregistry"
+                        ? child<QComboBox>("CBregistry")->lineEdit()
+                        : static_cast<QWidget *>(child<QLineEdit>(qPrintable(field)));
+    edit->setFocus();
+    QTRY_VERIFY(edit->hasFocus());
+    QTest::keyClicks(nullptr, typed);
+    if (!typed.isEmpty())
+        dialogs_.answer(discard ? Dialogs::Answer::Yes : Dialogs::Answer::No);
+    QTest::keyClick(static_cast<QWidget *>(nullptr), Qt::Key_Escape);
+    QCOMPARE(dialogs_.texts().contains(EscapeGuard::question()), !typed.isEmpty());
+    QVERIFY(dialogs_.all_answers_used());
+    QCOMPARE(dlg_->isVisible(), !closes);
 }
 
 void TestWazenie::final_keeps_operator_and_type()
@@ -198,6 +334,28 @@ void TestWazenie::ok_stores_and_cancel_does_not()
     QVERIFY(st_->get("plac.txt").startsWith("WX 1\tdw-5/2026\t"));
     // The number was taken on OK: the next document carries 6.
     QCOMPARE(st_->get("nast_dok.txt"), QByteArray("6\r\n2026-12-12\r\n"));
+}
+
+// Enter only moves on between fields; Ctrl+Enter, named on the button, is OK.
+void TestWazenie::ok_has_a_key()
+{
+    WeighingRequest r;
+    r.mode = WeighingMode::Initial;
+    r.weighing_time = "2026-12-12, 10:00:00";
+    r.current_weight = 30000;
+    r.document_counter = station_.document_counter.next = 5;
+    dlg_->show();
+    QApplication::setActiveWindow(dlg_.get());
+    QVERIFY(QTest::qWaitForWindowActive(dlg_.get()));
+    QVERIFY(dlg_->prepare(r));
+    QVERIFY(child<QPushButton>("BBok")->text().contains("Ctrl+Enter"));
+    auto *driver = child<QComboBox>("CBkierowca");
+    driver->lineEdit()->setFocus();
+    QTest::keyClicks(driver->lineEdit(), "Jan");
+    QTest::keyClick(driver->lineEdit(), Qt::Key_Return, Qt::ControlModifier);
+    QCOMPARE(dlg_->result(), int(QDialog::Accepted));
+    QVERIFY(!dlg_->isVisible());
+    QVERIFY(st_->get("plac.txt").contains("\tJan\t"));
 }
 
 void TestWazenie::lists_in_list_order_and_zero_vat_without_a_vat_file()

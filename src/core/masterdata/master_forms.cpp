@@ -8,14 +8,52 @@
 ClientCheck check_client(const client_record &c, bool reachable, const MessageTable &messages)
 {
     if (!reachable)
-        return {folder_unreachable_text(), ClientField::None};
+        return {folder_unreachable_text(), ClientField::None, {}};
     if (c.code.isEmpty())
-        return {messages.text("M_FNEW_CLI_CODE_CANT_BE_EMPTY"), ClientField::Code};
+        return {messages.text("M_FNEW_CLI_CODE_CANT_BE_EMPTY"), ClientField::Code, {}};
     if (c.shortname.isEmpty())
-        return {messages.text("M_FNEW_CLI_SHORTNAME_CANT_BE_EMPTY"), ClientField::Shortname};
+        return {messages.text("M_FNEW_CLI_SHORTNAME_CANT_BE_EMPTY"), ClientField::Shortname, {}};
     if (c.name.isEmpty())
-        return {messages.text("M_FNEW_CLI_NAME_CANT_BE_EMPTY"), ClientField::Name};
+        return {messages.text("M_FNEW_CLI_NAME_CANT_BE_EMPTY"), ClientField::Name, {}};
+    switch (check_nip(c.nip)) {
+    case NipCheck::NotDigits:
+        return {QString::fromUtf8("NIP musi mieć 10 cyfr (mogą je dzielić kreski lub spacje)!"),
+                ClientField::Nip,
+                {}};
+    case NipCheck::WrongCheckDigit:
+        return {{},
+                ClientField::Nip,
+                QString::fromUtf8("Cyfra kontrolna NIP nie zgadza się. Zapisać mimo to?")};
+    case NipCheck::Empty:
+    case NipCheck::Valid:
+        break;
+    }
     return {};
+}
+
+NipCheck check_nip(const QString &nip)
+{
+    QString t = nip.trimmed().toUpper();
+    if (t.isEmpty())
+        return NipCheck::Empty;
+    if (t.startsWith(QLatin1String("PL")))
+        t = t.mid(2).trimmed();
+    else if (t.size() > 2 && t[0].isLetter() && t[1].isLetter())
+        return NipCheck::Valid; // another country's number
+    QList<int> digits;
+    for (const QChar ch : t) {
+        if (ch >= u'0' && ch <= u'9')
+            digits << ch.digitValue();
+        else if (ch != u'-' && ch != u' ')
+            return NipCheck::NotDigits;
+    }
+    if (digits.size() != 10)
+        return NipCheck::NotDigits;
+    static constexpr int kWeights[9] = {6, 5, 7, 2, 3, 4, 5, 6, 7};
+    int sum = 0;
+    for (int i = 0; i < 9; ++i)
+        sum += digits[i] * kWeights[i];
+    return sum % 11 == digits[9] ? NipCheck::Valid : NipCheck::WrongCheckDigit;
 }
 
 MaterialForm material_form(const m_record &m, int decimals)

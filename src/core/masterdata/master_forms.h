@@ -17,13 +17,29 @@ enum class ClientField
     None,
     Code,
     Shortname,
-    Name
+    Name,
+    Nip
 };
 struct ClientCheck
 {
     QString message; // empty when the client may be stored
     ClientField focus = ClientField::None;
+    // A doubt the operator may overrule (a NIP whose check digit does not
+    // agree): asked about before storing, with the focus on `focus`.
+    QString question;
 };
+
+// A Polish NIP: ten digits, with dashes or spaces between them and an
+// optional "PL" before them, the last digit the check digit of the other
+// nine. A number with another country's two letters is not checked.
+enum class NipCheck
+{
+    Empty,
+    Valid,
+    NotDigits,
+    WrongCheckDigit
+};
+NipCheck check_nip(const QString &nip);
 // `reachable`: the shared data folder can be reached.
 ClientCheck check_client(const client_record &client, bool reachable, const MessageTable &messages);
 

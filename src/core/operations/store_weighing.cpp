@@ -73,6 +73,12 @@ StoreResult check_mandatory(const WeighingForm &f, const Station &station)
     const bool composed = starts_new_document(mode) && f.weight_doc == f.proposed_doc;
     if (!composed && f.weight_doc.trimmed().isEmpty())
         return refuse(m.text("M_FWEIGHT_DOC_NUM_CANT_BE_EMPTY"), StoreResult::WeightDoc);
+    // A text that is no number would be stored as 0 without a word.
+    double number = 0;
+    if (!f.weight_dirty.trimmed().isEmpty() && !parse_number(f.weight_dirty, &number))
+        return refuse(m.text("M_FWEIGHT_BOX_WEIGHT_NOT_NUMERIC"), StoreResult::WeightDirty);
+    if (!f.price_net.trimmed().isEmpty() && !parse_number(f.price_net, &number))
+        return refuse(m.text("M_FWEIGHT_PRICE_NOT_NUMERIC"), StoreResult::PriceNet);
     if (mode == WeighingMode::Initial || mode == WeighingMode::EditOpen)
         return r;
     const bool full = mode == WeighingMode::Final || mode == WeighingMode::EditFinished;

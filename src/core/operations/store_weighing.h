@@ -61,7 +61,9 @@ struct StoreResult
         MaterialCode,
         MaterialName,
         ClientCode,
-        ClientName
+        ClientName,
+        WeightDirty,
+        PriceNet
     };
 
     Status status = NotStored;

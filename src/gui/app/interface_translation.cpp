@@ -8,6 +8,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QRegularExpression>
+#include <QScrollArea>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -32,8 +33,13 @@ QWidget *find_control(QWidget *window, const QString &name)
 }
 
 // The tab widget that shows `page` as one of its tabs, and the tab's index.
+// A page may sit in a scroll area that is the tab itself.
 QTabWidget *tab_of(QWidget *page, int *index)
 {
+    QWidget *viewport = page->parentWidget();
+    if (auto *area = viewport ? qobject_cast<QScrollArea *>(viewport->parentWidget()) : nullptr;
+        area && area->widget() == page)
+        page = area;
     QWidget *stack = page->parentWidget();
     auto *tabs = stack ? qobject_cast<QTabWidget *>(stack->parentWidget()) : nullptr;
     *index = tabs ? tabs->indexOf(page) : -1;

@@ -377,7 +377,11 @@ void MainWindowActions::store_vehicle_tare()
         return;
     const QString caption = m.text("M_FMAIN_SETTING_CAR_TARE") + QLatin1Char(' ') +
                             c_.display_text() + QLatin1Char(' ') + c_.unit_text();
-    Dialogs::Prompt vehicle{caption, m.text("M_FMAIN_ENTER_REGISTRY"), QString(), false};
+    // The caption may be cut on a narrow prompt: the mass stands in the text.
+    const QString tare = c_.display_text() + QLatin1Char(' ') + c_.unit_text();
+    const QString with_mass = QString::fromUtf8("Tara: %1\n").arg(tare);
+    Dialogs::Prompt vehicle{caption, with_mass + m.text("M_FMAIN_ENTER_REGISTRY"), QString(),
+                            false};
     if (!c_.dialogs.input(c_.window, vehicle))
         return;
     const QString registry = polish_upper(vehicle.text.trimmed());
@@ -386,7 +390,8 @@ void MainWindowActions::store_vehicle_tare()
         c_.dialogs.error(c_.window, m.text("M_FWEIGHT_REG_NUM_CANT_BE_EMPTY"));
         return;
     }
-    Dialogs::Prompt trailer{caption, m.text("M_FMAIN_ENTER_REGISTRY2"), QString(), false};
+    Dialogs::Prompt trailer{caption, with_mass + m.text("M_FMAIN_ENTER_REGISTRY2"), QString(),
+                            false};
     if (!c_.dialogs.input(c_.window, trailer))
         return;
     const Result stored =
@@ -396,6 +401,12 @@ void MainWindowActions::store_vehicle_tare()
         return;
     }
     note_vehicle(mass);
+    const QString vehicle_name =
+        registry + (trailer.text.trimmed().isEmpty()
+                        ? QString()
+                        : QStringLiteral(" / ") + polish_upper(trailer.text.trimmed()));
+    c_.dialogs.information(
+        c_.window, QString::fromUtf8("Zapisano tarę %1 pojazdu %2.").arg(tare, vehicle_name));
     release_capture();
 }
 

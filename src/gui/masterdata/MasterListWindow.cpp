@@ -51,6 +51,10 @@ void MasterListWindow::bind(const Controls &controls, QAbstractItemModel *model)
     list->viewport()->installEventFilter(this);
 
     connect(c_.search, &QLineEdit::textEdited, this, &MasterListWindow::search_edited);
+    // Enter in the search field picks the highlighted row; Tab goes on to
+    // the list.
+    c_.search->installEventFilter(this);
+    setTabOrder(c_.search, list);
     connect(list, &QAbstractItemView::doubleClicked, this, [this] {
         if (mode_ == Mode::Pick)
             choose();
@@ -100,6 +104,13 @@ bool MasterListWindow::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::ToolTip && mode_ != Mode::Pick && c_.list &&
         (watched == c_.list || watched == c_.list->viewport()))
         return true;
+    if (event->type() == QEvent::KeyPress && watched == c_.search && mode_ == Mode::Pick) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            choose();
+            return true;
+        }
+    }
     return QDialog::eventFilter(watched, event);
 }
 

@@ -1,4 +1,5 @@
 #include "gui/masterdata/TFcars_edit.h"
+#include "gui/app/escape_guard.h"
 
 #include "ui_TFcars_edit.h"
 
@@ -24,6 +25,7 @@ TFcars_edit::TFcars_edit(Station &station, Dialogs &dialogs, QWidget *parent)
     : QDialog(parent), ui(std::make_unique<Ui::TFcars_edit>()), station_(station), dialogs_(dialogs)
 {
     ui->setupUi(this);
+    new EscapeGuard(this, dialogs_);
     move_focus_on_enter(this, {ui->Eregistry, ui->Edriver, ui->Ecard});
     connect(ui->Eregistry, &QLineEdit::editingFinished, this, &TFcars_edit::registration_left);
     connect(ui->BBclient, &QPushButton::clicked, this, &TFcars_edit::pick_client);

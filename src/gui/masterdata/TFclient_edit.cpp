@@ -1,4 +1,5 @@
 #include "gui/masterdata/TFclient_edit.h"
+#include "gui/app/escape_guard.h"
 
 #include "ui_TFclient_edit.h"
 
@@ -12,6 +13,7 @@ TFclient_edit::TFclient_edit(Station &station, Dialogs &dialogs, QWidget *parent
       dialogs_(dialogs)
 {
     ui->setupUi(this);
+    new EscapeGuard(this, dialogs_);
     move_focus_on_enter(this, {ui->Eclient_code, ui->Eclient_shortname, ui->Eclient_name,
                                ui->Eclient_address, ui->Eclient_nip, ui->Eclient_regon,
                                ui->Eclient_phone});
@@ -53,11 +55,14 @@ void TFclient_edit::accept()
 {
     const bool reachable = station_.folder_reachable;
     const ClientCheck check = check_client(client(), reachable, station_.messages);
-    if (check.message.isEmpty()) {
+    const bool stored = check.message.isEmpty() &&
+                        (check.question.isEmpty() || dialogs_.confirm(this, check.question));
+    if (stored) {
         QDialog::accept();
         return;
     }
-    dialogs_.error(this, check.message);
+    if (!check.message.isEmpty())
+        dialogs_.error(this, check.message);
     switch (check.focus) {
     case ClientField::Code:
         ui->Eclient_code->setFocus();
@@ -67,6 +72,9 @@ void TFclient_edit::accept()
         break;
     case ClientField::Name:
         ui->Eclient_name->setFocus();
+        break;
+    case ClientField::Nip:
+        ui->Eclient_nip->setFocus();
         break;
     case ClientField::None:
         break;

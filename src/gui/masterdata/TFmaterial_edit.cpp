@@ -1,4 +1,5 @@
 #include "gui/masterdata/TFmaterial_edit.h"
+#include "gui/app/escape_guard.h"
 
 #include "ui_TFmaterial_edit.h"
 
@@ -25,6 +26,7 @@ TFmaterial_edit::TFmaterial_edit(Station &station, Dialogs &dialogs, QWidget *pa
       dialogs_(dialogs)
 {
     ui->setupUi(this);
+    new EscapeGuard(this, dialogs_);
     bool missing = false;
     vat_list_ = vat_choices(station_, &missing);
     if (missing)

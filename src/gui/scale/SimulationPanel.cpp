@@ -29,6 +29,12 @@ SimulationPanel::SimulationPanel(LiveScale &live, Size size, QWidget *parent)
     label->setFont(bold);
     up->setText(QStringLiteral("+"));
     down->setText(QStringLiteral("-"));
+    // Held down, the buttons go on stepping, as an indicator's keys do.
+    for (QToolButton *b : {up, down}) {
+        b->setAutoRepeat(true);
+        b->setAutoRepeatDelay(400);
+        b->setAutoRepeatInterval(100);
+    }
 
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(down);

@@ -14,14 +14,38 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QProgressDialog>
+#include <QScrollArea>
 #include <QSignalBlocker>
 #include <QTimer>
+
+// Each tab scrolls: the window keeps to a 1366x768 screen, title and OK
+// included, however much a tab holds.
+void TFparams::scroll_tabs()
+{
+    QTabWidget *tabs = ui->PageControl1;
+    const int current = tabs->currentIndex();
+    const QSignalBlocker quiet(tabs);
+    for (int i = 0; i < tabs->count(); ++i) {
+        QWidget *page = tabs->widget(i);
+        const QString text = tabs->tabText(i);
+        const QIcon icon = tabs->tabIcon(i);
+        auto *area = new QScrollArea;
+        area->setObjectName(page->objectName() + "_scroll");
+        area->setWidgetResizable(true);
+        area->setFrameShape(QFrame::NoFrame);
+        tabs->removeTab(i);
+        area->setWidget(page);
+        tabs->insertTab(i, area, icon, text);
+    }
+    tabs->setCurrentIndex(current);
+}
 
 TFparams::TFparams(Station &station, Dialogs &dialogs, const Platform &platform, QWidget *parent)
     : QDialog(parent), ui(std::make_unique<Ui::TFparams>()), station_(station), dialogs_(dialogs),
       platform_(platform)
 {
     ui->setupUi(this);
+    scroll_tabs();
     build_groups();
     // The number of rows is chosen with the arrows only.
     if (auto *edit = ui->SEnumoflast_rows->findChild<QLineEdit *>())

@@ -68,6 +68,7 @@ protected:
 private:
     struct PortGroups;
 
+    void scroll_tabs();
     void build_groups();
     void connect_checks();
     void connect_help();

@@ -16,15 +16,18 @@
 #include "core/weighing/vehicle_lists.h"
 #include "core/weighing/weighing_values.h"
 #include "gui/app/dialogs.h"
+#include "gui/app/escape_guard.h"
 #include "gui/app/folder_check.h"
 #include "gui/app/icons.h"
 #include "gui/masterdata/editor_fields.h"
 #include "gui/weighing/combo_text.h"
+#include "gui/weighing/suggestion_list.h"
 
 #include <QAbstractItemView>
-#include <QCompleter>
 #include <QKeyEvent>
-#include <QStringListModel>
+#include <QRegularExpression>
+#include <QShortcut>
+#include <QSignalBlocker>
 
 namespace {
 
@@ -83,19 +86,36 @@ TFwazenie::TFwazenie(Station &station, Dialogs &dialogs, QWidget *parent)
 
     for (QComboBox *box : {ui->CBregistry, ui->CBregistry2}) {
         box->lineEdit()->setMaxLength(11);
-        auto *completer = new QCompleter(new QStringListModel(box), box);
-        completer->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
-        completer->setMaxVisibleItems(9);
-        box->setCompleter(completer);
+        box->setCompleter(nullptr);
     }
     // Enter moves on to the next control in every field of the document.
     for (QLineEdit *e : findChildren<QLineEdit *>())
         e->installEventFilter(this);
     for (QComboBox *c : findChildren<QComboBox *>())
         c->installEventFilter(this);
+    // Made after the filters above so that theirs runs first: Enter takes
+    // the highlighted line before the document looks the vehicle up.
+    escape_ = new EscapeGuard(this, dialogs_);
+    registry_list_ = new SuggestionList(ui->CBregistry->lineEdit(), [this](const QString &typed) {
+        fill_registration_list(typed);
+        return combo_items(ui->CBregistry);
+    });
+    trailer_list_ = new SuggestionList(ui->CBregistry2->lineEdit(), [this](const QString &typed) {
+        fill_trailer_list(typed);
+        return combo_items(ui->CBregistry2);
+    });
+    connect(ui->CBregistry->lineEdit(), &QLineEdit::textEdited, this,
+            [this] { looked_up_.clear(); });
+    connect(registry_list_, &SuggestionList::clicked_line, this, [this] { registration_left(); });
+    connect(trailer_list_, &SuggestionList::clicked_line, this, [this] { trailer_left(); });
 
     connect(ui->CBregistry, &QComboBox::textActivated, this, [this] { registration_left(); });
     connect(ui->CBregistry2, &QComboBox::textActivated, this, [this] { trailer_left(); });
+    // A number field refuses a key (or a paste) that makes it no number,
+    // before anything is computed from it: a letter must never count as 0.
+    refuse_non_numbers(ui->Eweight_dirty, "M_FWEIGHT_BOX_WEIGHT_NOT_NUMERIC");
+    refuse_non_numbers(ui->Eweight_dirty_prc, "M_FWEIGHT_BOX_WEIGHT_NOT_NUMERIC");
+    refuse_non_numbers(ui->Eprice_net, "M_FWEIGHT_PRICE_NOT_NUMERIC");
     for (QLineEdit *e : {ui->Eweight_dirty, ui->Eweight_dirty_prc, ui->Eprice_net})
         connect(e, &QLineEdit::textEdited, this, [this] { recompute_net(); });
     connect(ui->CBvat, &QComboBox::currentIndexChanged, this, [this] { recompute_money(); });
@@ -112,6 +132,12 @@ TFwazenie::TFwazenie(Station &station, Dialogs &dialogs, QWidget *parent)
     connect(ui->BBmaterial_multi_clear, &QPushButton::clicked, this,
             [this] { clear_material_table(); });
     connect(ui->BBok, &QPushButton::clicked, this, &TFwazenie::accept);
+    // Enter moves from field to field, so OK has a key of its own, named on
+    // the button.
+    ui->BBok->setText(ui->BBok->text() + QStringLiteral(" (Ctrl+Enter)"));
+    for (const QKeyCombination key : {Qt::CTRL | Qt::Key_Return, Qt::CTRL | Qt::Key_Enter})
+        connect(new QShortcut(QKeySequence(key), this), &QShortcut::activated, ui->BBok,
+                &QPushButton::click);
     connect(ui->BBcancel, &QPushButton::clicked, this, &TFwazenie::reject);
     struct Word
     {
@@ -133,6 +159,25 @@ TFwazenie::TFwazenie(Station &station, Dialogs &dialogs, QWidget *parent)
         b->setAutoDefault(false);
         b->setDefault(false);
     }
+}
+
+void TFwazenie::refuse_non_numbers(QLineEdit *edit, const char *message)
+{
+    static const QRegularExpression number_so_far(QStringLiteral("^\\s*-?\\d*([.,]\\d*)?\\s*$"));
+    // The last text that could still become a number, to go back to.
+    connect(edit, &QLineEdit::textChanged, this, [edit] {
+        if (number_so_far.match(edit->text()).hasMatch())
+            edit->setProperty("waga_number_text", edit->text());
+    });
+    connect(edit, &QLineEdit::textEdited, this, [this, edit, message](const QString &text) {
+        if (number_so_far.match(text).hasMatch())
+            return;
+        {
+            const QSignalBlocker quiet(edit);
+            edit->setText(edit->property("waga_number_text").toString());
+        }
+        dialogs_.error(this, station_.messages.text(message));
+    });
 }
 
 TFwazenie::~TFwazenie() = default;
@@ -163,6 +208,7 @@ bool TFwazenie::prepare(const WeighingRequest &request)
     has_second_ = false;
     first_mass_ = 0;
     tare_ = 0;
+    looked_up_.clear();
 
     lay_out_for_mode();
     ui->CBvat->blockSignals(true);
@@ -212,6 +258,7 @@ bool TFwazenie::prepare(const WeighingRequest &request)
     } else {
         ui->CBkierowca->setFocus();
     }
+    escape_->mark_clean();
     return true;
 }
 
@@ -515,6 +562,12 @@ void TFwazenie::focus_field(StoreResult::Field field)
         break;
     case StoreResult::ClientName:
         ui->Eclient_name->setFocus();
+        break;
+    case StoreResult::WeightDirty:
+        ui->Eweight_dirty->setFocus();
+        break;
+    case StoreResult::PriceNet:
+        ui->Eprice_net->setFocus();
         break;
     case StoreResult::NoField:
         break;

@@ -18,6 +18,8 @@ struct Station;
 class Dialogs;
 class QComboBox;
 class QLineEdit;
+class SuggestionList;
+class EscapeGuard;
 class TFclient;
 class TFmaterial;
 class TFmaterial_multi;
@@ -68,12 +70,12 @@ private:
     void fill_trailer_list(const QString &prefix);
     void registration_left();
     void trailer_left();
-    void registration_typed(QComboBox *box, bool trailer);
     void set_type_shown(int type);
     void set_second_mass_shown(bool shown);
     QString mass(double v) const;
     void recompute_net();
     void recompute_money();
+    void refuse_non_numbers(QLineEdit *edit, const char *message);
     void price_left();
     void deduction_left();
     void change_tare();
@@ -112,6 +114,12 @@ private:
     int type_shown_ = 0;      // 0 "-", 1 loading, 2 unloading
     double current_weight_ = 0;
     TFmaterial_multi *material_multi_ = nullptr;
+    EscapeGuard *escape_ = nullptr;
+    SuggestionList *registry_list_ = nullptr;
+    SuggestionList *trailer_list_ = nullptr;
+    // The registration the vehicle was last looked up for: leaving the
+    // field again without a change must not fill client and driver anew.
+    QString looked_up_;
     QList<MaterialTableRow> material_table_; // empty: one material
     // The deduction label's packaging caption as designed or translated,
     // taken before the impurity caption first replaces it.

@@ -14,9 +14,6 @@
 #include "gui/masterdata/editor_fields.h"
 #include "gui/weighing/TFmaterial_multi.h"
 
-#include <QCompleter>
-#include <QStringListModel>
-
 namespace {
 
 constexpr int kPriceLimit = 6; // characters typed into the price
@@ -66,8 +63,6 @@ void TFwazenie::fill_client_vehicles()
     reg->addItems(vehicles.registrations);
     reg->setCurrentIndex(int(vehicles.registrations.size()) - 1);
     reg->blockSignals(false);
-    static_cast<QStringListModel *>(reg->completer()->model())
-        ->setStringList(vehicles.registrations);
 
     QComboBox *drivers = ui->CBkierowca;
     const QString typed = drivers->currentText();

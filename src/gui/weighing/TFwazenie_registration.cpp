@@ -10,47 +10,22 @@
 #include "core/store/texts.h"
 #include "core/weighing/vehicle_lists.h"
 #include "gui/weighing/combo_text.h"
+#include "gui/weighing/suggestion_list.h"
 
-#include <QAbstractItemView>
-#include <QCompleter>
 #include <QKeyEvent>
-#include <QStringListModel>
 
 // --- registrations -----------------------------------------------------------
 
 void TFwazenie::fill_registration_list(const QString &prefix)
 {
-    const QStringList regs = known_registrations(station_.data, prefix);
-    set_items_keep_text(ui->CBregistry, regs);
-    static_cast<QStringListModel *>(ui->CBregistry->completer()->model())->setStringList(regs);
+    set_items_keep_text(ui->CBregistry, known_registrations(station_.data, prefix));
 }
 
 void TFwazenie::fill_trailer_list(const QString &prefix)
 {
-    const QStringList trailers =
-        known_trailers(station_.data, polish_upper(ui->CBregistry->currentText()), prefix);
-    set_items_keep_text(ui->CBregistry2, trailers);
-    static_cast<QStringListModel *>(ui->CBregistry2->completer()->model())->setStringList(trailers);
-}
-
-void TFwazenie::registration_typed(QComboBox *box, bool trailer)
-{
-    QLineEdit *edit = box->lineEdit();
-    const QString text = polish_upper(edit->text());
-    if (edit->text() != text)
-        edit->setText(text);
-    edit->setCursorPosition(int(text.size()));
-    if (trailer)
-        fill_trailer_list(text);
-    else
-        fill_registration_list(text);
-    QCompleter *c = box->completer();
-    if (text.isEmpty() || box->count() == 0) {
-        c->popup()->hide();
-    } else {
-        c->setCompletionPrefix(QString());
-        c->complete();
-    }
+    set_items_keep_text(
+        ui->CBregistry2,
+        known_trailers(station_.data, polish_upper(ui->CBregistry->currentText()), prefix));
 }
 
 void TFwazenie::registration_left()
@@ -58,8 +33,10 @@ void TFwazenie::registration_left()
     QLineEdit *edit = ui->CBregistry->lineEdit();
     edit->setText(polish_upper(edit->text()));
     const QString reg = edit->text();
-    if (reg.isEmpty())
+    registry_list_->hide();
+    if (reg.isEmpty() || reg == looked_up_)
         return;
+    looked_up_ = reg;
     const WeighingMode m = request_.mode;
     const bool new_document = m == WeighingMode::Initial || m == WeighingMode::Single;
     const VehicleLookup v = known_vehicle(station_, reg);
@@ -92,6 +69,7 @@ void TFwazenie::trailer_left()
 {
     QLineEdit *edit = ui->CBregistry2->lineEdit();
     edit->setText(polish_upper(edit->text()));
+    trailer_list_->hide();
     if (request_.mode == WeighingMode::Single && station_.settings.Automatyczna_tara_pojazdu)
         take_vehicle_tare();
 }
@@ -110,20 +88,6 @@ bool TFwazenie::eventFilter(QObject *watched, QEvent *event)
             focusNextChild();
             return true;
         }
-        if (key->key() == Qt::Key_Escape && registry) {
-            set_combo_text(ui->CBregistry, {});
-            ui->CBregistry->completer()->popup()->hide();
-            fill_registration_list({});
-            return true;
-        }
-    } else if (event->type() == QEvent::KeyRelease && (registry || trailer)) {
-        const auto *key = static_cast<QKeyEvent *>(event);
-        const int k = key->key();
-        const bool moves =
-            k == Qt::Key_Up || k == Qt::Key_Down || k == Qt::Key_Escape ||
-            (trailer && (k == Qt::Key_Tab || k == Qt::Key_Return || k == Qt::Key_Enter));
-        if ((!moves && !key->text().isEmpty()) || k == Qt::Key_Backspace || k == Qt::Key_Delete)
-            registration_typed(registry ? ui->CBregistry : ui->CBregistry2, trailer);
     } else if (event->type() == QEvent::FocusOut) {
         if (watched == ui->CBregistry->lineEdit())
             registration_left();

@@ -26,3 +26,11 @@ inline void set_items_keep_text(QComboBox *box, const QStringList &items)
     box->setEditText(text);
     box->blockSignals(false);
 }
+
+inline QStringList combo_items(const QComboBox *box)
+{
+    QStringList items;
+    for (int i = 0; i < box->count(); ++i)
+        items << box->itemText(i);
+    return items;
+}

@@ -173,7 +173,9 @@ private slots:
         QTest::newRow("no filter") << "" << true;
         QTest::newRow("capitals find small Polish letters") << "ŁÓDŹ" << true;
         QTest::newRow("any field") << "ŹRÓDLANA 5" << true;
-        QTest::newRow("Polish letters are not plain ones") << "LODZ" << false;
+        QTest::newRow("plain letters find Polish ones") << "LODZ" << true;
+        QTest::newRow("marks typed or not, mixed") << "ZRÓDLANA" << true;
+        QTest::newRow("other words are still not found") << "KRAKÓW" << false;
         QTest::newRow("across a tab") << "ŁÓDŹ\tK" << true;
     }
     void filter()

@@ -177,6 +177,29 @@ private slots:
         QCOMPARE(g.text, gross);
     }
 
+    void nip_data()
+    {
+        QTest::addColumn<QString>("nip");
+        QTest::addColumn<int>("check");
+        QTest::newRow("none") << "" << int(NipCheck::Empty);
+        QTest::newRow("digits") << "1234563218" << int(NipCheck::Valid);
+        QTest::newRow("with dashes") << "123-456-32-18" << int(NipCheck::Valid);
+        QTest::newRow("with PL and spaces") << "PL 123 456 32 18" << int(NipCheck::Valid);
+        QTest::newRow("another country's") << "DE123456789" << int(NipCheck::Valid);
+        QTest::newRow("check digit") << "1234563219" << int(NipCheck::WrongCheckDigit);
+        // 123456789: the weighted sum leaves 10, which no digit can match.
+        QTest::newRow("no check digit possible") << "1234567890" << int(NipCheck::WrongCheckDigit);
+        QTest::newRow("a letter") << "12345a3218" << int(NipCheck::NotDigits);
+        QTest::newRow("nine digits") << "123456321" << int(NipCheck::NotDigits);
+        QTest::newRow("eleven digits") << "12345632180" << int(NipCheck::NotDigits);
+    }
+    void nip()
+    {
+        QFETCH(QString, nip);
+        QFETCH(int, check);
+        QCOMPARE(int(check_nip(nip)), check);
+    }
+
     void client_checks_in_order_data()
     {
         QTest::addColumn<client_record>("client");
@@ -190,6 +213,10 @@ private slots:
         no_name.shortname = "AB";
         client_record whole = no_name;
         whole.name = "Firma";
+        client_record bad_nip = whole;
+        bad_nip.nip = "12-34";
+        client_record doubtful_nip = whole;
+        doubtful_nip.nip = "1234563219";
         QTest::newRow("folder first") << empty << false << kUnreachable << int(ClientField::None);
         QTest::newRow("code") << empty << true
                               << QString::fromUtf8("Kod kontrahenta nie może być pusty!")
@@ -201,6 +228,12 @@ private slots:
         QTest::newRow("name") << no_name << true
                               << QString::fromUtf8("Nazwa kontrahenta nie może być pusta!")
                               << int(ClientField::Name);
+        QTest::newRow("NIP of too few digits")
+            << bad_nip << true
+            << QString::fromUtf8("NIP musi mieć 10 cyfr (mogą je dzielić kreski lub spacje)!")
+            << int(ClientField::Nip);
+        QTest::newRow("NIP's check digit: a question")
+            << doubtful_nip << true << QString() << int(ClientField::Nip);
         QTest::newRow("accepted") << whole << true << QString() << int(ClientField::None);
     }
     void client_checks_in_order()

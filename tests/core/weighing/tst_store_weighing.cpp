@@ -33,6 +33,8 @@ private slots:
     void final_weighing_files_and_stock();
     void mandatory_fields_data();
     void mandatory_fields();
+    void letters_in_number_fields_are_refused_data();
+    void letters_in_number_fields_are_refused();
     void print_conditions_data();
     void print_conditions();
     void cancelled_printout_stores_nothing();
@@ -274,6 +276,39 @@ void TestStoreWeighing::mandatory_fields()
     QCOMPARE(r.message, message);
     QCOMPARE(int(r.focus), focus);
     QCOMPARE(r.status == StoreResult::Stored, message.isEmpty());
+}
+
+void TestStoreWeighing::letters_in_number_fields_are_refused_data()
+{
+    QTest::addColumn<QString>("dirty");
+    QTest::addColumn<QString>("price");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("focus");
+    const QString mass = QString::fromUtf8("Masa opakowania musi być wartością liczbową!");
+    QTest::newRow("mass of letters") << "abc"
+                                     << "" << mass << int(StoreResult::WeightDirty);
+    QTest::newRow("mass ending in a letter") << "12a"
+                                             << "" << mass << int(StoreResult::WeightDirty);
+    QTest::newRow("price") << "0"
+                           << "1x" << QString::fromUtf8("Cena musi być wartością liczbową!")
+                           << int(StoreResult::PriceNet);
+}
+
+void TestStoreWeighing::letters_in_number_fields_are_refused()
+{
+    QFETCH(QString, dirty);
+    QFETCH(QString, price);
+    QFETCH(QString, message);
+    QFETCH(int, focus);
+    put_open(25000);
+    WeighingForm f = final_form(25000, 10000, dirty);
+    f.price_net = price;
+    StoreProgress p;
+    const StoreResult r = store_weighing(st_, f, no_prints_, p);
+    QCOMPARE(r.status, StoreResult::NotStored);
+    QCOMPARE(r.message, message);
+    QCOMPARE(int(r.focus), focus);
+    QVERIFY(!p.record_stored);
 }
 
 void TestStoreWeighing::print_conditions_data()

@@ -99,13 +99,7 @@ int run_waga(const QStringList &arguments)
     TForm1 *window = startup.create_main_window();
     if (!window)
         return 1;
-    // Qt adds this name to every dialog's title: the program's name only,
-    // the build stays in the main window's caption and in --version.
-    QString name = window->windowTitle();
-    const QString version = QCoreApplication::applicationVersion();
-    if (!version.isEmpty() && name.endsWith(QLatin1Char(' ') + version))
-        name.chop(version.size() + 1);
-    QApplication::setApplicationDisplayName(name);
+    QApplication::setApplicationDisplayName(window->windowTitle());
     window->show();
     int code = 0;
     QTimer::singleShot(0, window, [&] {

@@ -14,6 +14,7 @@
 #include "gui/settings/TFlogin.h"
 #include "gui/weighing/TFwazenie.h"
 #include "support/gui/master_fixture.h"
+#include "support/gui/model_testers.h"
 
 #include <QAbstractButton>
 #include <QDialog>
@@ -165,6 +166,7 @@ struct Walk
                 return;
             opened = true;
             QApplication::setActiveWindow(m);
+            test_models_of(m);
             reached << name_of(m);
             if (const QString big = ::too_big(m, reached.last()); !big.isEmpty())
                 too_big << big;
@@ -272,6 +274,8 @@ void TestWalk::select_first_row(QWidget *window, const char *view)
 void TestWalk::walk(TForm1 *w, Walk &walk)
 {
     walk.note(w, "TForm1");
+    // Every table the walk fills is checked as a model on the way.
+    test_models_of(w);
     LiveScale &live = w->scale().live();
     live.simulate_step(30000 - live.simulated_weight());
 

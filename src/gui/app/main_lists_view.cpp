@@ -1,9 +1,9 @@
 #include "gui/app/main_lists_view.h"
 
 #include "core/station/station.h"
+#include "gui/app/TableModel.h"
 #include "gui/app/dialogs.h"
 #include "gui/app/icons.h"
-#include "gui/app/list_model.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -29,7 +29,7 @@ constexpr int kOpenLastWidth = 150;
 constexpr int kFinishedWidths[] = {130, 80, 135, 135, 55, 55, 55, 120, 120, 60, 80, 120, 120};
 constexpr int kFinishedLastWidth = 200;
 
-void prepare(QTableView *view, ListModel *model)
+void prepare(QTableView *view, TableModel *model)
 {
     view->setModel(model);
     view->verticalHeader()->hide();
@@ -43,13 +43,40 @@ QString count_text(qsizetype n)
     return QStringLiteral("(%1)").arg(n);
 }
 
-template <typename Row> QList<QStringList> cells_of(const QList<Row> &rows)
+// What a list row shows: its text cells and, in the first column, its icon.
+template <typename Row>
+QVariant cell_of(const QList<Row> &rows, int r, int c, int role, QIcon (*icon)(const Row &))
 {
-    QList<QStringList> cells;
-    cells.reserve(rows.size());
-    for (const Row &r : rows)
-        cells.append(r.cells);
-    return cells;
+    if (role == Qt::DisplayRole)
+        return rows[r].cells.value(c);
+    if (role == Qt::DecorationRole && c == 0 && icon) {
+        const QIcon i = icon(rows[r]);
+        if (!i.isNull())
+            return i;
+    }
+    return {};
+}
+
+QIcon finished_icon(const FinishedRow &r)
+{
+    switch (r.icon) {
+    case FinishedRow::Loading:
+        return icons::loading();
+    case FinishedRow::Unloading:
+        return icons::unloading();
+    case FinishedRow::Single:
+        return icons::single_weighing();
+    case FinishedRow::NoIcon:
+        break;
+    }
+    return {};
+}
+
+QIcon observed_icon(const ObservedRow &r)
+{
+    return r.state == ObservedRow::BelowZero   ? icons::stock_below_zero()
+           : r.state == ObservedRow::AtMinimum ? icons::stock_at_minimum()
+                                               : QIcon();
 }
 
 int selected(const QTableView *view)
@@ -73,9 +100,24 @@ void select(QTableView *view, int row)
 
 MainListsView::MainListsView(Station &station, Dialogs &dialogs, Widgets widgets, QWidget *window)
     : QObject(window), station_(station), dialogs_(dialogs), w_(widgets), window_(window),
-      site_model_(new ListModel(kOpenHeaders, this)),
-      last_model_(new ListModel(kFinishedHeaders, this)),
-      observed_model_(new ListModel(kObservedHeaders, this))
+      site_model_(new TableModel(
+          kOpenHeaders,
+          [this](int r, int c, int role) {
+              return cell_of<OpenRow>(open_rows_, r, c, role, nullptr);
+          },
+          this)),
+      last_model_(new TableModel(
+          kFinishedHeaders,
+          [this](int r, int c, int role) {
+              return cell_of(finished_rows_, r, c, role, finished_icon);
+          },
+          this)),
+      observed_model_(new TableModel(
+          kObservedHeaders,
+          [this](int r, int c, int role) {
+              return cell_of(observed_rows_, r, c, role, observed_icon);
+          },
+          this))
 {
     prepare(w_.site, site_model_);
     prepare(w_.last, last_model_);
@@ -88,14 +130,13 @@ MainListsView::MainListsView(Station &station, Dialogs &dialogs, Widgets widgets
 void MainListsView::refill_open_list()
 {
     QList<OpenRow> rows;
-    if (!read_open_rows(station_, &rows).ok()) {
-        // An open list that cannot be read is shown empty, its count kept.
-        open_rows_.clear();
-        site_model_->set_rows({});
+    const bool read = read_open_rows(station_, &rows).ok();
+    site_model_->begin_reset();
+    // An open list that cannot be read is shown empty, its count kept.
+    open_rows_ = read ? rows : QList<OpenRow>();
+    site_model_->end_reset(int(open_rows_.size()));
+    if (!read)
         return;
-    }
-    open_rows_ = rows;
-    site_model_->set_rows(cells_of(open_rows_));
     w_.site_count->setText(count_text(open_rows_.size()));
 }
 
@@ -103,8 +144,9 @@ void MainListsView::refill_finished_list()
 {
     w_.last->setUpdatesEnabled(false);
     FinishedList list = read_finished_rows(station_, station_.clock->now().date());
+    last_model_->begin_reset();
     finished_rows_ = list.rows;
-    show_finished_rows();
+    last_model_->end_reset(int(finished_rows_.size()));
     if (list.complete)
         w_.last_count->setText(count_text(finished_rows_.size()));
     w_.last->setUpdatesEnabled(true);
@@ -114,51 +156,25 @@ void MainListsView::refill_finished_list()
 void MainListsView::sort_lists()
 {
     const Settings &s = station_.settings;
+    site_model_->begin_reset();
     sort_rows(open_rows_, int(OpenColumn::TimeIn), s.Sortowanie_tabeli_wazen_poczatkowych == 1);
-    site_model_->set_rows(cells_of(open_rows_));
+    site_model_->end_reset(int(open_rows_.size()));
     const int order = s.Sortowanie_tabeli_wazen_zakonczonych;
+    w_.last->setUpdatesEnabled(false);
+    last_model_->begin_reset();
     sort_rows(finished_rows_,
               order >= 2 ? int(FinishedColumn::TimeOut) : int(FinishedColumn::TimeIn),
               order == 1 || order == 3);
-    w_.last->setUpdatesEnabled(false);
-    show_finished_rows();
+    last_model_->end_reset(int(finished_rows_.size()));
     w_.last->setUpdatesEnabled(true);
-}
-
-void MainListsView::show_finished_rows()
-{
-    QList<QIcon> row_icons;
-    row_icons.reserve(finished_rows_.size());
-    for (const FinishedRow &r : finished_rows_) {
-        switch (r.icon) {
-        case FinishedRow::Loading:
-            row_icons.append(icons::loading());
-            break;
-        case FinishedRow::Unloading:
-            row_icons.append(icons::unloading());
-            break;
-        case FinishedRow::Single:
-            row_icons.append(icons::single_weighing());
-            break;
-        case FinishedRow::NoIcon:
-            row_icons.append(QIcon());
-            break;
-        }
-    }
-    last_model_->set_rows(cells_of(finished_rows_), row_icons);
 }
 
 void MainListsView::refill_observed_list()
 {
     w_.observed->setUpdatesEnabled(false);
+    observed_model_->begin_reset();
     const Result read = read_observed_rows(station_, &observed_rows_);
-    QList<QIcon> row_icons;
-    for (const ObservedRow &r : observed_rows_) {
-        row_icons.append(r.state == ObservedRow::BelowZero   ? icons::stock_below_zero()
-                         : r.state == ObservedRow::AtMinimum ? icons::stock_at_minimum()
-                                                             : QIcon());
-    }
-    observed_model_->set_rows(cells_of(observed_rows_), row_icons);
+    observed_model_->end_reset(int(observed_rows_.size()));
     w_.observed->setUpdatesEnabled(true);
     if (read.status == Result::Missing)
         dialogs_.warning(window_, QStringLiteral("Nie znaleziono pliku z materiałami!"));
@@ -286,7 +302,8 @@ void MainListsView::copy_open_list()
 QList<QStringList> MainListsView::shown_open_cells() const
 {
     QList<QStringList> cells;
-    for (int r = 0; r < site_model_->rowCount(); ++r)
-        cells.append(site_model_->row(r));
+    cells.reserve(open_rows_.size());
+    for (const OpenRow &r : open_rows_)
+        cells.append(r.cells);
     return cells;
 }

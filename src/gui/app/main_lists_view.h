@@ -10,7 +10,7 @@
 class QLabel;
 class QTableView;
 class QWidget;
-class ListModel;
+class TableModel;
 class Dialogs;
 struct Station;
 
@@ -63,15 +63,14 @@ public:
 
 private:
     void show_problems(const QList<StoreError> &problems);
-    void show_finished_rows();
 
     Station &station_;
     Dialogs &dialogs_;
     Widgets w_;
     QWidget *window_;
-    ListModel *site_model_;
-    ListModel *last_model_;
-    ListModel *observed_model_;
+    TableModel *site_model_;
+    TableModel *last_model_;
+    TableModel *observed_model_;
     QList<OpenRow> open_rows_;
     QList<FinishedRow> finished_rows_;
     QList<ObservedRow> observed_rows_;

@@ -8,9 +8,9 @@
 #include "core/operations/operations.h"
 #include "core/operations/queries.h"
 #include "core/station/station.h"
+#include "gui/app/TableModel.h"
 #include "gui/app/dialogs.h"
 #include "gui/app/wait_cursor.h"
-#include "gui/masterdata/MasterTableModel.h"
 #include "gui/masterdata/TFcars_edit.h"
 #include "gui/print/line_printer.h"
 
@@ -27,7 +27,7 @@ TFcars::TFcars(Station &station, Dialogs &dialogs, const Platform &platform, QWi
     : MasterListWindow(station, dialogs, platform, parent), ui(std::make_unique<Ui::TFcars>())
 {
     ui->setupUi(this);
-    model_ = new MasterTableModel(
+    model_ = new TableModel(
         {QStringLiteral("Nr rej."), QStringLiteral("Kierowca"), QStringLiteral("Kod ko."),
          QString::fromUtf8("Skrót ko."), QStringLiteral("Kontrahent"), QStringLiteral("Adres"),
          QStringLiteral("NIP"), QStringLiteral("Regon"), QStringLiteral("Tara"),

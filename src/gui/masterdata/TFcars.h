@@ -9,7 +9,7 @@ namespace Ui {
 class TFcars;
 }
 
-class MasterTableModel;
+class TableModel;
 class TFcars_edit;
 class TFclient;
 struct VehicleForm;
@@ -51,7 +51,7 @@ private:
     QString record_gone_text() const override;
 
     std::unique_ptr<Ui::TFcars> ui;
-    MasterTableModel *model_;
+    TableModel *model_;
     TFcars_edit *editor_;
     QList<VehicleRow> rows_;
 };

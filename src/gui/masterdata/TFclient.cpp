@@ -7,9 +7,9 @@
 #include "core/operations/operations.h"
 #include "core/operations/queries.h"
 #include "core/station/station.h"
+#include "gui/app/TableModel.h"
 #include "gui/app/dialogs.h"
 #include "gui/app/wait_cursor.h"
-#include "gui/masterdata/MasterTableModel.h"
 #include "gui/masterdata/TFclient_edit.h"
 #include "gui/print/line_printer.h"
 
@@ -21,7 +21,7 @@ TFclient::TFclient(Station &station, Dialogs &dialogs, const Platform &platform,
     : MasterListWindow(station, dialogs, platform, parent), ui(std::make_unique<Ui::TFclient>())
 {
     ui->setupUi(this);
-    model_ = new MasterTableModel(
+    model_ = new TableModel(
         {QStringLiteral("Kod"), QString::fromUtf8("Skrót"), QStringLiteral("Nazwa kontrahenta"),
          QStringLiteral("Adres"), QStringLiteral("Tel./fax"), QStringLiteral("NIP"),
          QStringLiteral("Regon")},

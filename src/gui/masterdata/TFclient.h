@@ -11,7 +11,7 @@ namespace Ui {
 class TFclient;
 }
 
-class MasterTableModel;
+class TableModel;
 class TFclient_edit;
 
 // The clients window: lists klient.txt, searches, adds, edits, deletes,
@@ -50,7 +50,7 @@ private:
     QString record_gone_text() const override;
 
     std::unique_ptr<Ui::TFclient> ui;
-    MasterTableModel *model_;
+    TableModel *model_;
     TFclient_edit *editor_;
     QList<ClientRow> rows_;
     bool loaded_ = false; // read once the window first opened

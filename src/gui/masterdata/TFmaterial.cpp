@@ -8,10 +8,10 @@
 #include "core/operations/operations.h"
 #include "core/operations/queries.h"
 #include "core/station/station.h"
+#include "gui/app/TableModel.h"
 #include "gui/app/dialogs.h"
 #include "gui/app/icons.h"
 #include "gui/app/wait_cursor.h"
-#include "gui/masterdata/MasterTableModel.h"
 #include "gui/masterdata/TFmaterial_edit.h"
 #include "gui/print/line_printer.h"
 
@@ -30,7 +30,7 @@ TFmaterial::TFmaterial(Station &station, Dialogs &dialogs, const Platform &platf
       below_zero_(icons::stock_below_zero()), at_minimum_(icons::stock_at_minimum())
 {
     ui->setupUi(this);
-    model_ = new MasterTableModel(
+    model_ = new TableModel(
         {QStringLiteral("i"), QStringLiteral("O"), QStringLiteral("Kod"),
          QString::fromUtf8("Nazwa materiału"), QStringLiteral("Cena netto"), QStringLiteral("VAT"),
          QStringLiteral("Cena brutto"), QStringLiteral("Min."), QStringLiteral("Magazyn"),

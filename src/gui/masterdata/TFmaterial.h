@@ -12,7 +12,7 @@ namespace Ui {
 class TFmaterial;
 }
 
-class MasterTableModel;
+class TableModel;
 class TFmaterial_edit;
 
 // The materials window: lists material.txt with prices, VAT, stock and the
@@ -52,7 +52,7 @@ private:
     QVariant cell(int row, int column, int role) const;
 
     std::unique_ptr<Ui::TFmaterial> ui;
-    MasterTableModel *model_;
+    TableModel *model_;
     TFmaterial_edit *editor_;
     QList<MaterialRow> rows_;
     QIcon below_zero_;

@@ -5,12 +5,12 @@
 #include "core/reports/office_suite.h"
 #include "core/station/station.h"
 #include "core/store/texts.h"
+#include "gui/app/TableModel.h"
 #include "gui/app/dialogs.h"
 #include "gui/app/folder_check.h"
 #include "gui/app/icons.h"
 #include "gui/app/wait_cursor.h"
 #include "gui/devices/WeighingPicturesView.h"
-#include "gui/masterdata/MasterTableModel.h"
 #include "gui/masterdata/TFclient.h"
 #include "gui/masterdata/TFmaterial.h"
 #include "gui/reports/TFcalendar.h"
@@ -65,7 +65,7 @@ TFreport::TFreport(Station &station, Dialogs &dialogs, const Platform &platform,
     record_cards_ = new RecordCardPage(station_, dialogs_, ui->PCreport);
     ui->PCreport->addTab(record_cards_, QStringLiteral("Karty ewidencji odpadu"));
 
-    model_ = new MasterTableModel(
+    model_ = new TableModel(
         report_column_captions(),
         [this](int row, int column, int role) { return cell(row, column, role); }, this);
     QTableView *list = ui->LVreport;

@@ -16,7 +16,7 @@ class TFreport;
 }
 
 class Dialogs;
-class MasterTableModel;
+class TableModel;
 class OfficeSuite;
 class QIODevice;
 class QLineEdit;
@@ -128,7 +128,7 @@ private:
     std::function<bool(const WeighingRequest &)> edit_;
     WorkbookConverter to_xls_;
     std::unique_ptr<OfficeSuite> office_;
-    MasterTableModel *model_;
+    TableModel *model_;
     Report report_;
     WeighingPicturesView *pictures_ = nullptr;
     QPushButton *pictures_button_ = nullptr;

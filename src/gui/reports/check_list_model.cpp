@@ -70,6 +70,8 @@ bool CheckListModel::setData(const QModelIndex &index, const QVariant &value, in
 
 Qt::ItemFlags CheckListModel::flags(const QModelIndex &index) const
 {
+    if (!index.isValid())
+        return Qt::NoItemFlags;
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     if (index.column() == 0)
         f |= Qt::ItemIsUserCheckable;

@@ -5,10 +5,11 @@
 
 #include <functional>
 
-// The rows of a master data list, kept by the window in its own row type.
-// The view asks only for the rows it shows, so a cell is made when asked
-// for: tens of thousands of rows cost no text until they scroll into view.
-class MasterTableModel : public QAbstractTableModel
+// A table whose rows its owner keeps in its own row type (the main window's
+// lists, the master data lists). The view asks only for the rows it shows,
+// so a cell is made when asked for: tens of thousands of rows cost no text
+// until they scroll into view.
+class TableModel : public QAbstractTableModel
 {
     Q_OBJECT
 public:
@@ -16,9 +17,9 @@ public:
     // for none.
     using Cell = std::function<QVariant(int row, int column, int role)>;
 
-    MasterTableModel(QStringList headers, Cell cell, QObject *parent = nullptr);
+    TableModel(QStringList headers, Cell cell, QObject *parent = nullptr);
 
-    // The window changes its rows between the two calls.
+    // The owner changes its rows between the two calls.
     void begin_reset() { beginResetModel(); }
     void end_reset(int rows);
 

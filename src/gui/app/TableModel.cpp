@@ -1,42 +1,42 @@
-#include "gui/masterdata/MasterTableModel.h"
+#include "gui/app/TableModel.h"
 
-MasterTableModel::MasterTableModel(QStringList headers, Cell cell, QObject *parent)
+TableModel::TableModel(QStringList headers, Cell cell, QObject *parent)
     : QAbstractTableModel(parent), headers_(std::move(headers)), cell_(std::move(cell))
 {
 }
 
-void MasterTableModel::end_reset(int rows)
+void TableModel::end_reset(int rows)
 {
     rows_ = rows;
     endResetModel();
 }
 
-int MasterTableModel::rowCount(const QModelIndex &parent) const
+int TableModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : rows_;
 }
 
-int MasterTableModel::columnCount(const QModelIndex &parent) const
+int TableModel::columnCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : int(headers_.size());
 }
 
-QVariant MasterTableModel::data(const QModelIndex &index, int role) const
+QVariant TableModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= rows_)
         return {};
     return cell_(index.row(), index.column(), role);
 }
 
-QVariant MasterTableModel::headerData(int section, Qt::Orientation orientation, int role) const
+QVariant TableModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (orientation == Qt::Horizontal && role == Qt::DisplayRole)
         return headers_.value(section);
     return QAbstractTableModel::headerData(section, orientation, role);
 }
 
-bool MasterTableModel::setHeaderData(int section, Qt::Orientation orientation,
-                                     const QVariant &value, int role)
+bool TableModel::setHeaderData(int section, Qt::Orientation orientation, const QVariant &value,
+                               int role)
 {
     if (orientation != Qt::Horizontal || (role != Qt::DisplayRole && role != Qt::EditRole) ||
         section < 0 || section >= headers_.size())

@@ -398,6 +398,23 @@ void TestReportWindow::saves_the_report_as_pdf()
     // The landscape page of the printed report.
     const QSizeF page = pdf_page_size(path);
     QVERIFY2(page.width() > page.height(), qPrintable(QString::number(page.width())));
+
+    // The name typed again without ".pdf": the chooser asked nothing about
+    // the file of the completed name, so the window asks before replacing it.
+    put_bytes(path, "the report of yesterday");
+    const QString question =
+        QString::fromUtf8("Plik %1 już istnieje.\rCzy chcesz go zastąpić?").arg(path);
+    for (const Dialogs::Answer answer : {Dialogs::Answer::No, Dialogs::Answer::Yes}) {
+        f_->dialogs.clear();
+        f_->dialogs.answer_file(folder + QString::fromUtf8("/grudzień"));
+        f_->dialogs.answer(answer);
+        get<QPushButton>("BBreport_generate_pdf")->click();
+        QCOMPARE(f_->dialogs.texts().value(1), question);
+        QCOMPARE(f_->dialogs.shown().size(), answer == Dialogs::Answer::No ? 2 : 3);
+        QCOMPARE(file_bytes(path) == "the report of yesterday", answer == Dialogs::Answer::No);
+    }
+    QVERIFY(pdf_text(path).contains(QString::fromUtf8("Żwirownia Łącka")));
+    QVERIFY(f_->dialogs.all_answers_used());
 }
 
 void TestReportWindow::copies_to_the_clipboard()

@@ -183,11 +183,9 @@ void TFprint_preview::print_copies(int copies)
 void TFprint_preview::save_as_pdf()
 {
     const QString doc = state_.print.record.weight_doc;
-    const QString path = with_pdf_extension(
-        dialogs_.save_file(this, QString::fromUtf8("Zapisz dokument do pliku PDF"),
-                           proposed_pdf_path(station_.reports_dir(),
-                                             file_name_of(QStringLiteral("Dok_wazenia_nr_") + doc)),
-                           QStringLiteral("*.pdf (*.pdf)")));
+    const QString path = choose_pdf_file(
+        dialogs_, this, QString::fromUtf8("Zapisz dokument do pliku PDF"), station_.reports_dir(),
+        file_name_of(QStringLiteral("Dok_wazenia_nr_") + doc));
     if (path.isEmpty())
         return;
     const QString title = document_job_title(doc);

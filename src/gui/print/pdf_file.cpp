@@ -1,5 +1,7 @@
 #include "gui/print/pdf_file.h"
 
+#include "gui/app/dialogs.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -11,19 +13,23 @@
 
 #include <sys/stat.h>
 
-QString proposed_pdf_path(const QString &folder, const QString &name)
+QString choose_pdf_file(Dialogs &dialogs, QWidget *parent, const QString &caption,
+                        const QString &folder, const QString &name)
 {
     // A folder that cannot be made only leaves the dialog to start elsewhere.
     QDir().mkpath(folder);
-    return QDir(folder).filePath(name + QStringLiteral(".pdf"));
-}
-
-QString with_pdf_extension(const QString &path)
-{
-    if (path.isEmpty() ||
-        QFileInfo(path).suffix().compare(QLatin1String("pdf"), Qt::CaseInsensitive) == 0)
-        return path;
-    return path + QStringLiteral(".pdf");
+    const QString chosen =
+        dialogs.save_file(parent, caption, QDir(folder).filePath(name + QStringLiteral(".pdf")),
+                          QStringLiteral("*.pdf (*.pdf)"));
+    if (chosen.isEmpty() ||
+        QFileInfo(chosen).suffix().compare(QLatin1String("pdf"), Qt::CaseInsensitive) == 0)
+        return chosen;
+    const QString path = chosen + QStringLiteral(".pdf");
+    if (QFileInfo::exists(path) &&
+        !dialogs.confirm(parent, QString::fromUtf8("Plik %1 już istnieje.\rCzy chcesz go zastąpić?")
+                                     .arg(QDir::toNativeSeparators(path))))
+        return {};
+    return path;
 }
 
 QString file_name_of(const QString &text)

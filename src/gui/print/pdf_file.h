@@ -5,18 +5,21 @@
 
 #include <functional>
 
+class Dialogs;
 class QPrinter;
+class QWidget;
 
 // Printouts saved as PDF files by Qt's own PDF engine, through the same
 // drawing as on paper. The engine embeds the fonts with a map back to the
 // characters, so the file's text can be searched and copied; a file of the
 // CUPS PDF queue is what the printer gets, re-rendered, and its text cannot.
 
-// What the save dialog proposes: `name`.pdf in `folder` (made when missing).
-QString proposed_pdf_path(const QString &folder, const QString &name);
-
-// A chosen name gets ".pdf" unless it ends so already, in any case.
-QString with_pdf_extension(const QString &path);
+// The file the operator chooses in the save dialog titled `caption`, which
+// proposes `name`.pdf in `folder` (made when missing); empty when cancelled.
+// A name chosen without ".pdf" gets it, and as the dialog asked only about
+// the name as typed, replacing a file of the completed name is asked here.
+QString choose_pdf_file(Dialogs &dialogs, QWidget *parent, const QString &caption,
+                        const QString &folder, const QString &name);
 
 // A file name made of `text`: the characters no file name may hold (the
 // folder separators, and those other systems refuse) become "_".

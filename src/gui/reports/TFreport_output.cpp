@@ -95,10 +95,9 @@ void TFreport::save_pdf()
         dialogs_.error(this, m.text("M_FREPORT_REPORT_IS_EMPTY"));
         return;
     }
-    const QString path = with_pdf_extension(
-        dialogs_.save_file(this, QString::fromUtf8("Zapisz wydruk raportu do pliku PDF"),
-                           proposed_pdf_path(station_.reports_dir(), m.text("M_FREPORT_FILENAME")),
-                           QStringLiteral("*.pdf (*.pdf)")));
+    const QString path =
+        choose_pdf_file(dialogs_, this, QString::fromUtf8("Zapisz wydruk raportu do pliku PDF"),
+                        station_.reports_dir(), m.text("M_FREPORT_FILENAME"));
     if (path.isEmpty())
         return;
     const QDateTime now = station_.clock->now();

@@ -28,8 +28,9 @@ PACKAGES=(
   # the remote log: ODBC driver manager, the MariaDB driver, and a server for tests
   unixodbc unixodbc-dev odbcinst odbc-mariadb mariadb-server mariadb-client
   # the Debian package: made by cpack (dpkg-shlibdeps), checked by lintian,
-  # its windows found on the virtual display by xwininfo
-  dpkg-dev lintian x11-utils
+  # its windows found on the virtual display by xwininfo; its manual pages
+  # rendered by man as lintian does
+  dpkg-dev lintian x11-utils man-db
 )
 
 SUDO=""

@@ -3,14 +3,17 @@
 #include "core/print/recording_page.h"
 #include "gui/print/TFprint_preview.h"
 #include "gui/print/document_print.h"
+#include "gui/print/pdf_file.h"
+#include "support/gui/pdf_text.h"
 #include "support/gui/print_fixture.h"
 #include "support/gui/scripted_dialogs.h"
 
 #include <QAbstractButton>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPainter>
 #include <QPrinter>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -38,14 +41,6 @@ int dark_pixels(const QImage &image, QRect r)
     return n;
 }
 
-QString pdf_text(const QString &path)
-{
-    QProcess p;
-    p.start("pdftotext", {"-layout", path, "-"});
-    p.waitForFinished(30000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
 } // namespace
 
 class TestPrintPreview : public QObject
@@ -62,6 +57,8 @@ private slots:
     void accept_and_back();
     void printer_page_holds_the_document();
     void job_ended_when_drawing_fails();
+    void saves_a_searchable_pdf();
+    void failed_pdf_keeps_the_old_file();
 };
 
 void TestPrintPreview::controls_and_texts()
@@ -80,6 +77,7 @@ void TestPrintPreview::controls_and_texts()
         {"BBprinter_setup", "", "Wybierz drukarkę"},
         {"BBprint1", "x1", "Zatwierdź i wydrukuj"},
         {"BBprint2", "x2", "Zatwierdź i wydrukuj 2x"},
+        {"BBsave_pdf", "Zapisz PDF", "Zapisz dokument do pliku PDF"},
         {"BBok", "Zatwierdź bez druk.", ""},
         {"BBback", " Powrót", ""},
     };
@@ -330,6 +328,97 @@ void TestPrintPreview::job_ended_when_drawing_fails()
     QFile pdf(dir.filePath("broken.pdf"));
     QVERIFY(pdf.open(QIODevice::ReadOnly));
     QVERIFY2(pdf.readAll().trimmed().endsWith("%%EOF"), "the job was ended");
+}
+
+void TestPrintPreview::saves_a_searchable_pdf()
+{
+    PrintFixture f;
+    w_record record = f.state.print.record;
+    record.client_name = QString::fromUtf8("Żwirownia Łącka");
+    record.material_name = QString::fromUtf8("żwir");
+    f.state.print.fill(record);
+    ScriptedDialogs dialogs;
+    TFprint_preview w(f.station, dialogs, f.platform, f.state);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QString::fromUtf8("ważenie.pdf"));
+    // Named without ".pdf", the file gets it.
+    dialogs.answer_file(dir.filePath(QString::fromUtf8("ważenie")));
+    bool open_after_saving = false;
+    QTimer::singleShot(0, &w, [&] {
+        QTest::mouseClick(w.findChild<QAbstractButton *>("BBsave_pdf"), Qt::LeftButton);
+        open_after_saving = w.isVisible();
+        QTest::mouseClick(w.findChild<QAbstractButton *>("BBback"), Qt::LeftButton);
+    });
+    QVERIFY(!w.run(true));
+    // Saving decides nothing about the weighing: the window waited for " Powrót".
+    QVERIFY(open_after_saving);
+    QCOMPARE(dialogs.shown().size(), 2);
+    const ScriptedDialogs::Shown chooser = dialogs.shown().first();
+    QCOMPARE(chooser.caption, QString::fromUtf8("Zapisz dokument do pliku PDF"));
+    // The number's "/" cannot be in a file name.
+    QCOMPARE(chooser.path, f.station.reports_dir() + "Dok_wazenia_nr_dw-7_2026.pdf");
+    QVERIFY(chooser.chooser_asks_overwrite);
+    QVERIFY(QFileInfo(f.station.reports_dir()).isDir());
+    QCOMPARE(dialogs.texts().last(), QString::fromUtf8("Dokument zapisano do pliku: ") + path);
+
+    const QString text = pdf_text(path);
+    for (const char *expected : {"Protokół wagowy nr dw-7/2026", "Żwirownia Łącka", "żwir",
+                                 "Kamieniołom Przykładowy Sp. z o.o."})
+        QVERIFY2(text.contains(QString::fromUtf8(expected)), expected);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QString::fromUtf8("ważenie.pdf")});
+
+    // Saved again with the prices: the file is replaced.
+    w.findChild<QAbstractButton *>("SBprint_prices")->setChecked(true);
+    dialogs.answer_file(path);
+    w.findChild<QAbstractButton *>("BBsave_pdf")->click();
+    QVERIFY(pdf_text(path).contains(QString::fromUtf8("Wartość")));
+
+    // A folder that is not there: said so, and nothing is left behind.
+    dialogs.clear();
+    dialogs.answer_file(dir.filePath("brak/dokument.pdf"));
+    w.findChild<QAbstractButton *>("BBsave_pdf")->click();
+    QCOMPARE(dialogs.errors().size(), 1);
+    QVERIFY2(
+        dialogs.errors().first().startsWith(QString::fromUtf8("Nie można zapisać pliku PDF: ") +
+                                            dir.filePath("brak/dokument.pdf")),
+        qPrintable(dialogs.errors().first()));
+    QVERIFY(!QFileInfo::exists(dir.filePath("brak")));
+
+    // The chooser cancelled: nothing more.
+    dialogs.clear();
+    w.findChild<QAbstractButton *>("BBsave_pdf")->click();
+    QCOMPARE(dialogs.shown().size(), 1);
+}
+
+void TestPrintPreview::failed_pdf_keeps_the_old_file()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("dokument.pdf");
+    QFile old(path);
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("the document of yesterday");
+    old.close();
+    QString error;
+    const bool saved = save_pdf(
+        path, QPageLayout::Portrait, "t",
+        [](QPrinter &printer, QString *failure) {
+            return run_print_job(
+                printer, "t",
+                [](QPainter &painter, double) {
+                    painter.drawText(100, 100, "zaczęty");
+                    throw std::runtime_error("brak pamięci");
+                },
+                failure);
+        },
+        &error);
+    QVERIFY(!saved);
+    QVERIFY2(error.startsWith(QString::fromUtf8("Nie można zapisać pliku PDF: ") + path) &&
+                 error.contains(QString::fromUtf8("brak pamięci")),
+             qPrintable(error));
+    QVERIFY(old.open(QIODevice::ReadOnly));
+    QCOMPARE(old.readAll(), QByteArray("the document of yesterday"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"dokument.pdf"});
 }
 
 QTEST_MAIN(TestPrintPreview)

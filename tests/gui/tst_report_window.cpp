@@ -15,6 +15,7 @@
 #include "support/core/report_data.h"
 #include "support/core/test_files.h"
 #include "support/gui/master_fixture.h"
+#include "support/gui/pdf_text.h"
 
 #include <QCalendarWidget>
 #include <QCheckBox>
@@ -79,6 +80,7 @@ private slots:
     void pickers_fill_the_filters();
     void saves_the_text_report();
     void failed_save_leaves_nothing();
+    void saves_the_report_as_pdf();
     void copies_to_the_clipboard();
     void reprints_a_weighing();
     void corrects_a_weighing();
@@ -364,6 +366,57 @@ void TestReportWindow::failed_save_leaves_nothing()
     QCOMPARE(f_->dir.get("202611.txt"), november);
 }
 
+void TestReportWindow::saves_the_report_as_pdf()
+{
+    get<QPushButton>("BBreport_generate_pdf")->click();
+    QCOMPARE(f_->dialogs.errors(), QStringList{"Raport jest pusty!"});
+
+    w_record gravel =
+        finished_weighing("dw-9/2026", "PO 99999", make_datetime(2026, 12, 5, 9, 0), 31000, 11000);
+    gravel.client_name = QString::fromUtf8("Żwirownia Łącka");
+    gravel.material_name = QString::fromUtf8("żwir");
+    f_->dir.put("202612.txt", record_lines({gravel}));
+    set_dates(QDate(2026, 12, 1), QDate(2026, 12, 31));
+    generate();
+    f_->dialogs.clear();
+    const QString folder = f_->station.working_directory + "/raporty";
+    // Named without ".pdf", the file gets it.
+    f_->dialogs.answer_file(folder + QString::fromUtf8("/grudzień"));
+    get<QPushButton>("BBreport_generate_pdf")->click();
+    const QString path = folder + QString::fromUtf8("/grudzień.pdf");
+    QCOMPARE(f_->dialogs.shown().size(), 2);
+    const ScriptedDialogs::Shown chooser = f_->dialogs.shown().first();
+    QCOMPARE(chooser.caption, QString::fromUtf8("Zapisz wydruk raportu do pliku PDF"));
+    QCOMPARE(chooser.path, folder + QString::fromUtf8("/raport ważeń.pdf"));
+    QVERIFY(chooser.chooser_asks_overwrite);
+    QCOMPARE(f_->dialogs.texts().last(), QString::fromUtf8("Raport zapisano do pliku: ") + path);
+
+    const QString text = pdf_text(path);
+    for (const char *expected :
+         {"Raport ważeń", "dw-9/2026", "Żwirownia Łącka", "żwir", "Koniec raportu."})
+        QVERIFY2(text.contains(QString::fromUtf8(expected)), qPrintable(expected + text));
+    // The landscape page of the printed report.
+    const QSizeF page = pdf_page_size(path);
+    QVERIFY2(page.width() > page.height(), qPrintable(QString::number(page.width())));
+
+    // The name typed again without ".pdf": the chooser asked nothing about
+    // the file of the completed name, so the window asks before replacing it.
+    put_bytes(path, "the report of yesterday");
+    const QString question =
+        QString::fromUtf8("Plik %1 już istnieje.\rCzy chcesz go zastąpić?").arg(path);
+    for (const Dialogs::Answer answer : {Dialogs::Answer::No, Dialogs::Answer::Yes}) {
+        f_->dialogs.clear();
+        f_->dialogs.answer_file(folder + QString::fromUtf8("/grudzień"));
+        f_->dialogs.answer(answer);
+        get<QPushButton>("BBreport_generate_pdf")->click();
+        QCOMPARE(f_->dialogs.texts().value(1), question);
+        QCOMPARE(f_->dialogs.shown().size(), answer == Dialogs::Answer::No ? 2 : 3);
+        QCOMPARE(file_bytes(path) == "the report of yesterday", answer == Dialogs::Answer::No);
+    }
+    QVERIFY(pdf_text(path).contains(QString::fromUtf8("Żwirownia Łącka")));
+    QVERIFY(f_->dialogs.all_answers_used());
+}
+
 void TestReportWindow::copies_to_the_clipboard()
 {
     QList<w_record> many;
@@ -531,7 +584,7 @@ void TestReportWindow::reprints_a_weighing()
 
 void TestReportWindow::resize_rule()
 {
-    for (const QSize size : {QSize(1000, 700), QSize(1280, 900)}) {
+    for (const QSize size : {QSize(783, 480), QSize(1000, 700), QSize(1280, 900)}) {
         w_->resize(size);
         QTest::qWait(0);
         QCOMPARE(list()->size(), QSize(size.width() - 24, size.height() - 252));
@@ -543,6 +596,15 @@ void TestReportWindow::resize_rule()
         QVERIFY(get<QWidget>("Pa_filters")->geometry().bottom() < list()->geometry().top());
         const QRect count = get<QLabel>("Lcount_lvreport")->geometry();
         QCOMPARE(count.left(), get<QLabel>("Lcount_lvreport0")->geometry().right() + 11);
+        // Every output of the list shows whole above it.
+        QWidget *filters = get<QWidget>("Pa_filters");
+        for (const char *name : {"BBreport_print", "BBreport_copy", "BBreport_generate_txt",
+                                 "BBreport_generate_pdf", "BBreport_generate_xls"}) {
+            QPushButton *b = get<QPushButton>(name);
+            const QRect r(b->mapTo(filters, QPoint(0, 0)), b->size());
+            QVERIFY2(filters->rect().contains(r) && b->height() >= b->minimumSizeHint().height(),
+                     name);
+        }
     }
 }
 

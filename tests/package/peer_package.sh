@@ -72,6 +72,21 @@ apt-get install -y --no-install-recommends -o DPkg::Lock::Timeout=120 "$deb" >"$
     { cat "$work/apt.log"; fail "apt-get install failed"; }
 [ "$(command -v waga)" = /usr/bin/waga ] || fail "waga is not /usr/bin/waga"
 [ -x /usr/libexec/waga/waga-office ] || fail "the office helper is not in /usr/libexec/waga"
+# Every manual page in English and in Polish, and man finds the Polish one
+# for a Polish reader (unless this machine's dpkg leaves manual pages out).
+if grep -qs 'path-exclude.*/usr/share/man' /etc/dpkg/dpkg.cfg /etc/dpkg/dpkg.cfg.d/*; then
+    echo "(dpkg leaves manual pages out on this machine: not checked)"
+else
+    for page in "$build"/packaging/man/*.1; do
+        page=$(basename "$page")
+        for dir in /usr/share/man/man1 /usr/share/man/pl/man1; do
+            [ -f "$dir/$page.gz" ] || fail "the manual page $dir/$page.gz is not installed"
+        done
+    done
+    shown=$(man -L pl -w waga 2>&1 || true)
+    [ "$shown" = /usr/share/man/pl/man1/waga.1.gz ] ||
+        fail "man -L pl waga shows \"$shown\", not the Polish page"
+fi
 odbc_now=no
 odbc_registered && odbc_now=yes
 [ "$odbc_now" = "$odbc_expected" ] ||

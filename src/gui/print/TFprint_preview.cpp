@@ -6,6 +6,7 @@
 #include "core/station/station.h"
 #include "gui/app/dialogs.h"
 #include "gui/print/document_print.h"
+#include "gui/print/pdf_file.h"
 #include "gui/print/print_state.h"
 
 #include <QLabel>
@@ -81,6 +82,7 @@ TFprint_preview::TFprint_preview(Station &station, Dialogs &dialogs, const Platf
     connect(ui->BBprint1, &QPushButton::clicked, this, [this] { print_copies(1); });
     connect(ui->BBprint2, &QPushButton::clicked, this, [this] { print_copies(2); });
     connect(ui->BBprinter_setup, &QPushButton::clicked, this, &TFprint_preview::setup_printer);
+    connect(ui->BBsave_pdf, &QPushButton::clicked, this, &TFprint_preview::save_as_pdf);
 }
 
 TFprint_preview::~TFprint_preview() = default;
@@ -176,6 +178,32 @@ void TFprint_preview::print_copies(int copies)
         }
     }
     accept();
+}
+
+void TFprint_preview::save_as_pdf()
+{
+    const QString doc = state_.print.record.weight_doc;
+    const QString path = choose_pdf_file(
+        dialogs_, this, QString::fromUtf8("Zapisz dokument do pliku PDF"), station_.reports_dir(),
+        file_name_of(QStringLiteral("Dok_wazenia_nr_") + doc));
+    if (path.isEmpty())
+        return;
+    const QString title = document_job_title(doc);
+    QString error;
+    const bool saved = save_pdf(
+        path, QPageLayout::Portrait, title,
+        [&](QPrinter &printer, QString *failure) {
+            return print_document(printer, title, document_content(station_, state_), state_.logo,
+                                  options(), failure);
+        },
+        &error);
+    if (!saved) {
+        dialogs_.error(this, error);
+        return;
+    }
+    // The window stays: saving a copy is no decision about the weighing,
+    // which the operator still prints, accepts or takes back.
+    dialogs_.information(this, QString::fromUtf8("Dokument zapisano do pliku: ") + path);
 }
 
 void TFprint_preview::setup_printer()

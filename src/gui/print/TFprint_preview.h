@@ -20,8 +20,9 @@ struct Platform;
 struct Station;
 
 // The preview of the weighing document: the operator chooses prices, axles
-// and two copies on a sheet, zooms, and prints one or two copies, accepts
-// without printing or goes back. Created once at start-up and shown for every
+// and two copies on a sheet, zooms, saves the page as a searchable PDF file
+// (the window stays open), and prints one or two copies, accepts without
+// printing or goes back. Created once at start-up and shown for every
 // weighing; the toggles keep their state between showings unless the
 // Domyslny_wydruk_* settings set them.
 class TFprint_preview : public QDialog
@@ -59,6 +60,7 @@ private:
     void redraw();
     void zoom(bool in);
     void print_copies(int copies);
+    void save_as_pdf();
     void setup_printer();
 
     std::unique_ptr<Ui::TFprint_preview> ui;

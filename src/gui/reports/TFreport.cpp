@@ -120,6 +120,7 @@ TFreport::TFreport(Station &station, Dialogs &dialogs, const Platform &platform,
     connect(ui->BBreport_print, &QPushButton::clicked, this, &TFreport::print_report);
     connect(ui->BBreport_copy, &QPushButton::clicked, this, &TFreport::copy_report);
     connect(ui->BBreport_generate_txt, &QPushButton::clicked, this, &TFreport::save_text);
+    connect(ui->BBreport_generate_pdf, &QPushButton::clicked, this, &TFreport::save_pdf);
     connect(ui->BBreport_generate_xls, &QPushButton::clicked, this, &TFreport::save_excel);
     connect(ui->BBprint_weight_doc, &QPushButton::clicked, this, &TFreport::reprint);
     connect(ui->SBedit_last, &QAbstractButton::clicked, this, &TFreport::correct);

@@ -81,7 +81,9 @@ public:
     void print_report(); // BBreport_print
     void copy_report();  // BBreport_copy
     void save_text();    // BBreport_generate_txt
-    void save_excel();   // BBreport_generate_xls
+    // The printout of print_report as a PDF file whose text can be searched.
+    void save_pdf();   // BBreport_generate_pdf
+    void save_excel(); // BBreport_generate_xls
 
     // A template report of the days `from` to `to` (kind 0 the summary, 1
     // the day sheets) of the template named so, with the questions, the

@@ -1,5 +1,5 @@
-// What the report window makes of its list: the printed and the saved text
-// report, the clipboard copy, and the document or ticket of one weighing
+// What the report window makes of its list: the printed report and its PDF
+// file, the saved text report, the clipboard copy, and the document or ticket of one weighing
 // printed again.
 #include "gui/reports/TFreport.h"
 
@@ -18,6 +18,7 @@
 #include "gui/print/TFprint_preview.h"
 #include "gui/print/document_print.h"
 #include "gui/print/line_printer.h"
+#include "gui/print/pdf_file.h"
 #include "gui/print/print_state.h"
 #include "gui/weighing/finished_edit.h"
 
@@ -82,6 +83,38 @@ void TFreport::save_text()
     }
     if (!saved.ok()) {
         dialogs_.error(this, station_.messages.text(saved.error));
+        return;
+    }
+    dialogs_.information(this, m.text("M_FREPORT_REPORT_SAVED") + QLatin1Char(' ') + path);
+}
+
+void TFreport::save_pdf()
+{
+    const MessageTable &m = station_.messages;
+    if (report_.list_rows() == 0) {
+        dialogs_.error(this, m.text("M_FREPORT_REPORT_IS_EMPTY"));
+        return;
+    }
+    const QString path =
+        choose_pdf_file(dialogs_, this, QString::fromUtf8("Zapisz wydruk raportu do pliku PDF"),
+                        station_.reports_dir(), m.text("M_FREPORT_FILENAME"));
+    if (path.isEmpty())
+        return;
+    const QDateTime now = station_.clock->now();
+    QString error;
+    bool saved = false;
+    {
+        WaitCursor wait;
+        saved = ::save_pdf(
+            path, QPageLayout::Landscape, report_job_title(m.text("M_FREPORT_PRINTER_TITLE"), now),
+            [&](QPrinter &printer, QString *failure) {
+                return print_lines(printer, report_paper_lines(report_, words(), now),
+                                   kReportFontSize, failure);
+            },
+            &error);
+    }
+    if (!saved) {
+        dialogs_.error(this, error);
         return;
     }
     dialogs_.information(this, m.text("M_FREPORT_REPORT_SAVED") + QLatin1Char(' ') + path);

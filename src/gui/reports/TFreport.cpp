@@ -5,9 +5,11 @@
 #include "core/reports/office_suite.h"
 #include "core/station/station.h"
 #include "core/store/texts.h"
+#include "core/weighing/vehicle_lists.h"
 #include "gui/app/dialogs.h"
 #include "gui/app/folder_check.h"
 #include "gui/app/icons.h"
+#include "gui/app/suggestion_list.h"
 #include "gui/app/wait_cursor.h"
 #include "gui/devices/WeighingPicturesView.h"
 #include "gui/masterdata/MasterTableModel.h"
@@ -102,6 +104,12 @@ TFreport::TFreport(Station &station, Dialogs &dialogs, const Platform &platform,
             }
         });
     }
+    // The known vehicles under the registration, as in the weighing
+    // document. Made after the filter above so that its filter runs first:
+    // Enter takes the highlighted line before it moves on.
+    new SuggestionList(ui->Enr_rej, [this](const QString &typed) {
+        return known_registrations(station_.data, typed);
+    });
     connect(ui->Enr_rej, &QLineEdit::editingFinished, this,
             [this] { ui->Enr_rej->setText(normalise_registration(ui->Enr_rej->text())); });
     ui->TSreport_basic->installEventFilter(this);

@@ -19,9 +19,9 @@
 #include "gui/app/escape_guard.h"
 #include "gui/app/folder_check.h"
 #include "gui/app/icons.h"
+#include "gui/app/suggestion_list.h"
 #include "gui/masterdata/editor_fields.h"
 #include "gui/weighing/combo_text.h"
-#include "gui/weighing/suggestion_list.h"
 
 #include <QAbstractItemView>
 #include <QKeyEvent>

@@ -55,6 +55,7 @@ private slots:
     void unsteady_indicator_refuses();
     void data_plate_holds_the_weighing_buttons();
     void picked_capture_is_weighed_and_released();
+    void capture_toggle_shows_its_state();
     void only_open_weighing_is_taken_for_final();
     void final_of_a_weighing_finished_elsewhere();
     void visit_of_two_materials();
@@ -352,6 +353,30 @@ void TestMainWindow::picked_capture_is_weighed_and_released()
     QVERIFY(!capture.Pautoadd_datetime->isVisibleTo(w_));
     set_weight(10);
     QCOMPARE(w_->scale().live().display_text(), QStringLiteral("10"));
+}
+
+// The operator tells from the toggle alone whether capture is on: down and
+// captioned so, whether pressed here or switched by another station.
+void TestMainWindow::capture_toggle_shows_its_state()
+{
+    QToolButton *toggle = w_->capture_controls().SBautoadd_enabled;
+    AutoCapture &capture = w_->scale().capture();
+    auto seen = [toggle] { return std::pair{toggle->isChecked(), toggle->text()}; };
+    const auto off = std::pair{false, CaptureControls::capture_off_text()};
+    const auto on = std::pair{true, CaptureControls::capture_on_text()};
+    QVERIFY(toggle->isVisibleTo(w_));
+    QVERIFY(on.second != off.second);
+    QCOMPARE(seen(), off);
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    QVERIFY(capture.on());
+    QCOMPARE(seen(), on);
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    QVERIFY(!capture.on());
+    QCOMPARE(seen(), off);
+    // Switched on at another station: its marker appears in the shared folder.
+    st_->put("auto_waga_wl.txt", QByteArray());
+    QVERIFY(capture.follow_marker());
+    QCOMPARE(seen(), on);
 }
 
 void TestMainWindow::only_open_weighing_is_taken_for_final()

@@ -7,6 +7,7 @@
 #include "core/store/texts.h"
 #include "core/weighing/vehicle_lists.h"
 #include "gui/app/dialogs.h"
+#include "gui/app/field_width.h"
 #include "gui/app/folder_check.h"
 #include "gui/app/icons.h"
 #include "gui/app/suggestion_list.h"
@@ -110,6 +111,10 @@ TFreport::TFreport(Station &station, Dialogs &dialogs, const Platform &platform,
     new SuggestionList(ui->Enr_rej, [this](const QString &typed) {
         return known_registrations(station_.data, typed);
     });
+    // A long registration (before it is shortened on leaving) and a
+    // driver's full name are shown whole.
+    show_whole(ui->Enr_rej, QStringLiteral("WPI 12345 XYZ9"));
+    show_whole(ui->Ekierowca, QString::fromUtf8("Grzegorz Brzęczyszczykiewicz"));
     connect(ui->Enr_rej, &QLineEdit::editingFinished, this,
             [this] { ui->Enr_rej->setText(normalise_registration(ui->Enr_rej->text())); });
     ui->TSreport_basic->installEventFilter(this);

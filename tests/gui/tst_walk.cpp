@@ -80,6 +80,8 @@ const QStringList kWindows = {
     "TFcars_edit",
     "TFcalendar",
     "TFreport2_layout",
+    "TFmaterial_multi",
+    "TFprint_preview",
 };
 
 // The controls the six rights guard, as "window.control".
@@ -398,7 +400,10 @@ void TestWalk::walk(TForm1 *w, Walk &walk)
 
     auto document = [&walk](QWidget *d) {
         walk.note(d, "TFwazenie");
-        return document_name(qobject_cast<TFwazenie *>(d)->mode());
+        const WeighingMode mode = qobject_cast<TFwazenie *>(d)->mode();
+        if (mode == WeighingMode::Final)
+            walk.open(d, "BBmaterial_multi", named);
+        return document_name(mode);
     };
     auto yes = [this] { dialogs_.answer(Dialogs::Answer::Yes); };
 
@@ -437,6 +442,8 @@ void TestWalk::walk(TForm1 *w, Walk &walk)
         walk.open(report, "BBclient", named);
         walk.open(report, "BBreport_refresh", named);
         select_first_row(report, "LVreport");
+        // The reprint's preview; closing it is " Powrót", so no ticket is asked.
+        walk.open(report, "BBprint_weight_doc", named, {}, yes);
         walk.note(report, "TFreport");
         walk.open(report, "SBedit_last", document, {}, yes);
         return report->objectName();

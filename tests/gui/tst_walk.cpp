@@ -164,6 +164,11 @@ const LongText kLongTexts[] = {
     {"TFwazenie", "CBregistry", "WPI 12345 XYZ9"},
     {"TFwazenie", "CBregistry2", "WPI 12345 XYZ9"},
     {"TFwazenie", "CBkierowca", "Grzegorz Brzęczyszczykiewicz"},
+    {"TFwazenie", "Eclient_shortname", "BRZĘCZYSZCZYKIEWICZ"},
+    {"TFwazenie", "Eclient_name", "PHU Grzegorz Brzęczyszczykiewicz Sp. z o.o."},
+    {"TFwazenie", "Etransport_name", "PHU Grzegorz Brzęczyszczykiewicz Sp. z o.o."},
+    {"TFcars_edit", "Eclient_name", "PHU Grzegorz Brzęczyszczykiewicz Sp. z o.o."},
+    {"TFreport", "Eklient", "PHU Grzegorz Brzęczyszczykiewicz Sp. z o.o."},
     {"TFcars_edit", "Eregistry", "WPI 12345X"}, // the editor takes 10 characters
     {"TFcars_edit", "Edriver", "Grzegorz Brzęczyszczykiewicz"},
     {"TFreport", "Enr_rej", "WPI 12345 XYZ9"},

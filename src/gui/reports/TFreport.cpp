@@ -111,8 +111,10 @@ TFreport::TFreport(Station &station, Dialogs &dialogs, const Platform &platform,
     new SuggestionList(ui->Enr_rej, [this](const QString &typed) {
         return known_registrations(station_.data, typed);
     });
-    // A long registration (before it is shortened on leaving) and a
-    // driver's full name are shown whole.
+    // A long registration (before it is shortened on leaving), a driver's
+    // full name and a company's name as the client picker puts it there are
+    // shown whole.
+    show_whole(ui->Eklient, QString::fromUtf8("PHU Grzegorz Brzęczyszczykiewicz Sp. z o.o."));
     show_whole(ui->Enr_rej, QStringLiteral("WPI 12345 XYZ9"));
     show_whole(ui->Ekierowca, QString::fromUtf8("Grzegorz Brzęczyszczykiewicz"));
     connect(ui->Enr_rej, &QLineEdit::editingFinished, this,

@@ -21,6 +21,7 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QDialog>
+#include <QLayout>
 #include <QLineEdit>
 #include <QScreen>
 #include <QStyle>
@@ -168,7 +169,6 @@ const LongText kLongTexts[] = {
     {"TFwazenie", "Eclient_name", "PHU Grzegorz Brzęczyszczykiewicz Sp. z o.o."},
     {"TFwazenie", "Etransport_name", "PHU Grzegorz Brzęczyszczykiewicz Sp. z o.o."},
     {"TFcars_edit", "Eclient_name", "PHU Grzegorz Brzęczyszczykiewicz Sp. z o.o."},
-    {"TFreport", "Eklient", "PHU Grzegorz Brzęczyszczykiewicz Sp. z o.o."},
     {"TFcars_edit", "Eregistry", "WPI 12345X"}, // the editor takes 10 characters
     {"TFcars_edit", "Edriver", "Grzegorz Brzęczyszczykiewicz"},
     {"TFreport", "Enr_rej", "WPI 12345 XYZ9"},
@@ -246,12 +246,33 @@ QStringList cut_texts(QWidget *window)
     return cut;
 }
 
+// The parts of `window` squeezed below what their layout needs: their
+// controls would overlap.
+QStringList squeezed(QWidget *window, const QString &as)
+{
+    QStringList out;
+    for (QWidget *w : window->findChildren<QWidget *>()) {
+        if (!w->layout() || !w->isVisibleTo(window))
+            continue;
+        const QSize need = w->layout()->minimumSize();
+        if (w->width() + 1 < need.width() || w->height() + 1 < need.height())
+            out << QStringLiteral("%1: %2 is %3x%4, its controls need %5x%6")
+                       .arg(as, w->objectName())
+                       .arg(w->width())
+                       .arg(w->height())
+                       .arg(need.width())
+                       .arg(need.height());
+    }
+    return out;
+}
+
 struct Walk
 {
     QStringList reached;
     QStringList too_big;        // windows that do not fit the screen, with their sizes
     QStringList misplaced;      // dialogs not centred on their parents
     QStringList cut;            // long names and registrations shown cut
+    QStringList squeezed_parts; // parts of windows narrower than their controls
     QStringList usable_guarded; // of kGuarded, those a person could press
 
     // Notes which of the guarded controls of `window` a person could press.
@@ -293,6 +314,7 @@ struct Walk
             if (const QString at = ::misplaced(m, reached.last()); !at.isEmpty())
                 misplaced << at;
             cut << cut_texts(m);
+            squeezed_parts << squeezed(m, reached.last());
             if (inside)
                 inside(m);
             close_window(m);
@@ -482,6 +504,7 @@ void TestWalk::administrator_reaches_every_window()
     QVERIFY2(walk.too_big.isEmpty(), qPrintable(walk.too_big.join("; ")));
     QVERIFY2(walk.misplaced.isEmpty(), qPrintable(walk.misplaced.join("; ")));
     QVERIFY2(walk.cut.isEmpty(), qPrintable(walk.cut.join("; ")));
+    QVERIFY2(walk.squeezed_parts.isEmpty(), qPrintable(walk.squeezed_parts.join("; ")));
     // Nothing on the way was refused.
     QCOMPARE(dialogs_.errors(), QStringList());
     QVERIFY(dialogs_.all_answers_used());

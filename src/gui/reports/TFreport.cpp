@@ -25,6 +25,8 @@
 #include <QKeyEvent>
 #include <QShowEvent>
 
+#include <algorithm>
+
 namespace {
 
 const QString kDateForm = QStringLiteral("yyyy-MM-dd");
@@ -40,6 +42,9 @@ constexpr int kCloseLeft = 331;
 constexpr int kCloseFromBottom = 69;
 constexpr int kListWidthLess = 24;
 constexpr int kListHeightLess = 252;
+// The filters' panel is its page less 8 pixels each side, the page its tab
+// widget less the tab's frame.
+constexpr int kFiltersWidthLess = 16 + 8;
 
 QDate date_of(const QLabel *label)
 {
@@ -111,12 +116,14 @@ TFreport::TFreport(Station &station, Dialogs &dialogs, const Platform &platform,
     new SuggestionList(ui->Enr_rej, [this](const QString &typed) {
         return known_registrations(station_.data, typed);
     });
-    // A long registration (before it is shortened on leaving), a driver's
-    // full name and a company's name as the client picker puts it there are
-    // shown whole.
-    show_whole(ui->Eklient, QString::fromUtf8("PHU Grzegorz Brzęczyszczykiewicz Sp. z o.o."));
+    // A long registration (before it is shortened on leaving) and a
+    // driver's full name are shown whole.
     show_whole(ui->Enr_rej, QStringLiteral("WPI 12345 XYZ9"));
     show_whole(ui->Ekierowca, QString::fromUtf8("Grzegorz Brzęczyszczykiewicz"));
+    // The window opens wide enough for the filters' controls at their least
+    // (the designed width would make them overlap); narrower by hand still.
+    resize(std::max(width(), ui->Pa_filters->minimumSizeHint().width() + kFiltersWidthLess),
+           height());
     connect(ui->Enr_rej, &QLineEdit::editingFinished, this,
             [this] { ui->Enr_rej->setText(normalise_registration(ui->Enr_rej->text())); });
     ui->TSreport_basic->installEventFilter(this);

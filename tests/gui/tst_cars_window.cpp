@@ -74,7 +74,13 @@ void TestCarsWindow::add_with_a_picked_client()
         auto *reg = child<QLineEdit>(e, "Eregistry");
         QVERIFY(focused(reg));
         QCOMPARE(reg->text(), QString());
-        type_text(reg, QString::fromUtf8("pzą 4711a"));
+        // Capitals as the keys come, at an operator's pace, before the
+        // field is left; Polish letters as typed.
+        QTest::keyClicks(reg, "pz", Qt::NoModifier, 40);
+        type_text(reg, QString::fromUtf8("ą"));
+        QTest::keyClicks(reg, " 4711a", Qt::NoModifier, 40);
+        QCOMPARE(reg->text(), QString::fromUtf8("PZą 4711A"));
+        QVERIFY(reg->hasFocus());
         QTest::keyClick(reg, Qt::Key_Return); // leaves the field
         QCOMPARE(reg->text(), QString::fromUtf8("PZą 4711A"));
         type_text(child<QLineEdit>(e, "Edriver"), QString::fromUtf8("Łukasz"));
@@ -252,7 +258,7 @@ void TestCarsWindow::escape_asks_only_after_typing()
         type_text(reg, "wx 1");
         f_->dialogs.answer(Dialogs::Answer::No);
         QTest::keyClick(reg, Qt::Key_Escape);
-        kept = e->isVisible() && reg->text() == "wx 1";
+        kept = e->isVisible() && reg->text() == "WX 1";
         f_->dialogs.answer(Dialogs::Answer::Yes);
         QTest::keyClick(reg, Qt::Key_Escape);
         closed = !e->isVisible();

@@ -9,6 +9,7 @@
 #include "gui/app/status_panel.h"
 #include "gui/weighing/TFwazenie.h"
 #include "gui/weighing/capture_controls.h"
+#include "support/core/operation_catalogue.h"
 #include "support/core/scratch_station.h"
 #include "support/core/test_files.h"
 #include "support/gui/admin_login.h"
@@ -20,6 +21,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -53,6 +55,7 @@ private slots:
     void unsteady_indicator_refuses();
     void data_plate_holds_the_weighing_buttons();
     void picked_capture_is_weighed_and_released();
+    void capture_toggle_shows_its_state();
     void only_open_weighing_is_taken_for_final();
     void final_of_a_weighing_finished_elsewhere();
     void visit_of_two_materials();
@@ -60,6 +63,7 @@ private slots:
     void copy_asks_for_start_row();
     void memorised_mass();
     void vehicle_tare_names_its_mass();
+    void vehicle_tare_registration_typed();
     void print_open_list_asks_first();
     void display_settings_sort_the_lists_as_read();
 
@@ -351,6 +355,30 @@ void TestMainWindow::picked_capture_is_weighed_and_released()
     QCOMPARE(w_->scale().live().display_text(), QStringLiteral("10"));
 }
 
+// The operator tells from the toggle alone whether capture is on: down and
+// captioned so, whether pressed here or switched by another station.
+void TestMainWindow::capture_toggle_shows_its_state()
+{
+    QToolButton *toggle = w_->capture_controls().SBautoadd_enabled;
+    AutoCapture &capture = w_->scale().capture();
+    auto seen = [toggle] { return std::pair{toggle->isChecked(), toggle->text()}; };
+    const auto off = std::pair{false, CaptureControls::capture_off_text()};
+    const auto on = std::pair{true, CaptureControls::capture_on_text()};
+    QVERIFY(toggle->isVisibleTo(w_));
+    QVERIFY(on.second != off.second);
+    QCOMPARE(seen(), off);
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    QVERIFY(capture.on());
+    QCOMPARE(seen(), on);
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    QVERIFY(!capture.on());
+    QCOMPARE(seen(), off);
+    // Switched on at another station: its marker appears in the shared folder.
+    st_->put("auto_waga_wl.txt", QByteArray());
+    QVERIFY(capture.follow_marker());
+    QCOMPARE(seen(), on);
+}
+
 void TestMainWindow::only_open_weighing_is_taken_for_final()
 {
     st_->put("plac.txt", "A\t1\t\t\t\t\t\t2026-12-12, 07:00:00\t\t1000\t0\t1000\r\n"
@@ -540,6 +568,57 @@ void TestMainWindow::vehicle_tare_names_its_mass()
     QVERIFY2(texts[1].contains("Tara: 14200 kg"), qPrintable(texts[1]));
     QCOMPARE(texts[2], QString::fromUtf8("Zapisano tarę 14200 kg pojazdu PKA 1."));
     QVERIFY(st_->get("pojazdy_tara.txt").startsWith("PKA 1\t"));
+}
+
+// The registration of "Tara pojazdu" is typed as in the weighing document:
+// capitals as the keys come, the known vehicles under it narrowing, the
+// list gone when the field is left; the recognised vehicle's trailers are
+// offered at once in the next prompt.
+void TestMainWindow::vehicle_tare_registration_typed()
+{
+    st_->put("pojazdy.txt",
+             catalogue::crlf({"PKA 12345\tJan\t\t\t\t\t\t\t", "PKB 77777\tOla\t\t\t\t\t\t\t",
+                              "WPI 12345\tEwa\t\t\t\t\t\t\t"}));
+    st_->put("pojazdy_tara.txt",
+             catalogue::crlf({"PKA 12345\tPKX 11111\t9000\t2026-12-01, 07:00:00",
+                              "PKB 77777\tPKY 22222\t9500\t2026-12-01, 07:00:00"}));
+    set_weight(14200);
+    dialogs_.clear();
+    const int pace = 40;         // a brisk operator's keys, milliseconds apart
+    QWidget *keyboard = nullptr; // keys go where the focus is
+    QStringList seen;            // what the operator saw, step by step
+    auto list_of = [](QWidget *prompt) {
+        auto *list = prompt->findChild<QListWidget *>("Etext_list");
+        QStringList lines;
+        for (int i = 0; list && list->isVisible() && i < list->count(); ++i)
+            lines << list->item(i)->text();
+        return lines.join(',');
+    };
+    dialogs_.answer_input_in_window([&](QWidget *prompt) {
+        auto *edit = prompt->findChild<QLineEdit *>("Etext");
+        QTest::keyClicks(nullptr, "pk", Qt::NoModifier, pace);
+        seen << edit->text() << list_of(prompt);
+        QTest::keyClicks(nullptr, "a 1", Qt::NoModifier, pace);
+        seen << edit->text() << list_of(prompt);
+        QTest::keyClicks(nullptr, "2345", Qt::NoModifier, pace);
+        QTest::keyClick(keyboard, Qt::Key_Tab);
+        seen << QString::number(edit->hasFocus()) << list_of(prompt);
+        QTest::mouseClick(prompt->findChild<QPushButton *>("BBok"), Qt::LeftButton);
+    });
+    dialogs_.answer_input_in_window([&](QWidget *prompt) {
+        // Not a failing check here: the prompt must close whatever is seen.
+        (void)QTest::qWaitFor([&] { return !list_of(prompt).isEmpty(); }, 2000);
+        seen << list_of(prompt);
+        QTest::keyClick(keyboard, Qt::Key_Down);
+        QTest::keyClick(keyboard, Qt::Key_Return);
+    });
+    w_->findChild<QAbstractButton *>("BBweight_car_tare")->click();
+    QCOMPARE(seen, QStringList(
+                       {"PK", "PKA 12345,PKB 77777", "PKA 1", "PKA 12345", "0", "", "PKX 11111"}));
+    QCOMPARE(dialogs_.texts().last(),
+             QString::fromUtf8("Zapisano tarę 14200 kg pojazdu PKA 12345 / PKX 11111."));
+    QVERIFY(st_->get("pojazdy_tara.txt").contains("PKA 12345\tPKX 11111\t14200\t"));
+    QVERIFY(dialogs_.all_answers_used());
 }
 
 void TestMainWindow::memorised_mass()

@@ -23,6 +23,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QToolButton>
@@ -77,6 +78,7 @@ private slots:
     void generates_the_list();
     void date_order_and_unreadable_lines();
     void filter_fields();
+    void registration_from_known_vehicles();
     void pickers_fill_the_filters();
     void saves_the_text_report();
     void failed_save_leaves_nothing();
@@ -278,6 +280,52 @@ void TestReportWindow::filter_fields()
     QCOMPARE(client->text(), QString::fromUtf8("ŻWIREK'"));
     get<QToolButton>("SBdel_client")->click();
     QCOMPARE(client->text(), QString());
+}
+
+// The registration filter offers the known vehicles as the weighing
+// document does, typed at an operator's pace.
+void TestReportWindow::registration_from_known_vehicles()
+{
+    f_->dir.put("pojazdy.txt", crlf({"GDA 12345\tJan\t\t\t\t\t\t\t", "GDA 99999\tOla\t\t\t\t\t\t\t",
+                                     "PO 33333\tEwa\t\t\t\t\t\t\t"}));
+    QLineEdit *registration = get<QLineEdit>("Enr_rej");
+    registration->setFocus();
+    QTRY_VERIFY(registration->hasFocus());
+    auto *offered = w_->findChild<QListWidget *>("Enr_rej_list");
+    QVERIFY(offered);
+    const int pace = 40;
+    QWidget *keyboard = nullptr; // keys go where the focus is
+    QTest::keyClicks(nullptr, "po", Qt::NoModifier, pace);
+    QCOMPARE(registration->text(), "PO");
+    QVERIFY(offered->isVisible());
+    QCOMPARE(offered->count(), 1);
+    // Left with Tab: the list goes with the field.
+    QTest::keyClick(keyboard, Qt::Key_Tab);
+    QVERIFY(!registration->hasFocus());
+    QVERIFY(!offered->isVisible());
+
+    registration->clear();
+    registration->setFocus();
+    QTRY_VERIFY(registration->hasFocus());
+    QTest::keyClicks(nullptr, "gd", Qt::NoModifier, pace);
+    QCOMPARE(registration->text(), "GD");
+    QCOMPARE(offered->count(), 2);
+    QTest::keyClicks(nullptr, "a 1", Qt::NoModifier, pace);
+    QCOMPARE(registration->text(), "GDA 1");
+    QCOMPARE(offered->count(), 1);
+    QCOMPARE(offered->item(0)->text(), "GDA 12345");
+    QTest::mouseClick(offered->viewport(), Qt::LeftButton, {},
+                      offered->visualItemRect(offered->item(0)).center());
+    QCOMPARE(registration->text(), "GDA 12345");
+    QVERIFY(!offered->isVisible());
+    QTest::keyClick(keyboard, Qt::Key_Return); // leaves the field, normalised
+    QVERIFY(!registration->hasFocus());
+    QCOMPARE(registration->text(), "GDA 1234");
+
+    // The report holds that vehicle's weighings.
+    set_dates(QDate(2026, 11, 1), QDate(2026, 12, 31));
+    generate();
+    QCOMPARE(column(list(), 0), (QStringList{"dw-2/2026", ""}));
 }
 
 void TestReportWindow::pickers_fill_the_filters()

@@ -149,9 +149,12 @@ void TestStartup::settings_and_status_bar()
     QCOMPARE(w->status_panel(8)->text(), QStringLiteral("Operator:"));
     QVERIFY(w->findChild<QWidget *>("StatusBar2")->isVisible());
     QCOMPARE(w->size(), QSize(1024, 686));
-    QCOMPARE(w->status_panel(1)->width(), 134); // (1024 - 1004) / 5 + 130
-    w->resize(1204, 686);
-    QCOMPARE(w->status_panel(3)->width(), 170);
+    // The value panels follow the window's width as far as the operator's
+    // name, shown whole, leaves room: at the designed width they give way.
+    QVERIFY(w->status_panel(1)->width() < 134); // (1024 - 1004) / 5 + 130
+    QTRY_COMPARE(w->status_panel(9)->shown_text(), QStringLiteral("ADMINISTRATOR"));
+    w->resize(1700, 686);
+    QCOMPARE(w->status_panel(3)->width(), 269); // (1700 - 1004) / 5 + 130
     w->resize(800, 500);
     QCOMPARE(w->size(), QSize(1004, 586));
 }

@@ -3,13 +3,16 @@
 // opening every window on the way. A window the walk cannot reach so is
 // named in the failure. The same walk by an operator without rights finds
 // the controls each right guards unusable, and the edit of a finished
-// weighing refused on every road to it.
+// weighing refused on every road to it. On the way every window is looked
+// at as on the weighbridge's 1366x768 screen: it fits, it opens centred on
+// its parent, and its name and registration fields show a long one whole.
 #include "core/scale/scale.h"
 #include "core/settings/operator_file.h"
 #include "gui/app/TForm1.h"
 #include "gui/app/main_lists_view.h"
 #include "gui/app/main_window_actions.h"
 #include "gui/app/startup.h"
+#include "gui/app/status_panel.h"
 #include "gui/reports/TFreport.h"
 #include "gui/settings/TFlogin.h"
 #include "gui/weighing/TFwazenie.h"
@@ -17,7 +20,13 @@
 #include "support/gui/model_testers.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QDialog>
+#include <QLayout>
+#include <QLineEdit>
+#include <QScreen>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QUuid>
@@ -26,7 +35,18 @@
 
 namespace {
 
-const OperatorList kOperators = {{kAdministrator, "351"}, {"Kasia", "Tajne"}};
+// The walk is made on the screen of a weighbridge PC: the offscreen
+// platform's own screen is 800x800, where a big window could not be centred.
+const bool screen_set = [] {
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (platform.isEmpty() || platform == "offscreen")
+        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" WAGA_TEST_SOURCE_DIR
+                                   "/tests/support/gui/screen-1366x768.json");
+    return true;
+}();
+
+const OperatorList kOperators = {
+    {kAdministrator, "351"}, {"Kasia", "Tajne"}, {"Małgorzata Wiśniewska", "Hasło1"}};
 
 // What the walk must open, named as the failure names it.
 const QStringList kWindows = {
@@ -57,6 +77,13 @@ const QStringList kWindows = {
     "TFwazenie: edycja ważenia początkowego",
     "TFwazenie: edycja ważenia zakończonego",
     "TFautoadd_weights",
+    "TFclient_edit",
+    "TFmaterial_edit",
+    "TFcars_edit",
+    "TFcalendar",
+    "TFreport2_layout",
+    "TFmaterial_multi",
+    "TFprint_preview",
 };
 
 // The controls the six rights guard, as "window.control".
@@ -127,10 +154,126 @@ QString too_big(QWidget *w, const QString &as)
         .arg(opened.height());
 }
 
+// Long but real names and registrations, and the fields that must show
+// them whole at the window's default size.
+struct LongText
+{
+    const char *window;
+    const char *field; // a line edit, or an editable combo box
+    const char *text;
+};
+const LongText kLongTexts[] = {
+    {"TFwazenie", "CBregistry", "WPI 12345 XYZ9"},
+    {"TFwazenie", "CBregistry2", "WPI 12345 XYZ9"},
+    {"TFwazenie", "CBkierowca", "Grzegorz Brzęczyszczykiewicz"},
+    {"TFwazenie", "Eclient_shortname", "BRZĘCZYSZCZYKIEWICZ"},
+    {"TFwazenie", "Eclient_name", "PHU Grzegorz Brzęczyszczykiewicz Sp. z o.o."},
+    {"TFwazenie", "Etransport_name", "PHU Grzegorz Brzęczyszczykiewicz Sp. z o.o."},
+    {"TFcars_edit", "Eclient_name", "PHU Grzegorz Brzęczyszczykiewicz Sp. z o.o."},
+    {"TFcars_edit", "Eregistry", "WPI 12345X"}, // the editor takes 10 characters
+    {"TFcars_edit", "Edriver", "Grzegorz Brzęczyszczykiewicz"},
+    {"TFreport", "Enr_rej", "WPI 12345 XYZ9"},
+    {"TFreport", "Ekierowca", "Grzegorz Brzęczyszczykiewicz"},
+};
+
+// The pixels a line edit has for its text: its contents less the frame,
+// the text margins and the two pixels QLineEdit keeps on each side.
+int text_room(QLineEdit *e)
+{
+    QStyleOptionFrame o;
+    o.initFrom(e);
+    o.rect = e->contentsRect();
+    o.lineWidth = e->hasFrame() ? e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &o, e) : 0;
+    o.midLineWidth = 0;
+    o.state |= QStyle::State_Sunken;
+    const QRect r = e->style()->subElementRect(QStyle::SE_LineEditContents, &o, e);
+    return r.marginsRemoved(e->textMargins()).width() - 2 * 2;
+}
+
+// Where a dialog belongs: centred on its parent window, pushed back onto
+// the screen where it would stand over an edge.
+QString misplaced(QWidget *w, const QString &as)
+{
+    QWidget *parent = w->parentWidget() ? w->parentWidget()->window() : nullptr;
+    if (!parent)
+        return as + ": no parent to be centred on";
+    QRect want = w->frameGeometry();
+    want.moveCenter(parent->frameGeometry().center());
+    const QRect screen = w->screen()->availableGeometry();
+    if (want.right() > screen.right())
+        want.moveRight(screen.right());
+    if (want.bottom() > screen.bottom())
+        want.moveBottom(screen.bottom());
+    if (want.left() < screen.left())
+        want.moveLeft(screen.left());
+    if (want.top() < screen.top())
+        want.moveTop(screen.top());
+    const QPoint off = w->frameGeometry().topLeft() - want.topLeft();
+    if (std::abs(off.x()) <= 2 && std::abs(off.y()) <= 2 && screen.contains(w->frameGeometry()))
+        return {};
+    return QStringLiteral("%1: at %2,%3 %4x%5, centred on %6 at %7,%8")
+        .arg(as)
+        .arg(w->frameGeometry().x())
+        .arg(w->frameGeometry().y())
+        .arg(w->width())
+        .arg(w->height())
+        .arg(parent->objectName())
+        .arg(want.x())
+        .arg(want.y());
+}
+
+// The long texts of kLongTexts that `window` cuts, with what they need.
+QStringList cut_texts(QWidget *window)
+{
+    QStringList cut;
+    for (const LongText &t : kLongTexts) {
+        if (window->objectName() != QLatin1String(t.window))
+            continue;
+        QWidget *field = window->findChild<QWidget *>(QLatin1String(t.field));
+        auto *combo = qobject_cast<QComboBox *>(field);
+        QLineEdit *edit = combo ? combo->lineEdit() : qobject_cast<QLineEdit *>(field);
+        if (!edit) {
+            cut << QStringLiteral("%1.%2: no such field").arg(t.window, t.field);
+            continue;
+        }
+        const QString text = QString::fromUtf8(t.text);
+        const int need = edit->fontMetrics().horizontalAdvance(text) + 1; // and the caret
+        if (need > text_room(edit))
+            cut << QStringLiteral("%1.%2: \"%3\" needs %4 pixels, has %5")
+                       .arg(t.window, t.field, text)
+                       .arg(need)
+                       .arg(text_room(edit));
+    }
+    return cut;
+}
+
+// The parts of `window` squeezed below what their layout needs: their
+// controls would overlap.
+QStringList squeezed(QWidget *window, const QString &as)
+{
+    QStringList out;
+    for (QWidget *w : window->findChildren<QWidget *>()) {
+        if (!w->layout() || !w->isVisibleTo(window))
+            continue;
+        const QSize need = w->layout()->minimumSize();
+        if (w->width() + 1 < need.width() || w->height() + 1 < need.height())
+            out << QStringLiteral("%1: %2 is %3x%4, its controls need %5x%6")
+                       .arg(as, w->objectName())
+                       .arg(w->width())
+                       .arg(w->height())
+                       .arg(need.width())
+                       .arg(need.height());
+    }
+    return out;
+}
+
 struct Walk
 {
     QStringList reached;
     QStringList too_big;        // windows that do not fit the screen, with their sizes
+    QStringList misplaced;      // dialogs not centred on their parents
+    QStringList cut;            // long names and registrations shown cut
+    QStringList squeezed_parts; // parts of windows narrower than their controls
     QStringList usable_guarded; // of kGuarded, those a person could press
 
     // Notes which of the guarded controls of `window` a person could press.
@@ -170,6 +313,10 @@ struct Walk
             reached << name_of(m);
             if (const QString big = ::too_big(m, reached.last()); !big.isEmpty())
                 too_big << big;
+            if (const QString at = ::misplaced(m, reached.last()); !at.isEmpty())
+                misplaced << at;
+            cut << cut_texts(m);
+            squeezed_parts << squeezed(m, reached.last());
             if (inside)
                 inside(m);
             close_window(m);
@@ -217,6 +364,8 @@ class TestWalk : public QObject
     Q_OBJECT
 private slots:
     void administrator_reaches_every_window();
+    void operator_name_shown_whole_data();
+    void operator_name_shown_whole();
     void operator_without_rights_data();
     void operator_without_rights();
 
@@ -256,6 +405,7 @@ TForm1 *TestWalk::start(const QString &name, const QString &password, const QByt
     if (!w)
         return nullptr;
     w->show();
+    (void)QTest::qWaitForWindowExposed(w);
     if (!w->activate() || startup_->station().operator_name != name)
         return nullptr;
     QApplication::setActiveWindow(w);
@@ -281,14 +431,18 @@ void TestWalk::walk(TForm1 *w, Walk &walk)
 
     auto document = [&walk](QWidget *d) {
         walk.note(d, "TFwazenie");
-        return document_name(qobject_cast<TFwazenie *>(d)->mode());
+        const WeighingMode mode = qobject_cast<TFwazenie *>(d)->mode();
+        if (mode == WeighingMode::Final)
+            walk.open(d, "BBmaterial_multi", named);
+        return document_name(mode);
     };
     auto yes = [this] { dialogs_.answer(Dialogs::Answer::Yes); };
 
-    // The master windows.
+    // The master windows and their editors.
     for (const char *b : {"BBclient", "BBmaterial", "BBcars"}) {
         walk.open(w, b, [&walk](QWidget *m) {
             walk.note(m, m->objectName());
+            walk.open(m, "BBadd", named);
             return m->objectName();
         });
     }
@@ -312,9 +466,15 @@ void TestWalk::walk(TForm1 *w, Walk &walk)
     walk.open(w, "BBreport", [&](QWidget *report) {
         auto *tabs = child<QTabWidget>(report, "PCreport");
         walk.pages(tabs, "TFreport");
+        Walk::to_page(tabs, "Raport wg. szablonu");
+        walk.open(report, "BBadd_layout", named);
         Walk::to_page(tabs, "Raport podstawowy");
+        walk.open(report, "SBcalendar_from", named);
+        walk.open(report, "BBclient", named);
         walk.open(report, "BBreport_refresh", named);
         select_first_row(report, "LVreport");
+        // The reprint's preview; closing it is " Powrót", so no ticket is asked.
+        walk.open(report, "BBprint_weight_doc", named, {}, yes);
         walk.note(report, "TFreport");
         walk.open(report, "SBedit_last", document, {}, yes);
         return report->objectName();
@@ -346,11 +506,48 @@ void TestWalk::administrator_reaches_every_window()
     if (const QString big = too_big(w, "TForm1"); !big.isEmpty())
         walk.too_big << big;
     QVERIFY2(walk.too_big.isEmpty(), qPrintable(walk.too_big.join("; ")));
+    QVERIFY2(walk.misplaced.isEmpty(), qPrintable(walk.misplaced.join("; ")));
+    QVERIFY2(walk.cut.isEmpty(), qPrintable(walk.cut.join("; ")));
+    QVERIFY2(walk.squeezed_parts.isEmpty(), qPrintable(walk.squeezed_parts.join("; ")));
     // Nothing on the way was refused.
     QCOMPARE(dialogs_.errors(), QStringList());
     QVERIFY(dialogs_.all_answers_used());
     for (const QString &g : kGuarded)
         QVERIFY2(walk.usable_guarded.contains(g), qPrintable("not usable: " + g));
+}
+
+// The status bar shows the logged operator's name whole at the window's
+// default size; the panels of the ports and printers give way to it.
+void TestWalk::operator_name_shown_whole_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("password");
+    QTest::newRow("administrator") << kAdministrator << "351";
+    QTest::newRow("long name") << QString::fromUtf8("Małgorzata Wiśniewska") << "Hasło1";
+}
+
+void TestWalk::operator_name_shown_whole()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, password);
+    TForm1 *w = start(name, password, {});
+    QVERIFY(w);
+    QCOMPARE(w->size(), QSize(1024, 686));
+    StatusPanel *panel = w->status_panel(9);
+    QCOMPARE(panel->text(), name);
+    // What the operator sees of the panel: its text room, and none of it
+    // pushed past the window's edge.
+    auto room = [w, panel] {
+        const int right = std::min(panel->geometry().right(), w->width() - 1);
+        const QRect seen = panel->contentsRect().intersected(
+            QRect(0, 0, right - panel->geometry().left() + 1, panel->height()));
+        return seen.width() - 2 * (panel->margin() + 2);
+    };
+    const int need = panel->fontMetrics().horizontalAdvance(name);
+    QTRY_VERIFY2(
+        need <= room(),
+        qPrintable(
+            QStringLiteral("\"%1\" needs %2 pixels, has %3").arg(name).arg(need).arg(room())));
 }
 
 void TestWalk::operator_without_rights_data()

@@ -2,6 +2,8 @@
 
 #include "ui_TFinput.h"
 
+#include "gui/app/suggestion_list.h"
+
 #include <QProxyStyle>
 
 namespace {
@@ -41,6 +43,13 @@ void TFinput::prepare(const QString &caption, const QString &description, const 
     ui->Etext->setText(text);
     ui->Etext->selectAll();
     ui->Etext->setFocus();
+}
+
+void TFinput::offer(std::function<QStringList(const QString &)> lines, bool at_once)
+{
+    auto *list = new SuggestionList(ui->Etext, std::move(lines));
+    if (at_once)
+        list->offer_on_entering();
 }
 
 QString TFinput::text() const

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 
+#include <functional>
 #include <memory>
 
 namespace Ui {
@@ -24,6 +25,10 @@ public:
     void prepare(const QString &caption, const QString &description, const QString &text,
                  bool masked);
     QString text() const;
+    // A registration is asked: capitals as typed, and `lines` for the text
+    // typed so far offered under the edit (SuggestionList), `at_once` even
+    // before anything is typed.
+    void offer(std::function<QStringList(const QString &)> lines, bool at_once);
 
 private:
     std::unique_ptr<Ui::TFinput> ui;

@@ -54,8 +54,18 @@
 #include <QHBoxLayout>
 #include <QScreen>
 #include <QStatusBar>
+
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
+
+namespace {
+
+// The narrowest a value panel of the status bar becomes to leave the
+// operator's name whole: a port's state still shows its beginning.
+constexpr int kLeastValuePanel = 60;
+
+} // namespace
 
 TForm1::TForm1(Station &station, Dialogs &dialogs, const Platform &platform, QWidget *parent)
     : QMainWindow(parent), ui(std::make_unique<Ui::TForm1>()), station_(station), dialogs_(dialogs),
@@ -538,6 +548,7 @@ bool TForm1::activate()
     if (!logged_in)
         return false;
     status_panel(9)->show_text(station_.operator_name);
+    apply_resize_rules();
     if (!station_.operator_name.isEmpty())
         remote_log_->remote_log_event(1, login_event_info(station_.operator_name), 0);
     apply_operator_rights();
@@ -604,6 +615,21 @@ void TForm1::apply_resize_rules()
     const int value_width = status_value_panel_width(width());
     for (int i : {1, 3, 5, 7})
         panels_[size_t(i)]->setFixedWidth(value_width);
+    // The operator's name is shown whole (its panel asks for the name's
+    // width); where the bar is too narrow for it, the four value panels give
+    // way, their whole texts staying in their tooltips.
+    panels_[9]->setMinimumWidth(panels_[9]->whole_text_width());
+    if (QLayout *bar = ui->StatusBar->layout()) {
+        // The bar's items sit in a layout of its own inside the bar's.
+        for (QLayout *inner : ui->StatusBar->findChildren<QLayout *>())
+            inner->invalidate();
+        const int over = bar->minimumSize().width() - width();
+        if (over > 0) {
+            const int narrower = std::max(kLeastValuePanel, value_width - (over + 3) / 4);
+            for (int i : {1, 3, 5, 7})
+                panels_[size_t(i)]->setFixedWidth(narrower);
+        }
+    }
     if (lists_)
         lists_->apply_column_widths();
 }

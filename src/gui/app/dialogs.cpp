@@ -119,11 +119,18 @@ Dialogs::Answer QtDialogs::show_box(QWidget *parent, Kind kind, const QString &t
     return Answer::Ok;
 }
 
-bool QtDialogs::show_input(QWidget *parent, Prompt &prompt)
+bool Dialogs::ask_in_window(QWidget *parent, Prompt &prompt)
 {
     TFinput dialog(parent);
     translate_window(&dialog, QStringLiteral("Finput"), input_texts_);
+    if (prompt.suggestions)
+        dialog.offer(prompt.suggestions, prompt.suggest_at_once);
     return dialog.ask(prompt.caption, prompt.description, &prompt.text, prompt.masked);
+}
+
+bool QtDialogs::show_input(QWidget *parent, Prompt &prompt)
+{
+    return ask_in_window(parent, prompt);
 }
 
 QString QtDialogs::show_save_file(QWidget *parent, const QString &caption, const QString &path,

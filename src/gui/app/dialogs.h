@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QWidget;
 
 // Every message box, prompt and file chooser of the windows goes through
@@ -31,10 +33,22 @@ public:
 
     struct Prompt
     {
+        Prompt() = default;
+        Prompt(QString caption_, QString description_, QString text_ = {}, bool masked_ = false)
+            : caption(std::move(caption_)), description(std::move(description_)),
+              text(std::move(text_)), masked(masked_)
+        {
+        }
+
         QString caption;
         QString description;
         QString text; // initial text in, the operator's text out
         bool masked = false;
+        // For a registration: what is typed turns into capitals and these
+        // lines (for the text typed so far) are offered under the edit.
+        std::function<QStringList(const QString &)> suggestions;
+        // And offered as soon as the prompt opens (a vehicle's trailers).
+        bool suggest_at_once = false;
     };
 
     virtual ~Dialogs() = default;
@@ -63,6 +77,8 @@ protected:
     virtual Answer show_box(QWidget *parent, Kind kind, const QString &text,
                             const QStringList &buttons) = 0;
     virtual bool show_input(QWidget *parent, Prompt &prompt) = 0;
+    // The prompt window itself, modal, as the operator meets it.
+    bool ask_in_window(QWidget *parent, Prompt &prompt);
     virtual QString show_save_file(QWidget *parent, const QString &caption, const QString &path,
                                    const QString &filter, bool chooser_asks_overwrite) = 0;
     virtual QString show_choose_folder(QWidget *parent, const QString &caption,

@@ -7,6 +7,7 @@
 #include "core/station/station.h"
 #include "core/store/texts.h"
 #include "core/weighing/doc_counter.h"
+#include "core/weighing/vehicle_lists.h"
 #include "gui/app/dialogs.h"
 #include "gui/app/folder_check.h"
 #include "gui/app/main_lists_view.h"
@@ -380,8 +381,12 @@ void MainWindowActions::store_vehicle_tare()
     // The caption may be cut on a narrow prompt: the mass stands in the text.
     const QString tare = c_.display_text() + QLatin1Char(' ') + c_.unit_text();
     const QString with_mass = QString::fromUtf8("Tara: %1\n").arg(tare);
+    const DataFolder &data = c_.station.data;
     Dialogs::Prompt vehicle{caption, with_mass + m.text("M_FMAIN_ENTER_REGISTRY"), QString(),
                             false};
+    vehicle.suggestions = [&data](const QString &typed) {
+        return known_registrations(data, typed);
+    };
     if (!c_.dialogs.input(c_.window, vehicle))
         return;
     const QString registry = polish_upper(vehicle.text.trimmed());
@@ -392,6 +397,12 @@ void MainWindowActions::store_vehicle_tare()
     }
     Dialogs::Prompt trailer{caption, with_mass + m.text("M_FMAIN_ENTER_REGISTRY2"), QString(),
                             false};
+    // A known vehicle's trailers are offered at once; none is taken unless
+    // the operator chooses it, since a tare without the trailer is another.
+    trailer.suggestions = [&data, registry](const QString &typed) {
+        return known_trailers(data, registry, typed);
+    };
+    trailer.suggest_at_once = true;
     if (!c_.dialogs.input(c_.window, trailer))
         return;
     const Result stored =

@@ -23,6 +23,11 @@ QString StatusPanel::shown_text() const
     return fontMetrics().elidedText(text(), Qt::ElideRight, text_room(*this).width());
 }
 
+int StatusPanel::whole_text_width() const
+{
+    return fontMetrics().horizontalAdvance(text()) + width() - text_room(*this).width();
+}
+
 void StatusPanel::paintEvent(QPaintEvent *event)
 {
     QFrame::paintEvent(event); // the sunken frame, without the label's text

@@ -14,6 +14,8 @@ public:
     void show_text(const QString &text);
     // What fits of the text in the panel as it is now.
     QString shown_text() const;
+    // The panel's width that shows the whole text.
+    int whole_text_width() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -5,6 +5,7 @@
 
 #include "core/station/station.h"
 #include "gui/app/dialogs.h"
+#include "gui/app/suggestion_list.h"
 #include "gui/masterdata/TFclient.h"
 #include "gui/masterdata/editor_fields.h"
 
@@ -27,6 +28,9 @@ TFcars_edit::TFcars_edit(Station &station, Dialogs &dialogs, QWidget *parent)
     ui->setupUi(this);
     new EscapeGuard(this, dialogs_);
     move_focus_on_enter(this, {ui->Eregistry, ui->Edriver, ui->Ecard});
+    // Capitals as they are typed; leaving the field makes sure of them for
+    // a text put there otherwise (pasted with the mouse, say).
+    type_in_capitals(ui->Eregistry, registration_capitals);
     connect(ui->Eregistry, &QLineEdit::editingFinished, this, &TFcars_edit::registration_left);
     connect(ui->BBclient, &QPushButton::clicked, this, &TFcars_edit::pick_client);
     connect(ui->SBread_card, &QToolButton::toggled, this, [this](bool down) {

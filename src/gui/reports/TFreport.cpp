@@ -5,10 +5,13 @@
 #include "core/reports/office_suite.h"
 #include "core/station/station.h"
 #include "core/store/texts.h"
+#include "core/weighing/vehicle_lists.h"
 #include "gui/app/TableModel.h"
 #include "gui/app/dialogs.h"
+#include "gui/app/field_width.h"
 #include "gui/app/folder_check.h"
 #include "gui/app/icons.h"
+#include "gui/app/suggestion_list.h"
 #include "gui/app/wait_cursor.h"
 #include "gui/devices/WeighingPicturesView.h"
 #include "gui/masterdata/TFclient.h"
@@ -21,6 +24,8 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QShowEvent>
+
+#include <algorithm>
 
 namespace {
 
@@ -37,6 +42,9 @@ constexpr int kCloseLeft = 331;
 constexpr int kCloseFromBottom = 69;
 constexpr int kListWidthLess = 24;
 constexpr int kListHeightLess = 252;
+// The filters' panel is its page less 8 pixels each side, the page its tab
+// widget less the tab's frame.
+constexpr int kFiltersWidthLess = 16 + 8;
 
 QDate date_of(const QLabel *label)
 {
@@ -102,6 +110,20 @@ TFreport::TFreport(Station &station, Dialogs &dialogs, const Platform &platform,
             }
         });
     }
+    // The known vehicles under the registration, as in the weighing
+    // document. Made after the filter above so that its filter runs first:
+    // Enter takes the highlighted line before it moves on.
+    new SuggestionList(ui->Enr_rej, [this](const QString &typed) {
+        return known_registrations(station_.data, typed);
+    });
+    // A long registration (before it is shortened on leaving) and a
+    // driver's full name are shown whole.
+    show_whole(ui->Enr_rej, QStringLiteral("WPI 12345 XYZ9"));
+    show_whole(ui->Ekierowca, QString::fromUtf8("Grzegorz Brzęczyszczykiewicz"));
+    // The window opens wide enough for the filters' controls at their least
+    // (the designed width would make them overlap); narrower by hand still.
+    resize(std::max(width(), ui->Pa_filters->minimumSizeHint().width() + kFiltersWidthLess),
+           height());
     connect(ui->Enr_rej, &QLineEdit::editingFinished, this,
             [this] { ui->Enr_rej->setText(normalise_registration(ui->Enr_rej->text())); });
     ui->TSreport_basic->installEventFilter(this);

@@ -17,17 +17,20 @@
 #include "core/weighing/weighing_values.h"
 #include "gui/app/dialogs.h"
 #include "gui/app/escape_guard.h"
+#include "gui/app/field_width.h"
 #include "gui/app/folder_check.h"
 #include "gui/app/icons.h"
+#include "gui/app/suggestion_list.h"
 #include "gui/masterdata/editor_fields.h"
 #include "gui/weighing/combo_text.h"
-#include "gui/weighing/suggestion_list.h"
 
 #include <QAbstractItemView>
 #include <QKeyEvent>
 #include <QRegularExpression>
 #include <QShortcut>
 #include <QSignalBlocker>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 
 namespace {
 
@@ -87,7 +90,11 @@ TFwazenie::TFwazenie(Station &station, Dialogs &dialogs, QWidget *parent)
     for (QComboBox *box : {ui->CBregistry, ui->CBregistry2}) {
         box->lineEdit()->setMaxLength(11);
         box->setCompleter(nullptr);
+        // Wider than any registration of its eleven characters.
+        show_whole(box, QStringLiteral("WPI 12345 XYZ9"));
     }
+    // A driver's full name, long as Polish names come.
+    show_whole(ui->CBkierowca, QString::fromUtf8("Grzegorz Brzęczyszczykiewicz"));
     // Enter moves on to the next control in every field of the document.
     for (QLineEdit *e : findChildren<QLineEdit *>())
         e->installEventFilter(this);

@@ -9,8 +9,8 @@
 #include "core/station/station.h"
 #include "core/store/texts.h"
 #include "core/weighing/vehicle_lists.h"
+#include "gui/app/suggestion_list.h"
 #include "gui/weighing/combo_text.h"
-#include "gui/weighing/suggestion_list.h"
 
 #include <QKeyEvent>
 

@@ -22,7 +22,10 @@ CaptureControls::CaptureControls(Station &station, Dialogs &dialogs, Scale &scal
     setObjectName(QStringLiteral("capture_controls"));
     SBautoadd_enabled->setObjectName(QStringLiteral("SBautoadd_enabled"));
     SBautoadd_enabled->setCheckable(true);
-    SBautoadd_enabled->setText(QStringLiteral("A"));
+    // Down and green while capture is on, and the caption says which: a
+    // night of vehicles lost to a toggle that looked on must not happen.
+    SBautoadd_enabled->setStyleSheet(QStringLiteral(
+        "QToolButton:checked { background-color: #2e7d32; color: white; font-weight: bold; }"));
     SBautoadd_enabled->setToolTip(QStringLiteral("Włącz/wyłącz automatyczne zapisywanie ważeń"));
     SBautoadd_weights->setObjectName(QStringLiteral("SBautoadd_weights"));
     SBautoadd_weights->setText(QStringLiteral("..."));
@@ -50,7 +53,8 @@ CaptureControls::CaptureControls(Station &station, Dialogs &dialogs, Scale &scal
 
     AutoCapture &capture = scale_.capture();
     connect(SBautoadd_enabled, &QToolButton::clicked, this, &CaptureControls::toggled);
-    connect(&capture, &AutoCapture::switched, SBautoadd_enabled, &QToolButton::setChecked);
+    connect(&capture, &AutoCapture::switched, this, &CaptureControls::show_state);
+    show_state(capture.on());
     connect(SBautoadd_weights, &QToolButton::clicked, this, &CaptureControls::pick);
     connect(SBautoadd_delete, &QToolButton::clicked, this, &CaptureControls::unpick);
 }
@@ -60,6 +64,23 @@ void CaptureControls::toggled(bool on)
     // Capture follows the toggle even when its marker cannot be changed; the
     // status bar shows that until a later tick writes the marker.
     scale_.capture().capture_switch(on);
+    show_state(scale_.capture().on());
+}
+
+void CaptureControls::show_state(bool on)
+{
+    SBautoadd_enabled->setChecked(on);
+    SBautoadd_enabled->setText(on ? capture_on_text() : capture_off_text());
+}
+
+QString CaptureControls::capture_on_text()
+{
+    return QString::fromUtf8("Auto: wł.");
+}
+
+QString CaptureControls::capture_off_text()
+{
+    return QString::fromUtf8("Auto: wył.");
 }
 
 void CaptureControls::pick()

@@ -29,6 +29,10 @@ public:
 
     TFautoadd_weights &list_window() const { return *list_; }
 
+    // The toggle's caption while capture is on, and while it is off.
+    static QString capture_on_text();
+    static QString capture_off_text();
+
     QToolButton *SBautoadd_enabled;
     QToolButton *SBautoadd_weights;
     QFrame *Pautoadd_datetime;
@@ -37,6 +41,8 @@ public:
 
 private:
     void toggled(bool on);
+    // The toggle down or up, and its caption, as capture is.
+    void show_state(bool on);
     void pick();
 
     Station &station_;

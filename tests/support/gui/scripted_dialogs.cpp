@@ -1,6 +1,8 @@
 #include "support/gui/scripted_dialogs.h"
 
+#include <QApplication>
 #include <QTest>
+#include <QTimer>
 
 QStringList ScriptedDialogs::texts() const
 {
@@ -35,7 +37,7 @@ Dialogs::Answer ScriptedDialogs::show_box(QWidget *, Kind kind, const QString &t
     return Answer::Ok;
 }
 
-bool ScriptedDialogs::show_input(QWidget *, Prompt &prompt)
+bool ScriptedDialogs::show_input(QWidget *parent, Prompt &prompt)
 {
     shown_.append({Kind::Information, prompt.description, prompt.caption, {}, {}});
     if (inputs_.isEmpty()) {
@@ -43,10 +45,21 @@ bool ScriptedDialogs::show_input(QWidget *, Prompt &prompt)
                      __FILE__, __LINE__);
         return false;
     }
-    const auto [ok, text] = inputs_.dequeue();
-    if (ok)
-        prompt.text = text;
-    return ok;
+    const Input in = inputs_.dequeue();
+    if (in.operate) {
+        QTimer::singleShot(0, [operate = in.operate] {
+            QWidget *prompt = QApplication::activeModalWidget();
+            QApplication::setActiveWindow(prompt);
+            if (QTest::qWaitForWindowActive(prompt))
+                operate(prompt);
+            else
+                QTest::qFail("the prompt did not become active", __FILE__, __LINE__);
+        });
+        return ask_in_window(parent, prompt);
+    }
+    if (in.ok)
+        prompt.text = in.text;
+    return in.ok;
 }
 
 QString ScriptedDialogs::show_save_file(QWidget *, const QString &caption, const QString &path,

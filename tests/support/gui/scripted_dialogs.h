@@ -5,6 +5,8 @@
 #include <QList>
 #include <QQueue>
 
+#include <functional>
+
 // Dialogs for tests: answers come from a queue, every box and prompt shown
 // is recorded. A question with no queued answer fails the running test.
 class ScriptedDialogs : public Dialogs
@@ -22,8 +24,14 @@ public:
 
     void answer(Answer a) { answers_.enqueue(a); }
     // OK with this text, or cancel.
-    void answer_input(const QString &text) { inputs_.enqueue({true, text}); }
-    void cancel_input() { inputs_.enqueue({false, {}}); }
+    void answer_input(const QString &text) { inputs_.enqueue({true, text, {}}); }
+    void cancel_input() { inputs_.enqueue({false, {}, {}}); }
+    // The real prompt window opens; `operate` gets it once it is shown and
+    // plays the operator's keys and clicks in it.
+    void answer_input_in_window(std::function<void(QWidget *)> operate)
+    {
+        inputs_.enqueue({false, {}, std::move(operate)});
+    }
     void answer_file(const QString &path) { files_.enqueue(path); }
 
     const QList<Shown> &shown() const { return shown_; }
@@ -46,7 +54,13 @@ protected:
 
 private:
     QQueue<Answer> answers_;
-    QQueue<QPair<bool, QString>> inputs_;
+    struct Input
+    {
+        bool ok;
+        QString text;
+        std::function<void(QWidget *)> operate;
+    };
+    QQueue<Input> inputs_;
     QQueue<QString> files_;
     QList<Shown> shown_;
 };

@@ -10,6 +10,14 @@
 
 class QLineEdit;
 
+// How a registration field turns what is typed into capitals.
+using CapitalsRule = std::function<QString(const QString &)>;
+
+// Turns every key typed into `edit` into capitals as it is typed (the caret
+// stays where it was), so the operator sees the registration as it will be
+// stored. Also what SuggestionList does to its field.
+void type_in_capitals(QLineEdit *edit, CapitalsRule rule);
+
 // The list of known registrations under a registration field. Unlike a
 // completer popup it never takes the keyboard or the mouse from the window:
 // every key stays with the field, so typing goes on in capitals and narrows
@@ -22,6 +30,11 @@ class SuggestionList : public QObject
 public:
     // `offer` gives the lines for what was typed (already in capitals).
     SuggestionList(QLineEdit *edit, std::function<QStringList(const QString &)> offer);
+
+    // Offers the lines as soon as the field is entered, before anything is
+    // typed: for a short list that belongs to something already chosen (the
+    // trailers of a vehicle).
+    void offer_on_entering() { on_entering_ = true; }
 
     bool is_shown() const;
     QListWidget *list() const { return list_; }
@@ -42,4 +55,5 @@ private:
     // Guarded: the window may delete the list before the field loses focus.
     QPointer<QListWidget> list_;
     std::function<QStringList(const QString &)> offer_;
+    bool on_entering_ = false;
 };

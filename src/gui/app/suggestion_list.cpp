@@ -1,4 +1,4 @@
-#include "gui/weighing/suggestion_list.h"
+#include "gui/app/suggestion_list.h"
 
 #include "core/store/texts.h"
 
@@ -11,6 +11,18 @@
 
 namespace {
 constexpr int kVisibleLines = 9;
+}
+
+void type_in_capitals(QLineEdit *edit, CapitalsRule rule)
+{
+    QObject::connect(edit, &QLineEdit::textEdited, edit, [edit, rule](const QString &text) {
+        const QString upper = rule(text);
+        if (upper != text) {
+            const int at = edit->cursorPosition();
+            edit->setText(upper);
+            edit->setCursorPosition(at);
+        }
+    });
 }
 
 SuggestionList::SuggestionList(QLineEdit *edit, std::function<QStringList(const QString &)> offer)
@@ -28,6 +40,8 @@ SuggestionList::SuggestionList(QLineEdit *edit, std::function<QStringList(const 
     list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list_->hide();
     edit_->installEventFilter(this);
+    // Capitals first, so that the list is offered for what the field shows.
+    type_in_capitals(edit_, polish_upper);
     connect(edit_, &QLineEdit::textEdited, this, &SuggestionList::typed);
     connect(list_, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
         edit_->setText(item->text());
@@ -50,11 +64,6 @@ void SuggestionList::hide()
 void SuggestionList::typed(const QString &text)
 {
     const QString upper = polish_upper(text);
-    if (upper != text) {
-        const int at = edit_->cursorPosition();
-        edit_->setText(upper);
-        edit_->setCursorPosition(at);
-    }
     show_lines(upper.isEmpty() ? QStringList{} : offer_(upper));
 }
 
@@ -72,11 +81,15 @@ void SuggestionList::show_lines(const QStringList &lines)
     const int row =
         list_->sizeHintForRow(0) > 0 ? list_->sizeHintForRow(0) : edit_->fontMetrics().height() + 2;
     const int rows = std::min(int(lines.size()), kVisibleLines);
-    const int height = rows * row + 2 * list_->frameWidth();
+    int height = rows * row + 2 * list_->frameWidth();
     const QPoint below = edit_->mapTo(window, QPoint(0, edit_->height()));
-    const QPoint above = edit_->mapTo(window, QPoint(0, -height));
-    const bool fits_below = below.y() + height <= window->height() || above.y() < 0;
-    const QPoint at = fits_below ? below : above;
+    const int top = edit_->mapTo(window, QPoint(0, 0)).y();
+    // Below the field when it fits there, else above; in a small window
+    // (a prompt) on the roomier side, cut to it, and the list scrolls.
+    const int room_below = window->height() - below.y();
+    const bool go_below = height <= room_below || room_below >= top;
+    height = std::max(std::min(height, go_below ? room_below : top), row + 2 * list_->frameWidth());
+    const QPoint at = go_below ? below : QPoint(below.x(), top - height);
     const int width = std::max(edit_->width(), list_->sizeHintForColumn(0) + 24);
     list_->setGeometry(at.x(), at.y(), std::min(width, window->width() - at.x()), height);
     list_->raise();
@@ -89,6 +102,11 @@ bool SuggestionList::eventFilter(QObject *watched, QEvent *event)
         return QObject::eventFilter(watched, event);
     if (event->type() == QEvent::FocusOut) {
         hide();
+    } else if (event->type() == QEvent::FocusIn && on_entering_) {
+        // After the field has the focus, which show_lines asks for.
+        QMetaObject::invokeMethod(
+            this, [this] { show_lines(offer_(polish_upper(edit_->text()))); },
+            Qt::QueuedConnection);
     } else if (event->type() == QEvent::KeyPress && is_shown()) {
         const auto *key = static_cast<QKeyEvent *>(event);
         const int rows = list_->count();

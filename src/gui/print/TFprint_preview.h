@@ -59,6 +59,7 @@ private:
     void redraw();
     void zoom(bool in);
     void print_copies(int copies);
+    void print_jobs(int copies);
     void setup_printer();
 
     std::unique_ptr<Ui::TFprint_preview> ui;

@@ -35,6 +35,12 @@ add_executable(print_screenshots ${CMAKE_CURRENT_LIST_DIR}/gui/print_screenshots
 target_link_libraries(print_screenshots PRIVATE waga_test_gui)
 target_include_directories(print_screenshots PRIVATE ${CMAKE_CURRENT_LIST_DIR})
 
+# Window titles as the window system shows them, read from a virtual X
+# display on which the program itself runs.
+waga_add_test(NAME peer_window_titles SOURCES ${CMAKE_CURRENT_LIST_DIR}/gui/peer_window_titles.cpp
+              LIBS waga_test_gui LABELS display)
+add_dependencies(peer_window_titles waga)
+
 # CUPS: real print jobs on the PDF queue that scripts/cups.sh sets up.
 waga_add_test(NAME peer_print_master SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/gui/peer_print_master.cpp
               LIBS waga_test_gui LABELS cups)

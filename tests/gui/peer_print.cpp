@@ -197,7 +197,7 @@ private slots:
     void initTestCase();
     void copies_reach_the_spooler_data();
     void copies_reach_the_spooler();
-    void printer_setup_names_the_printer();
+    void printer_setup_cancelled();
     void open_weighings_table_printed();
     void no_answer_prints_nothing();
     void weighing_of_several_materials_lists_them();
@@ -213,33 +213,59 @@ void PeerPrint::copies_reach_the_spooler_data()
 {
     QTest::addColumn<QString>("printer");
     QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("dialog_copies"); // set in the printer button's dialog
     QTest::addColumn<QStringList>("titles");
     QTest::newRow("x1") << "PDF"
-                        << "BBprint1" << QStringList{"Dok_wazenia_nr_dw-7/2026"};
+                        << "BBprint1" << 0 << QStringList{"Dok_wazenia_nr_dw-7/2026"};
     QTest::newRow("x2") << "PDF"
-                        << "BBprint2"
+                        << "BBprint2" << 0
                         << QStringList{"Protokol_wagowy_nr_1z2_dw-7/2026",
                                        "Protokol_wagowy_nr_2z2_dw-7/2026"};
     QTest::newRow("printer not installed: default")
         << "Drukarka_ktorej_nie_ma"
-        << "BBprint1" << QStringList{"Dok_wazenia_nr_dw-7/2026"};
+        << "BBprint1" << 0 << QStringList{"Dok_wazenia_nr_dw-7/2026"};
+    // The print dialog's "Drukuj" prints as x1 and x2 do.
+    QTest::newRow("printer button, one copy")
+        << "pdf" // CUPS names ignore case
+        << "BBprinter_setup" << 1 << QStringList{"Dok_wazenia_nr_dw-7/2026"};
+    QTest::newRow("printer button, two copies")
+        << "PDF"
+        << "BBprinter_setup" << 2
+        << QStringList{"Protokol_wagowy_nr_1z2_dw-7/2026", "Protokol_wagowy_nr_2z2_dw-7/2026"};
 }
 
 void PeerPrint::copies_reach_the_spooler()
 {
     QFETCH(QString, printer);
     QFETCH(QString, button);
+    QFETCH(int, dialog_copies);
     PrintFixture f;
     f.platform = Platform::system();
     f.station.settings.Nazwa_drukarki = printer;
     ScriptedDialogs dialogs;
     TFprint_preview w(f.station, dialogs, f.platform, f.state);
+    QString offered;
+    w.set_printer_setup([&](QPrinter &p, QWidget *) {
+        offered = p.printerName();
+        p.setCopyCount(dialog_copies);
+        return true;
+    });
+    QSignalSpy chosen(&w, &TFprint_preview::printer_chosen);
     const int before = last_job_id();
     const FileTimes files_before = pdf_files();
-    QTimer::singleShot(
-        0, &w, [&] { QTest::mouseClick(w.findChild<QAbstractButton *>(button), Qt::LeftButton); });
+    QTimer::singleShot(0, &w, [&] {
+        QTest::mouseClick(w.findChild<QAbstractButton *>(button), Qt::LeftButton);
+        // The button prints and closes the preview before it returns.
+        if (w.isVisible())
+            w.reject();
+    });
     QVERIFY(w.run(true));
     QCOMPARE(dialogs.errors(), QStringList());
+    if (dialog_copies) {
+        QCOMPARE(offered, QStringLiteral("PDF"));
+        QCOMPARE(chosen.size(), 1);
+        QCOMPARE(chosen[0][0].toString(), QStringLiteral("PDF"));
+    }
 
     QFETCH(QStringList, titles);
     const QList<Job> jobs = finished_jobs(before, int(titles.size()));
@@ -260,24 +286,22 @@ void PeerPrint::copies_reach_the_spooler()
     }
 }
 
-void PeerPrint::printer_setup_names_the_printer()
+// The print dialog cancelled: nothing printed, the preview stays open.
+void PeerPrint::printer_setup_cancelled()
 {
     PrintFixture f;
     f.platform = Platform::system();
-    f.station.settings.Nazwa_drukarki = "pdf"; // CUPS names ignore case
     ScriptedDialogs dialogs;
     TFprint_preview w(f.station, dialogs, f.platform, f.state);
-    QString offered;
-    w.set_printer_setup([&](QPrinter &printer, QWidget *) {
-        offered = printer.printerName();
-        return true;
-    });
+    w.set_printer_setup([](QPrinter &, QWidget *) { return false; });
     QSignalSpy chosen(&w, &TFprint_preview::printer_chosen);
+    const int before = last_job_id();
     w.show();
     QTest::mouseClick(w.findChild<QAbstractButton *>("BBprinter_setup"), Qt::LeftButton);
-    QCOMPARE(offered, QStringLiteral("PDF"));
-    QCOMPARE(chosen.size(), 1);
-    QCOMPARE(chosen[0][0].toString(), QStringLiteral("PDF"));
+    QVERIFY(w.isVisible());
+    QCOMPARE(chosen.size(), 0);
+    QTest::qWait(1000);
+    QCOMPARE(last_job_id(), before);
     w.reject();
 }
 

@@ -1,17 +1,20 @@
 #include "gui/app/TFinput.h"
 #include "gui/app/dialogs.h"
 #include "gui/app/qt_translations.h"
+#include "gui/app/window_captions.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QTranslator>
+#include <QWindow>
 
 #include <unistd.h>
 
@@ -25,6 +28,7 @@ private slots:
     void error_box_goes_to_stderr();
     void qt_dialogs_speak_the_language_data();
     void qt_dialogs_speak_the_language();
+    void window_titles_name_the_program();
 };
 
 void TestDialogs::input_prompt_returns_typed_text()
@@ -121,6 +125,33 @@ void TestDialogs::qt_dialogs_speak_the_language()
     delete qt;
     QCOMPARE(cancel_text.remove('&'), cancel);
     QVERIFY2(question.contains(replace), qPrintable(question));
+}
+
+// What the window system is given (peer_window_titles reads it on a real
+// display): the program's name after a window's own title, the main window's
+// caption as it is, and the widgets' titles untouched.
+void TestDialogs::window_titles_name_the_program()
+{
+    const QString name = QCoreApplication::applicationName();
+    QCoreApplication::setApplicationName("Waga");
+    WindowCaptions captions;
+    qApp->installEventFilter(&captions);
+    QMainWindow main;
+    main.setWindowTitle("Waga 0.1+4.g15a5cdd");
+    captions.set_main_window(&main);
+    main.show();
+    QDialog dialog(&main);
+    dialog.setWindowTitle(QString::fromUtf8("Raport ważeń zakończonych"));
+    dialog.show();
+    QCOMPARE(main.windowHandle()->title(), QStringLiteral("Waga 0.1+4.g15a5cdd"));
+    QCOMPARE(dialog.windowHandle()->title(), QString::fromUtf8("Raport ważeń zakończonych — Waga"));
+    QCOMPARE(dialog.windowTitle(), QString::fromUtf8("Raport ważeń zakończonych"));
+    // A caption changed while shown (a translation, a mode of the document).
+    dialog.setWindowTitle("Dokument");
+    QCOMPARE(dialog.windowHandle()->title(), QString::fromUtf8("Dokument — Waga"));
+    QCOMPARE(WindowCaptions::shown_title("Waga"), QStringLiteral("Waga"));
+    QCOMPARE(WindowCaptions::shown_title(""), QString());
+    QCoreApplication::setApplicationName(name);
 }
 
 QTEST_MAIN(TestDialogs)

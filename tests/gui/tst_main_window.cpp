@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -66,6 +67,8 @@ private slots:
     void vehicle_tare_registration_typed();
     void print_open_list_asks_first();
     void display_settings_sort_the_lists_as_read();
+    void technical_panel_leaves_the_lists_room_data();
+    void technical_panel_leaves_the_lists_room();
 
 private:
     void set_weight(double kg);
@@ -684,6 +687,32 @@ void TestMainWindow::display_settings_sort_the_lists_as_read()
     QCOMPARE(w_->findChild<QLabel *>("Lcount_lvlast")->text(), QStringLiteral("(2)"));
     w_->lists().refill_finished_list();
     QCOMPARE(docs("LVlast"), (QStringList{"dw-3", "dw-2", "dw-1"}));
+}
+
+void TestMainWindow::technical_panel_leaves_the_lists_room_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("as it opens") << QSize(1024, 686);
+    // A 1366x768 screen less a 40-pixel panel and a 30-pixel title bar.
+    QTest::newRow("1366x768 screen") << QSize(1366, 698);
+}
+
+// The port log shown for an installer's work leaves the operator lists that
+// still show several weighings each.
+void TestMainWindow::technical_panel_leaves_the_lists_room()
+{
+    QFETCH(QSize, size);
+    w_->resize(size);
+    w_->set_technical_mode(true);
+    QTest::qWait(0);
+    QVERIFY(w_->findChild<QWidget *>("Mlog")->isVisible());
+    QCOMPARE(w_->size(), size);
+    for (const char *name : {"LVsite", "LVlast"}) {
+        auto *v = w_->findChild<QTableView *>(name);
+        const int rows = v->viewport()->height() / v->verticalHeader()->defaultSectionSize();
+        QVERIFY2(rows >= 4, qPrintable(QStringLiteral("%1: %2 rows").arg(name).arg(rows)));
+    }
+    w_->set_technical_mode(false);
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -239,7 +239,7 @@ void TestPrintPreview::crowded_two_in_one_falls_back_to_one_copy()
     r.transport_name = "Trans-Pol";
     r.box_name = "paleta";
     r.weight_dirty = 300;
-    f.state.print.axles.count = 3;
+    f.state.print.axles = AxleData::of({10000, {6000, 6000, 6000}}, {10000, {6000, 6000, 6000}});
     Settings &s = f.station.settings;
     s.Domyslny_wydruk_2na1kartce = 2;
     s.Domyslny_wydruk_ceny = 1;

@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
 
@@ -87,6 +88,7 @@ private slots:
     void reprints_a_weighing();
     void corrects_a_weighing();
     void resize_rule();
+    void list_controls_only_on_the_basic_tab();
 
 private:
     template <typename T> T *get(const char *name) { return child<T>(w_.get(), name); }
@@ -653,6 +655,22 @@ void TestReportWindow::resize_rule()
             QVERIFY2(filters->rect().contains(r) && b->height() >= b->minimumSizeHint().height(),
                      name);
         }
+    }
+}
+
+// The count and the pictures button speak of the basic report's list; the
+// other pages have none.
+void TestReportWindow::list_controls_only_on_the_basic_tab()
+{
+    auto *tabs = get<QTabWidget>("PCreport");
+    QVERIFY(tabs->count() >= 4);
+    for (int i = tabs->count() - 1; i >= 0; --i) {
+        QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(i).center());
+        QCOMPARE(tabs->currentIndex(), i);
+        const bool basic = tabs->currentWidget() == get<QWidget>("TSreport_basic");
+        for (const char *name : {"Lcount_lvreport0", "Lcount_lvreport", "BBpictures"})
+            QVERIFY2(get<QWidget>(name)->isVisible() == basic,
+                     qPrintable(tabs->tabText(i) + ": " + name));
     }
 }
 

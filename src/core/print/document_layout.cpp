@@ -98,7 +98,8 @@ public:
         header(copy_mark);
         const bool table = !c_.print->entries.isEmpty() && r_.weight_type != 3;
         int y = table ? masses_table() : masses_plain();
-        if (o_.axles && !table) {
+        // A weighing that was not read by axles has no table, not an empty one.
+        if (o_.axles && !table && shown_axles().count > 0) {
             y = axle_table(y);
             outcome.axle_table = true;
         }
@@ -304,11 +305,16 @@ private:
 
     // The loads of the axles against their limit, for the weighing that had
     // the load on: the first of an unloading, the second otherwise.
-    int axle_table(int y)
+    const AxleWeighing &shown_axles() const
     {
         const AxleData &axles = c_.print->axles;
-        const AxleWeighing &w = r_.weight_type == 2 ? axles.first : axles.second;
-        const int n = axles.count;
+        return r_.weight_type == 2 ? axles.first : axles.second;
+    }
+
+    int axle_table(int y)
+    {
+        const AxleWeighing &w = shown_axles();
+        const int n = w.count;
         page_.frame(g_.x(290), y - 20, g_.x(2810), y + (n + 1) * g_.row_step);
         page_.band(g_.x(310), y, g_.x(2790), y + g_.band_height);
         font(g_.body_pt, true);

@@ -83,7 +83,7 @@ QString document_job_title(const QString &doc)
     return (QStringLiteral("Dok_wazenia_nr_") + doc).left(30);
 }
 
-QString copy_job_title(int copy, const QString &doc)
+QString copy_job_title(int copy, int copies, const QString &doc)
 {
-    return (QStringLiteral("Protokol_wagowy_nr_%1z2_").arg(copy) + doc).left(38);
+    return (QStringLiteral("Protokol_wagowy_nr_%1z%2_").arg(copy).arg(copies) + doc).left(38);
 }

@@ -42,6 +42,7 @@ GrossTare gross_and_tare(double first_mass, double second_mass, int weight_type)
 // the one its masses and times give when it was built without one.
 int document_weight_type(const w_record &record);
 
-// Print job titles (the spooler shows them): one copy, and copy 1 or 2 of two.
+// Print job titles (the spooler shows them): one copy, and copy `copy` of
+// `copies` ("Protokol_wagowy_nr_1z2_..." for x2).
 QString document_job_title(const QString &doc);
-QString copy_job_title(int copy, const QString &doc);
+QString copy_job_title(int copy, int copies, const QString &doc);

@@ -13,6 +13,7 @@ struct AxleWeighing
 {
     int limit = 0; // the axle load limit, a whole number
     std::array<double, 8> masses{};
+    int count = 0; // axles read on this weighing; 0: not weighed by axles
 
     bool operator==(const AxleWeighing &) const = default;
 };
@@ -38,6 +39,7 @@ struct AxleData
             const int n = qMin(int(from.loads.size()), kMaxAxles);
             for (int i = 0; i < n; ++i)
                 to->masses[size_t(i)] = from.loads[i];
+            to->count = n;
             data.count = qMax(data.count, n);
         };
         put(first_weighing, &data.first);

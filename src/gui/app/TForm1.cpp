@@ -324,6 +324,10 @@ void TForm1::build_live_weight()
 
     port_log_panel_ = new PortLogPanel(*scale_);
     ui->Pa_rs_log->layout()->addWidget(port_log_panel_);
+    // The log takes a few lines and a share of a taller window; the lists
+    // keep the rest, so the operator still sees several weighings in each.
+    ui->mainLayout->setStretchFactor(ui->Pa_lists, 3);
+    ui->mainLayout->setStretchFactor(ui->Pa_rs_log, 1);
     port_log_panel_->set_dialogs(
         [this](const QString &caption, const QString &file, const QString &filter) {
             return dialogs_.save_file(this, caption, file, filter);

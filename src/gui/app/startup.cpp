@@ -6,6 +6,7 @@
 #include "core/store/texts.h"
 #include "gui/app/TForm1.h"
 #include "gui/app/dialogs.h"
+#include "gui/app/window_captions.h"
 
 #include <QApplication>
 #include <QDir>
@@ -95,11 +96,16 @@ int run_waga(const QStringList &arguments)
     if (!marker.isEmpty())
         options.instance_name = marker;
 
+    // No application display name: Qt would add it to the main window's
+    // caption as well. The other windows, the boxes of a failed start among
+    // them, name the program without its build.
+    WindowCaptions captions;
+    qApp->installEventFilter(&captions);
     Startup startup(dialogs, Platform::system(), clock, options);
     TForm1 *window = startup.create_main_window();
     if (!window)
         return 1;
-    QApplication::setApplicationDisplayName(window->windowTitle());
+    captions.set_main_window(window);
     window->show();
     int code = 0;
     QTimer::singleShot(0, window, [&] {

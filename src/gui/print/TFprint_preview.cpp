@@ -14,6 +14,7 @@
 #include <QPrintDialog>
 #include <QShowEvent>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -163,11 +164,22 @@ void TFprint_preview::zoom(bool in)
 
 void TFprint_preview::print_copies(int copies)
 {
-    const QString doc = state_.print.record.weight_doc;
+    // x1 and x2 print on the configured printer, whatever the printer
+    // button chose (a file, another queue) for its own printout.
+    printer().setOutputFileName({});
     printer().setPrinterName(printer_to_use(station_.settings.Nazwa_drukarki, platform_));
+    print_jobs(copies);
+}
+
+void TFprint_preview::print_jobs(int copies)
+{
+    const QString doc = state_.print.record.weight_doc;
     printer().setPageOrientation(QPageLayout::Portrait);
+    // Each copy is a job of its own; the spooler is not asked for more.
+    printer().setCopyCount(1);
     for (int copy = 1; copy <= copies; ++copy) {
-        const QString title = copies == 1 ? document_job_title(doc) : copy_job_title(copy, doc);
+        const QString title =
+            copies == 1 ? document_job_title(doc) : copy_job_title(copy, copies, doc);
         QString error;
         if (!print_document(printer(), title, document_content(station_, state_), state_.logo,
                             options(), &error)) {
@@ -209,6 +221,11 @@ void TFprint_preview::save_as_pdf()
 void TFprint_preview::setup_printer()
 {
     printer().setPrinterName(printer_to_use(station_.settings.Nazwa_drukarki, platform_));
-    if (printer_setup_ && printer_setup_(printer(), this))
-        emit printer_chosen(printer().printerName());
+    if (!printer_setup_ || !printer_setup_(printer(), this))
+        return;
+    emit printer_chosen(printer().printerName());
+    // The dialog's button says "Drukuj": the document is printed there and
+    // then, on the printer, in the copies and with the settings chosen in it,
+    // the way x1 and x2 print it.
+    print_jobs(std::max(1, printer().copyCount()));
 }

@@ -61,6 +61,7 @@ private:
     void zoom(bool in);
     void print_copies(int copies);
     void save_as_pdf();
+    void print_jobs(int copies);
     void setup_printer();
 
     std::unique_ptr<Ui::TFprint_preview> ui;

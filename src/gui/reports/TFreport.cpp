@@ -173,6 +173,19 @@ TFreport::TFreport(Station &station, Dialogs &dialogs, const Platform &platform,
                 if (pictures_->isVisible())
                     show_pictures();
             });
+    connect(ui->PCreport, &QTabWidget::currentChanged, this, &TFreport::show_list_controls);
+    show_list_controls();
+}
+
+// The count and the pictures stand below the tabs but speak of the basic
+// report's list: on the template and waste-card pages they would name
+// weighings that page does not show.
+void TFreport::show_list_controls()
+{
+    const bool list = ui->PCreport->currentWidget() == ui->TSreport_basic;
+    ui->Lcount_lvreport0->setVisible(list);
+    ui->Lcount_lvreport->setVisible(list);
+    pictures_button_->setVisible(list);
 }
 
 TFreport::~TFreport() = default;

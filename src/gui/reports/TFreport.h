@@ -110,6 +110,7 @@ private:
     void pick_material();
     void show_report();
     void layout_page();
+    void show_list_controls();
     int selected_row() const;
     QString ask_workbook_path(const QString &proposed, WorkbookFormat format);
     void say_workbook_failure(const Result &failure);

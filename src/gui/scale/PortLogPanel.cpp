@@ -9,7 +9,9 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QTimer>
+
 #include <QToolButton>
+#include <algorithm>
 
 namespace {
 
@@ -25,6 +27,12 @@ QPlainTextEdit *log_memo(QWidget *parent, const char *name, PortLog &log)
     QObject::connect(&log, &PortLog::line_added, memo, &QPlainTextEdit::appendPlainText);
     QObject::connect(&log, &PortLog::cleared, memo, &QPlainTextEdit::clear);
     return memo;
+}
+
+// The height of a log memo showing `lines` lines.
+int memo_height(const QPlainTextEdit *memo, int lines)
+{
+    return lines * memo->fontMetrics().lineSpacing() + 2 * memo->frameWidth() + 8;
 }
 
 } // namespace
@@ -54,6 +62,9 @@ PortLogPanel::PortLogPanel(Scale &scale, QWidget *parent)
     layout->addWidget(Ers_input, 2, 1);
     layout->addWidget(Brs_input, 2, 2);
     layout->addWidget(Brs_pause, 2, 3);
+    // Below their hint the memos shrink to what minimumSizeHint() allows.
+    for (QPlainTextEdit *memo : {Mlog, Mcr_log})
+        memo->setMinimumHeight(memo_height(memo, memo == Mlog ? 3 : 1));
     layout->setRowStretch(0, 3);
     layout->setRowStretch(1, 1);
     layout->setColumnStretch(1, 1);
@@ -70,6 +81,20 @@ PortLogPanel::PortLogPanel(Scale &scale, QWidget *parent)
     });
     connect(SBsave_comport, &QToolButton::clicked, this, &PortLogPanel::save_logs);
     setVisible(false);
+}
+
+QSize PortLogPanel::sizeHint() const
+{
+    const int row = std::max(Ers_input->sizeHint().height(), Brs_input->sizeHint().height());
+    return {QFrame::sizeHint().width(), memo_height(Mlog, 5) + memo_height(Mcr_log, 1) + row + 12};
+}
+
+QSize PortLogPanel::minimumSizeHint() const
+{
+    const int row =
+        std::max(Ers_input->minimumSizeHint().height(), Brs_input->minimumSizeHint().height());
+    return {QFrame::minimumSizeHint().width(),
+            memo_height(Mlog, 3) + memo_height(Mcr_log, 1) + row + 12};
 }
 
 void PortLogPanel::set_technical_mode(bool on)

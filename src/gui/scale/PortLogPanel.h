@@ -36,6 +36,11 @@ public:
     // The timer that Brs_pause stops and starts (TimerComPort).
     void set_pause_target(QTimer *timer) { pause_target_ = timer; }
 
+    // A few lines of each log: the panel sits under the operator's lists,
+    // which keep the rest of the window's height.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
     QPlainTextEdit *Mlog;
     QPlainTextEdit *Mcr_log;
     QLineEdit *Ers_input;

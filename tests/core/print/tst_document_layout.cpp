@@ -60,6 +60,8 @@ private slots:
     void material_table_plain_then_client();
     void axle_table_data();
     void axle_table();
+    void no_axle_table_without_readings_data();
+    void no_axle_table_without_readings();
     void two_in_one_copies();
     void two_in_one_fit_data();
     void two_in_one_fit();
@@ -411,7 +413,6 @@ void TestDocumentLayout::axle_table_data()
         << 2 << 2 << QStringList{"OK", "UWAGA - przeciążenie!"};
     QTest::newRow("loading: second weighing") << 1 << 2 << QStringList{"OK", "OK"};
     QTest::newRow("single weighing: second") << 3 << 1 << QStringList{"OK"};
-    QTest::newRow("no axles: framed header") << 2 << 0 << QStringList{};
 }
 
 void TestDocumentLayout::axle_table()
@@ -423,8 +424,8 @@ void TestDocumentLayout::axle_table()
     s.print.record.weight_type = type;
     AxleData a;
     a.count = axles;
-    a.first = {10000, {10000, 10500}};
-    a.second = {11000, {9000, 11000}};
+    a.first = {10000, {10000, 10500}, axles};
+    a.second = {11000, {9000, 11000}, axles};
     s.print.axles = a;
     s.draw({false, false, true});
     const RecordingPage &p = s.page;
@@ -452,6 +453,35 @@ void TestDocumentLayout::axle_table()
         QCOMPARE(at(1810), results[i]);
     }
     EXPECT_TEXT(p, "Materiał: ", 310, y + axles * 150 + 300, L);
+}
+
+void TestDocumentLayout::no_axle_table_without_readings_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("first");
+    QTest::addColumn<int>("second");
+    QTest::newRow("no axle readings") << 1 << 0 << 0;
+    QTest::newRow("loading: only the first weighing by axles") << 1 << 3 << 0;
+    QTest::newRow("unloading: only the second weighing by axles") << 2 << 0 << 2;
+}
+
+// "Osie" pressed for a weighing whose shown weighing was not read by axles:
+// no table at all, the material block where it stands without one.
+void TestDocumentLayout::no_axle_table_without_readings()
+{
+    QFETCH(int, type);
+    QFETCH(int, first);
+    QFETCH(int, second);
+    Sheet s;
+    s.print.record.weight_type = type;
+    s.print.axles =
+        AxleData::of({10000, QList<double>(first, 6000)}, {10000, QList<double>(second, 6000)});
+    s.draw({false, false, true});
+    const RecordingPage &p = s.page;
+    QVERIFY(!p.find_text("Nr osi"));
+    QVERIFY(!p.find_text("Wynik kontroli"));
+    QVERIFY(!s.outcome.axle_table);
+    EXPECT_TEXT(p, "Materiał: ", 310, 2320, L);
 }
 
 void TestDocumentLayout::two_in_one_copies()
@@ -509,7 +539,7 @@ void TestDocumentLayout::two_in_one_fit_data()
     QTest::addColumn<bool>("crowded");
     QTest::addColumn<bool>("axles");
     QTest::addColumn<bool>("fits");
-    QTest::newRow("plain with axle header") << false << true << true;
+    QTest::newRow("plain with one axle") << false << true << true;
     QTest::newRow("every line, prices, no axles") << true << false << true;
     QTest::newRow("every line and axles") << true << true << false;
 }
@@ -527,7 +557,7 @@ void TestDocumentLayout::two_in_one_fit()
         r.box_name = "paleta";
         r.weight_dirty = 500;
     }
-    s.print.axles.count = 1;
+    s.print.axles = AxleData::of({10000, {6000}}, {10000, {6000}});
     s.draw({true, true, axles});
     QFETCH(bool, fits);
     QCOMPARE(s.outcome.fits, fits);

@@ -9,7 +9,6 @@
 #include "core/operations/queries.h"
 #include "core/station/station.h"
 #include "core/store/fields.h"
-#include "core/store/record_file.h"
 #include "core/store/texts.h"
 #include "core/weighing/doc_counter.h"
 #include "core/weighing/doc_number.h"

@@ -96,7 +96,7 @@ public:
     {
         DocumentOutcome outcome;
         header(copy_mark);
-        const bool table = !c_.print->entries.isEmpty() && r_.weight_type != 3;
+        const bool table = !c_.print->entries.isEmpty() && r_.weight_type != w_record::Single;
         int y = table ? masses_table() : masses_plain();
         if (o_.axles && !table) {
             y = axle_table(y);
@@ -307,7 +307,7 @@ private:
     int axle_table(int y)
     {
         const AxleData &axles = c_.print->axles;
-        const AxleWeighing &w = r_.weight_type == 2 ? axles.first : axles.second;
+        const AxleWeighing &w = r_.weight_type == w_record::Unloading ? axles.first : axles.second;
         const int n = axles.count;
         page_.frame(g_.x(290), y - 20, g_.x(2810), y + (n + 1) * g_.row_step);
         page_.band(g_.x(310), y, g_.x(2790), y + g_.band_height);
@@ -406,7 +406,7 @@ private:
     // Returns the y of the names under the signature labels.
     int times_and_signatures(int last)
     {
-        const bool single_weighing = r_.weight_type == 3;
+        const bool single_weighing = r_.weight_type == w_record::Single;
         // The half page has room for a wide gap only when the optional lines
         // above did not use it up.
         const int gap =

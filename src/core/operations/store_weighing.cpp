@@ -3,6 +3,7 @@
 #include "core/masterdata/material_stock.h"
 #include "core/masterdata/word_lists.h"
 #include "core/operations/operations.h"
+#include "core/operations/storing.h"
 #include "core/operations/visit_records.h"
 #include "core/print/print_conditions.h"
 #include "core/store/axle_file.h"
@@ -16,6 +17,8 @@
 #include "core/weighing/doc_number.h"
 #include "core/weighing/mass_correction.h"
 #include "core/weighing/weighing_values.h"
+
+using namespace storing;
 
 namespace {
 
@@ -43,35 +46,6 @@ QString journal_operation(WeighingMode mode)
         return QStringLiteral("edycja ważenia zakończonego");
     }
     return {};
-}
-
-bool blank(const QString &t)
-{
-    return t.trimmed().isEmpty();
-}
-
-StoreResult::Error keyed(const char *key, const QStringList &args = {})
-{
-    StoreResult::Error e;
-    e.key = QString::fromLatin1(key);
-    e.args = args;
-    return e;
-}
-
-StoreResult::Error own(StoreText text)
-{
-    StoreResult::Error e;
-    e.text = text;
-    return e;
-}
-
-// The store's error alone, or under a headline.
-StoreResult::Error caused_by(const StoreError &cause, bool with_detail = false,
-                             StoreResult::Error headline = {})
-{
-    headline.cause = cause;
-    headline.with_detail = with_detail;
-    return headline;
 }
 
 // Mandatory fields by mode, in the order they are tested.
@@ -208,35 +182,6 @@ bool offer_printouts(const Station &station, const StoreHooks &hooks, const w_re
     return true;
 }
 
-// The headline of a record that could not be written to `path`.
-StoreResult::Error not_stored_in(const QString &path)
-{
-    return keyed("M_FWEIGHT_NOT_STORED", {path});
-}
-
-// An open weighing whose number or registration was edited takes its axles
-// with it; a line that cannot be read stays where it is, to be mended, but
-// a file that cannot be read at all fails the edit (the axles would be
-// left behind under the old number).
-Result move_open_axles(const Station &station, const WeighingRequest &request,
-                       const w_record &edited)
-{
-    if (edited.weight_doc == request.open_weight_doc && edited.registry == request.open_registry)
-        return Result::done();
-    const QString path = axle_file_path(station.data);
-    AxleLoads axles;
-    if (const Result read =
-            read_open_axles(path, request.open_weight_doc, request.open_registry, &axles);
-        !read.ok() || axles.empty())
-        return read.failed() && read.error.line == 0 ? read : Result::done();
-    if (const Result removed =
-            remove_open_axles(path, request.open_weight_doc, request.open_registry);
-        !removed.ok())
-        return removed;
-    return write_open_axles(path, edited.weight_doc, edited.registry, axles,
-                            station.settings.Ilosc_miejsc_dziesietnych);
-}
-
 } // namespace
 
 w_record record_from_form(const WeighingForm &f, const Station &station)
@@ -295,29 +240,40 @@ w_record record_from_form(const WeighingForm &f, const Station &station)
     return r;
 }
 
-namespace {
+namespace storing {
 
-// Takes the number of a new document on its first OK, under the lock, so
-// the number printed is the number stored and no other station has it.
-bool take_number(Station &station, const WeighingForm &form, StoreProgress &progress,
-                 w_record *record, StoreResult::Error *error)
+bool blank(const QString &t)
 {
-    if (progress.number == 0) {
-        int number = 0;
-        if (const Result r = reserve_document_number(station, &number); !r.ok()) {
-            *error = caused_by(r.error);
-            return false;
-        }
-        progress.number = number;
-    }
-    if (form.weight_doc == form.proposed_doc) {
-        QDateTime when;
-        parse_datetime(form.request.weighing_time, &when);
-        record->weight_doc =
-            doc_number_compose(station.settings.Format_dokumentu_wagowego, progress.number, when);
-        fit_record_texts(record);
-    }
-    return true;
+    return t.trimmed().isEmpty();
+}
+
+StoreResult::Error keyed(const char *key, const QStringList &args)
+{
+    StoreResult::Error e;
+    e.key = QString::fromLatin1(key);
+    e.args = args;
+    return e;
+}
+
+StoreResult::Error own(StoreText text)
+{
+    StoreResult::Error e;
+    e.text = text;
+    return e;
+}
+
+// The store's error alone, or under a headline.
+StoreResult::Error caused_by(const StoreError &cause, bool with_detail, StoreResult::Error headline)
+{
+    headline.cause = cause;
+    headline.with_detail = with_detail;
+    return headline;
+}
+
+// The headline of a record that could not be written to `path`.
+StoreResult::Error not_stored_in(const QString &path)
+{
+    return keyed("M_FWEIGHT_NOT_STORED", {path});
 }
 
 // The weighing of a final weighing or an edit is no longer there.
@@ -363,6 +319,33 @@ bool still_as_loaded(const Station &station, const WeighingForm &form, StoreResu
     return false;
 }
 
+} // namespace storing
+
+namespace {
+
+// Takes the number of a new document on its first OK, under the lock, so
+// the number printed is the number stored and no other station has it.
+bool take_number(Station &station, const WeighingForm &form, StoreProgress &progress,
+                 w_record *record, StoreResult::Error *error)
+{
+    if (progress.number == 0) {
+        int number = 0;
+        if (const Result r = reserve_document_number(station, &number); !r.ok()) {
+            *error = caused_by(r.error);
+            return false;
+        }
+        progress.number = number;
+    }
+    if (form.weight_doc == form.proposed_doc) {
+        QDateTime when;
+        parse_datetime(form.request.weighing_time, &when);
+        record->weight_doc =
+            doc_number_compose(station.settings.Format_dokumentu_wagowego, progress.number, when);
+        fit_record_texts(record);
+    }
+    return true;
+}
+
 // A record whose two weighing times are equal is read back as a single
 // weighing (no stock, no portion), so a second weighing in the same second
 // as its first is stored with the clock's next second, once it has come;
@@ -392,48 +375,6 @@ double closing_stock_change(const WeighingForm &form, const w_record &closing)
     double first = 0;
     parse_number(form.weight_in, &first);
     return stock_change(first, form.current_weight, dirty);
-}
-
-// One OK of the weighing document, as the steps of every mode share it.
-struct Storing
-{
-    Storing(Station &station, const WeighingForm &form, const StoreHooks &hooks,
-            StoreProgress &progress)
-        : station(station), form(form), hooks(hooks), progress(progress)
-    {
-    }
-
-    Station &station;
-    const WeighingForm &form;
-    const StoreHooks &hooks;
-    StoreProgress &progress;
-    const WeighingMode mode = form.request.mode;
-    const int decimals = station.settings.Ilosc_miejsc_dziesietnych;
-    StoreResult result;
-    w_record closing; // the closing portion as the form gives it
-    // A write of the mode that failed: the store's error under its headline.
-    StoreResult::Error failure;
-    // The first weighing's axles could not be read: stored without them.
-    StoreResult::Error axle_problem;
-    JournalScope *journal = nullptr; // while the operation is open
-
-    w_record &record() { return result.record; }
-    const WeighingRequest &request() const { return form.request; }
-    const DataFolder &data() const { return station.data; }
-};
-
-// What the writes of a mode came to.
-enum class Written
-{
-    Yes,     // every record file of the mode is staged in the operation
-    No,      // a read or write failed: `failure` says why
-    Stopped, // the weighing is gone or refused: `result` says so as it stands
-};
-
-Written failed(Storing &s, const StoreError &error, const StoreResult::Error &headline = {})
-{
-    s.failure = caused_by(error, true, headline);
-    return Written::No;
 }
 
 // --- before the operation ---------------------------------------------------
@@ -502,192 +443,6 @@ bool prepare(Storing &s)
     }
     return !prints ||
            offer_printouts(s.station, s.hooks, record, result.entries, result.axles, s.mode);
-}
-
-// --- the writes of each mode, inside the operation --------------------------
-
-Written write_initial(Storing &s)
-{
-    Result stored = append_record(s.record(), s.data().plac(), s.decimals);
-    if (stored.ok() && !s.request().axles.empty())
-        stored = write_open_axles(axle_file_path(s.data()), s.record().weight_doc,
-                                  s.record().registry, s.request().axles, s.decimals);
-    if (!stored.ok())
-        return failed(s, stored.error, own(StoreText::YardNotReachable));
-    return Written::Yes;
-}
-
-Written write_final(Storing &s)
-{
-    const WeighingRequest &request = s.request();
-    StoreResult &result = s.result;
-    w_record &record = s.record();
-    // Under the lock again: the open weighing must still be on the yard.
-    if (!still_as_loaded(s.station, s.form, &result))
-        return Written::Stopped;
-    const Result removed =
-        delete_records(s.data().plac(), RecordKey::doc_and_time_in_text(request.open_weight_doc,
-                                                                        request.open_time_in));
-    if (!removed.ok())
-        return failed(s, removed.error);
-    if (removed.affected == 0) {
-        gone(result, request);
-        return Written::Stopped;
-    }
-    Entries now;
-    if (const Result entries =
-            read_entries(s.data().plac(), s.closing.weight_doc, s.closing.registry, &now);
-        !entries.ok())
-        return failed(s, entries.error);
-    if (!room_for_portion(s.mode, s.closing, now, &result.error) ||
-        !table_fits_visit(s.form, now, &result.error))
-        return Written::Stopped;
-    if (now.count > 0)
-        record = summary_of(s.closing, now, &result.entries);
-    else if (!s.form.material_table.isEmpty())
-        record = split_record(s.closing, s.form.material_table, &result.entries);
-    else
-        result.entries.clear();
-    const QString month = month_file_path(s.data(), record.time_out);
-    Result appended = append_record(record, month, s.decimals);
-    for (const w_record &entry : std::as_const(result.entries)) {
-        if (appended.ok())
-            appended = append_record(entry, entry_file_path(month), s.decimals);
-    }
-    if (!appended.ok())
-        return failed(s, appended.error, not_stored_in(month));
-    if (const Result dropped =
-            delete_records(s.data().plac_p(), RecordKey::doc_and_registry(request.open_weight_doc,
-                                                                          request.open_registry));
-        !dropped.ok())
-        return failed(s, dropped.error);
-    if (const Result dropped = remove_open_axles(axle_file_path(s.data()), request.open_weight_doc,
-                                                 request.open_registry);
-        !dropped.ok())
-        return failed(s, dropped.error);
-    return Written::Yes;
-}
-
-// An open or a finished weighing edited; masses of a finished one corrected
-// by hand move the stock with it.
-Written write_edit(Storing &s)
-{
-    const WeighingRequest &request = s.request();
-    const w_record &record = s.record();
-    const bool open = s.mode == WeighingMode::EditOpen;
-    const QString path =
-        open ? s.data().plac() : month_file_path_of_text(s.data(), request.finished_time_out);
-    const QString doc = open ? request.open_weight_doc : request.finished_weight_doc;
-    const QString time_in = open ? request.open_time_in : request.finished_time_in;
-    if (!still_as_loaded(s.station, s.form, &s.result))
-        return Written::Stopped;
-    // The masses as stored decide the stock correction: a record that
-    // cannot be read back fails the edit rather than skip it.
-    QString stored_line;
-    const Result found = find_record_line(path, doc, time_in, &stored_line);
-    if (found.status == Result::Gone) {
-        gone(s.result, request);
-        return Written::Stopped;
-    }
-    if (!found.ok())
-        return failed(s, found.error);
-    w_record before;
-    QString reason;
-    if (!open && !parse_record(stored_line, &before, &reason))
-        return failed(s, unreadable_record_line(path, found.affected, reason));
-    const bool masses_corrected =
-        !open && (before.weight_in != record.weight_in || before.weight_out != record.weight_out);
-    if (masses_corrected)
-        s.journal->operation = QStringLiteral("korekta mas ważenia");
-    const Result replaced =
-        replace_records(path, RecordKey::doc_and_time_in_text(doc, time_in), record, s.decimals);
-    if (!replaced.ok())
-        return failed(s, replaced.error);
-    if (replaced.affected == 0) {
-        gone(s.result, request);
-        return Written::Stopped;
-    }
-    if (open) {
-        if (const Result moved = move_open_axles(s.station, request, record); !moved.ok())
-            return failed(s, moved.error);
-    }
-    // Masses corrected by hand change the stock with the record, in this
-    // operation: a cancelled document changes neither, so the stock always
-    // agrees with the stored weighing.
-    if (!open && !blank(record.material_name)) {
-        const double change = corrected_masses_stock_change(before.weight_in, before.weight_out,
-                                                            record.weight_in, record.weight_out);
-        if (change != 0) {
-            if (const Result stock = material_stock_add(s.data().material(), record.material_name,
-                                                        change, s.decimals);
-                stock.failed())
-                return failed(s, stock.error);
-        }
-    }
-    return Written::Yes;
-}
-
-Written write_single(Storing &s)
-{
-    const QString month = month_file_path(s.data(), s.record().time_out);
-    if (const Result appended = append_record(s.record(), month, s.decimals); !appended.ok())
-        return failed(s, appended.error, not_stored_in(month));
-    return Written::Yes;
-}
-
-Written write_intermediate(Storing &s)
-{
-    const WeighingRequest &request = s.request();
-    const w_record &record = s.record();
-    // Under the lock again: another station may have finished the visit or
-    // added a portion since the check before the operation.
-    if (!still_as_loaded(s.station, s.form, &s.result))
-        return Written::Stopped;
-    Entries now;
-    if (const Result entries =
-            read_entries(s.data().plac(), record.weight_doc, record.registry, &now);
-        !entries.ok())
-        return failed(s, entries.error);
-    if (!room_for_portion(s.mode, record, now, &s.result.error))
-        return Written::Stopped;
-    // The portion goes in before the open record moves on; both are staged
-    // in this operation, so neither is written without the other and a
-    // portion is never counted twice or lost.
-    if (const Result appended = append_record(record, s.data().plac_p(), s.decimals);
-        !appended.ok())
-        return failed(s, appended.error);
-    QString vat;
-    if (const Result read = vat_default(s.data().vat(), &vat); !read.ok())
-        return failed(s, read.error);
-    const Result replaced = replace_records(
-        s.data().plac(),
-        RecordKey::doc_and_time_in_text(request.open_weight_doc, request.open_time_in),
-        open_after_portion(record, vat), s.decimals);
-    if (!replaced.ok())
-        return failed(s, replaced.error);
-    if (replaced.affected == 0) {
-        gone(s.result, request);
-        return Written::Stopped;
-    }
-    return Written::Yes;
-}
-
-Written write_records(Storing &s)
-{
-    switch (s.mode) {
-    case WeighingMode::Initial:
-        return write_initial(s);
-    case WeighingMode::Final:
-        return write_final(s);
-    case WeighingMode::EditOpen:
-    case WeighingMode::EditFinished:
-        return write_edit(s);
-    case WeighingMode::Single:
-        return write_single(s);
-    case WeighingMode::Intermediate:
-        return write_intermediate(s);
-    }
-    return Written::Stopped;
 }
 
 // --- after the records, in the same operation -------------------------------

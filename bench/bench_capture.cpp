@@ -1,5 +1,6 @@
 // The cost of one reading in automatic capture, beside frame parsing (the
 // goal is under 1 µs: capture sees every frame the indicator sends).
+#include "core/operations/operations.h"
 #include "core/scale/auto_capture.h"
 #include "core/station/station.h"
 #include "core/store/texts.h"
@@ -18,7 +19,7 @@ void BM_capture_feed(benchmark::State &state)
     Station station;
     station.data = DataFolder{dir.path() + QLatin1Char('/')};
     station.clock = &clock;
-    AutoCapture capture(station);
+    AutoCapture capture(station, captured_weighings_store(station));
     // A load that wanders within the band: the window fills and restarts,
     // and the mass stays too close to the last capture to be written again.
     const QStringList readings = {"15000", "15004", "14998", "15002", "150", "15001"};

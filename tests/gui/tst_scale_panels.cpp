@@ -1,3 +1,4 @@
+#include "core/operations/operations.h"
 #include "core/scale/scale.h"
 #include "core/station/clock.h"
 #include "core/station/station.h"
@@ -41,7 +42,7 @@ struct Panels
         station.settings.Ilosc_miejsc_dziesietnych = decimals;
         station.settings.Masa_w_Mg = megagrams;
         station.settings.Numer_portu = Settings::kNoPort;
-        scale = std::make_unique<Scale>(station);
+        scale = std::make_unique<Scale>(station, captured_weighings_store(station));
         window = std::make_unique<QWidget>();
         auto *layout = new QVBoxLayout(window.get());
         display = new WeightDisplay(scale->live());

@@ -27,6 +27,7 @@
 // exit code 0 when nothing was taken in motion, without zero or beyond
 // capacity.
 
+#include "core/operations/operations.h"
 #include "core/scale/scale.h"
 #include "core/scale/weight_text.h"
 #include "core/station/clock.h"
@@ -272,7 +273,7 @@ int main(int argc, char **argv)
     station.settings.Numer_portu = 1;
     station.settings.Predkosc_transmisji = 115200;
     station.settings.Numer_portu_wyswietlacz = Settings::kNoPort;
-    Scale scale(station);
+    Scale scale(station, captured_weighings_store(station));
     StationFile ports;
     ports.devices = {{1, b}};
     ports.steady_frames = profiles ? StationFile::kDefaultSteadyFrames : steady_frames;

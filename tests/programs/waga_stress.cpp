@@ -422,14 +422,15 @@ private:
             *r = store_weighing(st_, f, hooks_, progress);
         }
         const bool stored = r->status == StoreResult::Stored;
+        const QString message = store_result_text(st_.messages, r->error);
         if (partly)
             ++tally_[QString::fromLatin1(what)].partly;
         if (r->status == StoreResult::StoredPartly) {
             // Stored, but not all of it: the check has to hear of it.
             write({QStringLiteral("partly"), QString::fromLatin1(what), f.registry,
-                   r->record.weight_doc, one_line(r->message)});
+                   r->record.weight_doc, one_line(message)});
         }
-        note(what, f.registry, r->status == StoreResult::Gone, progress.number, r->message, stored);
+        note(what, f.registry, r->status == StoreResult::Gone, progress.number, message, stored);
         return stored;
     }
 

@@ -32,6 +32,20 @@ Result captured_weighings(const Station &station, QList<CapturedRow> *rows)
     return result;
 }
 
+Result append_captured_weighings(const Station &station, const QStringList &lines, int wait_ms)
+{
+    return run_data_operation(
+        station.data.dir, QStringLiteral("zapis ważenia automatycznego"), DataChange::Whole,
+        [&] { return append_lines(station.data.auto_waga(), lines); }, wait_ms);
+}
+
+CaptureStore captured_weighings_store(const Station &station)
+{
+    return [&station](const QStringList &lines, int wait_ms) {
+        return append_captured_weighings(station, lines, wait_ms);
+    };
+}
+
 Result remove_captured_weighings(const Station &station, const QStringList &times)
 {
     DataOperation op(station.data.dir, QStringLiteral("usunięcie ważeń automatycznych"));

@@ -51,7 +51,7 @@ CardWeighing store_card_weighing(Station &station, double mass, const QString &s
     r.total_vat = 0;
     r.total_price_gross = 0;
     r.weight_dirty = 0;
-    r.weight_type = 3;
+    r.weight_type = w_record::Single;
     fit_record_texts(&r);
 
     const QString month = month_file_path(station.data, now);

@@ -2,7 +2,6 @@
 #include "core/masterdata/word_lists.h"
 #include "core/operations/operations.h"
 #include "core/operations/queries.h"
-#include "core/store/data_operation.h"
 #include "core/store/fields.h"
 
 #include <algorithm>
@@ -20,15 +19,7 @@ constexpr int kMaterialCodeField = 8;
 template <typename Change>
 Result in_operation(const Station &station, const QString &what, Change change)
 {
-    DataOperation op(station.data.dir, what);
-    if (!op.ready())
-        return Result::failed(op.error());
-    const Result result = change();
-    if (!result.ok())
-        return result;
-    if (Result committed = op.commit(); !committed.ok())
-        return committed;
-    return result;
+    return run_data_operation(station.data.dir, what, DataChange::Whole, change);
 }
 
 // The file's lines; a missing file reads as none when `missing_is_empty`.

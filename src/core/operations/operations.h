@@ -3,11 +3,15 @@
 #include "core/masterdata/client_record.h"
 #include "core/masterdata/material_record.h"
 #include "core/operations/queries.h"
+#include "core/scale/auto_capture.h"
 #include "core/station/station.h"
 #include "core/store/record.h"
 #include "core/store/result.h"
 
 #include <QString>
+#include <QStringList>
+
+#include <functional>
 
 // Every change the program makes to the data folder. Each one takes the
 // data-folder lock, undoes an operation another station left unfinished,
@@ -17,6 +21,37 @@
 //
 // Storing the weighing document, the one change that also prints, is
 // store_weighing (store_weighing.h); it is built from the same pieces.
+//
+// Nothing else opens a data operation or takes the folder's lock
+// (scripts/check-layers.sh fails otherwise): a feature above this folder
+// that keeps a file of its own in the data folder (report templates, the
+// transfer cards' numbers, the remote log's outbox) changes it through
+// run_data_operation.
+
+// --- the one way to run a change ------------------------------------------------
+
+// How a change keeps the folder whole.
+enum class DataChange
+{
+    // Several files, all or none: the writes `change` makes are collected
+    // and written together when it comes to Done (a journalled operation,
+    // see DataOperation); anything else drops them. An operation another
+    // station left unfinished is undone first.
+    Whole,
+    // One file replaced whole or appended to, which is safe on its own: only
+    // the lock is held, so another station's change of the same file comes
+    // before or after, never between the read and the write; the writes go
+    // straight to the disk with their own step numbers.
+    OneFile,
+};
+
+// Runs `change` as one change of the data folder named `name` (the name
+// another station waiting for the lock is shown). Failed without calling
+// `change` when the lock cannot be had within `wait_ms` (0: the lock's usual
+// wait) or an unfinished operation cannot be undone. Returns what `change`
+// returned, or the commit's failure.
+Result run_data_operation(const QString &data_dir, const QString &name, DataChange kind,
+                          const std::function<Result()> &change, int wait_ms = 0);
 
 // --- weighings ----------------------------------------------------------------
 
@@ -110,13 +145,52 @@ Result vehicle_remove(const Station &station, const QString &old_line);
 Result word_add(const Station &station, WordList list, const QString &word);
 Result word_remove(const Station &station, WordList list, const QString &word);
 
+// --- operators ------------------------------------------------------------------
+
+// The operators as operator.txt holds them now. A missing file is created
+// (inside the data-folder lock) with the administrator and the default
+// password; a file that cannot be created fails with the creation message.
+Result operators_load(const DataFolder &data, OperatorList *operators);
+
+// The changes of the operators window. Each reads the file afresh under the
+// data-folder lock, checks there what it needs, and writes the whole file
+// back, so two stations changing operators at once lose neither change.
+// `operators` gets the list as it now stands, whatever the outcome. A
+// refusal (blank name, a name taken, a blank password, the administrator)
+// fails with the message-table key of its message; nothing is written then.
+// So does a name or password with a character the file cannot hold.
+// Names and passwords are cut to 32 characters first.
+Result operator_add(const DataFolder &data, const MessageTable &messages, const QString &name,
+                    const QString &password, OperatorList *operators);
+// Gone when no operator of that exact name is left.
+Result operator_remove(const DataFolder &data, const MessageTable &messages, const QString &name,
+                       OperatorList *operators);
+Result operator_set_password(const DataFolder &data, const MessageTable &messages,
+                             const QString &name, const QString &password, OperatorList *operators);
+
 // --- the folder itself ----------------------------------------------------------
 
 // At start-up: an operation left unfinished is undone and the scratch files
 // of stations that died are removed.
 Result tidy_data_folder(const Station &station);
 
+// The whole data folder packed into one zip archive between two changes
+// (see archive_data_folder).
+Result pack_data_folder(const Station &station, const QString &archive_path,
+                        const std::function<void(int percent)> &progress = {});
+
+// The name of this machine as the data folder's scratch files and the
+// remote log know it.
+QString station_host_name();
+
 // --- automatically captured weighings ---------------------------------------------
+
+// Appends captured weighings to auto_waga.txt, waiting at most `wait_ms`
+// for the lock: another station may be removing used captures, and a line
+// appended to a file being replaced would be lost with it.
+Result append_captured_weighings(const Station &station, const QStringList &lines, int wait_ms);
+// The same as the writer a Scale (and its AutoCapture) is built with.
+CaptureStore captured_weighings_store(const Station &station);
 
 // Removes every line of auto_waga.txt whose time is one of `times`: a capture
 // used by a weighing, or deleted by the operator. Only the lines named go, so

@@ -3,6 +3,7 @@
 #include "core/masterdata/material_stock.h"
 #include "core/masterdata/word_lists.h"
 #include "core/operations/operations.h"
+#include "core/operations/storing.h"
 #include "core/operations/visit_records.h"
 #include "core/print/print_conditions.h"
 #include "core/store/axle_file.h"
@@ -16,6 +17,8 @@
 #include "core/weighing/doc_number.h"
 #include "core/weighing/mass_correction.h"
 #include "core/weighing/weighing_values.h"
+
+using namespace storing;
 
 namespace {
 
@@ -45,25 +48,14 @@ QString journal_operation(WeighingMode mode)
     return {};
 }
 
-bool blank(const QString &t)
-{
-    return t.trimmed().isEmpty();
-}
-
-QString fixed_text(const char *polish)
-{
-    return QString::fromUtf8(polish);
-}
-
 // Mandatory fields by mode, in the order they are tested.
 StoreResult check_mandatory(const WeighingForm &f, const Station &station)
 {
     const Settings &s = station.settings;
-    const MessageTable &m = station.messages;
     const WeighingMode mode = f.request.mode;
     StoreResult r;
-    auto refuse = [&](const QString &text, StoreResult::Field field) {
-        r.message = text;
+    auto refuse = [&](const StoreResult::Error &error, StoreResult::Field field) {
+        r.error = error;
         r.focus = field;
         return r;
     };
@@ -72,57 +64,55 @@ StoreResult check_mandatory(const WeighingForm &f, const Station &station)
     // proposed.
     const bool composed = starts_new_document(mode) && f.weight_doc == f.proposed_doc;
     if (!composed && f.weight_doc.trimmed().isEmpty())
-        return refuse(m.text("M_FWEIGHT_DOC_NUM_CANT_BE_EMPTY"), StoreResult::WeightDoc);
+        return refuse(keyed("M_FWEIGHT_DOC_NUM_CANT_BE_EMPTY"), StoreResult::WeightDoc);
     // A text that is no number would be stored as 0 without a word.
     double number = 0;
     if (!f.weight_dirty.trimmed().isEmpty() && !parse_number(f.weight_dirty, &number))
-        return refuse(m.text("M_FWEIGHT_BOX_WEIGHT_NOT_NUMERIC"), StoreResult::WeightDirty);
+        return refuse(keyed("M_FWEIGHT_BOX_WEIGHT_NOT_NUMERIC"), StoreResult::WeightDirty);
     if (!f.price_net.trimmed().isEmpty() && !parse_number(f.price_net, &number))
-        return refuse(m.text("M_FWEIGHT_PRICE_NOT_NUMERIC"), StoreResult::PriceNet);
+        return refuse(keyed("M_FWEIGHT_PRICE_NOT_NUMERIC"), StoreResult::PriceNet);
     if (mode == WeighingMode::Initial || mode == WeighingMode::EditOpen)
         return r;
     const bool full = mode == WeighingMode::Final || mode == WeighingMode::EditFinished;
     if (s.Blad_gdy_brak_nrrej && f.registry.isEmpty()) {
         // The intermediate weighing keeps the Polish text under a translation.
-        const QString text = mode == WeighingMode::Intermediate
-                                 ? fixed_text("Numer rejestracyjny nie może być pusty!")
-                                 : m.text("M_FWEIGHT_REG_NUM_CANT_BE_EMPTY");
-        return refuse(text, StoreResult::Registry);
+        return refuse(mode == WeighingMode::Intermediate ? own(StoreText::RegistryEmpty)
+                                                         : keyed("M_FWEIGHT_REG_NUM_CANT_BE_EMPTY"),
+                      StoreResult::Registry);
     }
     // The table names the materials of a split weighing.
     if (s.Blad_gdy_brak_material && f.material_table.isEmpty()) {
         if (full && f.material_code.isEmpty())
-            return refuse(m.text("M_FWEIGHT_MAT_CODE_CANT_BE_EMPTY"), StoreResult::MaterialCode);
+            return refuse(keyed("M_FWEIGHT_MAT_CODE_CANT_BE_EMPTY"), StoreResult::MaterialCode);
         if (f.material_name.isEmpty())
-            return refuse(m.text("M_FWEIGHT_MAT_NAME_CANT_BE_EMPTY"), StoreResult::MaterialName);
+            return refuse(keyed("M_FWEIGHT_MAT_NAME_CANT_BE_EMPTY"), StoreResult::MaterialName);
     }
     if (s.Blad_gdy_brak_klient) {
         if (full && f.client_code.isEmpty())
-            return refuse(m.text("M_FWEIGHT_CLI_CODE_CANT_BE_EMPTY"), StoreResult::ClientCode);
+            return refuse(keyed("M_FWEIGHT_CLI_CODE_CANT_BE_EMPTY"), StoreResult::ClientCode);
         if (f.client_name.isEmpty())
-            return refuse(m.text("M_FWEIGHT_CLI_NAME_CANT_BE_EMPTY"), StoreResult::ClientName);
+            return refuse(keyed("M_FWEIGHT_CLI_NAME_CANT_BE_EMPTY"), StoreResult::ClientName);
     }
     return r;
 }
 
 // A split weighing: the table must account for the whole net, and a
 // deduction could not be shared among its materials.
-QString check_table(const WeighingForm &f, int decimals)
+StoreText check_table(const WeighingForm &f, int decimals)
 {
     if (f.material_table.isEmpty())
-        return {};
+        return StoreText::None;
     double dirty = 0;
     if (parse_number(f.weight_dirty, &dirty) && dirty != 0)
-        return fixed_text("Przy wyborze wielu materiałów nie można wprowadzać masy "
-                          "opakowania/zanieczyszczeń!");
+        return StoreText::TableWithDeduction;
     if (f.weight_net != mass_text(table_sums(f.material_table).mass, decimals))
-        return fixed_text("Brakująca masa jest różna od zera! Popraw tabelę materiałów");
-    return {};
+        return StoreText::TableMassMissing;
+    return StoreText::None;
 }
 
 // The weighing is learned for later documents: the vehicle with its driver
 // and client, and the trailer used with it.
-QString learn_vehicle(const Station &station, const w_record &r)
+StoreText learn_vehicle(const Station &station, const w_record &r)
 {
     const bool someone =
         !r.driver.isEmpty() || !r.client_name.isEmpty() || !r.client_address.isEmpty();
@@ -146,8 +136,7 @@ QString learn_vehicle(const Station &station, const w_record &r)
         if (read.failed() ||
             (!known &&
              !append_line(station.data.pojazdy(), join_fields(eight + QStringList{""})).ok()))
-            return fixed_text(
-                "Brak połączenia z bazą pojazdów! Proszę spróbować ponownie za chwilę!");
+            return StoreText::VehiclesNotReachable;
     }
     if (!r.registry.isEmpty() && !r.registry2.isEmpty()) {
         QStringList lines;
@@ -162,10 +151,9 @@ QString learn_vehicle(const Station &station, const w_record &r)
         if (read.failed() || (!known && !append_line(station.data.pojazdy_tara(),
                                                      join_fields({r.registry, r.registry2, "", ""}))
                                              .ok()))
-            return fixed_text(
-                "Brak połączenia z bazą tar pojazdów! Proszę spróbować ponownie za chwilę!");
+            return StoreText::TrailersNotReachable;
     }
-    return {};
+    return StoreText::None;
 }
 
 // Whether storing in this mode shows a printout before it writes.
@@ -192,50 +180,6 @@ bool offer_printouts(const Station &station, const StoreHooks &hooks, const w_re
         hooks.print_ticket && !hooks.print_ticket(record))
         return false;
     return true;
-}
-
-QString write_failed_text(const Station &station, const QString &path)
-{
-    return station.messages.text("M_FWEIGHT_NOT_STORED").arg(path);
-}
-
-// The store's error as the operator reads it, with the system's own words
-// (which file, what failed) when it has them.
-QString error_text(const Station &station, const StoreError &error)
-{
-    const QString text = station.messages.text(error);
-    if (error.detail.isEmpty() || text.contains(error.detail))
-        return text;
-    return text + QLatin1Char('\r') + error.detail;
-}
-
-QString axles_not_read_text(const Station &station, const StoreError &error)
-{
-    return fixed_text("Nie odczytano mas osi pierwszego ważenia; ważenie zapisano bez nich.") +
-           QLatin1Char('\r') + station.messages.text(error);
-}
-
-// An open weighing whose number or registration was edited takes its axles
-// with it; a line that cannot be read stays where it is, to be mended, but
-// a file that cannot be read at all fails the edit (the axles would be
-// left behind under the old number).
-Result move_open_axles(const Station &station, const WeighingRequest &request,
-                       const w_record &edited)
-{
-    if (edited.weight_doc == request.open_weight_doc && edited.registry == request.open_registry)
-        return Result::done();
-    const QString path = axle_file_path(station.data);
-    AxleLoads axles;
-    if (const Result read =
-            read_open_axles(path, request.open_weight_doc, request.open_registry, &axles);
-        !read.ok() || axles.empty())
-        return read.failed() && read.error.line == 0 ? read : Result::done();
-    if (const Result removed =
-            remove_open_axles(path, request.open_weight_doc, request.open_registry);
-        !removed.ok())
-        return removed;
-    return write_open_axles(path, edited.weight_doc, edited.registry, axles,
-                            station.settings.Ilosc_miejsc_dziesietnych);
 }
 
 } // namespace
@@ -287,7 +231,7 @@ w_record record_from_form(const WeighingForm &f, const Station &station)
     r.registry2 = f.registry2;
     r.update_info = f.update_info;
     if (mode == WeighingMode::Single)
-        r.weight_type = 3;
+        r.weight_type = w_record::Single;
     else if (mode == WeighingMode::Final || mode == WeighingMode::Intermediate ||
              mode == WeighingMode::EditFinished)
         r.weight_type = f.type_shown;
@@ -296,48 +240,51 @@ w_record record_from_form(const WeighingForm &f, const Station &station)
     return r;
 }
 
-namespace {
+namespace storing {
 
-// Takes the number of a new document on its first OK, under the lock, so
-// the number printed is the number stored and no other station has it.
-bool take_number(Station &station, const WeighingForm &form, StoreProgress &progress,
-                 w_record *record, QString *message)
+bool blank(const QString &t)
 {
-    if (progress.number == 0) {
-        int number = 0;
-        if (const Result r = reserve_document_number(station, &number); !r.ok()) {
-            *message = station.messages.text(r.error);
-            return false;
-        }
-        progress.number = number;
-    }
-    if (form.weight_doc == form.proposed_doc) {
-        QDateTime when;
-        parse_datetime(form.request.weighing_time, &when);
-        record->weight_doc =
-            doc_number_compose(station.settings.Format_dokumentu_wagowego, progress.number, when);
-        fit_record_texts(record);
-    }
-    return true;
+    return t.trimmed().isEmpty();
 }
 
-OpenWeighingKey open_key(const WeighingRequest &r)
+StoreResult::Error keyed(const char *key, const QStringList &args)
 {
-    return {r.open_weight_doc, r.open_registry, r.open_time_in};
+    StoreResult::Error e;
+    e.key = QString::fromLatin1(key);
+    e.args = args;
+    return e;
 }
 
-FinishedWeighingKey finished_key(const WeighingRequest &r)
+StoreResult::Error own(StoreText text)
 {
-    return {r.finished_weight_doc, r.finished_registry, r.finished_time_in, r.finished_time_out};
+    StoreResult::Error e;
+    e.text = text;
+    return e;
+}
+
+// The store's error alone, or under a headline.
+StoreResult::Error caused_by(const StoreError &cause, bool with_detail, StoreResult::Error headline)
+{
+    headline.cause = cause;
+    headline.with_detail = with_detail;
+    return headline;
+}
+
+// The headline of a record that could not be written to `path`.
+StoreResult::Error not_stored_in(const QString &path)
+{
+    return keyed("M_FWEIGHT_NOT_STORED", {path});
 }
 
 // The weighing of a final weighing or an edit is no longer there.
-StoreResult &gone(StoreResult &result, const Station &station, const WeighingRequest &r)
+StoreResult &gone(StoreResult &result, const WeighingRequest &r)
 {
     result.status = StoreResult::Gone;
-    result.message = r.mode == WeighingMode::EditFinished
-                         ? weighing_gone_text(station, finished_key(r))
-                         : weighing_gone_text(station, open_key(r));
+    result.error = r.mode == WeighingMode::EditFinished
+                       ? keyed("M_FMAIN_FINISHED_WEIGHT_GONE",
+                               {r.finished_weight_doc, r.finished_registry, r.finished_time_in})
+                       : keyed("M_FMAIN_OPEN_WEIGHT_GONE",
+                               {r.open_weight_doc, r.open_registry, r.open_time_in});
     return result;
 }
 
@@ -356,21 +303,47 @@ bool still_as_loaded(const Station &station, const WeighingForm &form, StoreResu
     QString line;
     const Result found = find_record_line(path, doc, time_in, &line);
     if (found.status == Result::Gone) {
-        gone(*result, station, r);
+        gone(*result, r);
         return false;
     }
     if (!found.ok()) {
         // Unreadable is not gone: the operator is told which file failed.
         result->status = StoreResult::NotStored;
-        result->message = station.messages.text(found.error);
+        result->error = caused_by(found.error);
         return false;
     }
     if (r.stored_line.isEmpty() || line == r.stored_line)
         return true;
     result->status = StoreResult::Gone;
-    result->message =
-        station.messages.text("M_FMAIN_WEIGHT_CHANGED_ELSEWHERE").arg(doc, registry, time_in);
+    result->error = keyed("M_FMAIN_WEIGHT_CHANGED_ELSEWHERE", {doc, registry, time_in});
     return false;
+}
+
+} // namespace storing
+
+namespace {
+
+// Takes the number of a new document on its first OK, under the lock, so
+// the number printed is the number stored and no other station has it.
+bool take_number(Station &station, const WeighingForm &form, StoreProgress &progress,
+                 w_record *record, StoreResult::Error *error)
+{
+    if (progress.number == 0) {
+        int number = 0;
+        if (const Result r = reserve_document_number(station, &number); !r.ok()) {
+            *error = caused_by(r.error);
+            return false;
+        }
+        progress.number = number;
+    }
+    if (form.weight_doc == form.proposed_doc) {
+        QDateTime when;
+        parse_datetime(form.request.weighing_time, &when);
+        record->weight_doc =
+            doc_number_compose(station.settings.Format_dokumentu_wagowego, progress.number, when);
+        fit_record_texts(record);
+    }
+    return true;
 }
 
 // A record whose two weighing times are equal is read back as a single
@@ -378,7 +351,7 @@ bool still_as_loaded(const Station &station, const WeighingForm &form, StoreResu
 // as its first is stored with the clock's next second, once it has come;
 // until then it is refused with the reason.
 bool second_weighing_time(const Station &station, const WeighingForm &form, w_record *record,
-                          QString *message)
+                          StoreResult::Error *error)
 {
     const WeighingMode mode = form.request.mode;
     if (mode != WeighingMode::Final && mode != WeighingMode::Intermediate)
@@ -391,7 +364,7 @@ bool second_weighing_time(const Station &station, const WeighingForm &form, w_re
         record->time_out = now;
         return true;
     }
-    *message = station.messages.text("M_FWEIGHT_SAME_SECOND").arg(datetime_text(record->time_in));
+    *error = keyed("M_FWEIGHT_SAME_SECOND", {datetime_text(record->time_in)});
     return false;
 }
 
@@ -404,394 +377,233 @@ double closing_stock_change(const WeighingForm &form, const w_record &closing)
     return stock_change(first, form.current_weight, dirty);
 }
 
-StoreResult store_weighing_steps(Station &station, const WeighingForm &form,
-                                 const StoreHooks &hooks, StoreProgress &progress)
+// --- before the operation ---------------------------------------------------
+
+// The checks, the visit's portions, a number to be printed, the axles and
+// the printouts. False when storing stops here; `result` says why (nothing
+// for a cancelled printout).
+bool prepare(Storing &s)
 {
-    const WeighingMode mode = form.request.mode;
-    const int decimals = station.settings.Ilosc_miejsc_dziesietnych;
-    StoreResult result;
-    result.record = record_from_form(form, station);
-    w_record &record = result.record;
-    w_record closing = record;
-
-    if (!progress.record_stored) {
-        StoreResult refused = check_mandatory(form, station);
-        if (!refused.message.isEmpty())
-            return refused;
-        if (!second_weighing_time(station, form, &record, &result.message))
-            return result;
-        closing = record;
-        if (mode == WeighingMode::Final) {
-            result.message = check_table(form, decimals);
-            if (!result.message.isEmpty())
-                return result;
+    StoreResult &result = s.result;
+    w_record &record = s.record();
+    if (StoreResult refused = check_mandatory(s.form, s.station); !refused.error.ok()) {
+        result = refused;
+        return false;
+    }
+    if (!second_weighing_time(s.station, s.form, &record, &result.error))
+        return false;
+    s.closing = record;
+    if (s.mode == WeighingMode::Final) {
+        if (const StoreText table = check_table(s.form, s.decimals); table != StoreText::None) {
+            result.error = own(table);
+            return false;
         }
+    }
 
-        // A final weighing whose open weighing another station finished or
-        // removed is refused before anything is printed.
+    // A final weighing whose open weighing another station finished or
+    // removed is refused before anything is printed.
+    if (s.mode == WeighingMode::Final || s.mode == WeighingMode::Intermediate) {
+        if (!still_as_loaded(s.station, s.form, &result))
+            return false;
         Entries read;
-        if (mode == WeighingMode::Final || mode == WeighingMode::Intermediate) {
-            if (!still_as_loaded(station, form, &result))
-                return result;
-            if (const Result entries =
-                    read_entries(station.data.plac(), record.weight_doc, record.registry, &read);
-                !entries.ok()) {
-                // A visit whose portions cannot be read cannot be finished: they would be lost.
-                result.message = station.messages.text(entries.error);
-                return result;
-            }
-            if (!room_for_portion(mode, record, read, &result.message))
-                return result;
-            if (!table_fits_visit(form, read, &result.message))
-                return result;
-            if (mode == WeighingMode::Final && read.count > 0)
-                record = summary_of(closing, read, &result.entries);
-            else if (mode == WeighingMode::Final && !form.material_table.isEmpty())
-                record = split_record(closing, form.material_table, &result.entries);
+        if (const Result entries =
+                read_entries(s.data().plac(), record.weight_doc, record.registry, &read);
+            !entries.ok()) {
+            // A visit whose portions cannot be read cannot be finished: they would be lost.
+            result.error = caused_by(entries.error);
+            return false;
         }
-        // A number to be printed is taken before the printout, in an
-        // operation of its own; otherwise with everything else below.
-        const bool prints = offers_printouts(station, hooks, mode, record.weight_type);
-        if (starts_new_document(mode) && prints &&
-            !take_number(station, form, progress, &record, &result.message))
-            return result;
-        // The first weighing's axles wait beside the open record; a line that
-        // cannot be read must not keep the vehicle on the yard, so the
-        // weighing goes on without them and the operator is told.
-        QString axle_message;
-        if (mode == WeighingMode::Final || mode == WeighingMode::Single) {
-            AxleLoads first;
-            if (mode == WeighingMode::Final) {
-                if (const Result read =
-                        read_open_axles(axle_file_path(station.data), form.request.open_weight_doc,
-                                        form.request.open_registry, &first);
-                    !read.ok())
-                    axle_message = axles_not_read_text(station, read.error);
-            }
-            result.axles = AxleData::of(first, form.request.axles);
+        if (!room_for_portion(s.mode, record, read, &result.error) ||
+            !table_fits_visit(s.form, read, &result.error))
+            return false;
+        if (s.mode == WeighingMode::Final && read.count > 0)
+            record = summary_of(s.closing, read, &result.entries);
+        else if (s.mode == WeighingMode::Final && !s.form.material_table.isEmpty())
+            record = split_record(s.closing, s.form.material_table, &result.entries);
+    }
+    // A number to be printed is taken before the printout, in an operation
+    // of its own; otherwise with everything else.
+    const bool prints = offers_printouts(s.station, s.hooks, s.mode, record.weight_type);
+    if (starts_new_document(s.mode) && prints &&
+        !take_number(s.station, s.form, s.progress, &record, &result.error))
+        return false;
+    // The first weighing's axles wait beside the open record; a line that
+    // cannot be read must not keep the vehicle on the yard, so the weighing
+    // goes on without them and the operator is told.
+    if (s.mode == WeighingMode::Final || s.mode == WeighingMode::Single) {
+        AxleLoads first;
+        if (s.mode == WeighingMode::Final) {
+            if (const Result read =
+                    read_open_axles(axle_file_path(s.data()), s.request().open_weight_doc,
+                                    s.request().open_registry, &first);
+                !read.ok())
+                s.axle_problem = caused_by(read.error, false, own(StoreText::AxlesNotRead));
         }
-        if (prints && !offer_printouts(station, hooks, record, result.entries, result.axles, mode))
-            return result;
+        result.axles = AxleData::of(first, s.request().axles);
+    }
+    return !prints ||
+           offer_printouts(s.station, s.hooks, record, result.entries, result.axles, s.mode);
+}
 
-        // Everything the weighing changes, in one operation: all or nothing.
-        // The journal lines of its records go with it.
-        // The rules the weight was taken under ride on the operation's name,
-        // which journal readers take as free text.
-        QString operation = journal_operation(mode);
-        if (!form.request.scale_rules.isEmpty())
-            operation += QLatin1Char(' ') + form.request.scale_rules;
-        JournalScope journal(file_io::host_name(), station.operator_name, operation,
-                             station.clock->now());
-        DataOperation op(station.data.dir, QStringLiteral("zapis ważenia"));
-        if (!op.ready()) {
-            result.message = station.messages.text(op.error());
-            return result;
+// --- after the records, in the same operation -------------------------------
+
+// The stock goes with the record when it can; a stock line that cannot be
+// read must not keep a weighing from being stored, so it is left for the
+// next OK (`problem`). False only for a split weighing, whose stock keeps
+// the whole weighing back: a later OK could not tell which parts were
+// booked. `result` then says why.
+bool stage_stock(Storing &s, StoreResult::Error *problem)
+{
+    const w_record &record = s.record();
+    if (s.mode == WeighingMode::Final && !s.form.material_table.isEmpty() &&
+        s.result.entries.size() == s.form.material_table.size()) {
+        // Each material of the table receives (or gives) its own part.
+        for (const w_record &part : std::as_const(s.result.entries)) {
+            const double change =
+                record.weight_type == w_record::Unloading ? part.weight_net : -part.weight_net;
+            const Result stock =
+                material_stock_add(s.data().material(), part.material_name, change, s.decimals);
+            if (stock.failed()) {
+                s.result.error = caused_by(stock.error);
+                return false;
+            }
         }
-        const bool number_here = starts_new_document(mode) && progress.number == 0;
-        if (number_here && !take_number(station, form, progress, &record, &result.message))
-            return result;
-        StoreError error;
-        // The operator's headline for a failed write; the store's own error
-        // (which file, which line, the system's words) always follows it.
-        QString headline;
-        bool written = false;
-        switch (mode) {
-        case WeighingMode::Initial: {
-            Result stored = append_record(record, station.data.plac(), decimals);
-            if (stored.ok() && !form.request.axles.empty())
-                stored = write_open_axles(axle_file_path(station.data), record.weight_doc,
-                                          record.registry, form.request.axles, decimals);
-            written = stored.ok();
-            if (!written) {
-                headline = fixed_text("Brak połączenia z bazą pojazdów na placu! Proszę "
-                                      "spróbować ponownie za chwilę!");
-                error = stored.error;
-            }
-            break;
-        }
-        case WeighingMode::Final: {
-            // Under the lock again: the open weighing must still be on the yard.
-            if (!still_as_loaded(station, form, &result))
-                return result;
-            const Result removed =
-                delete_records(station.data.plac(), RecordKey{2, form.request.open_weight_doc, 8,
-                                                              form.request.open_time_in});
-            if (!removed.ok()) {
-                error = removed.error;
-                break;
-            }
-            if (removed.affected == 0)
-                return gone(result, station, form.request);
-            Entries now;
-            if (const Result entries =
-                    read_entries(station.data.plac(), closing.weight_doc, closing.registry, &now);
-                !entries.ok()) {
-                error = entries.error;
-                break;
-            }
-            if (!room_for_portion(mode, closing, now, &result.message))
-                return result;
-            if (!table_fits_visit(form, now, &result.message))
-                return result;
-            if (now.count > 0)
-                record = summary_of(closing, now, &result.entries);
-            else if (!form.material_table.isEmpty())
-                record = split_record(closing, form.material_table, &result.entries);
-            else
-                result.entries.clear();
-            const QString month = month_file_path(station.data, record.time_out);
-            Result appended = append_record(record, month, decimals);
-            for (const w_record &entry : std::as_const(result.entries)) {
-                if (appended.ok())
-                    appended = append_record(entry, entry_file_path(month), decimals);
-            }
-            if (!appended.ok()) {
-                headline = write_failed_text(station, month);
-                error = appended.error;
-                break;
-            }
-            if (const Result dropped = delete_records(
-                    station.data.plac_p(), RecordKey::doc_and_registry(form.request.open_weight_doc,
-                                                                       form.request.open_registry));
-                !dropped.ok()) {
-                error = dropped.error;
-                break;
-            }
-            if (const Result dropped =
-                    remove_open_axles(axle_file_path(station.data), form.request.open_weight_doc,
-                                      form.request.open_registry);
-                !dropped.ok()) {
-                error = dropped.error;
-                break;
-            }
-            written = true;
-            break;
-        }
-        case WeighingMode::EditOpen:
-        case WeighingMode::EditFinished: {
-            const bool open = mode == WeighingMode::EditOpen;
-            const QString path =
-                open ? station.data.plac()
-                     : month_file_path_of_text(station.data, form.request.finished_time_out);
-            const QString doc =
-                open ? form.request.open_weight_doc : form.request.finished_weight_doc;
-            const QString time_in =
-                open ? form.request.open_time_in : form.request.finished_time_in;
-            if (!still_as_loaded(station, form, &result))
-                return result;
-            // The masses as stored decide the stock correction: a record
-            // that cannot be read back fails the edit rather than skip it.
-            QString stored_line;
-            const Result found = find_record_line(path, doc, time_in, &stored_line);
-            if (found.status == Result::Gone)
-                return gone(result, station, form.request);
-            if (!found.ok()) {
-                error = found.error;
-                break;
-            }
-            w_record before;
-            QString reason;
-            if (!open && !parse_record(stored_line, &before, &reason)) {
-                error = unreadable_record_line(path, found.affected, reason);
-                break;
-            }
-            const bool known = !open;
-            if (!open && known &&
-                (before.weight_in != record.weight_in || before.weight_out != record.weight_out))
-                journal.operation = QStringLiteral("korekta mas ważenia");
-            const Result replaced =
-                replace_records(path, RecordKey{8, time_in, 2, doc}, record, decimals);
-            if (!replaced.ok()) {
-                error = replaced.error;
-                break;
-            }
-            if (replaced.affected == 0)
-                return gone(result, station, form.request);
-            if (open) {
-                if (const Result moved = move_open_axles(station, form.request, record);
-                    !moved.ok()) {
-                    error = moved.error;
-                    break;
-                }
-            }
-            // Masses corrected by hand change the stock with the record, in
-            // this operation: a cancelled document changes neither, so the
-            // stock always agrees with the stored weighing.
-            if (!open && known && !blank(record.material_name)) {
-                const double change = corrected_masses_stock_change(
-                    before.weight_in, before.weight_out, record.weight_in, record.weight_out);
-                if (change != 0) {
-                    if (const Result stock = material_stock_add(
-                            station.data.material(), record.material_name, change, decimals);
-                        stock.failed()) {
-                        error = stock.error;
-                        break;
-                    }
-                }
-            }
-            written = true;
-            break;
-        }
-        case WeighingMode::Single: {
-            const QString month = month_file_path(station.data, record.time_out);
-            const Result appended = append_record(record, month, decimals);
-            written = appended.ok();
-            if (!written) {
-                headline = write_failed_text(station, month);
-                error = appended.error;
-            }
-            break;
-        }
-        case WeighingMode::Intermediate: {
-            // Under the lock again: another station may have finished the
-            // visit or added a portion since the check above.
-            if (!still_as_loaded(station, form, &result))
-                return result;
-            Entries now;
-            if (const Result entries =
-                    read_entries(station.data.plac(), record.weight_doc, record.registry, &now);
-                !entries.ok()) {
-                error = entries.error;
-                break;
-            }
-            if (!room_for_portion(mode, record, now, &result.message))
-                return result;
-            // The portion goes in before the open record moves on; both are
-            // staged in this operation, so neither is written without the other
-            // and a portion is never counted twice or lost.
-            if (const Result appended = append_record(record, station.data.plac_p(), decimals);
-                !appended.ok()) {
-                error = appended.error;
-                break;
-            }
-            QString vat;
-            if (const Result read = vat_default(station.data.vat(), &vat); !read.ok()) {
-                error = read.error;
-                break;
-            }
-            const Result replaced = replace_records(
-                station.data.plac(),
-                RecordKey{8, form.request.open_time_in, 2, form.request.open_weight_doc},
-                open_after_portion(record, vat), decimals);
-            if (!replaced.ok()) {
-                error = replaced.error;
-                break;
-            }
-            if (replaced.affected == 0)
-                return gone(result, station, form.request);
-            written = true;
-            break;
-        }
-        }
-        if (!written) {
-            if (number_here)
-                progress.number = 0; // taken in this operation, which wrote nothing
-            result.message = headline.isEmpty()
-                                 ? error_text(station, error)
-                                 : headline + QLatin1Char('\r') + error_text(station, error);
-            return result;
-        }
-        // The stock and the vehicle go with the record when they can; a
-        // stock line that cannot be read must not keep a weighing from
-        // being stored, so it is left for the next OK.
-        QString stock_message;
-        if (mode == WeighingMode::Final && !form.material_table.isEmpty() &&
-            result.entries.size() == form.material_table.size()) {
-            // Each material of the table receives (or gives) its own part.
-            // A later OK could not tell which parts were booked, so a stock
-            // line that cannot be read keeps the whole weighing back.
-            for (const w_record &part : std::as_const(result.entries)) {
-                const double change = record.weight_type == 2 ? part.weight_net : -part.weight_net;
-                const Result stock = material_stock_add(station.data.material(), part.material_name,
-                                                        change, decimals);
-                if (stock.failed()) {
-                    if (number_here)
-                        progress.number = 0;
-                    result.message = station.messages.text(stock.error);
-                    return result;
-                }
-            }
-            progress.stock_done = true;
-        } else if ((mode == WeighingMode::Final || mode == WeighingMode::Intermediate) &&
-                   !blank(closing.material_name)) {
-            const Result stock = material_stock_add(station.data.material(), closing.material_name,
-                                                    closing_stock_change(form, closing), decimals);
-            progress.stock_done = !stock.failed();
-            if (!progress.stock_done)
-                stock_message = station.messages.text(stock.error);
-        } else {
-            progress.stock_done = true;
-        }
-        QString learn_message;
-        if (mode != WeighingMode::EditFinished) {
-            learn_message = learn_vehicle(station, record);
-            progress.learned = learn_message.isEmpty();
-        } else {
-            progress.learned = true;
-        }
-        if (const Result committed = op.commit(); !committed.ok()) {
-            error = committed.error;
-            progress.stock_done = progress.learned = false;
-            if (number_here)
-                progress.number = 0;
-            result.message = (mode == WeighingMode::Initial
-                                  ? fixed_text("Brak połączenia z bazą pojazdów na placu! Proszę "
-                                               "spróbować ponownie za chwilę!")
-                                  : write_failed_text(station, error.file)) +
-                             QLatin1Char('\r') + error_text(station, error);
-            return result;
-        }
-        progress.record_stored = true;
-        if (!axle_message.isEmpty() && stock_message.isEmpty() && learn_message.isEmpty()) {
-            result.status = StoreResult::StoredPartly;
-            result.message = axle_message;
-            return result;
-        }
-        if (!stock_message.isEmpty()) {
-            result.status = StoreResult::StoredPartly;
-            result.message = station.messages.text("M_FMAIN_STOCK_NOT_CHANGED") +
-                             QLatin1Char('\r') + stock_message;
-            return result;
-        }
-        if (!learn_message.isEmpty()) {
-            result.status = StoreResult::StoredPartly;
-            result.message = learn_message;
-            return result;
-        }
+        s.progress.stock_done = true;
+    } else if ((s.mode == WeighingMode::Final || s.mode == WeighingMode::Intermediate) &&
+               !blank(s.closing.material_name)) {
+        const Result stock =
+            material_stock_add(s.data().material(), s.closing.material_name,
+                               closing_stock_change(s.form, s.closing), s.decimals);
+        s.progress.stock_done = !stock.failed();
+        if (!s.progress.stock_done)
+            *problem = caused_by(stock.error, false, keyed("M_FMAIN_STOCK_NOT_CHANGED"));
+    } else {
+        s.progress.stock_done = true;
+    }
+    return true;
+}
+
+// The weighing stored; what it still lacks makes it stored only partly.
+StoreResult &stored(Storing &s, const StoreResult::Error &stock_problem, StoreText learn_problem)
+{
+    StoreResult &result = s.result;
+    result.status = StoreResult::StoredPartly;
+    if (!s.axle_problem.ok() && stock_problem.ok() && learn_problem == StoreText::None)
+        result.error = s.axle_problem;
+    else if (!stock_problem.ok())
+        result.error = stock_problem;
+    else if (learn_problem != StoreText::None)
+        result.error = own(learn_problem);
+    else
         result.status = StoreResult::Stored;
+    return result;
+}
+
+// The first OK that gets past the checks: everything the weighing changes,
+// in one operation, all or nothing. The journal lines of its records go
+// with it.
+StoreResult store_first_time(Storing &s)
+{
+    StoreResult &result = s.result;
+    if (!prepare(s))
+        return result;
+    // The rules the weight was taken under ride on the operation's name,
+    // which journal readers take as free text.
+    QString operation = journal_operation(s.mode);
+    if (!s.request().scale_rules.isEmpty())
+        operation += QLatin1Char(' ') + s.request().scale_rules;
+    JournalScope journal(file_io::host_name(), s.station.operator_name, operation,
+                         s.station.clock->now());
+    s.journal = &journal;
+    DataOperation op(s.data().dir, QStringLiteral("zapis ważenia"));
+    if (!op.ready()) {
+        result.error = caused_by(op.error());
         return result;
     }
+    const bool number_here = starts_new_document(s.mode) && s.progress.number == 0;
+    if (number_here && !take_number(s.station, s.form, s.progress, &s.record(), &result.error))
+        return result;
+    // A number taken in this operation goes with it when it writes nothing.
+    auto drop_number = [&] {
+        if (number_here)
+            s.progress.number = 0;
+    };
+    switch (write_records(s)) {
+    case Written::Stopped:
+        return result;
+    case Written::No:
+        drop_number();
+        result.error = s.failure;
+        return result;
+    case Written::Yes:
+        break;
+    }
+    StoreResult::Error stock_problem;
+    if (!stage_stock(s, &stock_problem)) {
+        drop_number();
+        return result;
+    }
+    StoreText learn_problem = StoreText::None;
+    if (s.mode != WeighingMode::EditFinished)
+        learn_problem = learn_vehicle(s.station, s.record());
+    s.progress.learned = learn_problem == StoreText::None;
+    if (const Result committed = op.commit(); !committed.ok()) {
+        s.progress.stock_done = s.progress.learned = false;
+        drop_number();
+        result.error =
+            caused_by(committed.error, true,
+                      s.mode == WeighingMode::Initial ? own(StoreText::YardNotReachable)
+                                                      : not_stored_in(committed.error.file));
+        return result;
+    }
+    s.progress.record_stored = true;
+    return stored(s, stock_problem, learn_problem);
+}
 
-    // A later OK finishes only what the stored weighing still lacks, each
-    // in an operation of its own.
-    if (!progress.stock_done) {
-        const Result stock =
-            add_material_stock(station, closing.material_name, closing_stock_change(form, closing));
+// A later OK finishes only what the stored weighing still lacks, each in
+// an operation of its own.
+StoreResult finish_later(Storing &s)
+{
+    StoreResult &result = s.result;
+    if (!s.progress.stock_done) {
+        const Result stock = add_material_stock(s.station, s.closing.material_name,
+                                                closing_stock_change(s.form, s.closing));
         if (!stock.ok() && stock.status != Result::Missing) {
             result.status = StoreResult::StoredPartly;
-            result.message = station.messages.text("M_FMAIN_STOCK_NOT_CHANGED") +
-                             QLatin1Char('\r') + station.messages.text(stock.error);
+            result.error = caused_by(stock.error, false, keyed("M_FMAIN_STOCK_NOT_CHANGED"));
             return result;
         }
-        progress.stock_done = true;
+        s.progress.stock_done = true;
     }
-    if (!progress.learned) {
-        DataOperation op(station.data.dir, QStringLiteral("nauka pojazdu"));
-        QString message =
-            op.ready() ? learn_vehicle(station, record) : station.messages.text(op.error());
-        if (message.isEmpty()) {
-            if (const Result committed = op.commit(); !committed.ok())
-                message = station.messages.text(committed.error);
+    if (!s.progress.learned) {
+        DataOperation op(s.data().dir, QStringLiteral("nauka pojazdu"));
+        StoreResult::Error problem;
+        if (!op.ready()) {
+            problem = caused_by(op.error());
+        } else if (const StoreText learn = learn_vehicle(s.station, s.record());
+                   learn != StoreText::None) {
+            problem = own(learn);
+        } else if (const Result committed = op.commit(); !committed.ok()) {
+            problem = caused_by(committed.error);
         }
-        if (!message.isEmpty()) {
+        if (!problem.ok()) {
             result.status = StoreResult::StoredPartly;
-            result.message = message;
+            result.error = problem;
             return result;
         }
-        progress.learned = true;
+        s.progress.learned = true;
     }
     result.status = StoreResult::Stored;
     return result;
+}
+
+StoreResult store_weighing_steps(Station &station, const WeighingForm &form,
+                                 const StoreHooks &hooks, StoreProgress &progress)
+{
+    Storing s{station, form, hooks, progress};
+    s.result.record = record_from_form(form, station);
+    s.closing = s.result.record;
+    return progress.record_stored ? finish_later(s) : store_first_time(s);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <vector>
@@ -44,6 +45,21 @@ struct StoreProgress
     bool announced = false; // the after-store listeners were told
 };
 
+// Storing's own texts, which the message table has no key for (Polish only).
+enum class StoreText
+{
+    None,
+    RegistryEmpty,        // an intermediate weighing without a registration
+    TableWithDeduction,   // a split weighing with a deduction
+    TableMassMissing,     // the table does not account for the whole net
+    PortionsFull,         // args: document, registration, portions so far, most portions
+    TableWithPortions,    // a table on a visit weighed in portions
+    YardNotReachable,     // the open weighings could not be written
+    VehiclesNotReachable, // the vehicle could not be learned
+    TrailersNotReachable, // the trailer could not be learned
+    AxlesNotRead,         // the first weighing's axles could not be read
+};
+
 struct StoreResult
 {
     enum Status
@@ -66,13 +82,35 @@ struct StoreResult
         PriceNet
     };
 
+    // What storing tells the operator, as keys and values: a message of the
+    // message table (`key`) or one of storing's own texts (`text`), with
+    // the values of its %1, %2...; then the store's own problem it is about
+    // (`cause`: file, line, message key), with the system's words when
+    // `with_detail`. The text is made where it is shown (store_result_text),
+    // so a translated message table words it too. Empty for a cancelled
+    // printout and for a weighing stored whole.
+    struct Error
+    {
+        QString key;
+        StoreText text = StoreText::None;
+        QStringList args;
+        StoreError cause;
+        bool with_detail = false;
+
+        bool ok() const { return key.isEmpty() && text == StoreText::None && cause.ok(); }
+    };
+
     Status status = NotStored;
-    QString message; // an error to show; empty for a cancelled printout
+    Error error;
     Field focus = NoField;
     w_record record;
     QList<w_record> entries; // a final weighing of several portions
     AxleData axles;          // a final or single weighing: both weighings' axles
 };
+
+// The operator's text of what storing tells: its own or the message
+// table's words, then the store's error, a line apart.
+QString store_result_text(const MessageTable &messages, const StoreResult::Error &error);
 
 // Builds the record the form describes (no checks).
 w_record record_from_form(const WeighingForm &form, const Station &station);

@@ -51,27 +51,24 @@ w_record open_after_portion(const w_record &portion, const QString &first_vat)
 // A visit holds at most kMaxEntries portions, the closing one included, so
 // an intermediate weighing must leave a place for the final weighing.
 bool room_for_portion(WeighingMode mode, const w_record &portion, const Entries &read,
-                      QString *message)
+                      StoreResult::Error *error)
 {
     const int after = std::max(read.count, 0) + (mode == WeighingMode::Intermediate ? 2 : 1);
     if (after <= kMaxEntries)
         return true;
-    *message =
-        QString::fromUtf8("Ważenie %1 (%2) ma już %3 pozycji, a ważenie może mieć najwyżej %4 "
-                          "(z ostatnią, ważenia końcowego). Nic nie zostało zapisane.")
-            .arg(portion.weight_doc, portion.registry)
-            .arg(read.count)
-            .arg(kMaxEntries);
+    error->text = StoreText::PortionsFull;
+    error->args = {portion.weight_doc, portion.registry, QString::number(read.count),
+                   QString::number(kMaxEntries)};
     return false;
 }
 
 // A visit weighed in portions has its materials already; a table would
 // split the closing portion's net as if it were the whole visit's.
-bool table_fits_visit(const WeighingForm &form, const Entries &read, QString *message)
+bool table_fits_visit(const WeighingForm &form, const Entries &read, StoreResult::Error *error)
 {
     if (form.material_table.isEmpty() || read.count <= 0)
         return true;
-    *message = QString::fromUtf8("Ważenie z ważeniami pośrednimi nie może mieć tabeli materiałów.");
+    error->text = StoreText::TableWithPortions;
     return false;
 }
 

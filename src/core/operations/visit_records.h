@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/operations/store_weighing.h"
 #include "core/store/record_file.h"
 #include "core/weighing/material_table.h"
 #include "core/weighing/weighing_form.h"
@@ -17,13 +18,14 @@ w_record summary_of(const w_record &closing, const Entries &read, QList<w_record
 
 w_record open_after_portion(const w_record &portion, const QString &first_vat);
 
-// False, with the operator's text, when the portion would leave no place
-// for the closing one among the kMaxEntries of a visit.
+// False, with what the operator is told, when the portion would leave no
+// place for the closing one among the kMaxEntries of a visit.
 bool room_for_portion(WeighingMode mode, const w_record &portion, const Entries &read,
-                      QString *message);
+                      StoreResult::Error *error);
 
-// False, with the operator's text, for a table on a visit weighed in portions.
-bool table_fits_visit(const WeighingForm &form, const Entries &read, QString *message);
+// False, with what the operator is told, for a table on a visit weighed in
+// portions.
+bool table_fits_visit(const WeighingForm &form, const Entries &read, StoreResult::Error *error);
 
 // The finished record of a weighing split among the materials of a table;
 // `all` gets one entry per row.

@@ -18,12 +18,13 @@ namespace {
 // A single weighing never changed the stock, so deleting it gives nothing back.
 bool changes_stock(const w_record &r)
 {
-    return r.weight_type != 3 && !r.material_name.simplified().remove(QLatin1Char(' ')).isEmpty();
+    return r.weight_type != w_record::Single &&
+           !r.material_name.simplified().remove(QLatin1Char(' ')).isEmpty();
 }
 
 RecordKey open_record_key(const OpenWeighingKey &key)
 {
-    return {2, key.weight_doc, 8, key.time_in};
+    return RecordKey::doc_and_time_in_text(key.weight_doc, key.time_in);
 }
 
 } // namespace
@@ -113,7 +114,8 @@ Result delete_finished_weighing(const Station &station, const FinishedWeighingKe
     Entries portions;
     if (Result read = read_entries(month, key.weight_doc, key.registry, &portions); !read.ok())
         return read;
-    const Result deleted = delete_records(month, RecordKey{2, key.weight_doc, 8, key.time_in});
+    const Result deleted =
+        delete_records(month, RecordKey::doc_and_time_in_text(key.weight_doc, key.time_in));
     if (!deleted.ok())
         return deleted;
     if (deleted.affected == 0)

@@ -96,7 +96,7 @@ public:
     {
         DocumentOutcome outcome;
         header(copy_mark);
-        const bool table = !c_.print->entries.isEmpty() && r_.weight_type != 3;
+        const bool table = !c_.print->entries.isEmpty() && r_.weight_type != w_record::Single;
         int y = table ? masses_table() : masses_plain();
         // A weighing that was not read by axles has no table, not an empty one.
         if (o_.axles && !table && shown_axles().count > 0) {
@@ -308,7 +308,7 @@ private:
     const AxleWeighing &shown_axles() const
     {
         const AxleData &axles = c_.print->axles;
-        return r_.weight_type == 2 ? axles.first : axles.second;
+        return r_.weight_type == w_record::Unloading ? axles.first : axles.second;
     }
 
     int axle_table(int y)
@@ -412,7 +412,7 @@ private:
     // Returns the y of the names under the signature labels.
     int times_and_signatures(int last)
     {
-        const bool single_weighing = r_.weight_type == 3;
+        const bool single_weighing = r_.weight_type == w_record::Single;
         // The half page has room for a wide gap only when the optional lines
         // above did not use it up.
         const int gap =

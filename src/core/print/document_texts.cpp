@@ -10,9 +10,9 @@ QString document_title(const QString &configured_title, int weight_type, const Q
     const QString placeholder = QStringLiteral("%typ%");
     const qsizetype at = title.indexOf(placeholder, 0, Qt::CaseInsensitive);
     if (at >= 0) {
-        const QString kind = weight_type == 1   ? QStringLiteral("WZ")
-                             : weight_type == 2 ? QStringLiteral("PZ")
-                                                : QString();
+        const QString kind = weight_type == w_record::Loading     ? QStringLiteral("WZ")
+                             : weight_type == w_record::Unloading ? QStringLiteral("PZ")
+                                                                  : QString();
         title.replace(at, placeholder.size(), kind);
     }
     return title + QLatin1Char(' ') + doc;
@@ -68,14 +68,15 @@ QString money_with_currency(double value, const QString &currency)
 
 GrossTare gross_and_tare(double first_mass, double second_mass, int weight_type)
 {
-    if (weight_type == 2 || weight_type == 3)
+    if (weight_type == w_record::Unloading || weight_type == w_record::Single)
         return {first_mass, second_mass};
     return {second_mass, first_mass};
 }
 
 int document_weight_type(const w_record &record)
 {
-    return record.weight_type != 0 ? record.weight_type : derived_weight_type(record);
+    return record.weight_type != w_record::Undetermined ? record.weight_type
+                                                        : derived_weight_type(record);
 }
 
 QString document_job_title(const QString &doc)

@@ -1,5 +1,7 @@
 #include "core/print/print_conditions.h"
 
+#include "core/store/record.h"
+
 bool print_condition_met(int setting, int mode, int weight_type)
 {
     if (setting < 0 || setting > 2)
@@ -12,8 +14,8 @@ bool print_condition_met(int setting, int mode, int weight_type)
     case 0:
         return true;
     case 1:
-        return weight_type == 2;
+        return weight_type == w_record::Unloading;
     default:
-        return weight_type == 1;
+        return weight_type == w_record::Loading;
     }
 }

@@ -24,8 +24,9 @@ QrCode qr_encode(const QString &text)
 
 QString weighing_proof_text(const w_record &record, int decimals, const QString &unit)
 {
-    const QDateTime when =
-        record.weight_type == 3 || record.time_out.isNull() ? record.time_in : record.time_out;
+    const QDateTime when = record.weight_type == w_record::Single || record.time_out.isNull()
+                               ? record.time_in
+                               : record.time_out;
     return QStringList{
         QStringLiteral("Dokument: ") + record.weight_doc,
         QStringLiteral("Rejestracja: ") + record.registry,

@@ -1,6 +1,6 @@
 #include "core/remotelog/remote_outbox.h"
 
-#include "core/store/data_lock.h"
+#include "core/operations/operations.h"
 #include "core/store/text_file.h"
 
 #include <QByteArray>
@@ -161,13 +161,15 @@ RemoteOutbox::RemoteOutbox(const QString &data_dir, const QString &host)
 
 Result RemoteOutbox::append(const OutboxRow &row)
 {
-    DataLock lock(data_dir_, QStringLiteral("zdalny log"), kLockWaitMs);
-    if (!lock.held())
-        return Result::failed(lock.error());
-    const QFileInfo file(path_);
-    if (!file.exists() || file.size() == 0)
-        return append_lines(path_, {kHeader, outbox_line(row)});
-    return append_line(path_, outbox_line(row));
+    return run_data_operation(
+        data_dir_, QStringLiteral("zdalny log"), DataChange::OneFile,
+        [&] {
+            const QFileInfo file(path_);
+            if (!file.exists() || file.size() == 0)
+                return append_lines(path_, {kHeader, outbox_line(row)});
+            return append_line(path_, outbox_line(row));
+        },
+        kLockWaitMs);
 }
 
 Result RemoteOutbox::read(QList<OutboxRow> *rows, int *unreadable) const
@@ -202,38 +204,40 @@ Result RemoteOutbox::rewrite(QList<OutboxRow> *rows, int *set_aside_now)
     rows->clear();
     if (set_aside_now)
         *set_aside_now = 0;
-    DataLock lock(data_dir_, QStringLiteral("zdalny log"), kLockWaitMs);
-    if (!lock.held())
-        return Result::failed(lock.error());
-    QStringList lines;
-    const Result r = read_lines(path_, &lines);
-    if (r.status == Result::Missing)
-        return Result::done();
-    if (!r.ok())
-        return r;
-    QStringList bad;
-    scan(lines, rows, &bad);
-    if (!bad.isEmpty()) {
-        // Kept for a person before they leave the outbox.
-        QStringList aside;
-        for (const QString &line : std::as_const(bad))
-            aside << QStringLiteral("# %1 wiersz ucięty lub uszkodzony")
-                         .arg(QDateTime::currentDateTime().toString(
-                             QStringLiteral("yyyy-MM-dd hh:mm:ss")))
-                  << line;
-        const Result kept = append_set_aside(aside);
-        if (!kept.ok())
-            return kept;
-        if (set_aside_now)
-            *set_aside_now = int(bad.size());
-    }
-    QStringList fresh{kHeader};
-    for (const OutboxRow &row : std::as_const(*rows))
-        fresh << outbox_line(row);
-    if (fresh == lines)
-        return Result::done(int(rows->size()));
-    const Result written = write_lines(path_, fresh);
-    return written.ok() ? Result::done(int(rows->size())) : written;
+    return run_data_operation(
+        data_dir_, QStringLiteral("zdalny log"), DataChange::OneFile,
+        [&] {
+            QStringList lines;
+            const Result r = read_lines(path_, &lines);
+            if (r.status == Result::Missing)
+                return Result::done();
+            if (!r.ok())
+                return r;
+            QStringList bad;
+            scan(lines, rows, &bad);
+            if (!bad.isEmpty()) {
+                // Kept for a person before they leave the outbox.
+                QStringList aside;
+                for (const QString &line : std::as_const(bad))
+                    aside << QStringLiteral("# %1 wiersz ucięty lub uszkodzony")
+                                 .arg(QDateTime::currentDateTime().toString(
+                                     QStringLiteral("yyyy-MM-dd hh:mm:ss")))
+                          << line;
+                const Result kept = append_set_aside(aside);
+                if (!kept.ok())
+                    return kept;
+                if (set_aside_now)
+                    *set_aside_now = int(bad.size());
+            }
+            QStringList fresh{kHeader};
+            for (const OutboxRow &row : std::as_const(*rows))
+                fresh << outbox_line(row);
+            if (fresh == lines)
+                return Result::done(int(rows->size()));
+            const Result written = write_lines(path_, fresh);
+            return written.ok() ? Result::done(int(rows->size())) : written;
+        },
+        kLockWaitMs);
 }
 
 Result RemoteOutbox::mark_delivered(const QStringList &ids)

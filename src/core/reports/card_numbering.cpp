@@ -1,6 +1,7 @@
 #include "core/reports/card_numbering.h"
 
-#include "core/store/data_lock.h"
+#include "core/operations/operations.h"
+
 #include "core/store/text_file.h"
 #include "core/store/texts.h"
 
@@ -87,15 +88,15 @@ struct NumberFile
 // the lock, so two stations never give one number twice.
 template <typename Change> Result change_numbers(const DataFolder &data, int year, Change change)
 {
-    DataLock lock(data.dir, kLockPurpose);
-    if (!lock.held())
-        return Result::failed(lock.error());
-    NumberFile file{card_numbering_path(data, year), {}, {}};
-    const Result read = read_both(file.path, &file.texts, &file.lines);
-    if (read.failed())
-        return read;
-    file.exists = read.ok();
-    return change(file);
+    // One file replaced whole: the lock alone keeps it so.
+    return run_data_operation(data.dir, kLockPurpose, DataChange::OneFile, [&] {
+        NumberFile file{card_numbering_path(data, year), {}, {}};
+        const Result read = read_both(file.path, &file.texts, &file.lines);
+        if (read.failed())
+            return read;
+        file.exists = read.ok();
+        return change(file);
+    });
 }
 
 } // namespace

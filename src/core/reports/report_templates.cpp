@@ -1,8 +1,8 @@
 #include "core/reports/report_templates.h"
 
+#include "core/operations/operations.h"
+
 #include "core/store/codepage.h"
-#include "core/store/data_lock.h"
-#include "core/store/data_operation.h"
 #include "core/store/fields.h"
 #include "core/store/text_file.h"
 #include "core/store/texts.h"
@@ -25,44 +25,40 @@ QString name_of(QByteArrayView raw)
 // part of what is written back. Lines of `name` are dropped and `added`
 // follows the rest. A deletion (`added` empty) of a missing file is Missing,
 // and one that drops nothing is Gone and writes nothing; a save creates the
-// file. `affected`: the lines dropped.
+// file. `affected`: the lines dropped. The file is replaced whole in one
+// step, so the lock alone keeps it whole (no journalled operation ever
+// holds szablon.txt, so none left unfinished needs undoing first).
 Result rewrite_templates(const DataFolder &data, const QString &what, const QString &name,
                          const QStringList &added)
 {
     const bool deleting = added.isEmpty();
-    DataLock lock(data.dir, what);
-    if (!lock.held())
-        return Result::failed(lock.error());
-    // A change left half-done by a station that died is undone before
-    // anything of the folder is read.
-    if (Result undone = undo_unfinished_operation(data.dir); !undone.ok())
-        return undone;
-
     const QString path = data.szablon();
-    QList<QByteArray> lines;
-    const Result read = read_raw_lines(path, &lines);
-    if (read.status == Result::Missing && deleting)
-        return read;
-    if (read.failed())
-        return read;
+    return run_data_operation(data.dir, what, DataChange::OneFile, [&] {
+        QList<QByteArray> lines;
+        const Result read = read_raw_lines(path, &lines);
+        if (read.status == Result::Missing && deleting)
+            return read;
+        if (read.failed())
+            return read;
 
-    QByteArray out;
-    int dropped = 0;
-    for (const QByteArray &line : lines) {
-        if (name_of(line) == name) {
-            ++dropped;
-            continue;
+        QByteArray out;
+        int dropped = 0;
+        for (const QByteArray &line : lines) {
+            if (name_of(line) == name) {
+                ++dropped;
+                continue;
+            }
+            out += line;
+            out += "\r\n";
         }
-        out += line;
-        out += "\r\n";
-    }
-    if (deleting && dropped == 0)
-        return Result::gone();
-    out += encode_lines(added);
-    Result written = write_file_bytes(path, out, kTemplateSteps);
-    if (written.ok())
-        written.affected = dropped;
-    return written;
+        if (deleting && dropped == 0)
+            return Result::gone();
+        out += encode_lines(added);
+        Result written = write_file_bytes(path, out, kTemplateSteps);
+        if (written.ok())
+            written.affected = dropped;
+        return written;
+    });
 }
 
 } // namespace

@@ -2,7 +2,6 @@
 
 #include "core/scale/weight_text.h"
 #include "core/station/station.h"
-#include "core/store/data_operation.h"
 #include "core/store/fields.h"
 #include "core/store/text_file.h"
 #include "core/store/texts.h"
@@ -17,7 +16,10 @@ QString capture_line(const QDateTime &time, double mass, int decimals)
     return join_fields({datetime_text(time), mass_text(mass, decimals)});
 }
 
-AutoCapture::AutoCapture(Station &station, QObject *parent) : QObject(parent), station_(station) {}
+AutoCapture::AutoCapture(Station &station, CaptureStore store, QObject *parent)
+    : QObject(parent), station_(station), store_(std::move(store))
+{
+}
 
 void AutoCapture::capture_feed(const QString &display_text)
 {
@@ -84,14 +86,7 @@ void AutoCapture::write_waiting()
 {
     if (waiting_.isEmpty())
         return;
-    // Under the lock: another station may be removing used captures, and a
-    // line appended to a file being replaced would be lost with it.
-    DataOperation op(station_.data.dir, QStringLiteral("zapis ważenia automatycznego"),
-                     kLockWaitMs);
-    Result written =
-        op.ready() ? append_lines(station_.data.auto_waga(), waiting_) : Result::failed(op.error());
-    if (written.ok())
-        written = op.commit();
+    const Result written = store_(waiting_, kLockWaitMs);
     if (!written.ok()) {
         waiting_problem_ = QStringLiteral("Ważenia automatyczne czekające na zapis: %1 (%2)")
                                .arg(waiting_.size())

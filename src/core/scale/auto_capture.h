@@ -11,6 +11,12 @@
 
 struct Station;
 
+// Appends captured weighings' lines to auto_waga.txt as one change of the
+// data folder, waiting at most `wait_ms` for its lock. This folder stands
+// below core/operations, the one door for changes of the data folder, so
+// whoever builds the scale hands in captured_weighings_store (operations.h).
+using CaptureStore = std::function<Result(const QStringList &lines, int wait_ms)>;
+
 // A weighing captured automatically, as auto_waga.txt keeps it.
 struct CapturedRow
 {
@@ -42,7 +48,7 @@ public:
     // wait behind a busy folder, so a longer wait becomes a retry.
     static constexpr int kLockWaitMs = 200;
 
-    explicit AutoCapture(Station &station, QObject *parent = nullptr);
+    AutoCapture(Station &station, CaptureStore store, QObject *parent = nullptr);
 
     // One display text after a parsed reading.
     void capture_feed(const QString &display_text);
@@ -108,6 +114,7 @@ private:
     Result write_marker();
 
     Station &station_;
+    CaptureStore store_;
     bool on_ = false;
     double captured_mass_ = 0;
     QDateTime capture_time_; // invalid: never captured in this run

@@ -22,9 +22,9 @@ LiveScale::SourceState source_state_of(const SerialLink &link)
 
 } // namespace
 
-Scale::Scale(Station &station, QObject *parent)
+Scale::Scale(Station &station, CaptureStore store, QObject *parent)
     : QObject(parent), station_(station), port_log_(), card_reader_log_(),
-      live_(station, port_log_), capture_(station), writer_(station.data.rs()),
+      live_(station, port_log_), capture_(station, std::move(store)), writer_(station.data.rs()),
       reader_(station.data.rs())
 {
     indicator1_.setObjectName(QStringLiteral("ComPortDriver"));

@@ -26,7 +26,8 @@ public:
     // forwarded bytes are dropped instead of piling up in memory.
     static constexpr qint64 kMaxDisplayBacklog = 4096;
 
-    explicit Scale(Station &station, QObject *parent = nullptr);
+    // `store` writes the automatic captures (see CaptureStore).
+    Scale(Station &station, CaptureStore store, QObject *parent = nullptr);
 
     LiveScale &live() { return live_; }
     AutoCapture &capture() { return capture_; }

@@ -1,7 +1,6 @@
 #include "core/settings/operator_file.h"
 
 #include "core/store/codepage.h"
-#include "core/store/data_operation.h"
 #include "core/store/text_file.h"
 
 #include <QtEndian>
@@ -16,13 +15,6 @@ static_assert(sizeof(kOperatorFileKey) == kKeyLength + 1);
 uchar key_at(int position)
 {
     return uchar(kOperatorFileKey[position % kKeyLength]);
-}
-
-QString write_failure_text(int step, const QString &path)
-{
-    return QStringLiteral("Błąd (%1) przy zapisie do pliku: %2.").arg(step).arg(path) +
-           QLatin1Char('\r') +
-           QStringLiteral("Brak miejsca na dysku lub dysk zabezpieczony przed zapisem.");
 }
 
 Result damaged(const QString &path, const QString &why)
@@ -53,62 +45,6 @@ bool decode_record(const char *record, QString *text)
     }
     *text = cp1250_decode(bytes);
     return true;
-}
-
-void sort_by_name(OperatorList *operators)
-{
-    std::stable_sort(operators->begin(), operators->end(),
-                     [](const OperatorAccount &a, const OperatorAccount &b) {
-                         const int c = a.name.compare(b.name, Qt::CaseInsensitive);
-                         return c != 0 ? c < 0 : a.name < b.name;
-                     });
-}
-
-Result read_list(const QString &path, OperatorList *operators)
-{
-    QByteArray bytes;
-    const Result read = read_file_bytes(path, &bytes);
-    if (!read.ok())
-        return read;
-    return parse_operator_file(path, bytes, operators);
-}
-
-StoreError keyed(const MessageTable &messages, const char *key)
-{
-    StoreError e;
-    e.key = QString::fromLatin1(key);
-    e.message = messages.text(key);
-    return e;
-}
-
-// One change of the file: read it afresh under the lock, let `change` work
-// on the list, write the list back.
-template <typename Change>
-Result change_operators(const DataFolder &data, const QString &what, OperatorList *operators,
-                        Change change)
-{
-    const QString path = data.operators();
-    DataOperation op(data.dir, what);
-    if (!op.ready())
-        return Result::failed(op.error());
-    OperatorList list;
-    if (const Result read = read_list(path, &list); !read.ok())
-        return read.status == Result::Missing ? Result::missing(path) : read;
-    *operators = list;
-    if (Result changed = change(list); !changed.ok())
-        return changed;
-    sort_by_name(&list);
-    write_file_bytes(path, operator_file_bytes(list));
-    if (const Result committed = op.commit(); !committed.ok()) {
-        StoreError e = committed.error;
-        // The store's own busy or journal message says more than a bare write error.
-        if (e.key == QLatin1String("M_STORE_CHANGE_WRITE_FAILED") ||
-            e.key == QLatin1String("M_STORE_WRITE_FAILED") || e.key.isEmpty())
-            e = StoreError::of_file(path, write_failure_text(1, path), committed.error.detail);
-        return Result::failed(e);
-    }
-    *operators = list;
-    return Result::done(1);
 }
 
 } // namespace
@@ -156,92 +92,27 @@ Result parse_operator_file(const QString &path, const QByteArray &bytes, Operato
                 QStringLiteral("rekord %1 zawiera wartość spoza zakresu 0–255").arg(record + 1));
         list.append(o);
     }
-    sort_by_name(&list);
+    sort_operators(&list);
     *operators = list;
     return Result::done(int(list.size()));
 }
 
-Result operators_load(const DataFolder &data, OperatorList *operators)
+Result read_operator_file(const QString &path, OperatorList *operators)
 {
-    operators->clear();
-    const QString path = data.operators();
-    const Result read = read_list(path, operators);
-    if (read.status != Result::Missing)
+    QByteArray bytes;
+    const Result read = read_file_bytes(path, &bytes);
+    if (!read.ok())
         return read;
-    // A first start: the administrator alone. Under the lock, so a station
-    // starting at the same moment does not overwrite one just created.
-    DataOperation op(data.dir, QStringLiteral("utworzenie pliku operatorów"));
-    if (!op.ready())
-        return Result::failed(op.error());
-    if (const Result again = read_list(path, operators); again.status != Result::Missing)
-        return again;
-    const OperatorList first = {
-        {kAdministrator, QString::fromLatin1(kDefaultAdministratorPassword)}};
-    write_file_bytes(path, operator_file_bytes(first));
-    if (const Result committed = op.commit(); !committed.ok())
-        return Result::failed(
-            StoreError::of_file(path, write_failure_text(10, path), committed.error.detail));
-    *operators = first;
-    return Result::done(1);
+    return parse_operator_file(path, bytes, operators);
 }
 
-Result operator_add(const DataFolder &data, const MessageTable &messages, const QString &name,
-                    const QString &password, OperatorList *operators)
+void sort_operators(OperatorList *operators)
 {
-    const QString new_name = name.left(kOperatorTextLength);
-    const QString new_password = password.left(kOperatorTextLength);
-    // Refusals that need no file are told before the lock is taken.
-    if (is_blank(new_name))
-        return Result::failed(keyed(messages, "M_FLOGIN_WRONG_USER_NAME"));
-    if (!storable_in_operator_file(new_name))
-        return Result::failed(keyed(messages, "M_FLOGIN_CHARACTER_NOT_STORABLE"));
-    if (is_blank(new_password))
-        return Result::failed(keyed(messages, "M_FLOGIN_PASSWORD_CANT_BE_EMPTY"));
-    if (!storable_in_operator_file(new_password))
-        return Result::failed(keyed(messages, "M_FLOGIN_CHARACTER_NOT_STORABLE"));
-    return change_operators(
-        data, QStringLiteral("dodanie operatora"), operators, [&](OperatorList &list) {
-            if (find_operator(list, new_name) >= 0)
-                return Result::failed(keyed(messages, "M_FLOGIN_USER_ALREADY_EXISTS"));
-            list.append({new_name, new_password});
-            return Result::done();
-        });
-}
-
-Result operator_remove(const DataFolder &data, const MessageTable &messages, const QString &name,
-                       OperatorList *operators)
-{
-    if (name == kAdministrator)
-        return Result::failed(keyed(messages, "M_FLOGIN_ADMIN_CANT_BE_DELETED"));
-    return change_operators(
-        data, QStringLiteral("usunięcie operatora"), operators, [&](OperatorList &list) {
-            const auto gone = std::remove_if(
-                list.begin(), list.end(), [&](const OperatorAccount &o) { return o.name == name; });
-            if (gone == list.end())
-                return Result::gone();
-            list.erase(gone, list.end());
-            return Result::done();
-        });
-}
-
-Result operator_set_password(const DataFolder &data, const MessageTable &messages,
-                             const QString &name, const QString &password, OperatorList *operators)
-{
-    if (is_blank(password))
-        return Result::failed(keyed(messages, "M_FLOGIN_PASSWORD_CANT_BE_EMPTY"));
-    if (!storable_in_operator_file(password.left(kOperatorTextLength)))
-        return Result::failed(keyed(messages, "M_FLOGIN_CHARACTER_NOT_STORABLE"));
-    return change_operators(data, QStringLiteral("zmiana hasła operatora"), operators,
-                            [&](OperatorList &list) {
-                                bool found = false;
-                                for (OperatorAccount &o : list) {
-                                    if (o.name == name) {
-                                        o.password = password.left(kOperatorTextLength);
-                                        found = true;
-                                    }
-                                }
-                                return found ? Result::done() : Result::gone();
-                            });
+    std::stable_sort(operators->begin(), operators->end(),
+                     [](const OperatorAccount &a, const OperatorAccount &b) {
+                         const int c = a.name.compare(b.name, Qt::CaseInsensitive);
+                         return c != 0 ? c < 0 : a.name < b.name;
+                     });
 }
 
 int find_operator(const OperatorList &operators, const QString &name)

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/settings/messages.h"
 #include "core/store/data_folder.h"
 #include "core/store/result.h"
 
@@ -48,26 +47,11 @@ QByteArray operator_file_bytes(const OperatorList &operators);
 // list nobody can log in with. The list comes sorted by name.
 Result parse_operator_file(const QString &path, const QByteArray &bytes, OperatorList *operators);
 
-// The list as the file holds it now. A missing file is created (inside the
-// data-folder lock) with the administrator and the default password; a file
-// that cannot be created fails with the creation message.
-Result operators_load(const DataFolder &data, OperatorList *operators);
-
-// The changes of the operators window. Each reads the file afresh under the
-// data-folder lock, checks there what it needs, and writes the whole file
-// back, so two stations changing operators at once lose neither change.
-// `operators` gets the list as it now stands, whatever the outcome. A
-// refusal (blank name, a name taken, a blank password, the administrator)
-// fails with the message-table key of its message; nothing is written then.
-// So does a name or password with a character the file cannot hold.
-// Names and passwords are cut to 32 characters first.
-Result operator_add(const DataFolder &data, const MessageTable &messages, const QString &name,
-                    const QString &password, OperatorList *operators);
-// Gone when no operator of that exact name is left.
-Result operator_remove(const DataFolder &data, const MessageTable &messages, const QString &name,
-                       OperatorList *operators);
-Result operator_set_password(const DataFolder &data, const MessageTable &messages,
-                             const QString &name, const QString &password, OperatorList *operators);
+// The list as the file holds it now (Missing without the file), sorted by
+// name; reading and changing it under the lock is core/operations' work.
+Result read_operator_file(const QString &path, OperatorList *operators);
+// Sorts by name without regard to case, as the file keeps them.
+void sort_operators(OperatorList *operators);
 
 // The operator of this name, compared without regard to case; -1 when none.
 int find_operator(const OperatorList &operators, const QString &name);

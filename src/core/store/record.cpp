@@ -420,8 +420,8 @@ void fit_record_texts(w_record *r)
 int derived_weight_type(const w_record &r)
 {
     if (r.time_in == r.time_out)
-        return 3;
-    return r.weight_in > r.weight_out ? 2 : 1;
+        return w_record::Single;
+    return r.weight_in > r.weight_out ? w_record::Unloading : w_record::Loading;
 }
 
 QString format_record(const w_record &r, int decimals)

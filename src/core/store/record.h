@@ -49,10 +49,56 @@ struct w_record
     QString registry2;                // 32
     QString update_info;              // 33
 
-    // Never written: 1 loading, 2 unloading, 3 single weighing, 0 undetermined.
-    int weight_type = 0;
+    // Never written: how the weighing went, read from its masses and times.
+    enum WeightType
+    {
+        Undetermined = 0,
+        Loading = 1,   // the second mass is not smaller: goods issued
+        Unloading = 2, // the second mass is smaller: goods received
+        Single = 3,    // both times equal: one weighing against a known tare
+    };
+    int weight_type = Undetermined;
 
     bool operator==(const w_record &) const = default;
+};
+
+// The fields of the line by their numbers, for keys and rewrites that name
+// a field.
+enum class RecordField
+{
+    Registry = 1,
+    WeightDoc = 2,
+    Driver = 3,
+    Info = 4,
+    MaterialName = 5,
+    ClientName = 6,
+    ClientAddress = 7,
+    TimeIn = 8,
+    TimeOut = 9,
+    WeightIn = 10,
+    WeightOut = 11,
+    WeightNet = 12,
+    ClientCode = 13,
+    ClientNip = 14,
+    OperatorName = 15,
+    PriceNet = 16,
+    Vat = 17,
+    PriceGross = 18,
+    TotalPriceNet = 19,
+    TotalVat = 20,
+    TotalPriceGross = 21,
+    MaterialCode = 22,
+    ClientShortname = 23,
+    TransportName = 24,
+    TransportAddress = 25,
+    TransportNip = 26,
+    TransportRegon = 27,
+    ClientRegon = 28,
+    City = 29,
+    BoxName = 30,
+    WeightDirty = 31,
+    Registry2 = 32,
+    UpdateInfo = 33,
 };
 
 // The most characters a text field holds; 0 for a field without a limit or
@@ -62,8 +108,8 @@ int record_field_width(int field_number);
 // Cuts every text to its width, as filling a record from a form must.
 void fit_record_texts(w_record *record);
 
-// 1 when the second mass is not smaller, 2 when it is; 3 when both times are
-// equal (a single weighing).
+// Loading when the second mass is not smaller, Unloading when it is; Single
+// when both times are equal.
 int derived_weight_type(const w_record &record);
 
 // The line without its line end. Texts are cut to their widths, masses get

@@ -214,17 +214,23 @@ Result count_entries(const QString &path, const QString &weight_doc, const QStri
 
 RecordKey RecordKey::doc_and_time_in(const QString &weight_doc, const QDateTime &time_in)
 {
-    return {2, weight_doc, 8, datetime_text(time_in)};
+    return doc_and_time_in_text(weight_doc, datetime_text(time_in));
+}
+
+RecordKey RecordKey::doc_and_time_in_text(const QString &weight_doc, const QString &time_in)
+{
+    return {RecordField::WeightDoc, weight_doc, RecordField::TimeIn, time_in};
 }
 
 RecordKey RecordKey::doc_and_registry(const QString &weight_doc, const QString &registry)
 {
-    return {2, weight_doc, 1, registry};
+    return {RecordField::WeightDoc, weight_doc, RecordField::Registry, registry};
 }
 
 bool RecordKey::matches(QStringView line) const
 {
-    return key_field_equals(line, field_a, value_a) && key_field_equals(line, field_b, value_b);
+    return key_field_equals(line, int(field_a), value_a) &&
+           key_field_equals(line, int(field_b), value_b);
 }
 
 LineMatch RecordKey::match() const
@@ -239,7 +245,7 @@ LineMatch RecordKey::match() const
             *stop = unreadable_line(QString(), number, reason);
             return false;
         }
-        return key_field_equals(line, field_a, a) && key_field_equals(line, field_b, b);
+        return key_field_equals(line, int(field_a), a) && key_field_equals(line, int(field_b), b);
     };
 }
 
@@ -316,7 +322,7 @@ Result find_record_line(const QString &path, const QString &weight_doc, const QS
                         QString *line)
 {
     line->clear();
-    const RecordKey key{2, weight_doc, 8, time_in};
+    const RecordKey key = RecordKey::doc_and_time_in_text(weight_doc, time_in);
     int found = 0;
     const Result read = scan_raw_lines(path, [&](QByteArrayView raw, int number) {
         const QString text = cp1250_decode(raw.data(), raw.size());

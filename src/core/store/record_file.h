@@ -87,13 +87,15 @@ QString month_file_path_of_text(const DataFolder &data, const QString &time_out)
 // to two values, exactly. Text fields are compared as read, cut to width.
 struct RecordKey
 {
-    int field_a = 0;
+    RecordField field_a = RecordField::WeightDoc;
     QString value_a;
-    int field_b = 0;
+    RecordField field_b = RecordField::TimeIn;
     QString value_b;
 
     // Records of the open weighings and monthly files.
     static RecordKey doc_and_time_in(const QString &weight_doc, const QDateTime &time_in);
+    // The same with the time as stored (a list row's, a request's).
+    static RecordKey doc_and_time_in_text(const QString &weight_doc, const QString &time_in);
     // Entries.
     static RecordKey doc_and_registry(const QString &weight_doc, const QString &registry);
 

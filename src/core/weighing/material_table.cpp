@@ -76,7 +76,7 @@ QList<w_record> table_entries(const w_record &summary, const QList<MaterialTable
         e.material_code = r.code;
         e.material_name = r.name;
         e.weight_in = running;
-        running += summary.weight_type == 2 ? -r.mass : r.mass;
+        running += summary.weight_type == w_record::Unloading ? -r.mass : r.mass;
         e.weight_out = running;
         e.weight_net = r.mass;
         e.weight_dirty = 0;

@@ -8,13 +8,13 @@
 #include "core/devices/card_terminal.h"
 #include "core/devices/picture_taker.h"
 #include "core/operations/apply_settings.h"
+#include "core/operations/operations.h"
 #include "core/remotelog/remote_log.h"
 #include "core/remotelog/remote_statements.h"
 #include "core/scale/scale.h"
 #include "core/settings/operator_rights.h"
 #include "core/settings/translation.h"
 #include "core/station/station.h"
-#include "core/store/file_io.h"
 #include "gui/app/dialogs.h"
 #include "gui/app/folder_check.h"
 #include "gui/app/icons.h"
@@ -180,7 +180,7 @@ void TForm1::apply_device_settings()
 void TForm1::build_remote_log()
 {
     // Each station keeps its own outbox of weighing rows, named after its host.
-    remote_log_ = new RemoteLog(station_, file_io::host_name(), 5, this);
+    remote_log_ = new RemoteLog(station_, station_host_name(), 5, this);
     scale_->capture().on_captured = [this](double mass) {
         remote_log_->remote_log_event(3, QString(), mass);
     };
@@ -291,7 +291,7 @@ void TForm1::apply_operator_rights()
 
 void TForm1::build_live_weight()
 {
-    scale_ = new Scale(station_, this);
+    scale_ = new Scale(station_, captured_weighings_store(station_), this);
     weight_display_ = new WeightDisplay(scale_->live());
     indicator_selector_ = new IndicatorSelector(scale_->live());
     capture_controls_ = new CaptureControls(station_, dialogs_, *scale_);

@@ -2,6 +2,7 @@
 
 #include "ui_TFlogin.h"
 
+#include "core/operations/operations.h"
 #include "core/settings/login.h"
 #include "core/station/station.h"
 #include "gui/app/dialogs.h"

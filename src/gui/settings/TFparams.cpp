@@ -2,8 +2,8 @@
 
 #include "ui_TFparams.h"
 
+#include "core/operations/operations.h"
 #include "core/station/station.h"
-#include "core/store/data_archive.h"
 #include "gui/app/dialogs.h"
 #include "gui/app/wait_cursor.h"
 #include "gui/settings/TFparams_groups.h"
@@ -231,8 +231,8 @@ void TFparams::archive_data()
     Result packed;
     {
         const WaitCursor wait;
-        packed = archive_data_folder(station_.data.dir, path,
-                                     [&progress](int percent) { progress.setValue(percent); });
+        packed = pack_data_folder(station_, path,
+                                  [&progress](int percent) { progress.setValue(percent); });
     }
     progress.close();
     if (packed.ok()) {

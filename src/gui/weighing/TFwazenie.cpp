@@ -9,7 +9,6 @@
 #include "core/operations/queries.h"
 #include "core/station/station.h"
 #include "core/store/fields.h"
-#include "core/store/record_file.h"
 #include "core/store/texts.h"
 #include "core/weighing/doc_counter.h"
 #include "core/weighing/doc_number.h"
@@ -590,14 +589,16 @@ void TFwazenie::accept()
         QDialog::accept();
         return;
     }
+    // Storing says what went wrong by its keys; here it is put into words.
+    const QString message = store_result_text(station_.messages, result_.error);
     if (result_.status == StoreResult::Gone) {
         // Nothing can be stored for a weighing that is no longer there.
-        dialogs_.error(this, result_.message);
+        dialogs_.error(this, message);
         QDialog::reject();
         return;
     }
-    if (!result_.message.isEmpty())
-        dialogs_.error(this, result_.message);
+    if (!message.isEmpty())
+        dialogs_.error(this, message);
     focus_field(result_.focus);
 }
 

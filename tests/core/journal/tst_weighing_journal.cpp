@@ -516,7 +516,7 @@ struct Weighbridge
     bool finish(const QString &doc, const QDateTime &in, const QDateTime &at) const
     {
         return change(at, [&] {
-            return delete_records(data + "plac.txt", RecordKey{8, datetime_text(in), 2, doc})
+            return delete_records(data + "plac.txt", RecordKey::doc_and_time_in(doc, in))
                            .affected == 1 &&
                    append_record(record(doc, in, at), month(at), 0).ok();
         });
@@ -761,7 +761,7 @@ void TestWeighingJournal::honest_folders_pass()
             return append_record(a.record("ab", in, {}), data + "plac.txt", 0).ok();
         }));
         QVERIFY(a.change(winter, [&] {
-            return delete_records(data + "plac.txt", RecordKey{8, datetime_text(in), 2, "ab"})
+            return delete_records(data + "plac.txt", RecordKey::doc_and_time_in("ab", in))
                            .affected == 1 &&
                    append_record(a.record("ab", in, make_datetime(2026, 10, 25, 2, 10, 0)),
                                  data + "202610.txt", 0)
@@ -773,7 +773,7 @@ void TestWeighingJournal::honest_folders_pass()
         QVERIFY(a.open("x1", x1));
         QVERIFY(a.open("x2", make_datetime(2026, 12, 3, 9, 10, 0)));
         QVERIFY(a.change(make_datetime(2026, 12, 3, 9, 20, 0), [&] {
-            return delete_records(data + "plac.txt", RecordKey{8, datetime_text(x1), 2, "x1"})
+            return delete_records(data + "plac.txt", RecordKey::doc_and_time_in("x1", x1))
                        .affected == 1;
         }));
         QVERIFY(a.open("x3", make_datetime(2026, 12, 3, 9, 30, 0)));

@@ -157,8 +157,9 @@ void TestAxleDocuments::an_unreadable_axle_line_is_named_and_passed_over()
         store_weighing(s.station, s.final_of(open, 4000, {5000, {2000, 2000}}), hooks, progress);
     // Stored, without the first weighing's axles, and the operator told where.
     QCOMPARE(r.status, StoreResult::StoredPartly);
-    QVERIFY2(r.message.contains("plac_osie.txt") && r.message.contains("wiersz 2"),
-             qPrintable(r.message));
+    QVERIFY2(store_result_text(s.station.messages, r.error).contains("plac_osie.txt") &&
+                 store_result_text(s.station.messages, r.error).contains("wiersz 2"),
+             qPrintable(store_result_text(s.station.messages, r.error)));
     QCOMPARE(printed.count, 2);
     QCOMPARE(printed.first, AxleWeighing{});
     QCOMPARE(printed.second.masses[1], 2000.0);

@@ -152,7 +152,8 @@ void TestMassCorrection::finished_masses_move_stock_with_record()
 
     if (stock_after.isEmpty()) {
         QCOMPARE(r.status, StoreResult::NotStored);
-        QVERIFY2(r.message.contains("material.txt"), qPrintable(r.message));
+        QVERIFY2(store_result_text(st.messages, r.error).contains("material.txt"),
+                 qPrintable(store_result_text(st.messages, r.error)));
         QCOMPARE(bytes_of(month), month_before);
         QCOMPARE(bytes_of(st.data.material()), stock_line);
         return;

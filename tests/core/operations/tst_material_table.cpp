@@ -187,7 +187,7 @@ void TestMaterialTable::refused_table_stores_nothing()
     StoreProgress p;
     const StoreResult r = store_weighing(st_, f, no_prints_, p);
     QCOMPARE(r.status, StoreResult::NotStored);
-    QCOMPARE(r.message, message);
+    QCOMPARE(store_result_text(st_.messages, r.error), message);
     QCOMPARE(bytes_of(st_.data.plac()), plac);
     QCOMPARE(bytes_of(st_.data.plac_p()), plac_p);
     QCOMPARE(bytes_of(st_.data.material()), stock);

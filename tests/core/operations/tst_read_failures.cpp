@@ -186,8 +186,10 @@ void TestReadFailures::unreadable_record_file_is_not_gone()
     r = store(probe.station, forms.value(operation)());
     file_io::clear_fault_plan();
     QCOMPARE(r.status, StoreResult::NotStored);
-    QVERIFY2(r.message.contains(file) && r.message.contains(file_io::error_text(EIO)),
-             qPrintable(r.message));
+    QVERIFY2(
+        store_result_text(probe.station.messages, r.error).contains(file) &&
+            store_result_text(probe.station.messages, r.error).contains(file_io::error_text(EIO)),
+        qPrintable(store_result_text(probe.station.messages, r.error)));
     QCOMPARE(files_of(dir.path()), before);
 
     // Loading the weighing for the document says the same.
@@ -230,8 +232,10 @@ void TestReadFailures::store_error_reaches_the_operator()
     QVERIFY(file_io::calls_counted() >= 1);
     file_io::clear_fault_plan();
     QCOMPARE(r.status, StoreResult::NotStored);
-    QVERIFY2(r.message.contains(file) && r.message.contains(file_io::error_text(EIO)),
-             qPrintable(r.message));
+    QVERIFY2(
+        store_result_text(probe.station.messages, r.error).contains(file) &&
+            store_result_text(probe.station.messages, r.error).contains(file_io::error_text(EIO)),
+        qPrintable(store_result_text(probe.station.messages, r.error)));
     QCOMPARE(files_of(dir.path()), before);
 }
 

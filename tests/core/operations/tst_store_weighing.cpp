@@ -48,6 +48,7 @@ private slots:
     void weighing_gone_elsewhere_is_neither_printed_nor_stored_data();
     void weighing_gone_elsewhere_is_neither_printed_nor_stored();
     void stations_never_share_a_number();
+    void failure_is_told_by_keys();
     void emptied_number_is_refused_data();
     void emptied_number_is_refused();
 
@@ -273,7 +274,7 @@ void TestStoreWeighing::mandatory_fields()
     f.client_name = client_name;
     StoreProgress p;
     const StoreResult r = store_weighing(st_, f, no_prints_, p);
-    QCOMPARE(r.message, message);
+    QCOMPARE(store_result_text(st_.messages, r.error), message);
     QCOMPARE(int(r.focus), focus);
     QCOMPARE(r.status == StoreResult::Stored, message.isEmpty());
 }
@@ -306,7 +307,7 @@ void TestStoreWeighing::letters_in_number_fields_are_refused()
     StoreProgress p;
     const StoreResult r = store_weighing(st_, f, no_prints_, p);
     QCOMPARE(r.status, StoreResult::NotStored);
-    QCOMPARE(r.message, message);
+    QCOMPARE(store_result_text(st_.messages, r.error), message);
     QCOMPARE(int(r.focus), focus);
     QVERIFY(!p.record_stored);
 }
@@ -350,7 +351,7 @@ void TestStoreWeighing::cancelled_printout_stores_nothing()
     StoreProgress p;
     const StoreResult r = store_weighing(st_, final_form(25000, 10000, "0"), hooks, p);
     QCOMPARE(r.status, StoreResult::NotStored);
-    QVERIFY(r.message.isEmpty());
+    QVERIFY(store_result_text(st_.messages, r.error).isEmpty());
     QCOMPARE(documents, 1);
     QVERIFY(!QFile::exists(st_.data.file("202612.txt")));
     QVERIFY(!QFile::exists(st_.data.pojazdy()));
@@ -450,7 +451,7 @@ void TestStoreWeighing::month_file_not_writable_loses_nothing()
     StoreResult r = store_weighing(st_, final_form(25000, 10000, "0"), hooks, p);
     QCOMPARE(r.status, StoreResult::NotStored);
     QVERIFY(told.isEmpty());
-    QVERIFY(r.message.contains("202612.txt"));
+    QVERIFY(store_result_text(st_.messages, r.error).contains("202612.txt"));
     QVERIFY(!p.record_stored);
     QCOMPARE(bytes_of(st_.data.plac()), open_before);
     // Mended, the same OK stores it once.
@@ -477,7 +478,7 @@ void TestStoreWeighing::learning_failure_does_not_store_twice()
     QCOMPARE(r.status, StoreResult::StoredPartly);
     QCOMPARE(told, 1); // the weighing is in the record files already
     QCOMPARE(
-        r.message,
+        store_result_text(st_.messages, r.error),
         QStringLiteral("Brak połączenia z bazą pojazdów! Proszę spróbować ponownie za chwilę!"));
     r = store_weighing(st_, f, hooks, p);
     QCOMPARE(r.status, StoreResult::StoredPartly);
@@ -534,7 +535,8 @@ void TestStoreWeighing::unreadable_stock_is_changed_once_after_mending()
     for (int ok = 0; ok < 3; ++ok) {
         const StoreResult r = store_weighing(st_, f, no_prints_, p);
         QCOMPARE(r.status, StoreResult::StoredPartly);
-        QVERIFY2(r.message.contains("material.txt"), qPrintable(r.message));
+        QVERIFY2(store_result_text(st_.messages, r.error).contains("material.txt"),
+                 qPrintable(store_result_text(st_.messages, r.error)));
         QCOMPARE(bytes_of(st_.data.material()), before);
     }
     write_lines(st_.data.material(), {good, good});
@@ -594,8 +596,11 @@ void TestStoreWeighing::weighing_gone_elsewhere_is_neither_printed_nor_stored()
     StoreProgress p;
     const StoreResult r = store_weighing(st_, f, hooks, p);
     QCOMPARE(r.status, StoreResult::Gone);
-    QVERIFY2(r.message.contains("dw-1/2026"), qPrintable(r.message));
-    QCOMPARE(r.message.contains(QString::fromUtf8("zmienione na innym stanowisku")), changed);
+    QVERIFY2(store_result_text(st_.messages, r.error).contains("dw-1/2026"),
+             qPrintable(store_result_text(st_.messages, r.error)));
+    QCOMPARE(store_result_text(st_.messages, r.error)
+                 .contains(QString::fromUtf8("zmienione na innym stanowisku")),
+             changed);
     QCOMPARE(printed, 0);
     QCOMPARE(bytes_of(st_.data.plac()), plac);
     QCOMPARE(bytes_of(st_.data.file("202612.txt")), month);
@@ -632,10 +637,31 @@ void TestStoreWeighing::stations_never_share_a_number()
     StoreProgress fourth;
     const StoreResult r = store_weighing(st_, f, no_prints_, fourth);
     QCOMPARE(r.status, StoreResult::NotStored);
-    QVERIFY2(r.message.contains("nast_dok.txt"), qPrintable(r.message));
+    QVERIFY2(store_result_text(st_.messages, r.error).contains("nast_dok.txt"),
+             qPrintable(store_result_text(st_.messages, r.error)));
     QStringList open;
     read_lines(st_.data.plac(), &open);
     QCOMPARE(open.size(), 3);
+}
+
+void TestStoreWeighing::failure_is_told_by_keys()
+{
+    put_open(25000);
+    QVERIFY(QDir(st_.data.dir).mkdir("202612.txt"));
+    StoreProgress p;
+    const StoreResult r = store_weighing(st_, final_form(25000, 10000, "0"), no_prints_, p);
+    QCOMPARE(r.status, StoreResult::NotStored);
+    // Keys and values, no text: the window words them with the table it has
+    // when it shows them, a translated one included.
+    const QString month = st_.data.file("202612.txt");
+    QCOMPARE(r.error.key, QString("M_FWEIGHT_NOT_STORED"));
+    QCOMPARE(r.error.args, QStringList{month});
+    QCOMPARE(r.error.cause.file, month);
+    MessageTable translated = st_.messages;
+    translated.set("M_FWEIGHT_NOT_STORED", "Nicht gespeichert: %1");
+    const QStringList told = store_result_text(translated, r.error).split(QLatin1Char('\r'));
+    QCOMPARE(told.value(0), "Nicht gespeichert: " + month);
+    QCOMPARE(told.value(1), st_.messages.text(r.error.cause));
 }
 
 void TestStoreWeighing::emptied_number_is_refused_data()
@@ -659,7 +685,8 @@ void TestStoreWeighing::emptied_number_is_refused()
     StoreProgress p;
     const StoreResult r = store_weighing(st_, f, no_prints_, p);
     QCOMPARE(r.status, StoreResult::NotStored);
-    QCOMPARE(r.message, QString::fromUtf8("Numer dokumentu wagowego nie może być pusty!"));
+    QCOMPARE(store_result_text(st_.messages, r.error),
+             QString::fromUtf8("Numer dokumentu wagowego nie może być pusty!"));
     QCOMPARE(r.focus, StoreResult::WeightDoc);
     QCOMPARE(bytes_of(st_.data.plac()), plac);
     QVERIFY(!QFile::exists(st_.data.file("202612.txt")));

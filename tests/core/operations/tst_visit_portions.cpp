@@ -209,7 +209,7 @@ void TestVisitPortions::failed_entry_leaves_the_open_record()
         store(portion_form(WeighingMode::Intermediate, "2026-12-12, 08:00:00", 30000,
                            "2026-12-12, 08:20:00", 22000, "A", "10.00", "80000.00"));
     QCOMPARE(r.status, StoreResult::NotStored);
-    QVERIFY(!r.message.isEmpty());
+    QVERIFY(!store_result_text(st_.messages, r.error).isEmpty());
     QCOMPARE(snapshot(), before); // open record and stock as they were
 
     // Once the file can be written, the same OK stores the portion once.
@@ -277,7 +277,8 @@ void TestVisitPortions::portion_refused_before_anything_is_written()
         store(portion_form(WeighingMode(mode), "2026-12-12, 09:00:00", 22000,
                            "2026-12-12, 09:20:00", 15000, "B", "20.00", "140000.00"));
     QVERIFY(r.status == StoreResult::NotStored || r.status == StoreResult::Gone);
-    QVERIFY2(r.message.contains(message_part), qPrintable(r.message));
+    QVERIFY2(store_result_text(st_.messages, r.error).contains(message_part),
+             qPrintable(store_result_text(st_.messages, r.error)));
     QCOMPARE(snapshot(), before);
 }
 

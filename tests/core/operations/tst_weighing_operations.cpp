@@ -146,7 +146,7 @@ void TestMainWindowActions::stock_after_store_and_delete_is_as_before()
         if (r.status == StoreResult::NotStored) {
             QByteArray now;
             read_file_bytes(s.data.plac(), &now);
-            if (now != yard || r.message.isEmpty())
+            if (now != yard || store_result_text(s.messages, r.error).isEmpty())
                 return StoreResult{};
             probe.clock.advance_seconds(1);
             r = store_weighing(s, f, hooks, progress);
@@ -160,7 +160,8 @@ void TestMainWindowActions::stock_after_store_and_delete_is_as_before()
         f.request.mode = WeighingMode::Intermediate;
         f.request.weighing_time = f.time_out = datetime_text(probe.clock.now());
         const StoreResult r = press(f);
-        QVERIFY2(r.status == StoreResult::Stored, qPrintable(r.message));
+        QVERIFY2(r.status == StoreResult::Stored,
+                 qPrintable(store_result_text(s.messages, r.error)));
         w_record open;
         QVERIFY(find_record(s.data.plac(), "dw-7/2026", "PKG 700", &open).ok());
         first = open.weight_in;
@@ -169,7 +170,7 @@ void TestMainWindowActions::stock_after_store_and_delete_is_as_before()
     WeighingForm f = catalogue::final_form("PKG 700", "dw-7/2026", time_in, first, 10000);
     f.request.weighing_time = f.time_out = datetime_text(probe.clock.now());
     const StoreResult r = press(f);
-    QVERIFY2(r.status == StoreResult::Stored, qPrintable(r.message));
+    QVERIFY2(r.status == StoreResult::Stored, qPrintable(store_result_text(s.messages, r.error)));
     QVERIFY(r.record.time_out != r.record.time_in);
     QVERIFY(stock_of(s, "Piasek") != piasek);
 

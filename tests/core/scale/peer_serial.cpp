@@ -1,3 +1,4 @@
+#include "core/operations/operations.h"
 #include "core/scale/scale.h"
 #include "core/station/clock.h"
 #include "core/station/station.h"
@@ -39,7 +40,7 @@ struct SerialStation
         station.settings.Predkosc_transmisji = rate;
         station.settings.Numer_portu_wyswietlacz = 3;
         station.settings.Predkosc_transmisji_wyswietlacz = rate;
-        scale = std::make_unique<Scale>(station);
+        scale = std::make_unique<Scale>(station, captured_weighings_store(station));
         timer_com_port.setInterval(9);
         QObject::connect(&timer_com_port, &QTimer::timeout, [this] { scale->tick_com_port(); });
     }

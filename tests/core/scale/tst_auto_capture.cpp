@@ -94,7 +94,7 @@ void TestAutoCapture::captures()
     FixedClock &clock = st.clock;
     clock.set(make_datetime(2026, 12, 8, 22, 0, 0));
     st.station.settings.Ilosc_miejsc_dziesietnych = 0;
-    AutoCapture capture(st.station);
+    AutoCapture capture(st.station, captured_weighings_store(st.station));
     run(capture, clock, steps);
     QCOMPARE(st.dir.get("auto_waga.txt"), lines_bytes(lines));
     QVERIFY(capture.waiting().isEmpty());
@@ -121,7 +121,7 @@ void TestAutoCapture::schedule()
     st.station.settings.Auto_waga_auto_wl_czas = QTime(17, 0);
     st.station.settings.Auto_waga_auto_wyl = true;
     st.station.settings.Auto_waga_auto_wyl_czas = QTime(7, 0);
-    AutoCapture capture(st.station);
+    AutoCapture capture(st.station, captured_weighings_store(st.station));
     capture.tick();
     QCOMPARE(capture.on(), on);
     QCOMPARE(QFile::exists(st.dir.data_file("auto_waga_wl.txt")), on);
@@ -139,12 +139,12 @@ void TestAutoCapture::marker_carries_the_state()
     FixedClock &clock = st.clock;
     clock.set(make_datetime(2026, 12, 8, 17, 5, 0));
     {
-        AutoCapture first(st.station);
+        AutoCapture first(st.station, captured_weighings_store(st.station));
         QVERIFY(first.capture_switch(true).ok());
         QCOMPARE(st.dir.get("auto_waga_wl.txt"), QByteArray());
     }
     // A restart at 17:05: on again at activation.
-    AutoCapture restarted(st.station);
+    AutoCapture restarted(st.station, captured_weighings_store(st.station));
     QSignalSpy switched(&restarted, &AutoCapture::switched);
     QVERIFY(restarted.activate());
     QVERIFY(restarted.on());
@@ -183,7 +183,7 @@ void TestAutoCapture::a_capture_that_cannot_be_written_waits()
     StationFixture st;
     FixedClock &clock = st.clock;
     clock.set(make_datetime(2026, 12, 8, 22, 0, 0));
-    AutoCapture capture(st.station);
+    AutoCapture capture(st.station, captured_weighings_store(st.station));
     QVERIFY(capture.capture_switch(true).ok());
     QSignalSpy problems(&capture, &AutoCapture::problem_changed);
     // A folder where the file should be: every append fails.

@@ -1,5 +1,6 @@
 #include "support/core/scale_fixture.h"
 
+#include "core/operations/operations.h"
 #include "core/scale/scale.h"
 #include "core/store/text_file.h"
 
@@ -24,7 +25,7 @@ struct SharedStation
         station.clock = &clock;
         station.settings.Masa_w_Mg = false;
         station.settings.Numer_portu = Settings::kNoPort;
-        scale = std::make_unique<Scale>(station);
+        scale = std::make_unique<Scale>(station, captured_weighings_store(station));
         StationFile file;
         file.read_weight_from_file = reads_file;
         scale->open_ports(file);

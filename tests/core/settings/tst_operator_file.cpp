@@ -1,3 +1,4 @@
+#include "core/operations/operations.h"
 #include "core/settings/messages.h"
 #include "core/settings/operator_file.h"
 #include "core/store/file_io.h"

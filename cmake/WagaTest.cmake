@@ -1,8 +1,8 @@
 # waga_add_test(NAME <name> SOURCES <files...> [LIBS <targets...>] [LABELS <labels...>])
 #
-# One QtTest executable registered with ctest. Every test runs offscreen and in
-# a scratch working directory of its own, so tests never touch the demo data
-# and may run in parallel.
+# One QtTest executable registered with ctest. Every test runs offscreen, from
+# build/tests; its data live in scratch folders of its own (ScratchStation,
+# QTemporaryDir), so tests never touch the demo data and may run in parallel.
 function(waga_add_test)
   cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/standalone.cpp)

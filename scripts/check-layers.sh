@@ -46,6 +46,13 @@ while IFS=: read -r file line text; do
   esac
 done < <(grep -rnwE --include='*.cpp' --include='*.h' 'DataOperation|DataLock' src || true)
 
+# The core never includes a window's header: linking alone would not catch
+# a gui header that happens to need no widget.
+while IFS=: read -r file line text; do
+  echo "$file:$line: the core includes a header of src/gui"
+  status=1
+done < <(grep -rHn '#include "gui/' src/core || true)
+
 # The plain value headers of core/store that a window may include.
 gui_store_headers=(data_folder.h fields.h record.h result.h store_error.h texts.h)
 while IFS=: read -r file line text; do

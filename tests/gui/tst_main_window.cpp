@@ -10,11 +10,8 @@
 #include "gui/weighing/TFwazenie.h"
 #include "gui/weighing/capture_controls.h"
 #include "support/core/operation_catalogue.h"
-#include "support/core/scratch_station.h"
 #include "support/core/test_files.h"
-#include "support/gui/admin_login.h"
-#include "support/gui/scripted_dialogs.h"
-#include "support/gui/test_platform.h"
+#include "support/gui/main_window_fixture.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -28,7 +25,6 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
-#include <QUuid>
 
 namespace {
 
@@ -71,32 +67,18 @@ private slots:
     void technical_panel_leaves_the_lists_room();
 
 private:
-    void set_weight(double kg);
-    QList<QStringList> rows(const char *view);
-
-    std::unique_ptr<ScratchStation> st_;
-    ScriptedDialogs dialogs_;
-    FixedClock clock_{make_datetime(2026, 12, 12, 8, 0, 0)};
-    std::unique_ptr<Startup> startup_;
+    MainWindowFixture f_;
     TForm1 *w_ = nullptr;
 };
 
 void TestMainWindow::init()
 {
-    st_ = std::make_unique<ScratchStation>();
-    st_->put("konfig.ini", "Masa_w_Mg=0\r\n");
-    st_->put("vat.txt", "23\r\n");
-    st_->put("material.txt", cp1250_encode("Piasek\t0\t0\tT\t10.00\t23\t12.30\t1\t0\r\n"));
-    dialogs_.clear();
-    StartupOptions o;
-    o.working_directory = st_->working_directory();
-    o.instance_name = QUuid::createUuid().toString();
-    o.arguments = admin_login_arguments();
-    startup_ = std::make_unique<Startup>(dialogs_, test_platform(), clock_, o);
-    w_ = startup_->create_main_window();
+    ScratchStation &st = f_.new_station();
+    st.put("konfig.ini", "Masa_w_Mg=0\r\n");
+    st.put("vat.txt", "23\r\n");
+    st.put("material.txt", cp1250_encode("Piasek\t0\t0\tT\t10.00\t23\t12.30\t1\t0\r\n"));
+    w_ = f_.start();
     QVERIFY(w_);
-    w_->show();
-    QVERIFY(w_->activate());
     // No port on this station: the simulation is the scale.
     QCOMPARE(w_->status_panel(1)->text(), QStringLiteral("symulacja (przyciski -/+)"));
     // Longer than its panel, as at 1024 pixels: cut with "…", whole in the tooltip.
@@ -113,44 +95,25 @@ void TestMainWindow::init()
 
 void TestMainWindow::cleanup()
 {
-    startup_.reset();
-}
-
-void TestMainWindow::set_weight(double kg)
-{
-    LiveScale &live = w_->scale().live();
-    live.simulate_step(kg - live.simulated_weight());
-}
-
-QList<QStringList> TestMainWindow::rows(const char *view)
-{
-    auto *v = w_->findChild<QTableView *>(view);
-    QList<QStringList> out;
-    for (int r = 0; r < v->model()->rowCount(); ++r) {
-        QStringList cells;
-        for (int c = 0; c < v->model()->columnCount(); ++c)
-            cells << v->model()->index(r, c).data().toString();
-        out << cells;
-    }
-    return out;
+    f_.stop();
 }
 
 void TestMainWindow::weigh_in_and_out()
 {
-    set_weight(30000);
+    f_.set_weight(30000);
     QCOMPARE(w_->scale().live().display_text(), QStringLiteral("30000"));
     when_document_shows([](TFwazenie *d) {
         d->findChild<QComboBox *>("CBregistry")->setEditText("PKA 12345");
         d->findChild<QPushButton *>("BBok")->click();
     });
     w_->findChild<QPushButton *>("BBweight1")->click();
-    QCOMPARE(rows("LVsite").size(), 1);
-    QCOMPARE(rows("LVsite")[0].mid(0, 4),
+    QCOMPARE(f_.rows("LVsite").size(), 1);
+    QCOMPARE(f_.rows("LVsite")[0].mid(0, 4),
              (QStringList{"dw-1/2026", "PKA 12345", "2026-12-12, 08:00:00", "30000"}));
-    QCOMPARE(st_->get("nast_dok.txt"), QByteArray("2\r\n2026-12-12\r\n"));
+    QCOMPARE(f_.station().get("nast_dok.txt"), QByteArray("2\r\n2026-12-12\r\n"));
 
-    clock_.set(make_datetime(2026, 12, 12, 8, 40, 0));
-    set_weight(12000);
+    f_.clock.set(make_datetime(2026, 12, 12, 8, 40, 0));
+    f_.set_weight(12000);
     when_document_shows([](TFwazenie *d) {
         d->findChild<QLineEdit *>("Ematerial_name")->setText("Piasek");
         // The document is offered first (printing "always" by default):
@@ -163,38 +126,39 @@ void TestMainWindow::weigh_in_and_out()
         d->findChild<QPushButton *>("BBok")->click();
     });
     w_->findChild<QPushButton *>("BBweight2")->click(); // the only open weighing is taken
-    QVERIFY(rows("LVsite").isEmpty());
-    const QList<QStringList> finished = rows("LVlast");
+    QVERIFY(f_.rows("LVsite").isEmpty());
+    const QList<QStringList> finished = f_.rows("LVlast");
     QCOMPARE(finished.size(), 1);
     QCOMPARE(finished[0][int(FinishedColumn::WeightNet)], QStringLiteral("18000"));
     QCOMPARE(w_->lists().finished_row(0).icon, FinishedRow::Unloading);
     QCOMPARE(w_->lists().selected_finished_row(), 0);
     // Piasek was received: its stock grew by the net.
-    QCOMPARE(rows("LVmaterial_obs")[0][5], QStringLiteral("18000"));
-    QVERIFY(st_->get("202612.txt").startsWith("PKA 12345\tdw-1/2026\t"));
-    QCOMPARE(st_->get("plac.txt"), QByteArray());
+    QCOMPARE(f_.rows("LVmaterial_obs")[0][5], QStringLiteral("18000"));
+    QVERIFY(f_.station().get("202612.txt").startsWith("PKA 12345\tdw-1/2026\t"));
+    QCOMPARE(f_.station().get("plac.txt"), QByteArray());
 }
 
 void TestMainWindow::cancel_leaves_everything()
 {
-    set_weight(30000);
+    f_.set_weight(30000);
     when_document_shows([](TFwazenie *d) { d->findChild<QPushButton *>("BBcancel")->click(); });
     w_->findChild<QPushButton *>("BBweight1")->click();
-    QVERIFY(rows("LVsite").isEmpty());
-    QVERIFY(!QFile::exists(st_->data_file("plac.txt")));
-    QVERIFY(!QFile::exists(st_->data_file("nast_dok.txt")));
+    QVERIFY(f_.rows("LVsite").isEmpty());
+    QVERIFY(!QFile::exists(f_.station().data_file("plac.txt")));
+    QVERIFY(!QFile::exists(f_.station().data_file("nast_dok.txt")));
 }
 
 void TestMainWindow::empty_display_refuses()
 {
     w_->scale().live().show_no_connection();
     for (const char *button : {"BBweight1", "BBweight2", "BBweight_single"}) {
-        dialogs_.clear();
+        f_.dialogs.clear();
         if (QByteArray(button) == "BBweight2")
-            st_->put("plac.txt", "A\t1\t\t\t\t\t\t2026-12-12, 07:00:00\t\t1000\t0\t1000\r\n");
+            f_.station().put("plac.txt",
+                             "A\t1\t\t\t\t\t\t2026-12-12, 07:00:00\t\t1000\t0\t1000\r\n");
         w_->lists().refill_open_list();
         w_->findChild<QPushButton *>(button)->click();
-        QCOMPARE(dialogs_.errors(),
+        QCOMPARE(f_.dialogs.errors(),
                  QStringList{"Brak połączenia z wagą.\rSprawdź ustawienia portu RS232."});
     }
 }
@@ -212,14 +176,14 @@ void TestMainWindow::unsteady_indicator_refuses()
     QVERIFY(w_->findChild<QLabel *>("Ljednost")->toolTip().contains(u"niestabilne"));
     for (const char *button :
          {"BBweight1", "BBweight_single", "BBweight_car_tare", "BBweight_memo"}) {
-        dialogs_.clear();
+        f_.dialogs.clear();
         w_->findChild<QAbstractButton *>(button)->click();
-        QCOMPARE(dialogs_.texts().size(), 1);
-        QVERIFY2(dialogs_.texts()[0].startsWith(u"Wskazanie wagi nie jest jeszcze ustalone"),
+        QCOMPARE(f_.dialogs.texts().size(), 1);
+        QVERIFY2(f_.dialogs.texts()[0].startsWith(u"Wskazanie wagi nie jest jeszcze ustalone"),
                  qPrintable(button));
     }
-    QVERIFY(!QFile::exists(st_->data_file("plac.txt")));
-    QVERIFY(!QFile::exists(st_->data_file("nast_dok.txt")));
+    QVERIFY(!QFile::exists(f_.station().data_file("plac.txt")));
+    QVERIFY(!QFile::exists(f_.station().data_file("nast_dok.txt")));
     QCOMPARE(w_->actions().memorised_mass(), 0.0);
 
     live.parse_frame(QStringLiteral("   30800 kg"), Indicator::One);
@@ -231,8 +195,8 @@ void TestMainWindow::unsteady_indicator_refuses()
         d->findChild<QPushButton *>("BBok")->click();
     });
     w_->findChild<QPushButton *>("BBweight1")->click();
-    QCOMPARE(rows("LVsite").size(), 1);
-    QCOMPARE(rows("LVsite")[0][3], QStringLiteral("30800"));
+    QCOMPARE(f_.rows("LVsite").size(), 1);
+    QCOMPARE(f_.rows("LVsite")[0][3], QStringLiteral("30800"));
 }
 
 void TestMainWindow::data_plate_holds_the_weighing_buttons()
@@ -243,19 +207,19 @@ void TestMainWindow::data_plate_holds_the_weighing_buttons()
     plate.max = 60000;
     plate.e = 20;
     live.set_scale_data(Indicator::One, plate);
-    QDateTime at = clock_.now();
+    QDateTime at = f_.clock.now();
     auto readings = [&](int kg, int ms) {
         for (int t = 0; t <= ms; t += 250) {
-            clock_.set(at = at.addMSecs(250));
+            f_.clock.set(at = at.addMSecs(250));
             live.parse_frame(QStringLiteral("%1 kg").arg(kg, 8), Indicator::One);
         }
     };
     auto refused = [&](const char *button, const char *why) {
-        dialogs_.clear();
+        f_.dialogs.clear();
         w_->findChild<QAbstractButton *>(button)->click();
-        QCOMPARE(dialogs_.texts().size(), 1);
-        QVERIFY2(dialogs_.texts()[0].startsWith(QString::fromUtf8(why)),
-                 qPrintable(QLatin1String(button) + QLatin1Char(' ') + dialogs_.texts()[0]));
+        QCOMPARE(f_.dialogs.texts().size(), 1);
+        QVERIFY2(f_.dialogs.texts()[0].startsWith(QString::fromUtf8(why)),
+                 qPrintable(QLatin1String(button) + QLatin1Char(' ') + f_.dialogs.texts()[0]));
     };
     auto weigh = [&](const char *button) {
         when_document_shows([](TFwazenie *d) {
@@ -279,7 +243,7 @@ void TestMainWindow::data_plate_holds_the_weighing_buttons()
     QVERIFY(live.steady());
     QVERIFY(!w_->findChild<QLabel *>("Lruch")->isVisibleTo(w_));
     weigh("BBweight1");
-    QCOMPARE(rows("LVsite").size(), 1);
+    QCOMPARE(f_.rows("LVsite").size(), 1);
 
     // The truck is still on: no second document for it.
     for (const char *button : {"BBweight1", "BBweight_single"})
@@ -287,8 +251,8 @@ void TestMainWindow::data_plate_holds_the_weighing_buttons()
     // Its final weighing is of the same visit.
     readings(12000, 1000);
     weigh("BBweight2");
-    QVERIFY(rows("LVsite").isEmpty());
-    QCOMPARE(rows("LVlast").size(), 1);
+    QVERIFY(f_.rows("LVsite").isEmpty());
+    QCOMPARE(f_.rows("LVlast").size(), 1);
     refused("BBweight1", "Waga nie wróciła do zera");
 
     // Off and the next truck on: allowed again; below the minimum is not.
@@ -304,13 +268,13 @@ void TestMainWindow::data_plate_holds_the_weighing_buttons()
     refused("BBweight1", "Wskazanie wagi poniżej zera");
     readings(15000, 1000);
     weigh("BBweight1");
-    QCOMPARE(rows("LVsite").size(), 1);
+    QCOMPARE(f_.rows("LVsite").size(), 1);
 
     // The journal names the rules each weighing was taken under.
-    const QDir journals(st_->data_file("dziennik"));
+    const QDir journals(f_.station().data_file("dziennik"));
     QString text;
     for (const QString &name : journals.entryList(QDir::Files))
-        text += cp1250_decode(st_->get("dziennik/" + name));
+        text += cp1250_decode(f_.station().get("dziennik/" + name));
     QCOMPARE(journal_changes_of(text, QString::fromUtf8("ważenie pierwsze [stała 1000 ms: tak, "
                                                         "zero od poprzedniego pojazdu: tak]")),
              2);
@@ -320,7 +284,8 @@ void TestMainWindow::data_plate_holds_the_weighing_buttons()
 
 void TestMainWindow::picked_capture_is_weighed_and_released()
 {
-    st_->put("auto_waga.txt", "2026-12-08, 22:41:07\t15000\r\n2026-12-08, 23:10:00\t9000\r\n");
+    f_.station().put("auto_waga.txt",
+                     "2026-12-08, 22:41:07\t15000\r\n2026-12-08, 23:10:00\t9000\r\n");
     auto pick_first = [] {
         QTimer::singleShot(0, [] {
             QWidget *list = QApplication::activeModalWidget();
@@ -335,12 +300,12 @@ void TestMainWindow::picked_capture_is_weighed_and_released()
     QVERIFY(capture.Pautoadd_datetime->isVisibleTo(w_));
     QCOMPARE(capture.Lautoadd_datetime->text(), QStringLiteral("2026-12-08, 22:41:07"));
     // Frames go on arriving; the picked mass stays.
-    set_weight(120);
+    f_.set_weight(120);
     QCOMPARE(w_->scale().live().display_text(), QStringLiteral("15000"));
     // Back to the live weight: the next reading shows.
     capture.SBautoadd_delete->click();
     QVERIFY(!capture.Pautoadd_datetime->isVisibleTo(w_));
-    set_weight(0);
+    f_.set_weight(0);
     QCOMPARE(w_->scale().live().display_text(), QStringLiteral("0"));
 
     pick_first();
@@ -351,10 +316,10 @@ void TestMainWindow::picked_capture_is_weighed_and_released()
     });
     w_->findChild<QPushButton *>("BBweight1")->click();
     // The weighing carries the captured time and mass, and the capture is used up.
-    QCOMPARE(rows("LVsite")[0].mid(2, 2), (QStringList{"2026-12-08, 22:41:07", "15000"}));
-    QCOMPARE(st_->get("auto_waga.txt"), QByteArray("2026-12-08, 23:10:00\t9000\r\n"));
+    QCOMPARE(f_.rows("LVsite")[0].mid(2, 2), (QStringList{"2026-12-08, 22:41:07", "15000"}));
+    QCOMPARE(f_.station().get("auto_waga.txt"), QByteArray("2026-12-08, 23:10:00\t9000\r\n"));
     QVERIFY(!capture.Pautoadd_datetime->isVisibleTo(w_));
-    set_weight(10);
+    f_.set_weight(10);
     QCOMPARE(w_->scale().live().display_text(), QStringLiteral("10"));
 }
 
@@ -377,39 +342,40 @@ void TestMainWindow::capture_toggle_shows_its_state()
     QVERIFY(!capture.on());
     QCOMPARE(seen(), off);
     // Switched on at another station: its marker appears in the shared folder.
-    st_->put("auto_waga_wl.txt", QByteArray());
+    f_.station().put("auto_waga_wl.txt", QByteArray());
     QVERIFY(capture.follow_marker());
     QCOMPARE(seen(), on);
 }
 
 void TestMainWindow::only_open_weighing_is_taken_for_final()
 {
-    st_->put("plac.txt", "A\t1\t\t\t\t\t\t2026-12-12, 07:00:00\t\t1000\t0\t1000\r\n"
-                         "B\t2\t\t\t\t\t\t2026-12-12, 07:30:00\t\t1000\t0\t1000\r\n");
+    f_.station().put("plac.txt", "A\t1\t\t\t\t\t\t2026-12-12, 07:00:00\t\t1000\t0\t1000\r\n"
+                                 "B\t2\t\t\t\t\t\t2026-12-12, 07:30:00\t\t1000\t0\t1000\r\n");
     w_->lists().refill_open_list();
-    set_weight(5000);
+    f_.set_weight(5000);
     w_->findChild<QPushButton *>("BBweight2")->click();
-    QCOMPARE(dialogs_.errors(),
+    QCOMPARE(f_.dialogs.errors(),
              QStringList{"Nie wybrano żadnego ważenia początkowego.\rWskaż najpierw ważenie "
                          "początkowe z listy \"samochodów na placu\"."});
     // With one open weighing, editing still wants it chosen.
-    st_->put("plac.txt", "A\t1\t\t\t\t\t\t2026-12-12, 07:00:00\t\t1000\t0\t1000\r\n");
+    f_.station().put("plac.txt", "A\t1\t\t\t\t\t\t2026-12-12, 07:00:00\t\t1000\t0\t1000\r\n");
     w_->lists().refill_open_list();
-    dialogs_.clear();
+    f_.dialogs.clear();
     w_->findChild<QPushButton *>("BBedit_site")->click();
-    QCOMPARE(dialogs_.errors().size(), 1);
+    QCOMPARE(f_.dialogs.errors().size(), 1);
 }
 
 void TestMainWindow::final_of_a_weighing_finished_elsewhere()
 {
-    st_->put("plac.txt", "A\tdw-1/2026\t\t\t\t\t\t2026-12-12, 07:00:00\t\t1000\t0\t1000\r\n");
+    f_.station().put("plac.txt",
+                     "A\tdw-1/2026\t\t\t\t\t\t2026-12-12, 07:00:00\t\t1000\t0\t1000\r\n");
     w_->lists().refill_open_list();
-    QCOMPARE(rows("LVsite").size(), 1);
+    QCOMPARE(f_.rows("LVsite").size(), 1);
     // Another station finishes it before this one presses the button.
-    st_->put("plac.txt", "");
-    st_->put("202612.txt", "A\tdw-1/2026\t\t\t\t\t\t2026-12-12, 07:00:00\t2026-12-12, "
-                           "07:30:00\t1000\t5000\t4000\r\n");
-    set_weight(5000);
+    f_.station().put("plac.txt", "");
+    f_.station().put("202612.txt", "A\tdw-1/2026\t\t\t\t\t\t2026-12-12, 07:00:00\t2026-12-12, "
+                                   "07:30:00\t1000\t5000\t4000\r\n");
+    f_.set_weight(5000);
     bool opened = false;
     QTimer::singleShot(0, [&opened] {
         if (auto *d = qobject_cast<TFwazenie *>(QApplication::activeModalWidget())) {
@@ -421,47 +387,48 @@ void TestMainWindow::final_of_a_weighing_finished_elsewhere()
     // The watcher must not outlive `opened` and close a later test's document.
     QCoreApplication::processEvents();
     QVERIFY2(!opened, "the document was opened for a weighing no longer on the yard");
-    QCOMPARE(dialogs_.errors().size(), 1);
-    QVERIFY2(dialogs_.errors()[0].contains("nie znajduje się już na liście samochodów na placu"),
-             qPrintable(dialogs_.errors()[0]));
-    QVERIFY(rows("LVsite").isEmpty());
-    QCOMPARE(rows("LVlast").size(), 1);
-    QCOMPARE(st_->get("202612.txt").count('\n'), 1); // stored once, by the other station
+    QCOMPARE(f_.dialogs.errors().size(), 1);
+    QVERIFY2(f_.dialogs.errors()[0].contains("nie znajduje się już na liście samochodów na placu"),
+             qPrintable(f_.dialogs.errors()[0]));
+    QVERIFY(f_.rows("LVsite").isEmpty());
+    QCOMPARE(f_.rows("LVlast").size(), 1);
+    QCOMPARE(f_.station().get("202612.txt").count('\n'), 1); // stored once, by the other station
 }
 
 void TestMainWindow::visit_of_two_materials()
 {
-    st_->put("material.txt", cp1250_encode("Piasek\t0\t0\tT\t10.00\t23\t12.30\t1\t0\r\n"
-                                           "Glina\t0\t0\tT\t20.00\t23\t24.60\t2\t0\r\n"));
-    st_->put("plac.txt", "PKA 1\tdw-7/2026\t\t\t\t\t\t2026-12-12, 07:00:00\t\t30000\t0\t30000\r\n"
-                         "PKA 2\tdw-8/2026\t\t\t\t\t\t2026-12-12, 07:10:00\t\t9000\t0\t9000\r\n");
+    f_.station().put("material.txt", cp1250_encode("Piasek\t0\t0\tT\t10.00\t23\t12.30\t1\t0\r\n"
+                                                   "Glina\t0\t0\tT\t20.00\t23\t24.60\t2\t0\r\n"));
+    f_.station().put("plac.txt",
+                     "PKA 1\tdw-7/2026\t\t\t\t\t\t2026-12-12, 07:00:00\t\t30000\t0\t30000\r\n"
+                     "PKA 2\tdw-8/2026\t\t\t\t\t\t2026-12-12, 07:10:00\t\t9000\t0\t9000\r\n");
     w_->lists().refill_open_list();
     w_->lists().select_open_row(0);
-    clock_.set(make_datetime(2026, 12, 12, 8, 0, 0));
-    set_weight(22000);
-    dialogs_.clear();
+    f_.clock.set(make_datetime(2026, 12, 12, 8, 0, 0));
+    f_.set_weight(22000);
+    f_.dialogs.clear();
     when_document_shows([](TFwazenie *d) {
         d->findChild<QLineEdit *>("Ematerial_name")->setText("Piasek");
         d->findChild<QPushButton *>("BBok")->click(); // nothing is printed in between
     });
     w_->findChild<QPushButton *>("BBweight_middle")->click();
-    QVERIFY2(dialogs_.texts().isEmpty(), qPrintable(dialogs_.texts().join("|")));
+    QVERIFY2(f_.dialogs.texts().isEmpty(), qPrintable(f_.dialogs.texts().join("|")));
     // The visit stays on the yard from the new start and is chosen again.
-    const QList<QStringList> open = rows("LVsite");
+    const QList<QStringList> open = f_.rows("LVsite");
     QCOMPARE(open.size(), 2);
     const int visit = w_->lists().selected_open_row();
     QVERIFY(visit >= 0);
     QCOMPARE(open[visit].mid(0, 4),
              (QStringList{"dw-7/2026", "PKA 1", "2026-12-12, 08:00:00", "22000"}));
-    QCOMPARE(st_->get("plac_p.txt").count('\n'), 1);
+    QCOMPARE(f_.station().get("plac_p.txt").count('\n'), 1);
     QStringList piasek;
-    for (const QStringList &r : rows("LVmaterial_obs"))
+    for (const QStringList &r : f_.rows("LVmaterial_obs"))
         if (r.contains("Piasek"))
             piasek = r;
     QCOMPARE(piasek.value(5), QStringLiteral("8000"));
 
-    clock_.set(make_datetime(2026, 12, 12, 8, 30, 0));
-    set_weight(15000);
+    f_.clock.set(make_datetime(2026, 12, 12, 8, 30, 0));
+    f_.set_weight(15000);
     when_document_shows([](TFwazenie *d) {
         // Its key is the key of the entries and cannot change.
         QVERIFY(!d->findChild<QComboBox *>("CBregistry")->isEnabled());
@@ -472,17 +439,17 @@ void TestMainWindow::visit_of_two_materials()
         d->findChild<QPushButton *>("BBok")->click();
     });
     w_->findChild<QPushButton *>("BBweight2")->click();
-    QCOMPARE(rows("LVsite").size(), 1);
-    QCOMPARE(st_->get("plac_p.txt"), QByteArray());
-    QCOMPARE(st_->get("202612_p.txt").count('\n'), 2);
-    const QList<QStringList> finished = rows("LVlast");
+    QCOMPARE(f_.rows("LVsite").size(), 1);
+    QCOMPARE(f_.station().get("plac_p.txt"), QByteArray());
+    QCOMPARE(f_.station().get("202612_p.txt").count('\n'), 2);
+    const QList<QStringList> finished = f_.rows("LVlast");
     QCOMPARE(finished.size(), 1);
     QCOMPARE(finished[0][int(FinishedColumn::Material)],
              QString::fromUtf8("<ważenie wielokrotne>"));
     QCOMPARE(finished[0][int(FinishedColumn::WeightNet)], QStringLiteral("15000"));
 
     // A multiple weighing is not edited: its portions would no longer agree.
-    dialogs_.clear();
+    f_.dialogs.clear();
     w_->lists().select_finished_row(0);
     bool opened = false;
     QTimer::singleShot(0, [&opened] {
@@ -494,7 +461,7 @@ void TestMainWindow::visit_of_two_materials()
     w_->findChild<QToolButton *>("SBedit_last")->click();
     QCoreApplication::processEvents();
     QVERIFY(!opened);
-    QCOMPARE(dialogs_.errors(),
+    QCOMPARE(f_.dialogs.errors(),
              QStringList{QString::fromUtf8("Nie można edytować ważenia wielokrotnego.")});
 }
 
@@ -502,31 +469,31 @@ void TestMainWindow::edit_of_a_finished_weighing()
 {
     const QByteArray other = "B\tdw-2/2026\t\t\t\t\t\t2026-12-12, 06:00:00\t2026-12-12, "
                              "06:30:00\t1000\t5000\t4000\r\n";
-    st_->put("202612.txt", "A\tdw-1/2026\t\t\t\t\t\t2026-12-12, 07:00:00\t2026-12-12, "
-                           "07:30:00\t1000\t5000\t4000\r\n" +
-                               other);
+    f_.station().put("202612.txt", "A\tdw-1/2026\t\t\t\t\t\t2026-12-12, 07:00:00\t2026-12-12, "
+                                   "07:30:00\t1000\t5000\t4000\r\n" +
+                                       other);
     w_->lists().refill_finished_list();
     auto *edit = w_->findChild<QToolButton *>("SBedit_last");
     QVERIFY(edit->isVisibleTo(w_) && edit->isEnabled()); // as the operator meets it
-    const int row = rows("LVlast")[0][0] == "dw-1/2026" ? 0 : 1;
+    const int row = f_.rows("LVlast")[0][0] == "dw-1/2026" ? 0 : 1;
     w_->lists().select_finished_row(row);
 
     // Refused at the question: nothing opened.
-    dialogs_.clear();
-    dialogs_.answer(Dialogs::Answer::No);
+    f_.dialogs.clear();
+    f_.dialogs.answer(Dialogs::Answer::No);
     w_->findChild<QToolButton *>("SBedit_last")->click();
-    QCOMPARE(dialogs_.texts(),
+    QCOMPARE(f_.dialogs.texts(),
              QStringList{QString::fromUtf8("Czy napewno edtować ważenie zakończone?\rnr dok.: "
                                            "dw-1/2026\rczas: 2026-12-12, 07:00:00")});
 
-    dialogs_.answer(Dialogs::Answer::Yes);
+    f_.dialogs.answer(Dialogs::Answer::Yes);
     when_document_shows([](TFwazenie *d) {
         d->findChild<QComboBox *>("CBregistry")->setEditText("A 9");
         d->findChild<QPushButton *>("BBok")->click();
     });
     w_->findChild<QToolButton *>("SBedit_last")->click();
     // Replaced in place: the other weighing and the order stay.
-    const QByteArray month = st_->get("202612.txt");
+    const QByteArray month = f_.station().get("202612.txt");
     QVERIFY2(month.startsWith("A 9\tdw-1/2026\t"), month.constData());
     QVERIFY(month.endsWith(other));
     QCOMPARE(month.count('\n'), 2);
@@ -540,19 +507,19 @@ void TestMainWindow::copy_asks_for_start_row()
         plac += QStringLiteral("R%1\t%1\t\t\t\t\t\t2026-12-12, 07:00:00\t\t1.5\t0\t1.5\r\n")
                     .arg(i, 4, 10, QLatin1Char('0'))
                     .toLatin1();
-    st_->put("plac.txt", plac);
+    f_.station().put("plac.txt", plac);
     w_->lists().refill_open_list();
-    dialogs_.answer_input("501");
+    f_.dialogs.answer_input("501");
     w_->findChild<QToolButton *>("SBcopy_lvsite")->click();
     const QStringList lines = QApplication::clipboard()->text().split("\r\n");
     QCOMPARE(lines.size(), 1001);
     QVERIFY(lines[0].startsWith("0501\tR0501\t"));
     QVERIFY(lines[999].startsWith("1500\tR1500\t"));
     for (const char *bad : {"0", "1501", "abc"}) {
-        dialogs_.clear();
-        dialogs_.answer_input(bad);
+        f_.dialogs.clear();
+        f_.dialogs.answer_input(bad);
         w_->findChild<QToolButton *>("SBcopy_lvsite")->click();
-        QCOMPARE(dialogs_.errors(), QStringList{"Błędna wartość!"});
+        QCOMPARE(f_.dialogs.errors(), QStringList{"Błędna wartość!"});
     }
 }
 
@@ -560,17 +527,17 @@ void TestMainWindow::copy_asks_for_start_row()
 // and storing says what was stored.
 void TestMainWindow::vehicle_tare_names_its_mass()
 {
-    set_weight(14200);
-    dialogs_.clear();
-    dialogs_.answer_input("pka 1");
-    dialogs_.answer_input("");
+    f_.set_weight(14200);
+    f_.dialogs.clear();
+    f_.dialogs.answer_input("pka 1");
+    f_.dialogs.answer_input("");
     w_->findChild<QAbstractButton *>("BBweight_car_tare")->click();
-    const QStringList texts = dialogs_.texts();
+    const QStringList texts = f_.dialogs.texts();
     QCOMPARE(texts.size(), 3);
     QVERIFY2(texts[0].contains("Tara: 14200 kg"), qPrintable(texts[0]));
     QVERIFY2(texts[1].contains("Tara: 14200 kg"), qPrintable(texts[1]));
     QCOMPARE(texts[2], QString::fromUtf8("Zapisano tarę 14200 kg pojazdu PKA 1."));
-    QVERIFY(st_->get("pojazdy_tara.txt").startsWith("PKA 1\t"));
+    QVERIFY(f_.station().get("pojazdy_tara.txt").startsWith("PKA 1\t"));
 }
 
 // The registration of "Tara pojazdu" is typed as in the weighing document:
@@ -579,14 +546,14 @@ void TestMainWindow::vehicle_tare_names_its_mass()
 // offered at once in the next prompt.
 void TestMainWindow::vehicle_tare_registration_typed()
 {
-    st_->put("pojazdy.txt",
-             catalogue::crlf({"PKA 12345\tJan\t\t\t\t\t\t\t", "PKB 77777\tOla\t\t\t\t\t\t\t",
-                              "WPI 12345\tEwa\t\t\t\t\t\t\t"}));
-    st_->put("pojazdy_tara.txt",
-             catalogue::crlf({"PKA 12345\tPKX 11111\t9000\t2026-12-01, 07:00:00",
-                              "PKB 77777\tPKY 22222\t9500\t2026-12-01, 07:00:00"}));
-    set_weight(14200);
-    dialogs_.clear();
+    f_.station().put("pojazdy.txt", catalogue::crlf({"PKA 12345\tJan\t\t\t\t\t\t\t",
+                                                     "PKB 77777\tOla\t\t\t\t\t\t\t",
+                                                     "WPI 12345\tEwa\t\t\t\t\t\t\t"}));
+    f_.station().put("pojazdy_tara.txt",
+                     catalogue::crlf({"PKA 12345\tPKX 11111\t9000\t2026-12-01, 07:00:00",
+                                      "PKB 77777\tPKY 22222\t9500\t2026-12-01, 07:00:00"}));
+    f_.set_weight(14200);
+    f_.dialogs.clear();
     const int pace = 40;         // a brisk operator's keys, milliseconds apart
     QWidget *keyboard = nullptr; // keys go where the focus is
     QStringList seen;            // what the operator saw, step by step
@@ -597,7 +564,7 @@ void TestMainWindow::vehicle_tare_registration_typed()
             lines << list->item(i)->text();
         return lines.join(',');
     };
-    dialogs_.answer_input_in_window([&](QWidget *prompt) {
+    f_.dialogs.answer_input_in_window([&](QWidget *prompt) {
         auto *edit = prompt->findChild<QLineEdit *>("Etext");
         QTest::keyClicks(nullptr, "pk", Qt::NoModifier, pace);
         seen << edit->text() << list_of(prompt);
@@ -608,7 +575,7 @@ void TestMainWindow::vehicle_tare_registration_typed()
         seen << QString::number(edit->hasFocus()) << list_of(prompt);
         QTest::mouseClick(prompt->findChild<QPushButton *>("BBok"), Qt::LeftButton);
     });
-    dialogs_.answer_input_in_window([&](QWidget *prompt) {
+    f_.dialogs.answer_input_in_window([&](QWidget *prompt) {
         // Not a failing check here: the prompt must close whatever is seen.
         (void)QTest::qWaitFor([&] { return !list_of(prompt).isEmpty(); }, 2000);
         seen << list_of(prompt);
@@ -618,21 +585,21 @@ void TestMainWindow::vehicle_tare_registration_typed()
     w_->findChild<QAbstractButton *>("BBweight_car_tare")->click();
     QCOMPARE(seen, QStringList(
                        {"PK", "PKA 12345,PKB 77777", "PKA 1", "PKA 12345", "0", "", "PKX 11111"}));
-    QCOMPARE(dialogs_.texts().last(),
+    QCOMPARE(f_.dialogs.texts().last(),
              QString::fromUtf8("Zapisano tarę 14200 kg pojazdu PKA 12345 / PKX 11111."));
-    QVERIFY(st_->get("pojazdy_tara.txt").contains("PKA 12345\tPKX 11111\t14200\t"));
-    QVERIFY(dialogs_.all_answers_used());
+    QVERIFY(f_.station().get("pojazdy_tara.txt").contains("PKA 12345\tPKX 11111\t14200\t"));
+    QVERIFY(f_.dialogs.all_answers_used());
 }
 
 void TestMainWindow::memorised_mass()
 {
-    set_weight(1000);
+    f_.set_weight(1000);
     w_->actions().memorise_mass();
     QCOMPARE(w_->actions().memorised_mass(), 1000.0);
     for (auto [answer, expected] :
          {std::pair{Dialogs::Answer::Yes, 2000.0}, std::pair{Dialogs::Answer::No, 1000.0},
           std::pair{Dialogs::Answer::Cancel, 1000.0}}) {
-        dialogs_.answer(answer);
+        f_.dialogs.answer(answer);
         w_->actions().memorise_mass();
         QCOMPARE(w_->actions().memorised_mass(), expected);
     }
@@ -641,12 +608,12 @@ void TestMainWindow::memorised_mass()
 
 void TestMainWindow::print_open_list_asks_first()
 {
-    dialogs_.answer(Dialogs::Answer::No);
+    f_.dialogs.answer(Dialogs::Answer::No);
     w_->findChild<QToolButton *>("SBprint_lvbaza")->click();
     QCOMPARE(
-        dialogs_.texts().last(),
+        f_.dialogs.texts().last(),
         QStringLiteral("Czy napewno drukować tabelę ważeń początkowych (\"samochody na placu\")?"));
-    QVERIFY(dialogs_.all_answers_used());
+    QVERIFY(f_.dialogs.all_answers_used());
 }
 
 // The display settings put the lists in their orders; what changed in the
@@ -658,19 +625,19 @@ void TestMainWindow::display_settings_sort_the_lists_as_read()
                (*time_out ? QByteArray("2026-12-12, ") + time_out : QByteArray()) +
                "\t1000\t5000\t4000\r\n";
     };
-    st_->put("202612.txt",
-             line("dw-1", "07:00:00", "07:30:00") + line("dw-2", "06:00:00", "09:00:00"));
-    st_->put("plac.txt", line("op-1", "07:10:00", "") + line("op-2", "06:10:00", ""));
+    f_.station().put("202612.txt",
+                     line("dw-1", "07:00:00", "07:30:00") + line("dw-2", "06:00:00", "09:00:00"));
+    f_.station().put("plac.txt", line("op-1", "07:10:00", "") + line("op-2", "06:10:00", ""));
     w_->lists().refill_open_list();
     w_->lists().refill_finished_list();
-    st_->put("202612.txt", line("dw-1", "07:00:00", "07:30:00") +
-                               line("dw-2", "06:00:00", "09:00:00") +
-                               line("dw-3", "05:00:00", "09:30:00"));
-    st_->put("plac.txt", QByteArray());
-    Settings &s = startup_->station().settings;
+    f_.station().put("202612.txt", line("dw-1", "07:00:00", "07:30:00") +
+                                       line("dw-2", "06:00:00", "09:00:00") +
+                                       line("dw-3", "05:00:00", "09:30:00"));
+    f_.station().put("plac.txt", QByteArray());
+    Settings &s = f_.startup().station().settings;
     auto docs = [&](const char *view) {
         QStringList d;
-        for (const QStringList &r : rows(view))
+        for (const QStringList &r : f_.rows(view))
             d << r[0];
         return d;
     };

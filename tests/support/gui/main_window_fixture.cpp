@@ -1,0 +1,68 @@
+#include "support/gui/main_window_fixture.h"
+
+#include "core/scale/scale.h"
+#include "gui/app/TForm1.h"
+#include "support/gui/master_fixture.h"
+
+#include <QTableView>
+#include <QUuid>
+
+MainWindowFixture::MainWindowFixture(const QDateTime &now)
+    : clock(now), station_(std::make_unique<ScratchStation>())
+{
+}
+
+MainWindowFixture::~MainWindowFixture() = default;
+
+ScratchStation &MainWindowFixture::new_station()
+{
+    stop();
+    station_ = std::make_unique<ScratchStation>();
+    return *station_;
+}
+
+TForm1 *MainWindowFixture::create(const QStringList &arguments, const Platform &platform,
+                                  std::FILE *password_input)
+{
+    stop();
+    dialogs.clear();
+    StartupOptions o;
+    o.working_directory = station_->working_directory();
+    // A marker of its own, so that no other test's program is taken for
+    // this one's earlier start.
+    o.instance_name = QUuid::createUuid().toString();
+    o.arguments = arguments;
+    o.password_input = password_input;
+    startup_ = std::make_unique<Startup>(dialogs, platform, clock, o);
+    return startup_->create_main_window();
+}
+
+TForm1 *MainWindowFixture::start(const QStringList &arguments, const Platform &platform)
+{
+    TForm1 *w = create(arguments, platform);
+    if (!w)
+        return nullptr;
+    w->show();
+    return w->activate() ? w : nullptr;
+}
+
+void MainWindowFixture::stop()
+{
+    startup_.reset();
+}
+
+TForm1 *MainWindowFixture::window() const
+{
+    return startup_ ? startup_->main_window() : nullptr;
+}
+
+void MainWindowFixture::set_weight(double kg)
+{
+    LiveScale &live = window()->scale().live();
+    live.simulate_step(kg - live.simulated_weight());
+}
+
+QList<QStringList> MainWindowFixture::rows(const char *view) const
+{
+    return table_rows(child<QTableView>(window(), view));
+}

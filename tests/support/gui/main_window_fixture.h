@@ -1,0 +1,62 @@
+#pragma once
+
+// The main window as most window tests begin: started on a scratch station
+// of its own, with scripted dialogs, a clock that stands still until the
+// test moves it, and (unless a test says otherwise) the administrator logged
+// in by the program's arguments.
+
+#include "core/store/texts.h"
+#include "gui/app/platform.h"
+#include "gui/app/startup.h"
+#include "support/core/scratch_station.h"
+#include "support/gui/admin_login.h"
+#include "support/gui/scripted_dialogs.h"
+#include "support/gui/test_platform.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QStringList>
+
+#include <cstdio>
+#include <memory>
+
+class TForm1;
+
+class MainWindowFixture
+{
+public:
+    explicit MainWindowFixture(const QDateTime &now = make_datetime(2026, 12, 12, 8, 0, 0));
+    ~MainWindowFixture();
+
+    ScratchStation &station() { return *station_; }
+    // Ends the program that ran and gives the next one an empty station.
+    ScratchStation &new_station();
+
+    // Runs start-up on the station as the program would with these
+    // arguments, with nothing yet in the dialogs' script; the window is
+    // created, not shown. Null when start-up ends the program (its dialog
+    // has said why).
+    TForm1 *create(const QStringList &arguments = admin_login_arguments(),
+                   const Platform &platform = test_platform(), std::FILE *password_input = nullptr);
+    // Created, shown and activated, so the operator is logged in; null when
+    // any of it failed.
+    TForm1 *start(const QStringList &arguments = admin_login_arguments(),
+                  const Platform &platform = test_platform());
+    // Closes the program as its end would.
+    void stop();
+
+    TForm1 *window() const;
+    Startup &startup() { return *startup_; }
+
+    // The simulated scale shows this mass.
+    void set_weight(double kg);
+    // The cells of a table of the main window, row by row, as shown.
+    QList<QStringList> rows(const char *view) const;
+
+    ScriptedDialogs dialogs;
+    FixedClock clock;
+
+private:
+    std::unique_ptr<ScratchStation> station_;
+    std::unique_ptr<Startup> startup_;
+};

@@ -10,9 +10,9 @@
 #include "gui/masterdata/TFmaterial.h"
 #include "gui/masterdata/TFmaterial_edit.h"
 #include "gui/reports/TFreport.h"
-#include "support/gui/admin_login.h"
 
 #include "support/core/report_data.h"
+#include "support/gui/main_window_fixture.h"
 #include "support/gui/master_fixture.h"
 
 #include <QDir>
@@ -20,7 +20,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
-#include <QUuid>
 
 class TestMainMasterWindows : public QObject
 {
@@ -36,36 +35,25 @@ private slots:
 private:
     QPushButton *button(const char *name) { return child<QPushButton>(w_, name); }
 
-    std::unique_ptr<ScratchStation> st_;
-    ScriptedDialogs dialogs_;
-    FixedClock clock_{make_datetime(2026, 12, 12, 8, 0, 0)};
-    std::unique_ptr<Startup> startup_;
+    MainWindowFixture f_;
     TForm1 *w_ = nullptr;
 };
 
 void TestMainMasterWindows::init()
 {
-    st_ = std::make_unique<ScratchStation>();
-    st_->put("konfig.ini", "Masa_w_Mg=0\r\n");
-    st_->put("vat.txt", "23\r\n");
-    st_->put("klient.txt", "Alfa\t\tAL\t\t1\t\t\r\n");
-    st_->put("pojazdy.txt", "PO 1\tJan\tAlfa\t\t1\t\tAL\t\t\r\n");
-    st_->put("material.txt", "Piasek\t0\t0\tT\t10.00\t23\t12.30\t1\t1\r\n");
-    dialogs_.clear();
-    StartupOptions o;
-    o.working_directory = st_->working_directory();
-    o.instance_name = QUuid::createUuid().toString();
-    o.arguments = admin_login_arguments();
-    startup_ = std::make_unique<Startup>(dialogs_, test_platform(), clock_, o);
-    w_ = startup_->create_main_window();
+    ScratchStation &st = f_.new_station();
+    st.put("konfig.ini", "Masa_w_Mg=0\r\n");
+    st.put("vat.txt", "23\r\n");
+    st.put("klient.txt", "Alfa\t\tAL\t\t1\t\t\r\n");
+    st.put("pojazdy.txt", "PO 1\tJan\tAlfa\t\t1\t\tAL\t\t\r\n");
+    st.put("material.txt", "Piasek\t0\t0\tT\t10.00\t23\t12.30\t1\t1\r\n");
+    w_ = f_.start();
     QVERIFY(w_);
-    w_->show();
-    QVERIFY(w_->activate());
 }
 
 void TestMainMasterWindows::cleanup()
 {
-    startup_.reset();
+    f_.stop();
 }
 
 void TestMainMasterWindows::buttons_open_each_window_once()
@@ -79,8 +67,8 @@ void TestMainMasterWindows::buttons_open_each_window_once()
             QVERIFY(first == nullptr || first == m);
             first = m;
             // Another station marks a second material as observed meanwhile.
-            st_->put("material.txt", "Piasek\t0\t0\tT\t10.00\t23\t12.30\t1\t1\r\n"
-                                     "Glina\t0\t0\tT\t1.00\t23\t1.23\t2\t1\r\n");
+            f_.station().put("material.txt", "Piasek\t0\t0\tT\t10.00\t23\t12.30\t1\t1\r\n"
+                                             "Glina\t0\t0\tT\t1.00\t23\t1.23\t2\t1\r\n");
             child<QPushButton>(m, "BBclose")->click();
         });
         button("BBmaterial")->click();
@@ -111,22 +99,23 @@ void TestMainMasterWindows::buttons_open_each_window_once()
         when_shown<TFreport>([this, &report](TFreport *r) {
             QVERIFY(report == nullptr || report == r);
             report = r;
-            st_->put("202612.txt",
-                     record_lines({finished_weighing(
-                         "dw-9/2026", "PO 9", make_datetime(2026, 12, 12, 7, 0), 30000, 12000)}));
+            f_.station().put(
+                "202612.txt",
+                record_lines({finished_weighing("dw-9/2026", "PO 9",
+                                                make_datetime(2026, 12, 12, 7, 0), 30000, 12000)}));
             child<QPushButton>(r, "BBok")->click();
         });
         button("BBreport")->click();
     }
     QCOMPARE(report, &w_->report());
     QCOMPARE(column(finished, 0), QStringList{"dw-9/2026"});
-    QVERIFY(dialogs_.errors().isEmpty());
+    QVERIFY(f_.dialogs.errors().isEmpty());
 }
 
 void TestMainMasterWindows::refused_while_unreachable()
 {
     // The file server goes away: the next tick of the watch notices it.
-    QDir work(st_->working_directory());
+    QDir work(f_.station().working_directory());
     QVERIFY(work.rename("dane", "dane.odlaczone"));
     w_->refresh_from_network();
     QVERIFY(w_->network_error_shown());
@@ -145,13 +134,13 @@ void TestMainMasterWindows::refused_while_unreachable()
     QVERIFY(!opened);
     const QString refusal =
         QString::fromUtf8("Błąd! Brak połączenia z serwerem! Proszę spróbować ponownie za chwilę!");
-    QCOMPARE(dialogs_.errors(), (QStringList{refusal, refusal, refusal, refusal}));
+    QCOMPARE(f_.dialogs.errors(), (QStringList{refusal, refusal, refusal, refusal}));
     QVERIFY(work.rename("dane.odlaczone", "dane"));
     w_->refresh_from_network();
     QVERIFY(!w_->network_error_shown());
 
     // The editors refuse to store too, when the folder goes while they are open.
-    startup_->station().folder_reachable = false;
+    f_.startup().station().folder_reachable = false;
     when_shown<TFmaterial_edit>([](TFmaterial_edit *e) {
         child<QLineEdit>(e, "Ematerial_name")->setText("Glina");
         child<QPushButton>(e, "BBok")->click();
@@ -159,12 +148,12 @@ void TestMainMasterWindows::refused_while_unreachable()
         child<QPushButton>(e, "BBcancel")->click();
     });
     child<QPushButton>(&w_->materials(), "BBadd")->click();
-    QCOMPARE(dialogs_.errors().last(), refusal);
+    QCOMPARE(f_.dialogs.errors().last(), refusal);
 }
 
 void TestMainMasterWindows::card_reader_controls()
 {
-    Station &station = startup_->station();
+    Station &station = f_.startup().station();
     auto *materials = child<QTableView>(&w_->materials(), "LVmaterial");
     auto *cars = child<QTableView>(&w_->cars(), "LVcar");
     QCOMPARE(station.settings.Numer_portu_czytnika_kart, Settings::kNoPort);
@@ -185,7 +174,7 @@ void TestMainMasterWindows::card_reader_controls()
 
 void TestMainMasterWindows::operator_rights()
 {
-    Station &station = startup_->station();
+    Station &station = f_.startup().station();
     QPushButton *edits[] = {child<QPushButton>(&w_->clients(), "BBedit"),
                             child<QPushButton>(&w_->clients(), "BBdelete"),
                             child<QPushButton>(&w_->materials(), "BBedit"),

@@ -11,11 +11,8 @@
 #include "gui/masterdata/TFcars.h"
 #include "gui/masterdata/TFcars_edit.h"
 #include "gui/weighing/TFwazenie.h"
-#include "support/core/scratch_station.h"
 #include "support/core/snapshot_server.h"
-#include "support/gui/admin_login.h"
-#include "support/gui/scripted_dialogs.h"
-#include "support/gui/test_platform.h"
+#include "support/gui/main_window_fixture.h"
 
 #include <QApplication>
 #include <QDir>
@@ -27,7 +24,6 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
-#include <QUuid>
 
 // The card reader's terminal, the camera strip and the pictures as the
 // main window and the report show them.
@@ -74,11 +70,8 @@ private:
     }
 
     SnapshotServer cameras_;
-    std::unique_ptr<ScratchStation> st_;
     QByteArray station_file_before_;
-    ScriptedDialogs dialogs_;
-    FixedClock clock_{make_datetime(2026, 12, 12, 8, 0, 0)};
-    std::unique_ptr<Startup> startup_;
+    MainWindowFixture f_;
     TForm1 *w_ = nullptr;
 };
 
@@ -90,12 +83,12 @@ void TestDevices::initTestCase()
 
 void TestDevices::init()
 {
-    st_ = std::make_unique<ScratchStation>();
-    st_->put("konfig.ini", "Masa_w_Mg=0\r\nNumer_portu_czytnika_kart=5\r\n"
-                           "Kamera1_wlaczona=1\r\nSzerokosc_okna_kamer=250\r\n");
-    st_->put("vat.txt", "23\r\n");
+    ScratchStation &st = f_.new_station();
+    st.put("konfig.ini", "Masa_w_Mg=0\r\nNumer_portu_czytnika_kart=5\r\n"
+                         "Kamera1_wlaczona=1\r\nSzerokosc_okna_kamer=250\r\n");
+    st.put("vat.txt", "23\r\n");
     // Nothing on the ports; a network camera in slot 2.
-    const QString station_file = st_->working_directory() + QStringLiteral("/stanowisko.ini");
+    const QString station_file = st.working_directory() + QStringLiteral("/stanowisko.ini");
     QFile f(station_file);
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write("[porty]\nCOM1=brak\nCOM5=brak\n[kamery]\nkamera2_adres=" +
@@ -103,21 +96,13 @@ void TestDevices::init()
     f.close();
     qputenv("WAGA_STATION_FILE", station_file.toUtf8());
 
-    dialogs_.clear();
-    StartupOptions o;
-    o.working_directory = st_->working_directory();
-    o.instance_name = QUuid::createUuid().toString();
-    o.arguments = admin_login_arguments();
-    startup_ = std::make_unique<Startup>(dialogs_, test_platform(), clock_, o);
-    w_ = startup_->create_main_window();
+    w_ = f_.start();
     QVERIFY(w_);
-    w_->show();
-    QVERIFY(w_->activate());
 }
 
 void TestDevices::cleanup()
 {
-    startup_.reset();
+    f_.stop();
     qputenv("WAGA_STATION_FILE", station_file_before_);
 }
 
@@ -125,9 +110,8 @@ void TestDevices::terminal_code_weighs_with_its_picture()
 {
     QVERIFY(w_->findChild<QWidget *>(QStringLiteral("StatusBar2"))->isVisible());
     QCOMPARE(panel2(2), QStringLiteral("Ost. zdarzenie:"));
-    LiveScale &live = w_->scale().live();
-    live.simulate_step(15000 - live.simulated_weight());
-    QCOMPARE(live.display_text(), QStringLiteral("15000"));
+    f_.set_weight(15000);
+    QCOMPARE(w_->scale().live().display_text(), QStringLiteral("15000"));
 
     w_->card_terminal().receive("\x01s00A");
     w_->card_terminal().receive("2\x02"
@@ -137,9 +121,9 @@ void TestDevices::terminal_code_weighs_with_its_picture()
     QCOMPARE(panel2(7), QStringLiteral("dw-1/2026"));
     QCOMPARE(finished_rows(), 1);
     QCOMPARE(w_->findChild<QTableView *>(QStringLiteral("LVlast"))->currentIndex().row(), 0);
-    QCOMPARE(st_->get("nast_dok.txt"), QByteArray("2\r\n2026-12-12\r\n"));
+    QCOMPARE(f_.station().get("nast_dok.txt"), QByteArray("2\r\n2026-12-12\r\n"));
     // The network camera's picture of it, beside the data.
-    QTRY_VERIFY(QFile::exists(st_->data_file("zdjecia/202612/dw-1-2026_second_brama.jpg")));
+    QTRY_VERIFY(QFile::exists(f_.station().data_file("zdjecia/202612/dw-1-2026_second_brama.jpg")));
 
     w_->card_terminal().receive(message("s00A2", "55"));
     QCOMPARE(panel2(8), CardTerminal::wrong_code_text());
@@ -148,8 +132,7 @@ void TestDevices::terminal_code_weighs_with_its_picture()
 
 void TestDevices::terminal_code_while_a_dialog_is_open()
 {
-    LiveScale &live = w_->scale().live();
-    live.simulate_step(15000 - live.simulated_weight());
+    f_.set_weight(15000);
     bool shown = false;
     QTimer::singleShot(0, [&] {
         auto *document = qobject_cast<TFwazenie *>(QApplication::activeModalWidget());
@@ -163,13 +146,13 @@ void TestDevices::terminal_code_while_a_dialog_is_open()
     QCOMPARE(panel2(3), QStringLiteral("08:00:00"));
     QCOMPARE(panel2(8), QString());
     QCOMPARE(finished_rows(), 0);
-    QVERIFY(!QFile::exists(st_->data_file("202612.txt")));
+    QVERIFY(!QFile::exists(f_.station().data_file("202612.txt")));
 }
 
 void TestDevices::cards_reach_the_vehicles_window()
 {
-    st_->put("pojazdy.txt", "PKA 1\tJAN\t\t\t\t\t\t\tKARTA77\r\n"
-                            "PKA 2\tADAM\t\t\t\t\t\t\tKARTA88\r\n");
+    f_.station().put("pojazdy.txt", "PKA 1\tJAN\t\t\t\t\t\t\tKARTA77\r\n"
+                                    "PKA 2\tADAM\t\t\t\t\t\t\tKARTA88\r\n");
     TFcars &cars = w_->cars();
     // No toggle down: the card is shown in the bar and goes nowhere else.
     cars.show();
@@ -266,13 +249,13 @@ void TestDevices::report_pictures_of_a_weighing()
 {
     QImage image(64, 48, QImage::Format_RGB32);
     image.fill(Qt::darkGreen);
-    const QString folder = st_->data_file("zdjecia/202612/");
+    const QString folder = f_.station().data_file("zdjecia/202612/");
     QVERIFY(QDir().mkpath(folder));
     QVERIFY(image.save(folder + "dw-3-2026_first_brama.jpg", "JPG"));
     QVERIFY(image.save(folder + "dw-3-2026_second_brama.jpg", "JPG"));
     QVERIFY(image.save(folder + "dw-30-2026_second_brama.jpg", "JPG")); // another document
 
-    WeighingPicturesView view(DataFolder{st_->data_dir()});
+    WeighingPicturesView view(DataFolder{f_.station().data_dir()});
     w_record r;
     r.weight_doc = QStringLiteral("dw-3/2026");
     r.time_in = make_datetime(2026, 12, 12, 7, 0, 0);

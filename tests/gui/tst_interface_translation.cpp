@@ -12,8 +12,7 @@
 #include "gui/reports/TFreport.h"
 #include "gui/settings/TFparams.h"
 #include "gui/weighing/TFwazenie.h"
-#include "support/core/scratch_station.h"
-#include "support/gui/admin_login.h"
+#include "support/gui/main_window_fixture.h"
 #include "support/gui/master_fixture.h"
 
 #include <QComboBox>
@@ -22,7 +21,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
-#include <QUuid>
 
 #include <memory>
 
@@ -51,24 +49,16 @@ private slots:
 private:
     QHash<QString, QWidget *> windows();
 
-    std::unique_ptr<ScratchStation> st_;
-    ScriptedDialogs dialogs_;
-    FixedClock clock_{make_datetime(2026, 12, 12, 8, 0, 0)};
-    std::unique_ptr<Startup> startup_;
+    MainWindowFixture f_;
     TForm1 *w_ = nullptr;
     std::unique_ptr<TFinput> input_;
 };
 
 void TestInterfaceTranslation::init()
 {
-    st_ = std::make_unique<ScratchStation>();
-    dialogs_.clear();
-    StartupOptions o;
-    o.working_directory = st_->working_directory();
-    o.instance_name = QUuid::createUuid().toString();
-    o.arguments = admin_login_arguments();
-    startup_ = std::make_unique<Startup>(dialogs_, test_platform(), clock_, o);
-    w_ = startup_->create_main_window();
+    f_.new_station();
+    // Created only: a test may put translation files in place before it shows.
+    w_ = f_.create();
     QVERIFY(w_);
     input_ = std::make_unique<TFinput>();
 }
@@ -76,7 +66,7 @@ void TestInterfaceTranslation::init()
 void TestInterfaceTranslation::cleanup()
 {
     input_.reset();
-    startup_.reset();
+    f_.stop();
 }
 
 QHash<QString, QWidget *> TestInterfaceTranslation::windows()
@@ -130,30 +120,31 @@ void TestInterfaceTranslation::without_files_nothing_changes()
 
 void TestInterfaceTranslation::start_up_translates_windows_and_messages()
 {
-    st_->put("tr_i_de.ini", ini_bytes({
-                                "[fmain]",
-                                "caption=Waage",
-                                "Lsite=",
-                                "LVlast.Columns[0]=Schein-Nr.",
-                                "StatusBar.Panels[0]=Waage 1:",
-                                "[Fweight]",
-                                "BBok=\" Speichern \"",
-                                "Lweight_box=Verp.-masse:",
-                                "[Fnew_material]",
-                                "Lcurrency=EUR",
-                                "[Fmaterial]",
-                                "LVmaterial.Columns[9]=Lesercode",
-                                "[Fclient]",
-                                "LVclient_hint=Doppelklick wählt den Kunden",
-                                "[Fparams]",
-                                "RGcomport2_port_disable=aus",
-                                "CBprint_condition.Items[1]=immer",
-                                "[Freport]",
-                                "TSreport4=Übergabescheine",
-                                "LVreport.Columns[1]=Kennzeichen",
-                            }));
-    st_->put("tr_m_de.ini", ini_bytes({"[Fmain]", "M_FMAIN_SIMULATION=Simulation (Tasten -/+)",
-                                       "[Freport]", "M_FREPORT_NO_RESULTS=<keine Wägungen>"}));
+    f_.station().put("tr_i_de.ini", ini_bytes({
+                                        "[fmain]",
+                                        "caption=Waage",
+                                        "Lsite=",
+                                        "LVlast.Columns[0]=Schein-Nr.",
+                                        "StatusBar.Panels[0]=Waage 1:",
+                                        "[Fweight]",
+                                        "BBok=\" Speichern \"",
+                                        "Lweight_box=Verp.-masse:",
+                                        "[Fnew_material]",
+                                        "Lcurrency=EUR",
+                                        "[Fmaterial]",
+                                        "LVmaterial.Columns[9]=Lesercode",
+                                        "[Fclient]",
+                                        "LVclient_hint=Doppelklick wählt den Kunden",
+                                        "[Fparams]",
+                                        "RGcomport2_port_disable=aus",
+                                        "CBprint_condition.Items[1]=immer",
+                                        "[Freport]",
+                                        "TSreport4=Übergabescheine",
+                                        "LVreport.Columns[1]=Kennzeichen",
+                                    }));
+    f_.station().put("tr_m_de.ini",
+                     ini_bytes({"[Fmain]", "M_FMAIN_SIMULATION=Simulation (Tasten -/+)",
+                                "[Freport]", "M_FREPORT_NO_RESULTS=<keine Wägungen>"}));
     w_->show();
     QVERIFY(w_->activate());
 
@@ -191,8 +182,7 @@ void TestInterfaceTranslation::start_up_translates_windows_and_messages()
              qPrintable(last_row.join('|')));
 
     // The document sets its deduction caption for each weighing.
-    LiveScale &live = w_->scale().live();
-    live.simulate_step(30000 - live.simulated_weight());
+    f_.set_weight(30000);
     when_shown<TFwazenie>([](TFwazenie *d) {
         QCOMPARE(child<QLabel>(d, "Lweight_box")->text(), "Verp.-masse:");
         d->reject();

@@ -10,7 +10,7 @@
 #include "gui/settings/TFparams.h"
 #include "gui/weighing/TFwazenie.h"
 #include "support/core/test_files.h"
-#include "support/gui/admin_login.h"
+#include "support/gui/main_window_fixture.h"
 #include "support/gui/master_fixture.h"
 
 #include <QCheckBox>
@@ -21,7 +21,6 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
-#include <QUuid>
 
 namespace {
 
@@ -117,39 +116,25 @@ private:
     TForm1 *start(const QByteArray &konfig = {});
     TFparams &params() { return w_->settings_window(); }
 
-    std::unique_ptr<ScratchStation> st_;
-    ScriptedDialogs dialogs_;
-    FixedClock clock_{make_datetime(2026, 12, 12, 10, 0, 5)};
-    std::unique_ptr<Startup> startup_;
+    MainWindowFixture f_{make_datetime(2026, 12, 12, 10, 0, 5)};
     TForm1 *w_ = nullptr;
 };
 
 TForm1 *TestSettingsWindow::start(const QByteArray &konfig)
 {
-    st_ = std::make_unique<ScratchStation>();
+    ScratchStation &st = f_.new_station();
     if (!konfig.isNull())
-        st_->put("konfig.ini", konfig);
-    st_->put("nast_dok.txt", "17\r\n2026-12-12\r\n");
-    dialogs_.clear();
-    StartupOptions o;
-    o.working_directory = st_->working_directory();
-    o.instance_name = QUuid::createUuid().toString();
-    o.arguments = admin_login_arguments();
-    startup_ = std::make_unique<Startup>(dialogs_, test_platform({"PDF", "Etykiety"}), clock_, o);
-    w_ = startup_->create_main_window();
-    if (w_) {
-        w_->show();
-        if (!w_->activate())
-            w_ = nullptr;
-    }
+        st.put("konfig.ini", konfig);
+    st.put("nast_dok.txt", "17\r\n2026-12-12\r\n");
+    w_ = f_.start(admin_login_arguments(), test_platform({"PDF", "Etykiety"}));
     // What start-up said about the empty data folder is not this test's business.
-    dialogs_.clear();
+    f_.dialogs.clear();
     return w_;
 }
 
 void TestSettingsWindow::cleanup()
 {
-    startup_.reset();
+    f_.stop();
     w_ = nullptr;
 }
 
@@ -173,9 +158,9 @@ void TestSettingsWindow::ok_without_change_writes_the_same_file()
         child<QPushButton>(p, "BBok")->click();
     });
     w_->open_settings();
-    QCOMPARE(dialogs_.texts(), QStringList());
-    QCOMPARE(st_->get("konfig.ini"), konfig);
-    QCOMPARE(st_->get("nast_dok.txt"), QByteArray("17\r\n2026-12-12\r\n"));
+    QCOMPARE(f_.dialogs.texts(), QStringList());
+    QCOMPARE(f_.station().get("konfig.ini"), konfig);
+    QCOMPARE(f_.station().get("nast_dok.txt"), QByteArray("17\r\n2026-12-12\r\n"));
 }
 
 void TestSettingsWindow::ok_applies_and_cancel_changes_nothing()
@@ -191,7 +176,7 @@ void TestSettingsWindow::ok_applies_and_cancel_changes_nothing()
         child<QPushButton>(p, "BBcancel")->click();
     });
     w_->open_settings();
-    QVERIFY(!QFile::exists(st_->data_file("konfig.ini")));
+    QVERIFY(!QFile::exists(f_.station().data_file("konfig.ini")));
     QCOMPARE(w_->status_panel(5)->text(), QStringLiteral("PDF"));
     QVERIFY(!child<QWidget>(w_, "Pa_rs_log")->isVisibleTo(w_));
 
@@ -206,15 +191,15 @@ void TestSettingsWindow::ok_applies_and_cancel_changes_nothing()
         child<QPushButton>(p, "BBok")->click();
     });
     w_->open_settings();
-    const Station &station = startup_->station();
+    const Station &station = f_.startup().station();
     QCOMPARE(station.settings.Nazwa_drukarki_term, QStringLiteral("Etykiety"));
     QCOMPARE(station.settings.Predkosc_transmisji, 115200);
     QCOMPARE(w_->status_panel(5)->text(), QStringLiteral("Etykiety"));
     QVERIFY(child<QWidget>(w_, "Pa_rs_log")->isVisibleTo(w_));
     QCOMPARE(station.document_counter.next, 250);
-    QCOMPARE(st_->get("nast_dok.txt"), QByteArray("250\r\n2026-12-12\r\n"));
-    QCOMPARE(st_->get("konfig.ini"), lines_bytes(config_lines(station.settings)));
-    QVERIFY(st_->get("konfig.ini").contains("Predkosc_transmisji=115200\r\n"));
+    QCOMPARE(f_.station().get("nast_dok.txt"), QByteArray("250\r\n2026-12-12\r\n"));
+    QCOMPARE(f_.station().get("konfig.ini"), lines_bytes(config_lines(station.settings)));
+    QVERIFY(f_.station().get("konfig.ini").contains("Predkosc_transmisji=115200\r\n"));
 }
 
 void TestSettingsWindow::ports_used_twice()
@@ -226,16 +211,16 @@ void TestSettingsWindow::ports_used_twice()
     QVERIFY(start(lines_bytes(config_lines(s))));
     TFparams &p = params();
     p.load();
-    QCOMPARE(dialogs_.errors(), QStringList()); // opening checks nothing
+    QCOMPARE(f_.dialogs.errors(), QStringList()); // opening checks nothing
     auto *tabs = child<QTabWidget>(&p, "PageControl1");
     tabs->setCurrentIndex(1);
-    QCOMPARE(dialogs_.errors(), QStringList{"Port dla [wagi 1] jest już używany przez [wagę 2]!\r"
-                                            "[Waga 2] zostanie wyłączona."});
+    QCOMPARE(f_.dialogs.errors(), QStringList{"Port dla [wagi 1] jest już używany przez [wagę 2]!\r"
+                                              "[Waga 2] zostanie wyłączona."});
     QVERIFY(child<QRadioButton>(&p, "RGcomport2_port_disable")->isChecked());
 
-    dialogs_.clear();
+    f_.dialogs.clear();
     child<QRadioButton>(&p, "RGcomport_port_2")->click(); // COM3, the ticket printer's
-    QCOMPARE(dialogs_.errors(),
+    QCOMPARE(f_.dialogs.errors(),
              QStringList{"Port dla [wagi 1] jest już używany przez drukarkę termiczną!\r"
                          "Drukarka termiczna zostanie wyłączona."});
     QVERIFY(child<QRadioButton>(&p, "RGcomportprinter_port_disable")->isChecked());
@@ -246,10 +231,10 @@ void TestSettingsWindow::ports_used_twice()
     QCOMPARE(taken.Numer_portu_drukarki, Settings::kNoPort);
 
     // Two devices both off are no conflict.
-    dialogs_.clear();
+    f_.dialogs.clear();
     child<QRadioButton>(&p, "RGcard_reader_port_disable")->click();
     tabs->setCurrentIndex(2);
-    QCOMPARE(dialogs_.errors(), QStringList());
+    QCOMPARE(f_.dialogs.errors(), QStringList());
 }
 
 void TestSettingsWindow::field_checks_data()
@@ -298,10 +283,10 @@ void TestSettingsWindow::field_checks()
     });
     w_->open_settings();
     QCOMPARE(still_open, !error.isEmpty());
-    QCOMPARE(dialogs_.errors(), error.isEmpty() ? QStringList() : QStringList{error});
-    QCOMPARE(QFile::exists(st_->data_file("konfig.ini")), error.isEmpty());
+    QCOMPARE(f_.dialogs.errors(), error.isEmpty() ? QStringList() : QStringList{error});
+    QCOMPARE(QFile::exists(f_.station().data_file("konfig.ini")), error.isEmpty());
     if (error.isEmpty())
-        QCOMPARE(startup_->station().settings.Auto_waga_auto_wl_czas, QTime(7, 30));
+        QCOMPARE(f_.startup().station().settings.Auto_waga_auto_wl_czas, QTime(7, 30));
 }
 
 void TestSettingsWindow::leaving_a_field_checks_it()
@@ -320,7 +305,7 @@ void TestSettingsWindow::leaving_a_field_checks_it()
         QVERIFY(p->isVisible());
         retype(count, "abc");
         child<QLineEdit>(p, "Eautoadd_delta")->setFocus();
-        QCOMPARE(dialogs_.errors(), QStringList{"Podaj liczbę całkowitą"});
+        QCOMPARE(f_.dialogs.errors(), QStringList{"Podaj liczbę całkowitą"});
         QApplication::processEvents();
         QVERIFY(focused(count));
         child<QPushButton>(p, "BBcancel")->click();
@@ -331,31 +316,31 @@ void TestSettingsWindow::leaving_a_field_checks_it()
 void TestSettingsWindow::archive()
 {
     QVERIFY(start());
-    st_->put("plac.txt", "dw-1/2026\tPO 1\r\n");
+    f_.station().put("plac.txt", "dw-1/2026\tPO 1\r\n");
     QTemporaryDir target;
     TFparams &p = params();
     const QString name = "Arch_vorlan_20261212_100005.zip";
 
-    dialogs_.answer_file(QString()); // no folder chosen
+    f_.dialogs.answer_file(QString()); // no folder chosen
     child<QPushButton>(&p, "BBarchive")->click();
-    QCOMPARE(dialogs_.texts(), QStringList{"Wskaż katalog docelowy:"});
+    QCOMPARE(f_.dialogs.texts(), QStringList{"Wskaż katalog docelowy:"});
 
-    dialogs_.clear();
-    dialogs_.answer_file(target.path());
+    f_.dialogs.clear();
+    f_.dialogs.answer_file(target.path());
     child<QPushButton>(&p, "BBarchive")->click();
     const QString path = QDir(target.path()).filePath(name);
-    QCOMPARE(dialogs_.texts().last(), "Utworzono plik archiwum: " + path);
+    QCOMPARE(f_.dialogs.texts().last(), "Utworzono plik archiwum: " + path);
     QVERIFY(QFile::exists(path));
 
     QTemporaryDir locked_target;
     FileAttribute locked(locked_target.path(), FS_IMMUTABLE_FL);
     if (!locked.ok)
         QSKIP("the file system or the user cannot make a folder immutable");
-    dialogs_.clear();
-    dialogs_.answer_file(locked_target.path());
+    f_.dialogs.clear();
+    f_.dialogs.answer_file(locked_target.path());
     child<QPushButton>(&p, "BBarchive")->click();
-    QCOMPARE(dialogs_.errors().size(), 1);
-    const QString error = dialogs_.errors()[0];
+    QCOMPARE(f_.dialogs.errors().size(), 1);
+    const QString error = f_.dialogs.errors()[0];
     QVERIFY2(error.startsWith("Błąd podczas tworzenia pliku archiwum: " +
                               QDir(locked_target.path()).filePath(name) +
                               "\rMożliwe przyczyny błędu to:\r- brak miejsca na lokalnym dysku\r"),
@@ -381,8 +366,8 @@ void TestSettingsWindow::operators_and_test_print()
     });
     w_->open_settings();
     QVERIFY(managed);
-    QVERIFY(file_bytes(st_->working_directory() + "/lumo.txt").contains("345/2013"));
-    QCOMPARE(dialogs_.texts(),
+    QVERIFY(file_bytes(f_.station().working_directory() + "/lumo.txt").contains("345/2013"));
+    QCOMPARE(f_.dialogs.texts(),
              (QStringList{"Brak połączenia z drukarką. Wybierz [Ustawienia], zakładka [Drukarka "
                           "term.] i sprawdź ustawienia portu RS232.",
                           "Skompresowanie i zapisanie wszystkich danych programu (ważenia, "
@@ -401,19 +386,19 @@ void TestSettingsWindow::settings_take_effect_in_a_weighing()
         child<QPushButton>(p, "BBok")->click();
     });
     w_->open_settings();
-    QCOMPARE(dialogs_.texts(), QStringList());
-    QVERIFY(st_->get("konfig.ini").contains("Ilosc_miejsc_dziesietnych=1\r\n"));
+    QCOMPARE(f_.dialogs.texts(), QStringList());
+    QVERIFY(f_.station().get("konfig.ini").contains("Ilosc_miejsc_dziesietnych=1\r\n"));
 
-    LiveScale &live = w_->scale().live();
-    live.simulate_step(12345.6 - live.simulated_weight());
-    QCOMPARE(live.display_text(), QStringLiteral("12345.6"));
+    f_.set_weight(12345.6);
+    QCOMPARE(w_->scale().live().display_text(), QStringLiteral("12345.6"));
     when_shown<TFwazenie>([](TFwazenie *d) {
         child<QComboBox>(d, "CBregistry")->setEditText("PKA 100");
         child<QPushButton>(d, "BBok")->click();
     });
     child<QPushButton>(w_, "BBweight1")->click();
-    QVERIFY2(st_->get("plac.txt").startsWith("PKA 100\tWZ/17/2026\t"), st_->get("plac.txt"));
-    QVERIFY2(st_->get("plac.txt").contains("\t12345.6\t"), st_->get("plac.txt"));
+    QVERIFY2(f_.station().get("plac.txt").startsWith("PKA 100\tWZ/17/2026\t"),
+             f_.station().get("plac.txt"));
+    QVERIFY2(f_.station().get("plac.txt").contains("\t12345.6\t"), f_.station().get("plac.txt"));
 }
 
 #include "tst_settings_window.moc"

@@ -16,6 +16,7 @@
 #include "gui/reports/TFreport.h"
 #include "gui/settings/TFlogin.h"
 #include "gui/weighing/TFwazenie.h"
+#include "support/gui/main_window_fixture.h"
 #include "support/gui/master_fixture.h"
 #include "support/gui/model_testers.h"
 
@@ -29,7 +30,6 @@
 #include <QStyleOptionFrame>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QUuid>
 
 #include <functional>
 
@@ -374,39 +374,29 @@ private:
     void walk(TForm1 *w, Walk &walk);
     void select_first_row(QWidget *window, const char *view);
 
-    std::unique_ptr<ScratchStation> st_;
-    ScriptedDialogs dialogs_;
-    FixedClock clock_{make_datetime(2026, 12, 12, 8, 0, 0)};
-    std::unique_ptr<Startup> startup_;
+    MainWindowFixture f_;
 };
 
 TForm1 *TestWalk::start(const QString &name, const QString &password, const QByteArray &konfig)
 {
-    startup_.reset();
-    st_ = std::make_unique<ScratchStation>();
-    st_->put("operator.txt", operator_file_bytes(kOperators));
-    st_->put("konfig.ini", "Masa_w_Mg=0\r\n" + konfig);
-    st_->put("vat.txt", "23\r\n");
-    st_->put("material.txt", crlf({"Piasek\t0\t0\tT\t10.00\t23\t12.30\t1\t0"}));
-    st_->put("klient.txt", crlf({"K1\tKowal\tJan Kowal\tul. Polna 1\t\t"}));
-    st_->put("plac.txt", crlf({"A 1\tdw-1/2026\t\t\t\t\t\t2026-12-12, 07:00:00\t\t1000\t0\t1000"}));
-    st_->put("202612.txt", crlf({"B 2\tdw-2/2026\t\t\t\t\t\t2026-12-12, 06:00:00\t2026-12-12, "
-                                 "06:30:00\t1000\t5000\t4000"}));
-    st_->put("pojazdy.txt", crlf({"A 1\tJan\tKowal\tul. Polna 1\tK1\t\t\t\t"}));
-    st_->put("szablon.txt", QByteArray());
-    st_->put("auto_waga.txt", "2026-12-12, 05:41:07\t15000\r\n");
-    dialogs_.clear();
-    StartupOptions o;
-    o.working_directory = st_->working_directory();
-    o.instance_name = QUuid::createUuid().toString();
-    o.arguments = {name, password};
-    startup_ = std::make_unique<Startup>(dialogs_, test_platform(), clock_, o);
-    TForm1 *w = startup_->create_main_window();
+    ScratchStation &st = f_.new_station();
+    st.put("operator.txt", operator_file_bytes(kOperators));
+    st.put("konfig.ini", "Masa_w_Mg=0\r\n" + konfig);
+    st.put("vat.txt", "23\r\n");
+    st.put("material.txt", crlf({"Piasek\t0\t0\tT\t10.00\t23\t12.30\t1\t0"}));
+    st.put("klient.txt", crlf({"K1\tKowal\tJan Kowal\tul. Polna 1\t\t"}));
+    st.put("plac.txt", crlf({"A 1\tdw-1/2026\t\t\t\t\t\t2026-12-12, 07:00:00\t\t1000\t0\t1000"}));
+    st.put("202612.txt", crlf({"B 2\tdw-2/2026\t\t\t\t\t\t2026-12-12, 06:00:00\t2026-12-12, "
+                               "06:30:00\t1000\t5000\t4000"}));
+    st.put("pojazdy.txt", crlf({"A 1\tJan\tKowal\tul. Polna 1\tK1\t\t\t\t"}));
+    st.put("szablon.txt", QByteArray());
+    st.put("auto_waga.txt", "2026-12-12, 05:41:07\t15000\r\n");
+    TForm1 *w = f_.create({name, password});
     if (!w)
         return nullptr;
     w->show();
     (void)QTest::qWaitForWindowExposed(w);
-    if (!w->activate() || startup_->station().operator_name != name)
+    if (!w->activate() || f_.startup().station().operator_name != name)
         return nullptr;
     QApplication::setActiveWindow(w);
     return w;
@@ -426,8 +416,7 @@ void TestWalk::walk(TForm1 *w, Walk &walk)
     walk.note(w, "TForm1");
     // Every table the walk fills is checked as a model on the way.
     test_models_of(w);
-    LiveScale &live = w->scale().live();
-    live.simulate_step(30000 - live.simulated_weight());
+    f_.set_weight(30000);
 
     auto document = [&walk](QWidget *d) {
         walk.note(d, "TFwazenie");
@@ -436,7 +425,7 @@ void TestWalk::walk(TForm1 *w, Walk &walk)
             walk.open(d, "BBmaterial_multi", named);
         return document_name(mode);
     };
-    auto yes = [this] { dialogs_.answer(Dialogs::Answer::Yes); };
+    auto yes = [this] { f_.dialogs.answer(Dialogs::Answer::Yes); };
 
     // The master windows and their editors.
     for (const char *b : {"BBclient", "BBmaterial", "BBcars"}) {
@@ -510,8 +499,8 @@ void TestWalk::administrator_reaches_every_window()
     QVERIFY2(walk.cut.isEmpty(), qPrintable(walk.cut.join("; ")));
     QVERIFY2(walk.squeezed_parts.isEmpty(), qPrintable(walk.squeezed_parts.join("; ")));
     // Nothing on the way was refused.
-    QCOMPARE(dialogs_.errors(), QStringList());
-    QVERIFY(dialogs_.all_answers_used());
+    QCOMPARE(f_.dialogs.errors(), QStringList());
+    QVERIFY(f_.dialogs.all_answers_used());
     for (const QString &g : kGuarded)
         QVERIFY2(walk.usable_guarded.contains(g), qPrintable("not usable: " + g));
 }
@@ -586,8 +575,8 @@ void TestWalk::operator_without_rights()
     QCOMPARE(walk.usable_guarded, usable);
     const bool edit = usable.contains("TForm1.SBedit_last");
     QCOMPARE(walk.reached.contains("TFwazenie: edycja ważenia zakończonego"), edit);
-    QCOMPARE(dialogs_.errors(), QStringList());
-    QVERIFY(dialogs_.all_answers_used());
+    QCOMPARE(f_.dialogs.errors(), QStringList());
+    QVERIFY(f_.dialogs.all_answers_used());
 
     // Other roads into the edit (a shortcut, a hidden button pressed by
     // code) are refused all the same, with the same message.
@@ -605,8 +594,8 @@ void TestWalk::operator_without_rights()
         r->reject();
     });
     report->exec();
-    QCOMPARE(dialogs_.errors(),
-             QStringList(2, startup_->station().messages.text("M_FMAIN_EDIT_FINISHED_ADMIN_ONLY")));
+    QCOMPARE(f_.dialogs.errors(), QStringList(2, f_.startup().station().messages.text(
+                                                     "M_FMAIN_EDIT_FINISHED_ADMIN_ONLY")));
 }
 
 QTEST_MAIN(TestWalk)

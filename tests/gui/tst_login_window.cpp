@@ -9,12 +9,12 @@
 #include "gui/masterdata/TFmaterial.h"
 #include "gui/settings/TFlogin.h"
 #include "gui/weighing/TFwazenie.h"
+#include "support/gui/main_window_fixture.h"
 #include "support/gui/master_fixture.h"
 
 #include <QPushButton>
 #include <QToolButton>
 #include <QTreeWidget>
-#include <QUuid>
 
 #include <cstdio>
 
@@ -50,25 +50,14 @@ private slots:
 private:
     TForm1 *start(const QStringList &arguments, std::FILE *input = nullptr);
 
-    std::unique_ptr<ScratchStation> st_;
-    ScriptedDialogs dialogs_;
-    FixedClock clock_{make_datetime(2026, 12, 12, 8, 0, 0)};
-    std::unique_ptr<Startup> startup_;
+    MainWindowFixture f_;
 };
 
 TForm1 *TestLoginWindow::start(const QStringList &arguments, std::FILE *input)
 {
-    startup_.reset();
-    st_ = std::make_unique<ScratchStation>();
-    st_->put("operator.txt", operator_file_bytes(kOperators));
-    dialogs_.clear();
-    StartupOptions o;
-    o.working_directory = st_->working_directory();
-    o.instance_name = QUuid::createUuid().toString();
-    o.arguments = arguments;
-    o.password_input = input;
-    startup_ = std::make_unique<Startup>(dialogs_, test_platform(), clock_, o);
-    TForm1 *w = startup_->create_main_window();
+    f_.new_station().put("operator.txt", operator_file_bytes(kOperators));
+    // Shown only: activating it is the login, which the tests do themselves.
+    TForm1 *w = f_.create(arguments, test_platform(), input);
     if (w)
         w->show();
     return w;
@@ -137,9 +126,9 @@ void TestLoginWindow::login()
                 if (a.startsWith("row "))
                     login->select_row(a.mid(4).toInt());
                 else if (a == "password")
-                    dialogs_.cancel_input();
+                    f_.dialogs.cancel_input();
                 else if (a.startsWith("password "))
-                    dialogs_.answer_input(a.mid(9));
+                    f_.dialogs.answer_input(a.mid(9));
                 else if (a == "ok")
                     child<QPushButton>(login, "BBok")->click();
                 else if (a == "cancel")
@@ -149,13 +138,13 @@ void TestLoginWindow::login()
     }
     QCOMPARE(w->activate(), logged_in);
     QCOMPARE(shown, !actions.isEmpty());
-    QCOMPARE(dialogs_.errors(), errors);
-    QVERIFY(dialogs_.all_answers_used());
-    QCOMPARE(startup_->station().operator_name, name);
+    QCOMPARE(f_.dialogs.errors(), errors);
+    QVERIFY(f_.dialogs.all_answers_used());
+    QCOMPARE(f_.startup().station().operator_name, name);
     if (logged_in)
         QCOMPARE(w->status_panel(9)->text(), name);
     // A password is never shown, nor written to the journal with an error.
-    for (const QString &text : dialogs_.texts()) {
+    for (const QString &text : f_.dialogs.texts()) {
         for (const char *secret : {"Tajne", "tajne", "351"})
             QVERIFY2(!text.contains(secret), qPrintable(text));
     }
@@ -166,12 +155,12 @@ void TestLoginWindow::damaged_operator_file_ends_the_program()
     TForm1 *w = start({kAdministrator, "351"});
     QVERIFY(w);
     const QByteArray damaged = operator_file_bytes(kOperators).left(384);
-    st_->put("operator.txt", damaged);
+    f_.station().put("operator.txt", damaged);
     QVERIFY(!w->activate());
-    QCOMPARE(dialogs_.errors().size(), 1);
-    QVERIFY2(dialogs_.errors()[0].contains(st_->data_file("operator.txt")),
-             qPrintable(dialogs_.errors()[0]));
-    QCOMPARE(st_->get("operator.txt"), damaged);
+    QCOMPARE(f_.dialogs.errors().size(), 1);
+    QVERIFY2(f_.dialogs.errors()[0].contains(f_.station().data_file("operator.txt")),
+             qPrintable(f_.dialogs.errors()[0]));
+    QCOMPARE(f_.station().get("operator.txt"), damaged);
 }
 
 void TestLoginWindow::manage_operators()
@@ -191,12 +180,12 @@ void TestLoginWindow::manage_operators()
         };
         // A name taken without regard to case, or one the file cannot hold,
         // is refused before a password is asked.
-        dialogs_.answer_input("kasia");
+        f_.dialogs.answer_input("kasia");
         child<QToolButton>(login, "SBadd_user")->click();
-        dialogs_.answer_input(QString::fromUtf8("Søren"));
+        f_.dialogs.answer_input(QString::fromUtf8("Søren"));
         child<QToolButton>(login, "SBadd_user")->click();
-        dialogs_.answer_input("Ewa");
-        dialogs_.answer_input("e-haslo");
+        f_.dialogs.answer_input("Ewa");
+        f_.dialogs.answer_input("e-haslo");
         child<QToolButton>(login, "SBadd_user")->click();
         QCOMPARE(names(), (QStringList{kAdministrator, "Ewa", "Kasia"}));
         QCOMPARE(login->selected_row(), 1);
@@ -205,30 +194,30 @@ void TestLoginWindow::manage_operators()
         emit list->itemDoubleClicked(list->topLevelItem(1), 0);
         QVERIFY(login->isVisible());
 
-        dialogs_.answer(Dialogs::Answer::Yes);
+        f_.dialogs.answer(Dialogs::Answer::Yes);
         QTest::keyClick(list, Qt::Key_Delete);
         QCOMPARE(names(), (QStringList{kAdministrator, "Kasia"}));
         QCOMPARE(login->selected_row(), 1);
 
         login->select_row(0);
-        dialogs_.answer(Dialogs::Answer::Yes);
+        f_.dialogs.answer(Dialogs::Answer::Yes);
         child<QToolButton>(login, "SBdel_user")->click();
         // The administrator cannot lock himself out with a password stored changed.
-        dialogs_.answer_input(QString::fromUtf8("Nøwe"));
+        f_.dialogs.answer_input(QString::fromUtf8("Nøwe"));
         child<QToolButton>(login, "SBchange_password")->click();
-        dialogs_.answer_input("Nowe");
+        f_.dialogs.answer_input("Nowe");
         child<QToolButton>(login, "SBchange_password")->click();
         child<QPushButton>(login, "BBclose")->click();
     });
     w->login_window().manage();
     const QString not_storable =
-        startup_->station().messages.text("M_FLOGIN_CHARACTER_NOT_STORABLE");
-    QCOMPARE(dialogs_.errors(),
+        f_.startup().station().messages.text("M_FLOGIN_CHARACTER_NOT_STORABLE");
+    QCOMPARE(f_.dialogs.errors(),
              (QStringList{"Operator już istnieje!", not_storable,
                           "Administrator nie może być usunięty!", not_storable}));
-    QVERIFY(dialogs_.texts().contains("Czy napewno usunąć operatora: \"Ewa\"?"));
-    QVERIFY(dialogs_.all_answers_used());
-    QCOMPARE(st_->get("operator.txt"),
+    QVERIFY(f_.dialogs.texts().contains("Czy napewno usunąć operatora: \"Ewa\"?"));
+    QVERIFY(f_.dialogs.all_answers_used());
+    QCOMPARE(f_.station().get("operator.txt"),
              operator_file_bytes({{kAdministrator, "Nowe"}, {"Kasia", "Tajne"}}));
     QCOMPARE(w->login_window().mode(), TFlogin::Mode::Login);
 }
@@ -248,7 +237,7 @@ void TestLoginWindow::rights()
     QFETCH(bool, flags);
     TForm1 *w = start({name, name == kAdministrator ? "351" : "Tajne"});
     QVERIFY(w);
-    Settings &s = startup_->station().settings;
+    Settings &s = f_.startup().station().settings;
     s.Tylko_admin_usuwa_wazenia_poczatkowe = flags;
     s.Tylko_admin_usuwa_wazenia_zakonczone = flags;
     s.Tylko_admin_edytuje_wazenia_zakonczone = flags;

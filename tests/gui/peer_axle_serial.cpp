@@ -6,11 +6,8 @@
 #include "gui/app/TForm1.h"
 #include "gui/app/startup.h"
 #include "gui/weighing/TFwazenie.h"
-#include "support/core/scratch_station.h"
 #include "support/core/serial_peers.h"
-#include "support/gui/admin_login.h"
-#include "support/gui/scripted_dialogs.h"
-#include "support/gui/test_platform.h"
+#include "support/gui/main_window_fixture.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -20,7 +17,6 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
-#include <QUuid>
 
 class PeerAxleSerial : public QObject
 {
@@ -35,7 +31,8 @@ void PeerAxleSerial::three_axles_weighed_as_one_vehicle()
     PtyPair indicator(lines.filePath("ind_a"), lines.filePath("ind_b"));
     if (!indicator.start())
         QSKIP("socat is not installed");
-    ScratchStation st;
+    MainWindowFixture f;
+    ScratchStation &st = f.station();
     st.put("konfig.ini", "Masa_w_Mg=0\r\nNumer_portu=1\r\nPredkosc_transmisji=9600\r\n"
                          "Drukowanie_dok_wazenia=3\r\nDrukowanie_dok_wazenia_lumo=3\r\n"
                          "Maks_czas_miedzy_osiami=30\r\n");
@@ -48,17 +45,8 @@ void PeerAxleSerial::three_axles_weighed_as_one_vehicle()
     }
     qputenv("WAGA_STATION_FILE", station_file.toUtf8());
 
-    ScriptedDialogs dialogs;
-    FixedClock clock{make_datetime(2026, 12, 12, 8, 0, 0)};
-    StartupOptions o;
-    o.working_directory = st.working_directory();
-    o.instance_name = QUuid::createUuid().toString();
-    o.arguments = admin_login_arguments();
-    Startup startup(dialogs, test_platform(), clock, o);
-    TForm1 *w = startup.create_main_window();
+    TForm1 *w = f.start();
     QVERIFY(w);
-    w->show();
-    QVERIFY(w->activate());
 
     auto *panel = w->findChild<QWidget *>("Pa_wheels");
     auto *banner = w->findChild<QLabel *>("Pa_wheels_top");

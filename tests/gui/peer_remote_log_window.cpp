@@ -12,10 +12,7 @@
 #include "gui/weighing/TFwazenie.h"
 #include "support/core/delaying_proxy.h"
 #include "support/core/remote_server.h"
-#include "support/core/scratch_station.h"
-#include "support/gui/admin_login.h"
-#include "support/gui/scripted_dialogs.h"
-#include "support/gui/test_platform.h"
+#include "support/gui/main_window_fixture.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -24,7 +21,6 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
-#include <QUuid>
 
 namespace {
 
@@ -71,30 +67,18 @@ private slots:
     {
         DelayingProxy proxy(remote_server::port());
         QVERIFY(proxy.start());
-        ScratchStation st;
+        MainWindowFixture f;
+        ScratchStation &st = f.station();
         st.put("konfig.ini", "Masa_w_Mg=0\r\n");
         st.put("vat.txt", "23\r\n");
         st.put("material.txt", cp1250_encode("Piasek\t0\t0\tT\t10.00\t23\t12.30\t1\t0\r\n"));
         QVERIFY(remote_server::write_config(st.data_file(RemoteConfig::file_name()),
                                             remote_server::station_config(proxy.port()))
                     .ok());
-        ScriptedDialogs dialogs;
-        FixedClock clock(make_datetime(2026, 12, 12, 8, 0, 0));
-        StartupOptions o;
-        o.working_directory = st.working_directory();
-        o.instance_name = QUuid::createUuid().toString();
-        o.arguments = admin_login_arguments();
-        auto startup = std::make_unique<Startup>(dialogs, test_platform(), clock, o);
-        TForm1 *w = startup->create_main_window();
+        TForm1 *w = f.start();
         QVERIFY(w);
-        w->show();
-        QVERIFY(w->activate());
-        auto set_weight = [w](double kg) {
-            LiveScale &live = w->scale().live();
-            live.simulate_step(kg - live.simulated_weight());
-        };
 
-        set_weight(30000);
+        f.set_weight(30000);
         when_document_shows([](TFwazenie *d) { d->findChild<QPushButton *>("BBcancel")->click(); });
         w->findChild<QPushButton *>("BBweight1")->click();
         when_document_shows([](TFwazenie *d) {
@@ -110,9 +94,9 @@ private slots:
 
         // The server goes away before the vehicle leaves.
         proxy.stop();
-        dialogs.clear();
-        clock.set(make_datetime(2026, 12, 12, 8, 40, 0));
-        set_weight(12000);
+        f.dialogs.clear();
+        f.clock.set(make_datetime(2026, 12, 12, 8, 40, 0));
+        f.set_weight(12000);
         when_document_shows([](TFwazenie *d) {
             d->findChild<QLineEdit *>("Ematerial_name")->setText("Piasek");
             QTimer::singleShot(0, [] {
@@ -124,7 +108,7 @@ private slots:
         });
         w->findChild<QPushButton *>("BBweight2")->click();
         QVERIFY(st.get("202612.txt").startsWith("PKA 12345\tdw-1/2026\t"));
-        QCOMPARE(dialogs.texts(), QStringList());
+        QCOMPARE(f.dialogs.texts(), QStringList());
         QTRY_COMPARE(w->remote_log().status().events_dropped, 2); // 20 and 21
         QCOMPARE(w->remote_log().status().rows_waiting, 1);
         auto *status = w->findChild<QLabel *>("Lremote_log");
@@ -144,7 +128,7 @@ private slots:
                                  "Piasek", "ADMINISTRATOR"}}),
             15000);
         w->close();
-        startup.reset();
+        f.stop();
         QTRY_COMPARE(
             rows("select EVENT_ID,VALUE,INFO from QX_LOG_EVENT_NORDKLIENT where EVENT_ID <> 3 "
                  "order by ID"),

@@ -22,19 +22,6 @@
 #include <QTest>
 #include <QTimer>
 
-namespace {
-
-void when_document_shows(std::function<void(TFwazenie *)> act)
-{
-    QTimer::singleShot(0, [act] {
-        auto *dlg = qobject_cast<TFwazenie *>(QApplication::activeModalWidget());
-        QVERIFY(dlg);
-        act(dlg);
-    });
-}
-
-} // namespace
-
 class PeerRemoteLogWindow : public QObject
 {
     Q_OBJECT

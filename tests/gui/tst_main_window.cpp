@@ -26,20 +26,6 @@
 #include <QTimer>
 #include <QToolButton>
 
-namespace {
-
-// Acts on the weighing document as soon as it is shown modally.
-void when_document_shows(std::function<void(TFwazenie *)> act)
-{
-    QTimer::singleShot(0, [act] {
-        auto *dlg = qobject_cast<TFwazenie *>(QApplication::activeModalWidget());
-        QVERIFY(dlg);
-        act(dlg);
-    });
-}
-
-} // namespace
-
 class TestMainWindow : public QObject
 {
     Q_OBJECT

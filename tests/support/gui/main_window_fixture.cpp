@@ -2,9 +2,13 @@
 
 #include "core/scale/scale.h"
 #include "gui/app/TForm1.h"
+#include "gui/weighing/TFwazenie.h"
 #include "support/gui/master_fixture.h"
 
+#include <QApplication>
 #include <QTableView>
+#include <QTest>
+#include <QTimer>
 #include <QUuid>
 
 MainWindowFixture::MainWindowFixture(const QDateTime &now)
@@ -65,4 +69,13 @@ void MainWindowFixture::set_weight(double kg)
 QList<QStringList> MainWindowFixture::rows(const char *view) const
 {
     return table_rows(child<QTableView>(window(), view));
+}
+
+void when_document_shows(std::function<void(TFwazenie *)> act)
+{
+    QTimer::singleShot(0, [act] {
+        auto *dlg = qobject_cast<TFwazenie *>(QApplication::activeModalWidget());
+        QVERIFY(dlg);
+        act(dlg);
+    });
 }

@@ -18,9 +18,14 @@
 #include <QStringList>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 
 class TForm1;
+class TFwazenie;
+
+// Acts on the weighing document as soon as it is shown modally.
+void when_document_shows(std::function<void(TFwazenie *)> act);
 
 class MainWindowFixture
 {

@@ -5,6 +5,7 @@
 // test moves it, and (unless a test says otherwise) the administrator logged
 // in by the program's arguments.
 
+#include "core/station/clock.h"
 #include "core/store/texts.h"
 #include "gui/app/platform.h"
 #include "gui/app/startup.h"

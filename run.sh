@@ -16,7 +16,7 @@ mkdir -p demo
 # The demo station has no indicator: the "-"/"+" buttons are its scale. Edit
 # demo/stanowisko.ini (or set WAGA_STATION_FILE) to connect a real one.
 if [ ! -f demo/stanowisko.ini ]; then
-  printf '%s\n' '; Serial devices of this station (see README).' '[porty]' \
+  printf '%s\n' '; Serial devices of this station (see docs/manual.md).' '[porty]' \
     'COM1=brak' 'COM2=brak' 'COM3=brak' 'COM4=brak' 'COM5=brak' > demo/stanowisko.ini
 fi
 export WAGA_STATION_FILE="${WAGA_STATION_FILE:-$PWD/demo/stanowisko.ini}"

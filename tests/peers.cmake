@@ -13,14 +13,14 @@ waga_add_test(NAME peer_axle_serial SOURCES ${CMAKE_CURRENT_LIST_DIR}/gui/peer_a
 
 # A noisy line (1% of the bytes with a bit flipped): no weighing may take a
 # weight that the indicator never sent. waga_noise with 100000 frames gives
-# the figures of the README.
+# the figures of the manual.
 add_test(NAME peer_noise COMMAND waga_noise 20000 10 3)
 set_tests_properties(peer_noise PROPERTIES LABELS serial ENVIRONMENT QT_QPA_PLATFORM=offscreen
                      RESOURCE_LOCK serial TIMEOUT 120)
 
 # Trucks on an indicator with a data plate: no weighing or capture takes a
 # weight in motion, without the platform emptied, or beyond capacity.
-# waga_noise profiles 1000 gives the figures of the README.
+# waga_noise profiles 1000 gives the figures of the manual.
 add_test(NAME peer_vehicles COMMAND waga_noise profiles 60)
 set_tests_properties(peer_vehicles PROPERTIES LABELS serial RESOURCE_LOCK serial TIMEOUT 300
                      ENVIRONMENT "QT_QPA_PLATFORM=offscreen")

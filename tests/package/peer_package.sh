@@ -54,6 +54,16 @@ dpkg-deb -f "$deb" Depends Recommends Suggests
 echo "== lintian (errors fail, the rest is listed)"
 lintian --fail-on error --info "$deb" || fail "lintian reports errors"
 
+# The manual is installed as a component of its own (the test doc_pointers
+# checks the names pointing into it through that component alone); the
+# package must still hold every file of it.
+cmake --install "$build" --component manual --prefix "$work/manual/usr" >/dev/null ||
+    fail "cannot install the component manual"
+held=$(dpkg-deb -c "$deb" | awk '{print $NF}')
+for f in $(cd "$work/manual" && find . -type f); do
+    grep -qxF "$f" <<<"$held" || fail "the package holds no ${f#.}"
+done
+
 # The driver name is registered by the installation only where the driver
 # and the driver manager are, and only when nobody registered it before;
 # purging takes back only what the installation registered.

@@ -22,7 +22,7 @@ inline const QString kAdministrator = QStringLiteral("ADMINISTRATOR");
 // Fixed for every installation: files written by one station are read by
 // all others.
 inline constexpr char kOperatorFileKey[] = "wG4%tN8;qR2@j";
-// The administrator's password of a new operator file (README, for installers).
+// The administrator's password of a new operator file (the manual, for installers).
 inline constexpr char kDefaultAdministratorPassword[] = "351";
 
 struct OperatorAccount

@@ -95,7 +95,7 @@ QString option_without_shared_locks(const MountEntry &mount)
     return {};
 }
 
-QString share_check_readme_section()
+QString share_check_manual_section()
 {
     return QStringLiteral("A share that does not pass locks");
 }
@@ -115,7 +115,7 @@ Result check_data_share(const QString &data_dir, bool allowed, const QString &mo
         return Result::done();
     const StoreError why = StoreError::keyed(
         "M_STORE_SHARE_WITHOUT_LOCKS",
-        {data_dir, mount->mount_point, mount->source, option, share_check_readme_section()},
+        {data_dir, mount->mount_point, mount->source, option, share_check_manual_section()},
         data_dir);
     if (allowed) {
         Result passed = Result::done();

@@ -37,8 +37,9 @@ std::optional<MountEntry> mount_of(const QList<MountEntry> &mounts, const QStrin
 // or is not known not to.
 QString option_without_shared_locks(const MountEntry &mount);
 
-// The README section that explains the check and its setting.
-QString share_check_readme_section();
+// The section of the manual (named in the refusal) that explains the check
+// and its setting.
+QString share_check_manual_section();
 
 // Checks the data folder. Failed (keyed M_STORE_SHARE_WITHOUT_LOCKS) when
 // its mount does not pass locks and `allowed` is false; the folder's lock is

@@ -22,7 +22,7 @@ constexpr StoreMessage kStoreMessages[] = {
      "Folder danych „%1” leży na udziale „%2” (%3) zamontowanym z opcją „%4”, która nie "
      "przekazuje blokad plików między komputerami: równoczesna praca kilku stanowisk mogłaby "
      "zniszczyć dane. Program nie zapisze żadnych danych. Zamontuj udział bez tej opcji lub "
-     "zobacz w pliku README rozdział „%5”."},
+     "zobacz w pliku /usr/share/doc/waga/manual.md rozdział „%5”."},
 };
 
 } // namespace

@@ -222,7 +222,7 @@ private slots:
     }
 
     // A row set aside leaves the outbox; put back (the set-aside file
-    // appended to the outbox, as the README says), it waits again.
+    // appended to the outbox, as the manual says), it waits again.
     void outbox_set_aside_and_put_back()
     {
         ScratchStation dir;

@@ -1,9 +1,12 @@
 #include "core/store/data_lock.h"
 #include "core/store/data_operation.h"
 #include "core/store/share_check.h"
+#include "core/store/store_messages.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -20,6 +23,7 @@ private slots:
     void folder_is_on_its_innermost_mount();
     void share_without_locks_refuses_every_change_data();
     void share_without_locks_refuses_every_change();
+    void refusal_sends_to_a_section_the_manual_has();
 };
 
 void TestShareCheck::option_that_keeps_locks_local_data()
@@ -142,10 +146,33 @@ void TestShareCheck::share_without_locks_refuses_every_change()
     QCOMPARE(checked.error.key, QString("M_STORE_SHARE_WITHOUT_LOCKS"));
     const QString text = checked.error.text();
     for (const QString &named :
-         {mount, QString("serwer:/eksport"), QString("nolock"), share_check_readme_section()})
+         {mount, QString("serwer:/eksport"), QString("nolock"), share_check_manual_section()})
         QVERIFY2(text.contains(named), qPrintable(text));
     QVERIFY(!op.ready());
     QCOMPARE(op.error().key, checked.error.key);
+}
+
+// The refusal sends the installer to a file and a section of it: the file
+// is the installed copy of the source tree's docs/<name> (the test
+// doc_pointers holds the package to that), and the section must be there.
+void TestShareCheck::refusal_sends_to_a_section_the_manual_has()
+{
+    const QString text = store_message(
+        "M_STORE_SHARE_WITHOUT_LOCKS",
+        {"/srv/waga/dane", "/srv/waga", "serwer:/eksport", "nolock", share_check_manual_section()});
+    const QRegularExpressionMatch named =
+        QRegularExpression(QStringLiteral("w pliku (\\S+) rozdział „([^”]+)”")).match(text);
+    QVERIFY2(named.hasMatch(), qPrintable(text));
+    const QString file =
+        QStringLiteral(WAGA_TEST_SOURCE_DIR "/docs/") + QFileInfo(named.captured(1)).fileName();
+    QFile manual(file);
+    QVERIFY2(manual.open(QIODevice::ReadOnly),
+             qPrintable(file + " (named: " + named.captured(1) + ")"));
+    const QString heading = QRegularExpression::escape(named.captured(2));
+    QVERIFY2(QString::fromUtf8(manual.readAll())
+                 .contains(QRegularExpression("^#+ " + heading + "$",
+                                              QRegularExpression::MultilineOption)),
+             qPrintable(file + " has no section " + named.captured(2)));
 }
 
 QTEST_GUILESS_MAIN(TestShareCheck)

@@ -11,7 +11,7 @@
 #include "support/core/operation_catalogue.h"
 #include "support/core/report_data.h"
 
-#include "core/reports/report_text.h"
+#include "core/report/report_text.h"
 
 #include "core/store/data_lock.h"
 #include "core/store/text_file.h"

@@ -3,7 +3,7 @@
 // 100,000-row by 17-column report list converted to .xls, whose sheets keep
 // 65,536 rows of it. The session's start (LibreOffice on a fresh profile)
 // and the making of the source workbook are not timed.
-#include "core/reports/office_suite.h"
+#include "core/workbooks/office_suite.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

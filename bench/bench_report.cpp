@@ -2,7 +2,7 @@
 // files. The report is timed beside `awk -F'\t'` filtering the same files
 // in the same run: generating it, generating it into the window's list
 // (with the memory the process then holds), and `waga report` writing it.
-#include "core/reports/report.h"
+#include "core/report/report.h"
 #include "core/station/station.h"
 #include "core/store/text_file.h"
 #include "core/store/texts.h"

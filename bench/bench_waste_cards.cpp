@@ -2,11 +2,11 @@
 // office helper: a month of 10,000 weighings of 500 clients, the first 50
 // clients chosen, two materials each, about ten vehicles a card. The suite's
 // start is timed on its own; the goal is the whole batch under a minute.
-#include "core/reports/waste_card_batch.h"
 #include "core/station/station.h"
 #include "core/store/file_io.h"
 #include "core/store/record_file.h"
 #include "core/store/text_file.h"
+#include "core/wastecards/waste_card_batch.h"
 
 #include <QCoreApplication>
 #include <QDir>

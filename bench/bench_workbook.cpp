@@ -2,11 +2,11 @@
 // libxlsxwriter alone, and as .xls through LibreOffice (the suite started
 // beforehand, as a second save in a run finds it). Also the largest
 // template report: 5,000 weighings on 62 day sheets.
-#include "core/reports/office_suite.h"
-#include "core/reports/report_workbook.h"
-#include "core/reports/template_report.h"
+#include "core/report/report_workbook.h"
+#include "core/report/template_report.h"
 #include "core/settings/messages.h"
 #include "core/store/text_file.h"
+#include "core/workbooks/office_suite.h"
 
 #include <QCoreApplication>
 #include <QDir>

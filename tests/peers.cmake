@@ -50,7 +50,7 @@ waga_add_test(NAME peer_print_report SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/gui/pee
 # LibreOffice through the office helper, on a profile of the build folder;
 # scripts/office.sh checks the suite is installed and ends a LibreOffice that
 # a crashed run left on that profile.
-waga_add_test(NAME peer_office SOURCES ${CMAKE_CURRENT_LIST_DIR}/core/reports/peer_office.cpp
+waga_add_test(NAME peer_office SOURCES ${CMAKE_CURRENT_LIST_DIR}/core/workbooks/peer_office.cpp
               LIBS waga_test_core LABELS office)
 add_dependencies(peer_office waga_office)
 # Waste cards filled by LibreOffice through the office helper.
@@ -58,7 +58,7 @@ waga_add_test(NAME peer_waste_cards SOURCES ${CMAKE_CURRENT_LIST_DIR}/gui/peer_w
               LIBS waga_test_gui LABELS office)
 add_dependencies(peer_waste_cards waga_office)
 # A report list longer than an .xls sheet, saved through LibreOffice.
-waga_add_test(NAME peer_report_xls SOURCES ${CMAKE_CURRENT_LIST_DIR}/core/reports/peer_report_xls.cpp
+waga_add_test(NAME peer_report_xls SOURCES ${CMAKE_CURRENT_LIST_DIR}/core/report/peer_report_xls.cpp
               LIBS waga_test_core LABELS office)
 add_dependencies(peer_report_xls waga_office)
 

@@ -1,7 +1,7 @@
 // A real print job of the weighing report: the report window prints its
 // list to the CUPS PDF queue that scripts/cups.sh provides, and the queue
 // reports the job finished under the report's job title.
-#include "core/reports/report_text.h"
+#include "core/report/report_text.h"
 #include "gui/reports/TFreport.h"
 
 #include "support/core/report_data.h"

@@ -2,8 +2,8 @@
 // of our own forms, read back as a spreadsheet program reads them: the
 // cells, the vehicle rows copied with their merged cells, the total widened
 // over them; and a batch started from the report window.
-#include "core/reports/card_numbering.h"
-#include "core/reports/waste_card_batch.h"
+#include "core/wastecards/card_numbering.h"
+#include "core/wastecards/waste_card_batch.h"
 #include "gui/reports/TFreport.h"
 
 #include "support/core/report_data.h"

@@ -1,7 +1,7 @@
 // `waga report`, run as the real program: its text is the report window's
 // saved file, its CSV is for machines, and bad input ends with one line on
 // stderr and a non-zero exit code. It needs no display.
-#include "core/reports/report_cli.h"
+#include "core/report/report_cli.h"
 #include "core/settings/translation.h"
 #include "gui/app/interface_translation.h"
 #include "gui/reports/TFreport.h"

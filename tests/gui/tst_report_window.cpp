@@ -1,6 +1,6 @@
 // The weighing report window: its dates and filters, the list it generates,
 // and what it makes of the list (the text file, the clipboard, a reprint).
-#include "core/reports/report_text.h"
+#include "core/report/report_text.h"
 #include "core/settings/operator_file.h"
 #include "core/store/file_io.h"
 #include "core/store/texts.h"

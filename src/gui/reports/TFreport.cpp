@@ -2,10 +2,10 @@
 
 #include "ui_TFreport.h"
 
-#include "core/reports/office_suite.h"
 #include "core/station/station.h"
 #include "core/store/texts.h"
 #include "core/weighing/vehicle_lists.h"
+#include "core/workbooks/office_suite.h"
 #include "gui/app/TableModel.h"
 #include "gui/app/dialogs.h"
 #include "gui/app/field_width.h"

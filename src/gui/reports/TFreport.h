@@ -2,8 +2,8 @@
 
 #include "core/weighing/weighing_form.h"
 
-#include "core/reports/report.h"
-#include "core/reports/workbook_file.h"
+#include "core/report/report.h"
+#include "core/workbooks/workbook_file.h"
 
 #include <QDialog>
 #include <QIcon>

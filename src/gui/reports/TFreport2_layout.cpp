@@ -4,7 +4,7 @@
 
 #include "core/masterdata/master_lists.h"
 #include "core/operations/queries.h"
-#include "core/reports/report_templates.h"
+#include "core/report/report_templates.h"
 #include "core/station/station.h"
 #include "core/store/fields.h"
 #include "core/store/texts.h"

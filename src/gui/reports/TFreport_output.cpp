@@ -5,10 +5,10 @@
 
 #include "ui_TFreport.h"
 
-#include "core/reports/report_clipboard.h"
-#include "core/reports/report_file.h"
-#include "core/reports/report_reprint.h"
-#include "core/reports/report_text.h"
+#include "core/report/report_clipboard.h"
+#include "core/report/report_file.h"
+#include "core/report/report_reprint.h"
+#include "core/report/report_text.h"
 #include "core/station/station.h"
 #include "core/store/texts.h"
 #include "gui/app/dialogs.h"

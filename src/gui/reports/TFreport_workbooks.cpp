@@ -2,12 +2,12 @@
 // the template reports (a summary sheet of daily sums, or a sheet a day).
 #include "gui/reports/TFreport.h"
 
-#include "core/reports/office_suite.h"
-#include "core/reports/report_file.h"
-#include "core/reports/report_templates.h"
-#include "core/reports/report_workbook.h"
-#include "core/reports/template_report.h"
+#include "core/report/report_file.h"
+#include "core/report/report_templates.h"
+#include "core/report/report_workbook.h"
+#include "core/report/template_report.h"
 #include "core/station/station.h"
+#include "core/workbooks/office_suite.h"
 #include "gui/app/dialogs.h"
 #include "gui/app/folder_check.h"
 #include "gui/app/wait_cursor.h"

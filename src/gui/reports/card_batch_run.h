@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/reports/waste_card_batch.h"
+#include "core/wastecards/waste_card_batch.h"
 
 #include <QObject>
 

@@ -3,9 +3,9 @@
 #include "ui_record_card_page.h"
 
 #include "core/operations/queries.h"
-#include "core/reports/waste_card_batch.h"
 #include "core/station/station.h"
 #include "core/store/texts.h"
+#include "core/wastecards/waste_card_batch.h"
 #include "gui/app/dialogs.h"
 #include "gui/reports/card_batch_run.h"
 

@@ -2,7 +2,7 @@
 
 #include "ui_report_template_page.h"
 
-#include "core/reports/report_templates.h"
+#include "core/report/report_templates.h"
 #include "core/station/station.h"
 #include "gui/app/dialogs.h"
 #include "gui/app/folder_check.h"

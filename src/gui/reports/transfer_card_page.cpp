@@ -2,10 +2,10 @@
 
 #include "ui_transfer_card_page.h"
 
-#include "core/reports/card_numbering.h"
-#include "core/reports/waste_card_batch.h"
 #include "core/station/station.h"
 #include "core/store/texts.h"
+#include "core/wastecards/card_numbering.h"
+#include "core/wastecards/waste_card_batch.h"
 #include "gui/app/dialogs.h"
 #include "gui/reports/card_batch_run.h"
 

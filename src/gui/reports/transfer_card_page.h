@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/reports/waste_cards.h"
+#include "core/wastecards/waste_cards.h"
 
 #include <QSet>
 #include <QWidget>

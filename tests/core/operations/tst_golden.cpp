@@ -10,8 +10,9 @@
 #include "support/core/document_sheet.h"
 #include "support/core/operation_catalogue.h"
 #include "support/core/report_data.h"
+#include "support/core/test_files.h"
 
-#include "core/reports/report_text.h"
+#include "core/report/report_text.h"
 
 #include "core/store/data_lock.h"
 #include "core/store/text_file.h"
@@ -32,12 +33,6 @@ bool updating()
     return qEnvironmentVariableIntValue("WAGA_UPDATE_GOLDEN") == 1;
 }
 
-QByteArray bytes_of(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
 // Compares `actual` with the golden file, or writes it when updating.
 void compare_golden(const QString &name, const QByteArray &actual)
 {
@@ -49,7 +44,7 @@ void compare_golden(const QString &name, const QByteArray &actual)
         f.write(actual);
         return;
     }
-    const QByteArray expected = bytes_of(path);
+    const QByteArray expected = file_bytes(path);
     if (actual != expected) {
         // The first differing line, for the log; the files tell the rest.
         const QList<QByteArray> a = actual.split('\n'), e = expected.split('\n');
@@ -168,7 +163,7 @@ void TestGolden::a_day_of_weighings()
     names.sort();
     compare_golden(QStringLiteral("day/files.txt"), names.join('\n').toUtf8() + '\n');
     for (const QString &name : names)
-        compare_golden(QStringLiteral("day/") + name, bytes_of(s.data.file(name)));
+        compare_golden(QStringLiteral("day/") + name, file_bytes(s.data.file(name)));
 }
 
 void TestGolden::document_page()

@@ -5,21 +5,11 @@
 #include "core/store/text_file.h"
 #include "core/store/texts.h"
 #include "core/weighing/mass_correction.h"
+#include "support/core/storing_station.h"
+#include "support/core/test_files.h"
 
-#include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QTest>
-
-namespace {
-
-QByteArray bytes_of(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-} // namespace
 
 class TestMassCorrection : public QObject
 {
@@ -107,13 +97,8 @@ void TestMassCorrection::finished_masses_move_stock_with_record()
     QFETCH(QString, second);
     QFETCH(QByteArray, stock_line);
     QFETCH(QByteArray, stock_after);
-    QTemporaryDir dir;
-    QDir(dir.path()).mkpath("dane");
-    Station st;
-    st.data = DataFolder::in_working_directory(dir.path());
-    FixedClock clock{make_datetime(2026, 12, 12, 10, 0, 0)};
-    st.clock = &clock;
-    st.settings.Masa_w_Mg = false;
+    StoringStation fx;
+    Station &st = fx.station;
     const QString month = st.data.file("202612.txt");
     const QByteArray other = "B\tdw-2/2026\t\t\t\t\t\t2026-12-12, 06:00:00\t2026-12-12, "
                              "06:30:00\t1000\t5000\t4000\r\n";
@@ -127,7 +112,7 @@ void TestMassCorrection::finished_masses_move_stock_with_record()
         QVERIFY(m.open(QIODevice::WriteOnly));
         m.write(stock_line);
     }
-    const QByteArray month_before = bytes_of(month);
+    const QByteArray month_before = file_bytes(month);
 
     WeighingForm f;
     f.request.mode = WeighingMode::EditFinished;
@@ -145,7 +130,7 @@ void TestMassCorrection::finished_masses_move_stock_with_record()
     f.weight_net = mass_text(first.toDouble() - second.toDouble(), 0);
     f.weight_dirty = "0";
     f.type_shown = 2;
-    f.update_info = correction_note(clock.now(), "ADMINISTRATOR");
+    f.update_info = correction_note(fx.clock.now(), "ADMINISTRATOR");
     StoreHooks none;
     StoreProgress p;
     const StoreResult r = store_weighing(st, f, none, p);
@@ -154,14 +139,14 @@ void TestMassCorrection::finished_masses_move_stock_with_record()
         QCOMPARE(r.status, StoreResult::NotStored);
         QVERIFY2(store_result_text(st.messages, r.error).contains("material.txt"),
                  qPrintable(store_result_text(st.messages, r.error)));
-        QCOMPARE(bytes_of(month), month_before);
-        QCOMPARE(bytes_of(st.data.material()), stock_line);
+        QCOMPARE(file_bytes(month), month_before);
+        QCOMPARE(file_bytes(st.data.material()), stock_line);
         return;
     }
     QCOMPARE(r.status, StoreResult::Stored);
-    QCOMPARE(bytes_of(st.data.material()), stock_after);
+    QCOMPARE(file_bytes(st.data.material()), stock_after);
     // Replaced in place, with its correction note; the other weighing stays.
-    QCOMPARE(bytes_of(month),
+    QCOMPARE(file_bytes(month),
              "A\tdw-1/2026\t\t\tZ\xB3om\t\t\t2026-12-12, 07:00:00\t2026-12-12, 07:30:00\t" +
                  first.toLatin1() + "\t" + second.toLatin1() + "\t" + f.weight_net.toLatin1() +
                  "\t\t\t\t\t\t\t0.00\t0.00\t0.00\t\t\t\t\t\t\t\t\t\t0\t\t2026-12-12, 10:00, "

@@ -6,22 +6,15 @@
 #include "core/store/text_file.h"
 #include "core/store/texts.h"
 #include "core/weighing/material_table.h"
-#include "support/core/station_fixture.h"
+#include "support/core/storing_station.h"
+#include "support/core/test_files.h"
 
-#include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QTest>
 
 // A final weighing whose net is split among several materials in a table.
 
 namespace {
-
-QByteArray bytes_of(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
 
 MaterialTableRow row(const char *code, const char *name, double mass)
 {
@@ -48,21 +41,16 @@ private slots:
 private:
     WeighingForm final_form(double first, double second) const;
 
-    std::unique_ptr<QTemporaryDir> dir_;
-    Station st_;
-    FixedClock clock_{make_datetime(2026, 12, 12, 10, 0, 0)};
-    StoreHooks no_prints_;
+    StoringStation fx_;
+    Station &st_ = fx_.station;
 };
 
 void TestMaterialTable::init()
 {
-    dir_ = std::make_unique<QTemporaryDir>();
-    st_ = storing_station(dir_->path(), clock_);
-    no_prints_ = accepted_printouts();
+    fx_.reset();
     write_lines(st_.data.material(), {"A\t0\t1000\tT\t10.00\t23\t12.30\t1\t0",
                                       "B\t0\t1000\tT\t20.00\tzw.\t20.00\t2\t0"});
-    append_line(st_.data.plac(),
-                "PKA 12345\tdw-1/2026\t\t\t\t\t\t2026-12-12, 08:00:00\t\t30000\t0\t30000");
+    fx_.put_open(30000);
 }
 
 void TestMaterialTable::row_money_data()
@@ -124,16 +112,15 @@ void TestMaterialTable::split_weighing_is_stored_as_entries()
     WeighingForm f = final_form(30000, 15000);
     f.material_table = {row("1", "A", 8000), row("2", "B", 7000)};
     price_material_table(st_, &f.material_table);
-    StoreProgress p;
-    const StoreResult r = store_weighing(st_, f, no_prints_, p);
+    const StoreResult r = fx_.store(f);
     QCOMPARE(r.status, StoreResult::Stored);
     QCOMPARE(r.entries.size(), 2);
-    QCOMPARE(bytes_of(st_.data.file("202612.txt")),
+    QCOMPARE(file_bytes(st_.data.file("202612.txt")),
              QByteArray("PKA 12345\tdw-1/2026\t\t\t<wa\xBF"
                         "enie wielokrotne>\t\t\t2026-12-12, 08:00:00\t2026-12-12, 09:00:00\t"
                         "30000\t15000\t15000\t\t\tOla\t0.00\t0\t0.00\t220000.00\t18400.00\t"
                         "238400.00\t\t\t\t\t\t\t\t\t\t0\t\t\r\n"));
-    QCOMPARE(bytes_of(st_.data.file("202612_p.txt")),
+    QCOMPARE(file_bytes(st_.data.file("202612_p.txt")),
              QByteArray("PKA 12345\tdw-1/2026\t\t\tA\t\t\t2026-12-12, 08:00:00\t2026-12-12, "
                         "09:00:00\t30000\t22000\t8000\t\t\tOla\t10.00\t23\t12.30\t80000.00\t"
                         "18400.00\t98400.00\t1\t\t\t\t\t\t\t\t\t0\t\t\r\n"
@@ -145,7 +132,7 @@ void TestMaterialTable::split_weighing_is_stored_as_entries()
     read_lines(st_.data.material(), &stock);
     QCOMPARE(stock, QStringList({"A\t0\t9000\tT\t10.00\t23\t12.30\t1\t0",
                                  "B\t0\t8000\tT\t20.00\tzw.\t20.00\t2\t0"}));
-    QCOMPARE(bytes_of(st_.data.plac()), QByteArray());
+    QCOMPARE(file_bytes(st_.data.plac()), QByteArray());
 }
 
 void TestMaterialTable::refused_table_stores_nothing_data()
@@ -177,20 +164,19 @@ void TestMaterialTable::refused_table_stores_nothing()
     if (portion)
         append_line(st_.data.plac_p(), "PKA 12345\tdw-1/2026\t\t\tC\t\t\t2026-12-12, 07:00:00\t"
                                        "2026-12-12, 08:00:00\t31000\t30000\t1000");
-    const QByteArray plac_p = bytes_of(st_.data.plac_p());
-    const QByteArray plac = bytes_of(st_.data.plac());
-    const QByteArray stock = bytes_of(st_.data.material());
+    const QByteArray plac_p = file_bytes(st_.data.plac_p());
+    const QByteArray plac = file_bytes(st_.data.plac());
+    const QByteArray stock = file_bytes(st_.data.material());
     WeighingForm f = final_form(30000, 15000);
     f.weight_dirty = dirty;
     f.material_table = {row("1", "A", 8000), row("2", "B", second_row)};
     price_material_table(st_, &f.material_table);
-    StoreProgress p;
-    const StoreResult r = store_weighing(st_, f, no_prints_, p);
+    const StoreResult r = fx_.store(f);
     QCOMPARE(r.status, StoreResult::NotStored);
     QCOMPARE(store_result_text(st_.messages, r.error), message);
-    QCOMPARE(bytes_of(st_.data.plac()), plac);
-    QCOMPARE(bytes_of(st_.data.plac_p()), plac_p);
-    QCOMPARE(bytes_of(st_.data.material()), stock);
+    QCOMPARE(file_bytes(st_.data.plac()), plac);
+    QCOMPARE(file_bytes(st_.data.plac_p()), plac_p);
+    QCOMPARE(file_bytes(st_.data.material()), stock);
     QVERIFY(!QFile::exists(st_.data.file("202612.txt")));
 }
 

@@ -5,22 +5,12 @@
 #include "core/store/record_file.h"
 #include "core/store/text_file.h"
 #include "core/store/texts.h"
-#include "support/core/station_fixture.h"
+#include "support/core/storing_station.h"
+#include "support/core/test_files.h"
 
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QTest>
-
-namespace {
-
-QByteArray bytes_of(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-} // namespace
 
 class TestStoreWeighing : public QObject
 {
@@ -53,19 +43,15 @@ private slots:
     void emptied_number_is_refused();
 
 private:
-    void put_open(double first) const;
+    // Finishes the open weighing of StoringStation::put_open.
     WeighingForm final_form(double first, double second, const QString &dirty) const;
-    std::unique_ptr<QTemporaryDir> dir_;
-    Station st_;
-    FixedClock clock_{make_datetime(2026, 12, 12, 10, 0, 0)};
-    StoreHooks no_prints_;
+    StoringStation fx_;
+    Station &st_ = fx_.station;
 };
 
 void TestStoreWeighing::init()
 {
-    dir_ = std::make_unique<QTemporaryDir>();
-    st_ = storing_station(dir_->path(), clock_);
-    no_prints_ = accepted_printouts();
+    fx_.reset();
 }
 
 void TestStoreWeighing::initial_weighing_line()
@@ -85,16 +71,15 @@ void TestStoreWeighing::initial_weighing_line()
     f.vat = "23";
     f.total_price_net = f.total_vat = f.total_price_gross = "0.00";
     f.weight_dirty = "0";
-    StoreProgress p;
-    const StoreResult r = store_weighing(st_, f, no_prints_, p);
+    const StoreResult r = fx_.store(f);
     QCOMPARE(r.status, StoreResult::Stored);
     QCOMPARE(
-        bytes_of(st_.data.plac()),
+        file_bytes(st_.data.plac()),
         QByteArray(
             "PKA 12345\tdw-17/2026\tJan Kowalski\t\t\t\xAFwirek\t\t2026-12-12, 08:05:09\t\t"
             "32460\t0\t32460\t\t\tOla\t\t23\t\t0.00\t0.00\t0.00\t\t\t\t\t\t\t\t\t\t0\t\t\r\n"));
     // The vehicle with its driver is learned; no trailer, no tare line.
-    QCOMPARE(bytes_of(st_.data.pojazdy()),
+    QCOMPARE(file_bytes(st_.data.pojazdy()),
              QByteArray("PKA 12345\tJan Kowalski\t\xAFwirek\t\t\t\t\t\t\r\n"));
     QVERIFY(!QFile::exists(st_.data.pojazdy_tara()));
 }
@@ -108,19 +93,11 @@ void TestStoreWeighing::empty_initial_weighing_is_stored()
     f.time_in = "2026-12-12, 08:00:00";
     f.weight_in = "1000";
     f.weight_out = "-";
-    StoreProgress p;
-    QCOMPARE(store_weighing(st_, f, no_prints_, p).status, StoreResult::Stored);
+    QCOMPARE(fx_.store(f).status, StoreResult::Stored);
     QList<w_record> records;
     read_records(st_.data.plac(), &records);
     QCOMPARE(records.size(), 1);
     QVERIFY(!QFile::exists(st_.data.pojazdy())); // nothing to learn
-}
-
-// The open weighing that final_form finishes, as the initial weighing left it.
-void TestStoreWeighing::put_open(double first) const
-{
-    append_line(st_.data.plac(), "PKA 12345\tdw-1/2026\t\t\t\t\t\t2026-12-12, 08:00:00\t\t" +
-                                     mass_text(first, 0) + "\t0\t" + mass_text(first, 0));
 }
 
 WeighingForm TestStoreWeighing::final_form(double first, double second, const QString &dirty) const
@@ -162,10 +139,9 @@ void TestStoreWeighing::final_weighing_files_and_stock()
     QFETCH(QString, stock_after);
     write_lines(st_.data.material(), {"Piasek\t0\t100000\tT\t10.00\t23\t12.30\t1\t0",
                                       "Glina\t0\t5\tT\t10.00\t23\t12.30\t2\t0"});
-    put_open(first);
-    StoreProgress p;
+    fx_.put_open(first);
     const WeighingForm f = final_form(first, second, "100");
-    const StoreResult r = store_weighing(st_, f, no_prints_, p);
+    const StoreResult r = fx_.store(f);
     QCOMPARE(r.status, StoreResult::Stored);
     QList<w_record> month;
     read_records(st_.data.file("202612.txt"), &month);
@@ -177,7 +153,7 @@ void TestStoreWeighing::final_weighing_files_and_stock()
     QCOMPARE(materials[0], "Piasek\t0\t" + stock_after + "\tT\t10.00\t23\t12.30\t1\t0");
     QCOMPARE(materials[1], QStringLiteral("Glina\t0\t5\tT\t10.00\t23\t12.30\t2\t0"));
     // The vehicle left the yard with the same operation.
-    QCOMPARE(bytes_of(st_.data.plac()), QByteArray());
+    QCOMPARE(file_bytes(st_.data.plac()), QByteArray());
 }
 
 void TestStoreWeighing::mandatory_fields_data()
@@ -272,8 +248,7 @@ void TestStoreWeighing::mandatory_fields()
     f.material_name = material_name;
     f.client_code = client_code;
     f.client_name = client_name;
-    StoreProgress p;
-    const StoreResult r = store_weighing(st_, f, no_prints_, p);
+    const StoreResult r = fx_.store(f);
     QCOMPARE(store_result_text(st_.messages, r.error), message);
     QCOMPARE(int(r.focus), focus);
     QCOMPARE(r.status == StoreResult::Stored, message.isEmpty());
@@ -301,11 +276,11 @@ void TestStoreWeighing::letters_in_number_fields_are_refused()
     QFETCH(QString, price);
     QFETCH(QString, message);
     QFETCH(int, focus);
-    put_open(25000);
+    fx_.put_open(25000);
     WeighingForm f = final_form(25000, 10000, dirty);
     f.price_net = price;
     StoreProgress p;
-    const StoreResult r = store_weighing(st_, f, no_prints_, p);
+    const StoreResult r = fx_.store(f, p);
     QCOMPARE(r.status, StoreResult::NotStored);
     QCOMPARE(store_result_text(st_.messages, r.error), message);
     QCOMPARE(int(r.focus), focus);
@@ -346,8 +321,8 @@ void TestStoreWeighing::cancelled_printout_stores_nothing()
         ++documents;
         return false;
     };
-    put_open(25000);
-    const QByteArray open_before = bytes_of(st_.data.plac());
+    fx_.put_open(25000);
+    const QByteArray open_before = file_bytes(st_.data.plac());
     StoreProgress p;
     const StoreResult r = store_weighing(st_, final_form(25000, 10000, "0"), hooks, p);
     QCOMPARE(r.status, StoreResult::NotStored);
@@ -355,7 +330,7 @@ void TestStoreWeighing::cancelled_printout_stores_nothing()
     QCOMPARE(documents, 1);
     QVERIFY(!QFile::exists(st_.data.file("202612.txt")));
     QVERIFY(!QFile::exists(st_.data.pojazdy()));
-    QCOMPARE(bytes_of(st_.data.plac()), open_before);
+    QCOMPARE(file_bytes(st_.data.plac()), open_before);
 }
 
 void TestStoreWeighing::edit_open_replaces_in_place()
@@ -372,8 +347,7 @@ void TestStoreWeighing::edit_open_replaces_in_place()
     f.time_in = "2026-12-12, 08:00:00";
     f.weight_in = "2000";
     f.weight_out = "-";
-    StoreProgress p;
-    QCOMPARE(store_weighing(st_, f, no_prints_, p).status, StoreResult::Stored);
+    QCOMPARE(fx_.store(f).status, StoreResult::Stored);
     QStringList lines;
     read_lines(st_.data.plac(), &lines);
     QCOMPARE(lines.size(), 3);
@@ -385,7 +359,7 @@ void TestStoreWeighing::edit_open_replaces_in_place()
 void TestStoreWeighing::single_weighing_leaves_stock()
 {
     write_lines(st_.data.material(), {"Piasek\t0\t100\tT\t10.00\t23\t12.30\t1\t0"});
-    const QByteArray before = bytes_of(st_.data.material());
+    const QByteArray before = file_bytes(st_.data.material());
     WeighingForm f;
     f.request.mode = WeighingMode::Single;
     f.registry = "PKA 1";
@@ -394,12 +368,11 @@ void TestStoreWeighing::single_weighing_leaves_stock()
     f.weight_in = "30000";
     f.weight_out = "14000";
     f.weight_net = "16000";
-    StoreProgress p;
-    const StoreResult r = store_weighing(st_, f, no_prints_, p);
+    const StoreResult r = fx_.store(f);
     QCOMPARE(r.status, StoreResult::Stored);
     QCOMPARE(r.record.weight_type, 3);
     QCOMPARE(r.record.time_out, r.record.time_in);
-    QCOMPARE(bytes_of(st_.data.material()), before);
+    QCOMPARE(file_bytes(st_.data.material()), before);
     QVERIFY(QFile::exists(st_.data.file("202612.txt")));
 }
 
@@ -415,8 +388,7 @@ void TestStoreWeighing::vehicle_learned_once()
     f.weight_out = "-";
     for (const char *driver : {"Jan", "Jan", "Piotr"}) {
         f.driver = driver;
-        StoreProgress p;
-        QCOMPARE(store_weighing(st_, f, no_prints_, p).status, StoreResult::Stored);
+        QCOMPARE(fx_.store(f).status, StoreResult::Stored);
     }
     QStringList vehicles, tares;
     read_lines(st_.data.pojazdy(), &vehicles);
@@ -429,8 +401,7 @@ void TestStoreWeighing::vehicle_learned_once()
     f.registry = "PKA 2";
     f.driver = "Adam";
     for (int i = 0; i < 2; ++i) {
-        StoreProgress p;
-        QCOMPARE(store_weighing(st_, f, no_prints_, p).status, StoreResult::Stored);
+        QCOMPARE(fx_.store(f).status, StoreResult::Stored);
     }
     read_lines(st_.data.pojazdy(), &vehicles);
     QCOMPARE(vehicles, QStringList{"PKA 2\tAdam"});
@@ -438,12 +409,11 @@ void TestStoreWeighing::vehicle_learned_once()
 
 void TestStoreWeighing::month_file_not_writable_loses_nothing()
 {
-    append_line(st_.data.plac(),
-                "PKA 12345\tdw-1/2026\t\t\t\t\t\t2026-12-12, 08:00:00\t\t25000\t0\t25000");
-    const QByteArray open_before = bytes_of(st_.data.plac());
+    fx_.put_open(25000);
+    const QByteArray open_before = file_bytes(st_.data.plac());
     // A folder where the month's file should be: no write can succeed, even as root.
     QVERIFY(QDir(st_.data.dir).mkdir("202612.txt"));
-    StoreHooks hooks = no_prints_;
+    StoreHooks hooks = fx_.accepted;
     QStringList told;
     hooks.after_store.push_back(
         [&](const WeighingForm &, const StoreResult &done) { told << done.record.weight_doc; });
@@ -453,7 +423,7 @@ void TestStoreWeighing::month_file_not_writable_loses_nothing()
     QVERIFY(told.isEmpty());
     QVERIFY(store_result_text(st_.messages, r.error).contains("202612.txt"));
     QVERIFY(!p.record_stored);
-    QCOMPARE(bytes_of(st_.data.plac()), open_before);
+    QCOMPARE(file_bytes(st_.data.plac()), open_before);
     // Mended, the same OK stores it once.
     QVERIFY(QDir(st_.data.dir).rmdir("202612.txt"));
     r = store_weighing(st_, final_form(25000, 10000, "0"), hooks, p);
@@ -467,10 +437,10 @@ void TestStoreWeighing::month_file_not_writable_loses_nothing()
 void TestStoreWeighing::learning_failure_does_not_store_twice()
 {
     QVERIFY(QDir(st_.data.dir).mkdir("pojazdy.txt"));
-    put_open(25000);
+    fx_.put_open(25000);
     WeighingForm f = final_form(25000, 10000, "0");
     f.driver = "Jan";
-    StoreHooks hooks = no_prints_;
+    StoreHooks hooks = fx_.accepted;
     int told = 0;
     hooks.after_store.push_back([&](const WeighingForm &, const StoreResult &) { ++told; });
     StoreProgress p;
@@ -507,8 +477,7 @@ void TestStoreWeighing::final_weighing_of_portions_sums_them()
     f.total_price_net = "140000.00";
     f.total_vat = "32200.00";
     f.total_price_gross = "172200.00";
-    StoreProgress p;
-    const StoreResult r = store_weighing(st_, f, no_prints_, p);
+    const StoreResult r = fx_.store(f);
     QCOMPARE(r.status, StoreResult::Stored);
     QCOMPARE(r.entries.size(), 2);
     QCOMPARE(r.record.material_name, QString::fromUtf8("<ważenie wielokrotne>"));
@@ -528,20 +497,20 @@ void TestStoreWeighing::unreadable_stock_is_changed_once_after_mending()
     // the stock is not touched until the line is mended, then once.
     const QString good = "Piasek\t0\t100000\tT\t10.00\t23\t12.30\t1\t0";
     write_lines(st_.data.material(), {good, "Piasek\t0\tdużo\tT\t10.00\t23\t12.30\t1\t0"});
-    const QByteArray before = bytes_of(st_.data.material());
-    put_open(25000);
+    const QByteArray before = file_bytes(st_.data.material());
+    fx_.put_open(25000);
     const WeighingForm f = final_form(25000, 10000, "0");
     StoreProgress p;
     for (int ok = 0; ok < 3; ++ok) {
-        const StoreResult r = store_weighing(st_, f, no_prints_, p);
+        const StoreResult r = fx_.store(f, p);
         QCOMPARE(r.status, StoreResult::StoredPartly);
         QVERIFY2(store_result_text(st_.messages, r.error).contains("material.txt"),
                  qPrintable(store_result_text(st_.messages, r.error)));
-        QCOMPARE(bytes_of(st_.data.material()), before);
+        QCOMPARE(file_bytes(st_.data.material()), before);
     }
     write_lines(st_.data.material(), {good, good});
-    QCOMPARE(store_weighing(st_, f, no_prints_, p).status, StoreResult::Stored);
-    QCOMPARE(store_weighing(st_, f, no_prints_, p).status, StoreResult::Stored);
+    QCOMPARE(fx_.store(f, p).status, StoreResult::Stored);
+    QCOMPARE(fx_.store(f, p).status, StoreResult::Stored);
     QStringList lines;
     read_lines(st_.data.material(), &lines);
     QCOMPARE(lines, QStringList(2, "Piasek\t0\t115000\tT\t10.00\t23\t12.30\t1\t0"));
@@ -579,8 +548,8 @@ void TestStoreWeighing::weighing_gone_elsewhere_is_neither_printed_nor_stored()
     if (changed)
         append_line(finished ? st_.data.file("202612.txt") : st_.data.plac(),
                     QString(as_loaded).replace("\tJan\t", "\tPiotr\t"));
-    const QByteArray plac = bytes_of(st_.data.plac());
-    const QByteArray month = bytes_of(st_.data.file("202612.txt"));
+    const QByteArray plac = file_bytes(st_.data.plac());
+    const QByteArray month = file_bytes(st_.data.file("202612.txt"));
     st_.settings.Drukowanie_dok_wazenia = 0;
     int printed = 0;
     StoreHooks hooks;
@@ -602,8 +571,8 @@ void TestStoreWeighing::weighing_gone_elsewhere_is_neither_printed_nor_stored()
                  .contains(QString::fromUtf8("zmienione na innym stanowisku")),
              changed);
     QCOMPARE(printed, 0);
-    QCOMPARE(bytes_of(st_.data.plac()), plac);
-    QCOMPARE(bytes_of(st_.data.file("202612.txt")), month);
+    QCOMPARE(file_bytes(st_.data.plac()), plac);
+    QCOMPARE(file_bytes(st_.data.file("202612.txt")), month);
 }
 
 void TestStoreWeighing::stations_never_share_a_number()
@@ -621,12 +590,11 @@ void TestStoreWeighing::stations_never_share_a_number()
     f.weight_out = "-";
     f.weight_doc = f.proposed_doc = "dw-5";
     StoreProgress first, second;
-    QCOMPARE(store_weighing(st_, f, no_prints_, first).record.weight_doc, QString("dw-5"));
-    QCOMPARE(store_weighing(other, f, no_prints_, second).record.weight_doc, QString("dw-6"));
+    QCOMPARE(fx_.store(f, first).record.weight_doc, QString("dw-5"));
+    QCOMPARE(store_weighing(other, f, fx_.accepted, second).record.weight_doc, QString("dw-6"));
     // A number the operator typed is kept, and still uses up a number.
     f.weight_doc = "X1";
-    StoreProgress third;
-    QCOMPARE(store_weighing(st_, f, no_prints_, third).record.weight_doc, QString("X1"));
+    QCOMPARE(fx_.store(f).record.weight_doc, QString("X1"));
     QStringList counter;
     read_lines(st_.data.nast_dok(), &counter);
     QCOMPARE(counter.value(0), QString("8"));
@@ -634,8 +602,7 @@ void TestStoreWeighing::stations_never_share_a_number()
     // An unreadable counter stops storing; it never starts again at 1.
     write_lines(st_.data.nast_dok(), {"osiem", "2026-12-12"});
     f.weight_doc = f.proposed_doc;
-    StoreProgress fourth;
-    const StoreResult r = store_weighing(st_, f, no_prints_, fourth);
+    const StoreResult r = fx_.store(f);
     QCOMPARE(r.status, StoreResult::NotStored);
     QVERIFY2(store_result_text(st_.messages, r.error).contains("nast_dok.txt"),
              qPrintable(store_result_text(st_.messages, r.error)));
@@ -646,10 +613,9 @@ void TestStoreWeighing::stations_never_share_a_number()
 
 void TestStoreWeighing::failure_is_told_by_keys()
 {
-    put_open(25000);
+    fx_.put_open(25000);
     QVERIFY(QDir(st_.data.dir).mkdir("202612.txt"));
-    StoreProgress p;
-    const StoreResult r = store_weighing(st_, final_form(25000, 10000, "0"), no_prints_, p);
+    const StoreResult r = fx_.store(final_form(25000, 10000, "0"));
     QCOMPARE(r.status, StoreResult::NotStored);
     // Keys and values, no text: the window words them with the table it has
     // when it shows them, a translated one included.
@@ -676,19 +642,18 @@ void TestStoreWeighing::emptied_number_is_refused_data()
 void TestStoreWeighing::emptied_number_is_refused()
 {
     QFETCH(int, mode);
-    put_open(25000);
-    const QByteArray plac = bytes_of(st_.data.plac());
+    fx_.put_open(25000);
+    const QByteArray plac = file_bytes(st_.data.plac());
     WeighingForm f = final_form(25000, 10000, "0");
     f.request.mode = WeighingMode(mode);
     f.proposed_doc = "dw-5/2026";
     f.weight_doc = "  "; // the operator cleared the editable number field
-    StoreProgress p;
-    const StoreResult r = store_weighing(st_, f, no_prints_, p);
+    const StoreResult r = fx_.store(f);
     QCOMPARE(r.status, StoreResult::NotStored);
     QCOMPARE(store_result_text(st_.messages, r.error),
              QString::fromUtf8("Numer dokumentu wagowego nie może być pusty!"));
     QCOMPARE(r.focus, StoreResult::WeightDoc);
-    QCOMPARE(bytes_of(st_.data.plac()), plac);
+    QCOMPARE(file_bytes(st_.data.plac()), plac);
     QVERIFY(!QFile::exists(st_.data.file("202612.txt")));
     QVERIFY(!QFile::exists(st_.data.nast_dok())); // no number taken either
 }

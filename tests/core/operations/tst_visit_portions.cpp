@@ -3,11 +3,11 @@
 #include "core/store/record_file.h"
 #include "core/store/text_file.h"
 #include "core/store/texts.h"
-#include "support/core/station_fixture.h"
+#include "support/core/storing_station.h"
+#include "support/core/test_files.h"
 
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QTest>
 
 // A visit that loads several materials: the initial weighing, intermediate
@@ -15,12 +15,6 @@
 // the visit into one summary record with its entries.
 
 namespace {
-
-QByteArray bytes_of(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
 
 const char *const kDoc = "dw-1/2026";
 const char *const kRegistry = "PKA 12345";
@@ -45,25 +39,16 @@ private:
     WeighingForm portion_form(WeighingMode mode, const QString &time_in, double first,
                               const QString &time_out, double second, const QString &material,
                               const QString &price, const QString &value) const;
-    StoreResult store(const WeighingForm &f)
-    {
-        StoreProgress p;
-        return store_weighing(st_, f, no_prints_, p);
-    }
     void put_open(const QString &time_in, double first) const;
     QByteArray snapshot() const;
 
-    std::unique_ptr<QTemporaryDir> dir_;
-    Station st_;
-    FixedClock clock_{make_datetime(2026, 12, 12, 10, 0, 0)};
-    StoreHooks no_prints_;
+    StoringStation fx_;
+    Station &st_ = fx_.station;
 };
 
 void TestVisitPortions::init()
 {
-    dir_ = std::make_unique<QTemporaryDir>();
-    st_ = storing_station(dir_->path(), clock_);
-    no_prints_ = accepted_printouts();
+    fx_.reset();
     // The open record takes the first rate of the list, not the portion's.
     write_lines(st_.data.vat(), {"8", "23"});
     write_lines(st_.data.material(),
@@ -114,7 +99,7 @@ QByteArray TestVisitPortions::snapshot() const
 {
     QByteArray all;
     for (const QString &name : QDir(st_.data.dir).entryList(QDir::Files, QDir::Name))
-        all += name.toUtf8() + ':' + bytes_of(st_.data.file(name)) + '\n';
+        all += name.toUtf8() + ':' + file_bytes(st_.data.file(name)) + '\n';
     return all;
 }
 
@@ -155,37 +140,39 @@ void TestVisitPortions::three_portions_end_to_end()
     initial.vat = "23";
     initial.total_price_net = initial.total_vat = initial.total_price_gross = "0.00";
     initial.weight_dirty = "0";
-    QCOMPARE(store(initial).status, StoreResult::Stored);
+    QCOMPARE(fx_.store(initial).status, StoreResult::Stored);
 
     // A: 30000 -> 22000 at 10.00, 8000 received.
-    StoreResult r = store(
+    StoreResult r = fx_.store(
         portion_form(WeighingMode::Intermediate, t0, 30000, t1, 22000, "A", "10.00", "80000.00"));
     QCOMPARE(r.status, StoreResult::Stored);
-    QCOMPARE(bytes_of(st_.data.plac_p()),
+    QCOMPARE(file_bytes(st_.data.plac_p()),
              "PKA 12345\tdw-1/2026\tJan\t\tA\t\t\t" + b0 + "\t" + b1 +
                  "\t30000\t22000\t8000\t\t\tOla\t10.00\t23\t\t80000.00\t0.00\t0.00"
                  "\t\t\t\t\t\t\t\t\t\t0\t\t\r\n");
     // The visit now starts at the intermediate weighing, without material or price.
-    QCOMPARE(bytes_of(st_.data.plac()), "PKA 12345\tdw-1/2026\tJan\t\t\t\t\t" + b1 +
-                                            "\t\t22000\t0\t22000\t\t\tOla\t\t8\t\t0.00\t0.00\t0.00"
-                                            "\t\t\t\t\t\t\t\t\t\t0\t\t\r\n");
+    QCOMPARE(file_bytes(st_.data.plac()),
+             "PKA 12345\tdw-1/2026\tJan\t\t\t\t\t" + b1 +
+                 "\t\t22000\t0\t22000\t\t\tOla\t\t8\t\t0.00\t0.00\t0.00"
+                 "\t\t\t\t\t\t\t\t\t\t0\t\t\r\n");
     QStringList stock;
     read_lines(st_.data.material(), &stock);
     QCOMPARE(stock[0], QStringLiteral("A\t0\t9000\tT\t10.00\t23\t12.30\t1\t0"));
 
     // B: 22000 -> 15000 at 20.00 closes the visit.
-    r = store(portion_form(WeighingMode::Final, t1, 22000, t2, 15000, "B", "20.00", "140000.00"));
+    r = fx_.store(
+        portion_form(WeighingMode::Final, t1, 22000, t2, 15000, "B", "20.00", "140000.00"));
     QCOMPARE(r.status, StoreResult::Stored);
     QCOMPARE(r.entries.size(), 2);
-    QCOMPARE(bytes_of(st_.data.plac()), QByteArray());
-    QCOMPARE(bytes_of(st_.data.plac_p()), QByteArray());
-    QCOMPARE(bytes_of(st_.data.file(month)),
+    QCOMPARE(file_bytes(st_.data.plac()), QByteArray());
+    QCOMPARE(file_bytes(st_.data.plac_p()), QByteArray());
+    QCOMPARE(file_bytes(st_.data.file(month)),
              "PKA 12345\tdw-1/2026\tJan\t\t<wa\xBF"
              "enie wielokrotne>\t\t\t" +
                  b0 + "\t" + b2 +
                  "\t30000\t15000\t15000\t\t\tOla\t0.00\t0\t0.00\t220000.00\t0.00\t0.00"
                  "\t\t\t\t\t\t\t\t\t\t0\t\t\r\n");
-    QCOMPARE(bytes_of(entry_file_path(st_.data.file(month))),
+    QCOMPARE(file_bytes(entry_file_path(st_.data.file(month))),
              "PKA 12345\tdw-1/2026\tJan\t\tA\t\t\t" + b0 + "\t" + b1 +
                  "\t30000\t22000\t8000\t\t\tOla\t10.00\t23\t\t80000.00\t0.00\t0.00"
                  "\t\t\t\t\t\t\t\t\t\t0\t\t\r\n"
@@ -206,19 +193,16 @@ void TestVisitPortions::failed_entry_leaves_the_open_record()
     QVERIFY(QDir(st_.data.dir).mkdir("plac_p.txt"));
     const QByteArray before = snapshot();
     const StoreResult r =
-        store(portion_form(WeighingMode::Intermediate, "2026-12-12, 08:00:00", 30000,
-                           "2026-12-12, 08:20:00", 22000, "A", "10.00", "80000.00"));
+        fx_.store(portion_form(WeighingMode::Intermediate, "2026-12-12, 08:00:00", 30000,
+                               "2026-12-12, 08:20:00", 22000, "A", "10.00", "80000.00"));
     QCOMPARE(r.status, StoreResult::NotStored);
     QVERIFY(!store_result_text(st_.messages, r.error).isEmpty());
     QCOMPARE(snapshot(), before); // open record and stock as they were
 
     // Once the file can be written, the same OK stores the portion once.
     QVERIFY(QDir(st_.data.dir).rmdir("plac_p.txt"));
-    StoreProgress p;
-    QCOMPARE(store_weighing(st_,
-                            portion_form(WeighingMode::Intermediate, "2026-12-12, 08:00:00", 30000,
-                                         "2026-12-12, 08:20:00", 22000, "A", "10.00", "80000.00"),
-                            no_prints_, p)
+    QCOMPARE(fx_.store(portion_form(WeighingMode::Intermediate, "2026-12-12, 08:00:00", 30000,
+                                    "2026-12-12, 08:20:00", 22000, "A", "10.00", "80000.00"))
                  .status,
              StoreResult::Stored);
     Entries e;
@@ -274,8 +258,8 @@ void TestVisitPortions::portion_refused_before_anything_is_written()
     }
     const QByteArray before = snapshot();
     const StoreResult r =
-        store(portion_form(WeighingMode(mode), "2026-12-12, 09:00:00", 22000,
-                           "2026-12-12, 09:20:00", 15000, "B", "20.00", "140000.00"));
+        fx_.store(portion_form(WeighingMode(mode), "2026-12-12, 09:00:00", 22000,
+                               "2026-12-12, 09:20:00", 15000, "B", "20.00", "140000.00"));
     QVERIFY(r.status == StoreResult::NotStored || r.status == StoreResult::Gone);
     QVERIFY2(store_result_text(st_.messages, r.error).contains(message_part),
              qPrintable(store_result_text(st_.messages, r.error)));
@@ -285,12 +269,12 @@ void TestVisitPortions::portion_refused_before_anything_is_written()
 void TestVisitPortions::portion_without_material_leaves_stock()
 {
     put_open("2026-12-12, 08:00:00", 30000);
-    const QByteArray stock = bytes_of(st_.data.material());
-    QCOMPARE(store(portion_form(WeighingMode::Intermediate, "2026-12-12, 08:00:00", 30000,
-                                "2026-12-12, 08:20:00", 22000, " ", "", "0.00"))
+    const QByteArray stock = file_bytes(st_.data.material());
+    QCOMPARE(fx_.store(portion_form(WeighingMode::Intermediate, "2026-12-12, 08:00:00", 30000,
+                                    "2026-12-12, 08:20:00", 22000, " ", "", "0.00"))
                  .status,
              StoreResult::Stored);
-    QCOMPARE(bytes_of(st_.data.material()), stock);
+    QCOMPARE(file_bytes(st_.data.material()), stock);
     Entries e;
     QVERIFY(read_entries(st_.data.plac(), kDoc, kRegistry, &e).ok());
     QCOMPARE(e.count, 1);

@@ -1,4 +1,4 @@
-#include "core/reports/report.h"
+#include "core/report/report.h"
 #include "core/settings/messages.h"
 #include "core/settings/translation.h"
 #include "core/store/ini_file.h"

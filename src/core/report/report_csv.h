@@ -1,0 +1,11 @@
+#pragma once
+
+#include "core/report/report.h"
+
+#include <QByteArray>
+
+// The report for other programs (accounting exports): UTF-8, a header row
+// of the captions, one row per listed weighing with the cells as the list
+// shows them ("." as decimal point), fields quoted as RFC 4180 says and
+// CR LF after every row. The totals row is left out: a program sums itself.
+QByteArray report_csv(const Report &report, const ReportWords &words);

@@ -12,10 +12,10 @@
 #include "core/store/record_file.h"
 #include "core/store/text_file.h"
 #include "core/store/texts.h"
-#include "gui/app/TForm1.h"
-#include "gui/app/dialogs.h"
-#include "gui/app/main_lists_view.h"
-#include "gui/app/startup.h"
+#include "gui/app/Dialogs.h"
+#include "gui/app/MainListsView.h"
+#include "gui/app/MainWindow.h"
+#include "gui/app/Startup.h"
 #include "support/gui/admin_login.h"
 
 #include <QApplication>
@@ -154,7 +154,7 @@ void BM_startup_to_shown_window(benchmark::State &state)
         o.instance_name = QStringLiteral("bench-startup");
         o.arguments = admin_login_arguments();
         Startup s(dialogs, platform, clock, o);
-        TForm1 *w = s.create_main_window();
+        MainWindow *w = s.create_main_window();
         w->show();
         benchmark::DoNotOptimize(w->activate());
         QApplication::processEvents();

@@ -4,11 +4,11 @@
 // under the 100 ms an operator notices.
 #include "core/station/station.h"
 #include "core/store/text_file.h"
-#include "gui/app/dialogs.h"
-#include "gui/app/platform.h"
-#include "gui/masterdata/TFcars.h"
-#include "gui/masterdata/TFclient.h"
-#include "gui/masterdata/TFmaterial.h"
+#include "gui/app/Dialogs.h"
+#include "gui/app/Platform.h"
+#include "gui/masterdata/ClientListWindow.h"
+#include "gui/masterdata/MaterialListWindow.h"
+#include "gui/masterdata/VehicleListWindow.h"
 
 #include <QApplication>
 #include <QDir>
@@ -115,7 +115,7 @@ void BM_create_clients_window(benchmark::State &state)
 {
     Bench b;
     for (auto _ : state) {
-        TFclient w(b.station, b.dialogs, b.platform);
+        ClientListWindow w(b.station, b.dialogs, b.platform);
         benchmark::DoNotOptimize(w.row_count());
     }
 }
@@ -124,7 +124,7 @@ BENCHMARK(BM_create_clients_window)->Unit(benchmark::kMillisecond);
 void BM_open_clients_window_after_search(benchmark::State &state)
 {
     Bench b;
-    TFclient w(b.station, b.dialogs, b.platform);
+    ClientListWindow w(b.station, b.dialogs, b.platform);
     auto *search = w.findChild<QLineEdit *>("Esearch_client");
     for (auto _ : state) {
         state.PauseTiming();
@@ -143,7 +143,7 @@ BENCHMARK(BM_open_clients_window_after_search)->Unit(benchmark::kMillisecond);
 void BM_search_clients(benchmark::State &state)
 {
     Bench b;
-    TFclient w(b.station, b.dialogs, b.platform);
+    ClientListWindow w(b.station, b.dialogs, b.platform);
     open(w);
     auto *search = w.findChild<QLineEdit *>("Esearch_client");
     const QString text = QString::fromUtf8("ŻWIREK 1").left(int(state.range(0)));
@@ -164,7 +164,7 @@ BENCHMARK(BM_search_clients)->Arg(3)->Arg(8)->Arg(2)->Unit(benchmark::kMilliseco
 void BM_open_materials_window(benchmark::State &state)
 {
     Bench b;
-    TFmaterial w(b.station, b.dialogs, b.platform);
+    MaterialListWindow w(b.station, b.dialogs, b.platform);
     for (auto _ : state) {
         state.PauseTiming();
         w.hide();
@@ -178,7 +178,7 @@ BENCHMARK(BM_open_materials_window)->Unit(benchmark::kMillisecond);
 void BM_search_materials(benchmark::State &state)
 {
     Bench b;
-    TFmaterial w(b.station, b.dialogs, b.platform);
+    MaterialListWindow w(b.station, b.dialogs, b.platform);
     open(w);
     auto *search = w.findChild<QLineEdit *>("Esearch_mat");
     for (auto _ : state) {
@@ -194,7 +194,7 @@ BENCHMARK(BM_search_materials)->Unit(benchmark::kMillisecond);
 void BM_open_cars_window(benchmark::State &state)
 {
     Bench b;
-    TFcars w(b.station, b.dialogs, b.platform);
+    VehicleListWindow w(b.station, b.dialogs, b.platform);
     for (auto _ : state) {
         state.PauseTiming();
         w.hide();
@@ -208,7 +208,7 @@ BENCHMARK(BM_open_cars_window)->Unit(benchmark::kMillisecond);
 void BM_search_cars(benchmark::State &state)
 {
     Bench b;
-    TFcars w(b.station, b.dialogs, b.platform);
+    VehicleListWindow w(b.station, b.dialogs, b.platform);
     open(w);
     auto *search = w.findChild<QLineEdit *>("Esearch_car");
     for (auto _ : state) {

@@ -6,9 +6,9 @@
 #include "core/station/station.h"
 #include "core/store/text_file.h"
 #include "core/store/texts.h"
-#include "gui/app/dialogs.h"
-#include "gui/app/platform.h"
-#include "gui/reports/TFreport.h"
+#include "gui/app/Dialogs.h"
+#include "gui/app/Platform.h"
+#include "gui/reports/ReportWindow.h"
 
 #include <QApplication>
 #include <QDir>
@@ -157,7 +157,7 @@ void BM_ReportYearInWindow(benchmark::State &state)
     Station station;
     station.working_directory = year().dir.path();
     station.data = year().data;
-    TFreport window(station, dialogs, platform);
+    ReportWindow window(station, dialogs, platform);
     window.show();
     window.findChild<QLabel *>("Lday_from")->setText("2026-01-01");
     window.findChild<QLabel *>("Lday_to")->setText("2026-12-31");

@@ -1,7 +1,7 @@
 #include "core/journal/verify_cli.h"
 #include "core/report/report_cli.h"
+#include "gui/app/Startup.h"
 #include "gui/app/qt_translations.h"
-#include "gui/app/startup.h"
 #include "waga_version.h"
 
 #include <QApplication>

@@ -3,9 +3,9 @@
 // which lists the axles and weighs their sum.
 #include "core/scale/scale.h"
 #include "core/store/texts.h"
-#include "gui/app/TForm1.h"
-#include "gui/app/startup.h"
-#include "gui/weighing/TFwazenie.h"
+#include "gui/app/MainWindow.h"
+#include "gui/app/Startup.h"
+#include "gui/weighing/WeighingDocumentDialog.h"
 #include "support/core/serial_peers.h"
 #include "support/gui/main_window_fixture.h"
 
@@ -45,7 +45,7 @@ void PeerAxleSerial::three_axles_weighed_as_one_vehicle()
     }
     qputenv("WAGA_STATION_FILE", station_file.toUtf8());
 
-    TForm1 *w = f.start();
+    MainWindow *w = f.start();
     QVERIFY(w);
 
     auto *panel = w->findChild<QWidget *>("Pa_wheels");
@@ -81,7 +81,7 @@ void PeerAxleSerial::three_axles_weighed_as_one_vehicle()
 
     QString document_mass;
     QTimer::singleShot(0, [&document_mass] {
-        auto *d = qobject_cast<TFwazenie *>(QApplication::activeModalWidget());
+        auto *d = qobject_cast<WeighingDocumentDialog *>(QApplication::activeModalWidget());
         QVERIFY(d);
         document_mass = d->findChild<QLabel *>("Lmasain2")->text();
         d->findChild<QComboBox *>("CBregistry")->setEditText("PKA 1");

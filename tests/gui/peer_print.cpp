@@ -2,8 +2,8 @@
 // default destination, set up by scripts/cups.sh): job titles as the spooler
 // sees them, and the PDF files the queue writes.
 #include "core/app/open_weighings_table.h"
-#include "gui/print/TFprint_preview.h"
-#include "gui/print/line_printer.h"
+#include "gui/print/LinePrinter.h"
+#include "gui/print/PrintPreviewDialog.h"
 #include "support/gui/print_fixture.h"
 #include "support/gui/scripted_dialogs.h"
 
@@ -243,14 +243,14 @@ void PeerPrint::copies_reach_the_spooler()
     f.platform = Platform::system();
     f.station.settings.Nazwa_drukarki = printer;
     ScriptedDialogs dialogs;
-    TFprint_preview w(f.station, dialogs, f.platform, f.state);
+    PrintPreviewDialog w(f.station, dialogs, f.platform, f.state);
     QString offered;
     w.set_printer_setup([&](QPrinter &p, QWidget *) {
         offered = p.printerName();
         p.setCopyCount(dialog_copies);
         return true;
     });
-    QSignalSpy chosen(&w, &TFprint_preview::printer_chosen);
+    QSignalSpy chosen(&w, &PrintPreviewDialog::printer_chosen);
     const int before = last_job_id();
     const FileTimes files_before = pdf_files();
     QTimer::singleShot(0, &w, [&] {
@@ -292,9 +292,9 @@ void PeerPrint::printer_setup_cancelled()
     PrintFixture f;
     f.platform = Platform::system();
     ScriptedDialogs dialogs;
-    TFprint_preview w(f.station, dialogs, f.platform, f.state);
+    PrintPreviewDialog w(f.station, dialogs, f.platform, f.state);
     w.set_printer_setup([](QPrinter &, QWidget *) { return false; });
-    QSignalSpy chosen(&w, &TFprint_preview::printer_chosen);
+    QSignalSpy chosen(&w, &PrintPreviewDialog::printer_chosen);
     const int before = last_job_id();
     w.show();
     QTest::mouseClick(w.findChild<QAbstractButton *>("BBprinter_setup"), Qt::LeftButton);
@@ -375,7 +375,7 @@ void PeerPrint::weighing_of_several_materials_lists_them()
     second.weight_in = 22000;
     f.state.print.fill(sum, {first, second});
     ScriptedDialogs dialogs;
-    TFprint_preview w(f.station, dialogs, f.platform, f.state);
+    PrintPreviewDialog w(f.station, dialogs, f.platform, f.state);
     const int before = last_job_id();
     const FileTimes files_before = pdf_files();
     QTimer::singleShot(0, &w, [&] {

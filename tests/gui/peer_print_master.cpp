@@ -2,7 +2,7 @@
 // list to the CUPS PDF queue that scripts/cups.sh provides, and the queue
 // reports the job finished under the printout's job title.
 #include "core/print/table_printout.h"
-#include "gui/masterdata/TFclient.h"
+#include "gui/masterdata/ClientListWindow.h"
 
 #include "support/gui/master_fixture.h"
 #include "support/gui/print_queue.h"
@@ -38,7 +38,7 @@ void PeerPrintMaster::clients_table_reaches_the_queue()
                     QString::fromUtf8("Bąk i Syn\tul. Polna 7\tBĄK\t789\t2\t634\t")}));
     const int last_before = last_job_id();
 
-    TFclient w(f.station, f.dialogs, f.platform);
+    ClientListWindow w(f.station, f.dialogs, f.platform);
     QVERIFY(show_active(&w));
     f.dialogs.answer(Dialogs::Answer::Yes);
     child<QToolButton>(&w, "SBprint")->click();

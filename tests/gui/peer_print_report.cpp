@@ -2,7 +2,7 @@
 // list to the CUPS PDF queue that scripts/cups.sh provides, and the queue
 // reports the job finished under the report's job title.
 #include "core/report/report_text.h"
-#include "gui/reports/TFreport.h"
+#include "gui/reports/ReportWindow.h"
 
 #include "support/core/report_data.h"
 #include "support/gui/master_fixture.h"
@@ -51,7 +51,7 @@ void PeerPrintReport::report_reaches_the_queue()
     f.dir.put("szablon.txt", "");
     const int last_before = last_job_id();
 
-    TFreport w(f.station, f.dialogs, f.platform);
+    ReportWindow w(f.station, f.dialogs, f.platform);
     QVERIFY(show_active(&w));
     child<QLabel>(&w, "Lday_from")->setText("2026-05-01");
     child<QLabel>(&w, "Lday_to")->setText("2026-05-31");

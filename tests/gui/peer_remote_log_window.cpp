@@ -7,9 +7,9 @@
 #include "core/scale/scale.h"
 #include "core/store/codepage.h"
 #include "core/store/texts.h"
-#include "gui/app/TForm1.h"
-#include "gui/app/startup.h"
-#include "gui/weighing/TFwazenie.h"
+#include "gui/app/MainWindow.h"
+#include "gui/app/Startup.h"
+#include "gui/weighing/WeighingDocumentDialog.h"
 #include "support/core/delaying_proxy.h"
 #include "support/core/remote_server.h"
 #include "support/gui/main_window_fixture.h"
@@ -62,19 +62,21 @@ private slots:
         QVERIFY(remote_server::write_config(st.data_file(RemoteConfig::file_name()),
                                             remote_server::station_config(proxy.port()))
                     .ok());
-        TForm1 *w = f.start();
+        MainWindow *w = f.start();
         QVERIFY(w);
 
         f.set_weight(30000);
-        when_document_shows([](TFwazenie *d) { d->findChild<QPushButton *>("BBcancel")->click(); });
+        when_document_shows(
+            [](WeighingDocumentDialog *d) { d->findChild<QPushButton *>("BBcancel")->click(); });
         w->findChild<QPushButton *>("BBweight1")->click();
-        when_document_shows([](TFwazenie *d) {
+        when_document_shows([](WeighingDocumentDialog *d) {
             d->findChild<QComboBox *>("CBregistry")->setEditText("PKA 12345");
             d->findChild<QPushButton *>("BBok")->click();
         });
         w->findChild<QPushButton *>("BBweight1")->click();
         // A final weighing begun and cancelled.
-        when_document_shows([](TFwazenie *d) { d->findChild<QPushButton *>("BBcancel")->click(); });
+        when_document_shows(
+            [](WeighingDocumentDialog *d) { d->findChild<QPushButton *>("BBcancel")->click(); });
         w->findChild<QPushButton *>("BBweight2")->click();
         QTRY_COMPARE(rows("select count(*) from QX_LOG_EVENT_NORDKLIENT where EVENT_ID = 22"),
                      (QList<QStringList>{{"1"}}));
@@ -84,7 +86,7 @@ private slots:
         f.dialogs.clear();
         f.clock.set(make_datetime(2026, 12, 12, 8, 40, 0));
         f.set_weight(12000);
-        when_document_shows([](TFwazenie *d) {
+        when_document_shows([](WeighingDocumentDialog *d) {
             d->findChild<QLineEdit *>("Ematerial_name")->setText("Piasek");
             QTimer::singleShot(0, [] {
                 QWidget *preview = QApplication::activeModalWidget();

@@ -1,7 +1,7 @@
 // Two tickets through a serial line: a socat pseudo-terminal pair stands in
 // for the cable, one end is the ticket printer port, the other the printer.
 #include "core/print/ticket.h"
-#include "gui/print/TFprint_comportprinter.h"
+#include "gui/print/TicketPrintDialog.h"
 #include "support/gui/print_fixture.h"
 #include "support/gui/scripted_dialogs.h"
 
@@ -69,7 +69,7 @@ void PeerTicketSerial::two_tickets_line_by_line()
     });
 
     ScriptedDialogs dialogs;
-    TFprint_comportprinter w(f.station, dialogs, f.state);
+    TicketPrintDialog w(f.station, dialogs, f.state);
     QTimer::singleShot(0, &w, [&] {
         QTest::mouseClick(w.findChild<QAbstractButton *>("BBprint2"), Qt::LeftButton);
     });

@@ -4,7 +4,7 @@
 // over them; and a batch started from the report window.
 #include "core/wastecards/card_numbering.h"
 #include "core/wastecards/waste_card_batch.h"
-#include "gui/reports/TFreport.h"
+#include "gui/reports/ReportWindow.h"
 
 #include "support/core/report_data.h"
 #include "support/core/test_files.h"
@@ -164,7 +164,7 @@ void PeerWasteCards::batch_from_the_window()
     f.dir.put("material.txt",
               crlf({QString::fromUtf8("Gruz betonowy\t0\t0\tN\t1.00\t23\t1.23\t17 01 01\t0"),
                     QString::fromUtf8("Piasek\t0\t0\tN\t1.00\t23\t1.23\tP/1\t0")}));
-    TFreport w(f.station, f.dialogs, f.platform);
+    ReportWindow w(f.station, f.dialogs, f.platform);
     QVERIFY(show_active(&w));
 
     auto *clients = child<QTreeWidget>(&w, "LVreport4_client");
@@ -200,7 +200,7 @@ void PeerWasteCards::cancelled_between_cards()
         march << waste(QStringLiteral("dw-%1").arg(code), "PO 1", make_datetime(2026, 3, 5, 9),
                        9000, 1000, code);
     f.dir.put("202603.txt", record_lines(march));
-    TFreport w(f.station, f.dialogs, f.platform);
+    ReportWindow w(f.station, f.dialogs, f.platform);
     QVERIFY(show_active(&w));
     QCOMPARE(f.dialogs.texts(),
              (QStringList{QString::fromUtf8("Nie znaleziono pliku z szablonami!"),

@@ -1,7 +1,7 @@
 // Writes pictures of the document preview for the documentation:
 //   print_screenshots <folder>
 // run offscreen from the source tree (WAGA_SOURCE_DIR gives the demo logo).
-#include "gui/print/TFprint_preview.h"
+#include "gui/print/PrintPreviewDialog.h"
 #include "gui/print/document_print.h"
 #include "support/gui/print_fixture.h"
 #include "support/gui/scripted_dialogs.h"
@@ -25,7 +25,7 @@ int main(int argc, char **argv)
     ScriptedDialogs dialogs;
     {
         // The window as the operator sees it.
-        TFprint_preview w(f.station, dialogs, f.platform, f.state);
+        PrintPreviewDialog w(f.station, dialogs, f.platform, f.state);
         w.resize(1100, 1000);
         w.show();
         ok &= w.grab().save(out.filePath("preview-window.png"));

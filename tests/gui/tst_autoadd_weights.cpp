@@ -1,7 +1,7 @@
 // The list of automatically captured weighings: choosing, deleting one time
 // (every line of it, after one question that says how many), deleting all
 // of what is listed, and a file with a line that cannot be read.
-#include "gui/weighing/TFautoadd_weights.h"
+#include "gui/weighing/CapturedWeighingsDialog.h"
 
 #include "support/gui/master_fixture.h"
 
@@ -19,7 +19,7 @@ private slots:
 void TestAutoaddWeights::choose_needs_a_row()
 {
     MasterFixture f;
-    TFautoadd_weights w(f.station, f.dialogs);
+    CapturedWeighingsDialog w(f.station, f.dialogs);
     w.fill();
     QCOMPARE(w.row_count(), 0);
     w.findChild<QPushButton *>("BBok")->click();
@@ -36,7 +36,7 @@ void TestAutoaddWeights::delete_one_time_and_all()
                                "bez czasu\r\n"
                                "2026-12-08, 23:10:00\t9000\r\n"
                                "2026-12-08, 22:41:07\t15020\r\n");
-    TFautoadd_weights w(f.station, f.dialogs);
+    CapturedWeighingsDialog w(f.station, f.dialogs);
     w.fill();
     QCOMPARE(w.row_count(), 3);
     // The line to mend is named; the rest is listed.

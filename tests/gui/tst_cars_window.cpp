@@ -1,10 +1,10 @@
 // The vehicles window and its editor on a scratch data folder: the file
 // after each change, the client picked for a vehicle, the stored tares and
 // the card controls.
-#include "gui/app/escape_guard.h"
-#include "gui/masterdata/TFcars.h"
-#include "gui/masterdata/TFcars_edit.h"
-#include "gui/masterdata/TFclient.h"
+#include "gui/app/EscapeGuard.h"
+#include "gui/masterdata/ClientListWindow.h"
+#include "gui/masterdata/VehicleEditDialog.h"
+#include "gui/masterdata/VehicleListWindow.h"
 
 #include "support/gui/master_fixture.h"
 
@@ -39,8 +39,8 @@ private:
     QPushButton *button(const char *name) { return child<QPushButton>(w_.get(), name); }
 
     std::unique_ptr<MasterFixture> f_;
-    std::unique_ptr<TFclient> clients_;
-    std::unique_ptr<TFcars> w_;
+    std::unique_ptr<ClientListWindow> clients_;
+    std::unique_ptr<VehicleListWindow> w_;
 };
 
 void TestCarsWindow::init()
@@ -49,7 +49,7 @@ void TestCarsWindow::init()
     f_->dir.put("klient.txt",
                 crlf({QString::fromUtf8("Bąk i Syn\tul. Polna 7, Września\tBĄK\t\tK4\t634\t61 437"),
                       QString::fromUtf8("Żwirek\tKalisz\tŻW\t618\tK1\t250\t")}));
-    clients_ = std::make_unique<TFclient>(f_->station, f_->dialogs, f_->platform);
+    clients_ = std::make_unique<ClientListWindow>(f_->station, f_->dialogs, f_->platform);
 }
 
 void TestCarsWindow::cleanup()
@@ -62,7 +62,7 @@ void TestCarsWindow::cleanup()
 void TestCarsWindow::open(const QStringList &lines)
 {
     f_->dir.put("pojazdy.txt", crlf(lines));
-    w_ = std::make_unique<TFcars>(f_->station, f_->dialogs, f_->platform);
+    w_ = std::make_unique<VehicleListWindow>(f_->station, f_->dialogs, f_->platform);
     w_->set_client_picker(clients_.get());
     QVERIFY(show_active(w_.get()));
 }
@@ -70,7 +70,7 @@ void TestCarsWindow::open(const QStringList &lines)
 void TestCarsWindow::add_with_a_picked_client()
 {
     open({kNowak});
-    when_shown<TFcars_edit>([](TFcars_edit *e) {
+    when_shown<VehicleEditDialog>([](VehicleEditDialog *e) {
         auto *reg = child<QLineEdit>(e, "Eregistry");
         QVERIFY(focused(reg));
         QCOMPARE(reg->text(), QString());
@@ -84,7 +84,7 @@ void TestCarsWindow::add_with_a_picked_client()
         QTest::keyClick(reg, Qt::Key_Return); // leaves the field
         QCOMPARE(reg->text(), QString::fromUtf8("PZą 4711A"));
         type_text(child<QLineEdit>(e, "Edriver"), QString::fromUtf8("Łukasz"));
-        when_shown<TFclient>([](TFclient *c) {
+        when_shown<ClientListWindow>([](ClientListWindow *c) {
             c->findChild<QTableView *>("LVclient")->selectRow(0); // Bąk i Syn
             child<QPushButton>(c, "BBok")->click();
         });
@@ -102,7 +102,7 @@ void TestCarsWindow::add_with_a_picked_client()
     QVERIFY(f_->dialogs.texts().isEmpty());
 
     // The editor's checks, in order; nothing is written while they fail.
-    when_shown<TFcars_edit>([](TFcars_edit *e) {
+    when_shown<VehicleEditDialog>([](VehicleEditDialog *e) {
         auto *ok = child<QPushButton>(e, "BBok");
         ok->click();
         QVERIFY(focused(child<QLineEdit>(e, "Eregistry")));
@@ -129,7 +129,7 @@ void TestCarsWindow::edit_and_delete_exact_lines()
 
     // A line of fewer than nine fields is found and replaced like any other.
     list()->selectRow(0);
-    when_shown<TFcars_edit>([](TFcars_edit *e) {
+    when_shown<VehicleEditDialog>([](VehicleEditDialog *e) {
         QCOMPARE(child<QLineEdit>(e, "Edriver")->text(), QStringLiteral("Ewa"));
         QTest::keyClicks(child<QLineEdit>(e, "Ecard"), "55");
         child<QLineEdit>(e, "Eclient_code")->setText("K9");
@@ -144,7 +144,7 @@ void TestCarsWindow::edit_and_delete_exact_lines()
     // client is another row and stays.
     const int row = int(column(list(), 2).indexOf("K1"));
     list()->selectRow(row);
-    when_shown<TFcars_edit>([](TFcars_edit *e) {
+    when_shown<VehicleEditDialog>([](VehicleEditDialog *e) {
         retype(child<QLineEdit>(e, "Edriver"), "Jan Kowalski");
         child<QPushButton>(e, "BBok")->click();
     });
@@ -216,7 +216,7 @@ void TestCarsWindow::card_controls()
     toggle->click();
     QCOMPARE(f_->dialogs.texts(), QStringList{"Naciśnij OK i zbliż kartę do czytnika, aby wyszukać "
                                               "pojazd który jest do niej przypisany."});
-    when_shown<TFcars_edit>([](TFcars_edit *e) {
+    when_shown<VehicleEditDialog>([](VehicleEditDialog *e) {
         auto *read = child<QToolButton>(e, "SBread_card");
         QVERIFY(!read->isChecked());
         read->click();
@@ -230,7 +230,7 @@ void TestCarsWindow::card_controls()
     w_->show();
     QVERIFY(!toggle->isChecked());
     // An editor opened again starts with its toggle released.
-    when_shown<TFcars_edit>([](TFcars_edit *e) {
+    when_shown<VehicleEditDialog>([](VehicleEditDialog *e) {
         QVERIFY(!child<QToolButton>(e, "SBread_card")->isChecked());
         child<QPushButton>(e, "BBcancel")->click();
     });
@@ -244,7 +244,7 @@ void TestCarsWindow::escape_asks_only_after_typing()
 {
     open({kNowak});
     bool closed = false;
-    when_shown<TFcars_edit>([&closed](TFcars_edit *e) {
+    when_shown<VehicleEditDialog>([&closed](VehicleEditDialog *e) {
         QTest::keyClick(child<QLineEdit>(e, "Eregistry"), Qt::Key_Escape);
         closed = !e->isVisible();
     });
@@ -253,7 +253,7 @@ void TestCarsWindow::escape_asks_only_after_typing()
     QVERIFY(f_->dialogs.texts().isEmpty());
 
     bool kept = false;
-    when_shown<TFcars_edit>([this, &kept, &closed](TFcars_edit *e) {
+    when_shown<VehicleEditDialog>([this, &kept, &closed](VehicleEditDialog *e) {
         auto *reg = child<QLineEdit>(e, "Eregistry");
         type_text(reg, "wx 1");
         f_->dialogs.answer(Dialogs::Answer::No);

@@ -1,7 +1,7 @@
 // The clients window and its editor on a scratch data folder: the file after
 // each add, edit and delete, search, picking, and the editor's checks.
-#include "gui/masterdata/TFclient.h"
-#include "gui/masterdata/TFclient_edit.h"
+#include "gui/masterdata/ClientEditDialog.h"
+#include "gui/masterdata/ClientListWindow.h"
 
 #include "support/gui/master_fixture.h"
 
@@ -41,7 +41,7 @@ private:
     void select(int row) { list()->selectRow(row); }
 
     std::unique_ptr<MasterFixture> f_;
-    std::unique_ptr<TFclient> w_;
+    std::unique_ptr<ClientListWindow> w_;
 };
 
 void TestClientWindow::init()
@@ -58,7 +58,7 @@ void TestClientWindow::cleanup()
 void TestClientWindow::open(const QStringList &lines)
 {
     f_->dir.put("klient.txt", crlf(lines));
-    w_ = std::make_unique<TFclient>(f_->station, f_->dialogs, f_->platform);
+    w_ = std::make_unique<ClientListWindow>(f_->station, f_->dialogs, f_->platform);
     QVERIFY(show_active(w_.get()));
 }
 
@@ -68,7 +68,7 @@ void TestClientWindow::add_edit_delete_round_trip()
     QCOMPARE(column(list(), 2), (QStringList{"Alfa", "gamma"}));
     QCOMPARE(w_->selected_row(), 0);
 
-    when_shown<TFclient_edit>([](TFclient_edit *e) {
+    when_shown<ClientEditDialog>([](ClientEditDialog *e) {
         QCOMPARE(child<QLineEdit>(e, "Eclient_code")->text(), QStringLiteral("8"));
         QCOMPARE(child<QLineEdit>(e, "Eclient_name")->text(), QString());
         type_text(child<QLineEdit>(e, "Eclient_shortname"), "BE");
@@ -82,7 +82,7 @@ void TestClientWindow::add_edit_delete_round_trip()
     QCOMPARE(w_->selected_row(), 1);
     QVERIFY(focused(list()));
 
-    when_shown<TFclient_edit>([](TFclient_edit *e) {
+    when_shown<ClientEditDialog>([](ClientEditDialog *e) {
         QCOMPARE(child<QLineEdit>(e, "Eclient_name")->text(), QStringLiteral("Beta"));
         retype(child<QLineEdit>(e, "Eclient_name"), "Beta 2");
         type_text(child<QLineEdit>(e, "Eclient_phone"), "600");
@@ -110,7 +110,7 @@ void TestClientWindow::duplicates_change_together()
     const QString other_phone = QString(kAlfa).replace("62 555", "62 556");
     open({kAlfa, kGamma, kAlfa, other_phone});
     select(0);
-    when_shown<TFclient_edit>([](TFclient_edit *e) {
+    when_shown<ClientEditDialog>([](ClientEditDialog *e) {
         retype(child<QLineEdit>(e, "Eclient_address"), "Nowa 1");
         child<QPushButton>(e, "BBok")->click();
     });
@@ -143,7 +143,7 @@ void TestClientWindow::changed_elsewhere_leaves_the_file()
     // written over it, and the operator is told.
     select(1);
     const QByteArray meanwhile = crlf({kAlfa, QString(kGamma).append("999")});
-    when_shown<TFclient_edit>([this, meanwhile](TFclient_edit *e) {
+    when_shown<ClientEditDialog>([this, meanwhile](ClientEditDialog *e) {
         f_->dir.put("klient.txt", meanwhile);
         retype(child<QLineEdit>(e, "Eclient_address"), "Nowa");
         child<QPushButton>(e, "BBok")->click();
@@ -221,7 +221,7 @@ void TestClientWindow::picking()
 {
     open({kAlfa, kGamma});
     w_->hide();
-    when_shown<TFclient>([this](TFclient *w) {
+    when_shown<ClientListWindow>([this](ClientListWindow *w) {
         QVERIFY(child<QPushButton>(w, "BBclose")->isHidden());
         QCOMPARE(list()->toolTip(), QString::fromUtf8("Kliknij dwukrotnie aby wybrać klienta"));
         list()->selectRow(1);
@@ -231,7 +231,7 @@ void TestClientWindow::picking()
     QCOMPARE(w_->picked().code, QStringLiteral("7"));
 
     f_->dir.put("klient.txt", QByteArray());
-    when_shown<TFclient>([this](TFclient *w) {
+    when_shown<ClientListWindow>([this](ClientListWindow *w) {
         // The list read before stays until a search or a change reads it again.
         QCOMPARE(w_->row_count(), 2);
         list()->clearSelection();
@@ -246,7 +246,7 @@ void TestClientWindow::picking()
     QCOMPARE(w_->picked().name, QStringLiteral("Alfa"));
 
     // Managing: only "Zamknij" ends it, Escape does not.
-    when_shown<TFclient>([](TFclient *w) {
+    when_shown<ClientListWindow>([](ClientListWindow *w) {
         QVERIFY(child<QPushButton>(w, "BBok")->isHidden());
         QTest::keyClick(w, Qt::Key_Escape);
         QVERIFY(w->isVisible());
@@ -262,7 +262,7 @@ void TestClientWindow::picking_by_keyboard()
     open({kAlfa, kGamma});
     w_->hide();
     bool tab_to_list = false;
-    when_shown<TFclient>([this, &tab_to_list](TFclient *w) {
+    when_shown<ClientListWindow>([this, &tab_to_list](ClientListWindow *w) {
         auto *search = child<QLineEdit>(w, "Esearch_client");
         QVERIFY(focused(search));
         QTest::keyClick(search, Qt::Key_Tab);
@@ -281,7 +281,7 @@ void TestClientWindow::editor_checks_in_order()
 {
     open({kAlfa});
     f_->station.folder_reachable = false;
-    when_shown<TFclient_edit>([this](TFclient_edit *e) {
+    when_shown<ClientEditDialog>([this](ClientEditDialog *e) {
         auto *code = child<QLineEdit>(e, "Eclient_code");
         auto *ok = child<QPushButton>(e, "BBok");
         QVERIFY(focused(code));
@@ -317,7 +317,7 @@ void TestClientWindow::nip_checked_on_ok()
 {
     open({kAlfa});
     bool refused = false, kept = false;
-    when_shown<TFclient_edit>([this, &refused, &kept](TFclient_edit *e) {
+    when_shown<ClientEditDialog>([this, &refused, &kept](ClientEditDialog *e) {
         type_text(child<QLineEdit>(e, "Eclient_shortname"), "BE");
         type_text(child<QLineEdit>(e, "Eclient_name"), "Beta");
         auto *nip = child<QLineEdit>(e, "Eclient_nip");
@@ -356,7 +356,7 @@ void TestClientWindow::copy_print_and_missing_file()
 
     // The file is read when the window first opens, and missed there.
     QFile::remove(f_->dir.data_file("klient.txt"));
-    w_ = std::make_unique<TFclient>(f_->station, f_->dialogs, f_->platform);
+    w_ = std::make_unique<ClientListWindow>(f_->station, f_->dialogs, f_->platform);
     const qsizetype before = f_->dialogs.shown().size();
     QVERIFY(show_active(w_.get()));
     QCOMPARE(f_->dialogs.shown().size(), before + 1);

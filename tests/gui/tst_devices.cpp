@@ -2,15 +2,15 @@
 #include "core/devices/picture_taker.h"
 #include "core/scale/scale.h"
 #include "core/store/texts.h"
-#include "gui/app/TForm1.h"
-#include "gui/app/startup.h"
-#include "gui/app/status_panel.h"
+#include "gui/app/MainWindow.h"
+#include "gui/app/Startup.h"
+#include "gui/app/StatusPanel.h"
 #include "gui/devices/CameraStrip.h"
 #include "gui/devices/CardReaderBar.h"
 #include "gui/devices/WeighingPicturesView.h"
-#include "gui/masterdata/TFcars.h"
-#include "gui/masterdata/TFcars_edit.h"
-#include "gui/weighing/TFwazenie.h"
+#include "gui/masterdata/VehicleEditDialog.h"
+#include "gui/masterdata/VehicleListWindow.h"
+#include "gui/weighing/WeighingDocumentDialog.h"
 #include "support/core/snapshot_server.h"
 #include "support/gui/main_window_fixture.h"
 
@@ -72,7 +72,7 @@ private:
     SnapshotServer cameras_;
     QByteArray station_file_before_;
     MainWindowFixture f_;
-    TForm1 *w_ = nullptr;
+    MainWindow *w_ = nullptr;
 };
 
 void TestDevices::initTestCase()
@@ -135,7 +135,7 @@ void TestDevices::terminal_code_while_a_dialog_is_open()
     f_.set_weight(15000);
     bool shown = false;
     QTimer::singleShot(0, [&] {
-        auto *document = qobject_cast<TFwazenie *>(QApplication::activeModalWidget());
+        auto *document = qobject_cast<WeighingDocumentDialog *>(QApplication::activeModalWidget());
         QVERIFY(document);
         shown = true;
         w_->card_terminal().receive(message("s00A2", "C"));
@@ -153,7 +153,7 @@ void TestDevices::cards_reach_the_vehicles_window()
 {
     f_.station().put("pojazdy.txt", "PKA 1\tJAN\t\t\t\t\t\t\tKARTA77\r\n"
                                     "PKA 2\tADAM\t\t\t\t\t\t\tKARTA88\r\n");
-    TFcars &cars = w_->cars();
+    VehicleListWindow &cars = w_->cars();
     // No toggle down: the card is shown in the bar and goes nowhere else.
     cars.show();
     w_->card_terminal().receive(message("s00A1", "KARTA77"));
@@ -171,7 +171,7 @@ void TestDevices::cards_reach_the_vehicles_window()
     QCOMPARE(listed->rowCount(), 1);
     QCOMPARE(listed->index(0, 0).data().toString(), QStringLiteral("PKA 1"));
 
-    TFcars_edit &editor = cars.editor();
+    VehicleEditDialog &editor = cars.editor();
     editor.show();
     auto *read_card = editor.findChild<QToolButton *>(QStringLiteral("SBread_card"));
     read_card->setChecked(true);

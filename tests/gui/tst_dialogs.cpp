@@ -1,7 +1,7 @@
-#include "gui/app/TFinput.h"
-#include "gui/app/dialogs.h"
+#include "gui/app/Dialogs.h"
+#include "gui/app/PromptDialog.h"
+#include "gui/app/WindowCaptions.h"
 #include "gui/app/qt_translations.h"
-#include "gui/app/window_captions.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -33,7 +33,7 @@ private slots:
 
 void TestDialogs::input_prompt_returns_typed_text()
 {
-    TFinput dialog;
+    PromptDialog dialog;
     QString text = "PKA 1";
     QTimer::singleShot(0, &dialog, [&] {
         auto *edit = dialog.findChild<QLineEdit *>("Etext");
@@ -51,7 +51,7 @@ void TestDialogs::input_prompt_returns_typed_text()
 
 void TestDialogs::input_prompt_cancel_keeps_text()
 {
-    TFinput dialog;
+    PromptDialog dialog;
     QString text = "bez zmian";
     QTimer::singleShot(0, &dialog, [&] {
         QTest::keyClicks(dialog.findChild<QLineEdit *>("Etext"), "inny");
@@ -63,7 +63,7 @@ void TestDialogs::input_prompt_cancel_keeps_text()
 
 void TestDialogs::masked_prompt()
 {
-    TFinput dialog;
+    PromptDialog dialog;
     dialog.prepare("Hasło", "Podaj hasło:", "", true);
     QCOMPARE(dialog.findChild<QLineEdit *>("Etext")->echoMode(), QLineEdit::Password);
     dialog.findChild<QLineEdit *>("Etext")->setText("Tajne");

@@ -1,17 +1,17 @@
 #include "core/scale/scale.h"
 #include "core/settings/translation.h"
 #include "core/store/codepage.h"
-#include "gui/app/TFinput.h"
-#include "gui/app/TForm1.h"
+#include "gui/app/MainWindow.h"
+#include "gui/app/PromptDialog.h"
+#include "gui/app/Startup.h"
+#include "gui/app/StatusPanel.h"
 #include "gui/app/interface_translation.h"
-#include "gui/app/startup.h"
-#include "gui/app/status_panel.h"
-#include "gui/masterdata/TFclient.h"
-#include "gui/masterdata/TFmaterial.h"
-#include "gui/masterdata/TFmaterial_edit.h"
-#include "gui/reports/TFreport.h"
-#include "gui/settings/TFparams.h"
-#include "gui/weighing/TFwazenie.h"
+#include "gui/masterdata/ClientListWindow.h"
+#include "gui/masterdata/MaterialEditDialog.h"
+#include "gui/masterdata/MaterialListWindow.h"
+#include "gui/reports/ReportWindow.h"
+#include "gui/settings/SettingsDialog.h"
+#include "gui/weighing/WeighingDocumentDialog.h"
 #include "support/gui/main_window_fixture.h"
 #include "support/gui/master_fixture.h"
 
@@ -50,8 +50,8 @@ private:
     QHash<QString, QWidget *> windows();
 
     MainWindowFixture f_;
-    TForm1 *w_ = nullptr;
-    std::unique_ptr<TFinput> input_;
+    MainWindow *w_ = nullptr;
+    std::unique_ptr<PromptDialog> input_;
 };
 
 void TestInterfaceTranslation::init()
@@ -60,7 +60,7 @@ void TestInterfaceTranslation::init()
     // Created only: a test may put translation files in place before it shows.
     w_ = f_.create();
     QVERIFY(w_);
-    input_ = std::make_unique<TFinput>();
+    input_ = std::make_unique<PromptDialog>();
 }
 
 void TestInterfaceTranslation::cleanup()
@@ -156,7 +156,7 @@ void TestInterfaceTranslation::start_up_translates_windows_and_messages()
     QCOMPARE(w_->status_panel(1)->text(), "Simulation (Tasten -/+)");
     QCOMPARE(child<QPushButton>(&w_->weighing_document(), "BBok")->text(), " Speichern ");
     QCOMPARE(child<QPushButton>(&w_->clients(), "BBok")->text(), "Wybierz");
-    QWidget *material_editor = w_->materials().findChild<TFmaterial_edit *>();
+    QWidget *material_editor = w_->materials().findChild<MaterialEditDialog *>();
     QCOMPARE(child<QLabel>(material_editor, "Lcurrency")->text(), "EUR");
     QCOMPARE(child<QLabel>(material_editor, "Lcurrency2")->text(), "EUR");
     QCOMPARE(
@@ -166,7 +166,7 @@ void TestInterfaceTranslation::start_up_translates_windows_and_messages()
     QCOMPARE(child<QComboBox>(&w_->settings_window(), "CBprint_condition")->itemText(1), "immer");
 
     // The report's list and its texts.
-    TFreport &report = w_->report();
+    ReportWindow &report = w_->report();
     auto *pages = child<QTabWidget>(&report, "PCreport");
     QCOMPARE(pages->tabText(pages->indexOf(child<QWidget>(&report, "TSreport4"))),
              QString::fromUtf8("Übergabescheine"));
@@ -183,14 +183,14 @@ void TestInterfaceTranslation::start_up_translates_windows_and_messages()
 
     // The document sets its deduction caption for each weighing.
     f_.set_weight(30000);
-    when_shown<TFwazenie>([](TFwazenie *d) {
+    when_shown<WeighingDocumentDialog>([](WeighingDocumentDialog *d) {
         QCOMPARE(child<QLabel>(d, "Lweight_box")->text(), "Verp.-masse:");
         d->reject();
     });
     child<QPushButton>(w_, "BBweight1")->click();
 
     // A hint the window shows only while picking is the translated one.
-    when_shown<TFclient>([](TFclient *w) {
+    when_shown<ClientListWindow>([](ClientListWindow *w) {
         QCOMPARE(child<QTableView>(w, "LVclient")->toolTip(),
                  QString::fromUtf8("Doppelklick wählt den Kunden"));
         w->reject();

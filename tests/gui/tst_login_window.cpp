@@ -2,13 +2,13 @@
 // arguments), the management of operators, and the rights the main window
 // gives the operator who logged in.
 #include "core/settings/operator_file.h"
-#include "gui/app/TForm1.h"
-#include "gui/app/startup.h"
-#include "gui/app/status_panel.h"
-#include "gui/masterdata/TFclient.h"
-#include "gui/masterdata/TFmaterial.h"
-#include "gui/settings/TFlogin.h"
-#include "gui/weighing/TFwazenie.h"
+#include "gui/app/MainWindow.h"
+#include "gui/app/Startup.h"
+#include "gui/app/StatusPanel.h"
+#include "gui/masterdata/ClientListWindow.h"
+#include "gui/masterdata/MaterialListWindow.h"
+#include "gui/settings/LoginDialog.h"
+#include "gui/weighing/WeighingDocumentDialog.h"
 #include "support/gui/main_window_fixture.h"
 #include "support/gui/master_fixture.h"
 
@@ -48,16 +48,16 @@ private slots:
     void rights();
 
 private:
-    TForm1 *start(const QStringList &arguments, std::FILE *input = nullptr);
+    MainWindow *start(const QStringList &arguments, std::FILE *input = nullptr);
 
     MainWindowFixture f_;
 };
 
-TForm1 *TestLoginWindow::start(const QStringList &arguments, std::FILE *input)
+MainWindow *TestLoginWindow::start(const QStringList &arguments, std::FILE *input)
 {
     f_.new_station().put("operator.txt", operator_file_bytes(kOperators));
     // Shown only: activating it is the login, which the tests do themselves.
-    TForm1 *w = f_.create(arguments, test_platform(), input);
+    MainWindow *w = f_.create(arguments, test_platform(), input);
     if (w)
         w->show();
     return w;
@@ -113,13 +113,13 @@ void TestLoginWindow::login()
     QFETCH(QString, name);
     QFETCH(QStringList, errors);
     Input in(input);
-    TForm1 *w = start(arguments, in.file);
+    MainWindow *w = start(arguments, in.file);
     QVERIFY(w);
     bool shown = false;
     if (!actions.isEmpty()) {
-        when_shown<TFlogin>([&](TFlogin *login) {
+        when_shown<LoginDialog>([&](LoginDialog *login) {
             shown = true;
-            QCOMPARE(login->mode(), TFlogin::Mode::Login);
+            QCOMPARE(login->mode(), LoginDialog::Mode::Login);
             QVERIFY(!child<QWidget>(login, "Ptools")->isVisibleTo(login));
             QCOMPARE(login->selected_row(), 0); // the first operator, every time
             for (const QString &a : actions) {
@@ -152,7 +152,7 @@ void TestLoginWindow::login()
 
 void TestLoginWindow::damaged_operator_file_ends_the_program()
 {
-    TForm1 *w = start({kAdministrator, "351"});
+    MainWindow *w = start({kAdministrator, "351"});
     QVERIFY(w);
     const QByteArray damaged = operator_file_bytes(kOperators).left(384);
     f_.station().put("operator.txt", damaged);
@@ -165,10 +165,10 @@ void TestLoginWindow::damaged_operator_file_ends_the_program()
 
 void TestLoginWindow::manage_operators()
 {
-    TForm1 *w = start({kAdministrator, "351"});
+    MainWindow *w = start({kAdministrator, "351"});
     QVERIFY(w && w->activate());
-    when_shown<TFlogin>([this](TFlogin *login) {
-        QCOMPARE(login->mode(), TFlogin::Mode::Manage);
+    when_shown<LoginDialog>([this](LoginDialog *login) {
+        QCOMPARE(login->mode(), LoginDialog::Mode::Manage);
         QVERIFY(child<QWidget>(login, "Ptools")->isVisibleTo(login));
         QVERIFY(!child<QWidget>(login, "BBok")->isVisibleTo(login));
         auto *list = child<QTreeWidget>(login, "LVuser");
@@ -219,7 +219,7 @@ void TestLoginWindow::manage_operators()
     QVERIFY(f_.dialogs.all_answers_used());
     QCOMPARE(f_.station().get("operator.txt"),
              operator_file_bytes({{kAdministrator, "Nowe"}, {"Kasia", "Tajne"}}));
-    QCOMPARE(w->login_window().mode(), TFlogin::Mode::Login);
+    QCOMPARE(w->login_window().mode(), LoginDialog::Mode::Login);
 }
 
 void TestLoginWindow::rights_data()
@@ -235,7 +235,7 @@ void TestLoginWindow::rights()
 {
     QFETCH(QString, name);
     QFETCH(bool, flags);
-    TForm1 *w = start({name, name == kAdministrator ? "351" : "Tajne"});
+    MainWindow *w = start({name, name == kAdministrator ? "351" : "Tajne"});
     QVERIFY(w);
     Settings &s = f_.startup().station().settings;
     s.Tylko_admin_usuwa_wazenia_poczatkowe = flags;

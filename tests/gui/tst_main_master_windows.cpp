@@ -2,14 +2,14 @@
 // them: once created, shown to manage, refused while the shared folder
 // cannot be reached, and following the card reader setting and the
 // operator's rights.
-#include "gui/app/TForm1.h"
-#include "gui/app/startup.h"
-#include "gui/masterdata/TFcars.h"
-#include "gui/masterdata/TFcars_edit.h"
-#include "gui/masterdata/TFclient.h"
-#include "gui/masterdata/TFmaterial.h"
-#include "gui/masterdata/TFmaterial_edit.h"
-#include "gui/reports/TFreport.h"
+#include "gui/app/MainWindow.h"
+#include "gui/app/Startup.h"
+#include "gui/masterdata/ClientListWindow.h"
+#include "gui/masterdata/MaterialEditDialog.h"
+#include "gui/masterdata/MaterialListWindow.h"
+#include "gui/masterdata/VehicleEditDialog.h"
+#include "gui/masterdata/VehicleListWindow.h"
+#include "gui/reports/ReportWindow.h"
 
 #include "support/core/report_data.h"
 #include "support/gui/main_window_fixture.h"
@@ -36,7 +36,7 @@ private:
     QPushButton *button(const char *name) { return child<QPushButton>(w_, name); }
 
     MainWindowFixture f_;
-    TForm1 *w_ = nullptr;
+    MainWindow *w_ = nullptr;
 };
 
 void TestMainMasterWindows::init()
@@ -62,7 +62,7 @@ void TestMainMasterWindows::buttons_open_each_window_once()
     QCOMPARE(column(observed, 1), QStringList{"Piasek"});
     QWidget *first = nullptr;
     for (int i = 0; i < 2; ++i) {
-        when_shown<TFmaterial>([this, &first](TFmaterial *m) {
+        when_shown<MaterialListWindow>([this, &first](MaterialListWindow *m) {
             QCOMPARE(m->mode(), MasterListWindow::Mode::Manage);
             QVERIFY(first == nullptr || first == m);
             first = m;
@@ -76,14 +76,14 @@ void TestMainMasterWindows::buttons_open_each_window_once()
     QCOMPARE(first, &w_->materials());
     QCOMPARE(column(observed, 1), (QStringList{"Glina", "Piasek"}));
 
-    when_shown<TFclient>([this](TFclient *c) {
+    when_shown<ClientListWindow>([this](ClientListWindow *c) {
         QCOMPARE(c, &w_->clients());
         QCOMPARE(c->mode(), MasterListWindow::Mode::Manage);
         QCOMPARE(c->row_count(), 1);
         child<QPushButton>(c, "BBclose")->click();
     });
     button("BBclient")->click();
-    when_shown<TFcars>([this](TFcars *c) {
+    when_shown<VehicleListWindow>([this](VehicleListWindow *c) {
         QCOMPARE(c, &w_->cars());
         QCOMPARE(c->row_count(), 1);
         child<QPushButton>(c, "BBclose")->click();
@@ -96,7 +96,7 @@ void TestMainMasterWindows::buttons_open_each_window_once()
     QCOMPARE(finished->model()->rowCount(), 0);
     QWidget *report = nullptr;
     for (int i = 0; i < 2; ++i) {
-        when_shown<TFreport>([this, &report](TFreport *r) {
+        when_shown<ReportWindow>([this, &report](ReportWindow *r) {
             QVERIFY(report == nullptr || report == r);
             report = r;
             f_.station().put(
@@ -141,7 +141,7 @@ void TestMainMasterWindows::refused_while_unreachable()
 
     // The editors refuse to store too, when the folder goes while they are open.
     f_.startup().station().folder_reachable = false;
-    when_shown<TFmaterial_edit>([](TFmaterial_edit *e) {
+    when_shown<MaterialEditDialog>([](MaterialEditDialog *e) {
         child<QLineEdit>(e, "Ematerial_name")->setText("Glina");
         child<QPushButton>(e, "BBok")->click();
         QVERIFY(e->isVisible());

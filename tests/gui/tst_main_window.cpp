@@ -2,13 +2,13 @@
 #include "core/scale/scale.h"
 #include "core/store/codepage.h"
 #include "core/store/texts.h"
-#include "gui/app/TForm1.h"
-#include "gui/app/main_lists_view.h"
-#include "gui/app/main_window_actions.h"
-#include "gui/app/startup.h"
-#include "gui/app/status_panel.h"
-#include "gui/weighing/TFwazenie.h"
-#include "gui/weighing/capture_controls.h"
+#include "gui/app/MainListsView.h"
+#include "gui/app/MainWindow.h"
+#include "gui/app/MainWindowActions.h"
+#include "gui/app/Startup.h"
+#include "gui/app/StatusPanel.h"
+#include "gui/weighing/CaptureControls.h"
+#include "gui/weighing/WeighingDocumentDialog.h"
 #include "support/core/operation_catalogue.h"
 #include "support/core/test_files.h"
 #include "support/gui/main_window_fixture.h"
@@ -54,7 +54,7 @@ private slots:
 
 private:
     MainWindowFixture f_;
-    TForm1 *w_ = nullptr;
+    MainWindow *w_ = nullptr;
 };
 
 void TestMainWindow::init()
@@ -88,7 +88,7 @@ void TestMainWindow::weigh_in_and_out()
 {
     f_.set_weight(30000);
     QCOMPARE(w_->scale().live().display_text(), QStringLiteral("30000"));
-    when_document_shows([](TFwazenie *d) {
+    when_document_shows([](WeighingDocumentDialog *d) {
         d->findChild<QComboBox *>("CBregistry")->setEditText("PKA 12345");
         d->findChild<QPushButton *>("BBok")->click();
     });
@@ -100,7 +100,7 @@ void TestMainWindow::weigh_in_and_out()
 
     f_.clock.set(make_datetime(2026, 12, 12, 8, 40, 0));
     f_.set_weight(12000);
-    when_document_shows([](TFwazenie *d) {
+    when_document_shows([](WeighingDocumentDialog *d) {
         d->findChild<QLineEdit *>("Ematerial_name")->setText("Piasek");
         // The document is offered first (printing "always" by default):
         // accept it without printing.
@@ -127,7 +127,8 @@ void TestMainWindow::weigh_in_and_out()
 void TestMainWindow::cancel_leaves_everything()
 {
     f_.set_weight(30000);
-    when_document_shows([](TFwazenie *d) { d->findChild<QPushButton *>("BBcancel")->click(); });
+    when_document_shows(
+        [](WeighingDocumentDialog *d) { d->findChild<QPushButton *>("BBcancel")->click(); });
     w_->findChild<QPushButton *>("BBweight1")->click();
     QVERIFY(f_.rows("LVsite").isEmpty());
     QVERIFY(!QFile::exists(f_.station().data_file("plac.txt")));
@@ -176,7 +177,7 @@ void TestMainWindow::unsteady_indicator_refuses()
     live.parse_frame(QStringLiteral("   30800 kg"), Indicator::One);
     QVERIFY(live.steady());
     QVERIFY(w_->findChild<QLabel *>("Ljednost")->toolTip().isEmpty());
-    when_document_shows([](TFwazenie *d) {
+    when_document_shows([](WeighingDocumentDialog *d) {
         d->findChild<QComboBox *>("CBregistry")->setEditText("PKA 12345");
         d->findChild<QPushButton *>("BBok")->click();
     });
@@ -208,7 +209,7 @@ void TestMainWindow::data_plate_holds_the_weighing_buttons()
                  qPrintable(QLatin1String(button) + QLatin1Char(' ') + f_.dialogs.texts()[0]));
     };
     auto weigh = [&](const char *button) {
-        when_document_shows([](TFwazenie *d) {
+        when_document_shows([](WeighingDocumentDialog *d) {
             d->findChild<QComboBox *>("CBregistry")->setEditText("PKA 12345");
             QTimer::singleShot(0, [] {
                 if (QWidget *preview = QApplication::activeModalWidget();
@@ -296,7 +297,7 @@ void TestMainWindow::picked_capture_is_weighed_and_released()
 
     pick_first();
     capture.SBautoadd_weights->click();
-    when_document_shows([](TFwazenie *d) {
+    when_document_shows([](WeighingDocumentDialog *d) {
         d->findChild<QComboBox *>("CBregistry")->setEditText("PKA 12345");
         d->findChild<QPushButton *>("BBok")->click();
     });
@@ -364,7 +365,7 @@ void TestMainWindow::final_of_a_weighing_finished_elsewhere()
     f_.set_weight(5000);
     bool opened = false;
     QTimer::singleShot(0, [&opened] {
-        if (auto *d = qobject_cast<TFwazenie *>(QApplication::activeModalWidget())) {
+        if (auto *d = qobject_cast<WeighingDocumentDialog *>(QApplication::activeModalWidget())) {
             opened = true;
             d->reject();
         }
@@ -393,7 +394,7 @@ void TestMainWindow::visit_of_two_materials()
     f_.clock.set(make_datetime(2026, 12, 12, 8, 0, 0));
     f_.set_weight(22000);
     f_.dialogs.clear();
-    when_document_shows([](TFwazenie *d) {
+    when_document_shows([](WeighingDocumentDialog *d) {
         d->findChild<QLineEdit *>("Ematerial_name")->setText("Piasek");
         d->findChild<QPushButton *>("BBok")->click(); // nothing is printed in between
     });
@@ -415,7 +416,7 @@ void TestMainWindow::visit_of_two_materials()
 
     f_.clock.set(make_datetime(2026, 12, 12, 8, 30, 0));
     f_.set_weight(15000);
-    when_document_shows([](TFwazenie *d) {
+    when_document_shows([](WeighingDocumentDialog *d) {
         // Its key is the key of the entries and cannot change.
         QVERIFY(!d->findChild<QComboBox *>("CBregistry")->isEnabled());
         d->findChild<QLineEdit *>("Ematerial_name")->setText("Glina");
@@ -439,7 +440,7 @@ void TestMainWindow::visit_of_two_materials()
     w_->lists().select_finished_row(0);
     bool opened = false;
     QTimer::singleShot(0, [&opened] {
-        if (auto *d = qobject_cast<TFwazenie *>(QApplication::activeModalWidget())) {
+        if (auto *d = qobject_cast<WeighingDocumentDialog *>(QApplication::activeModalWidget())) {
             opened = true;
             d->reject();
         }
@@ -473,7 +474,7 @@ void TestMainWindow::edit_of_a_finished_weighing()
                                            "dw-1/2026\rczas: 2026-12-12, 07:00:00")});
 
     f_.dialogs.answer(Dialogs::Answer::Yes);
-    when_document_shows([](TFwazenie *d) {
+    when_document_shows([](WeighingDocumentDialog *d) {
         d->findChild<QComboBox *>("CBregistry")->setEditText("A 9");
         d->findChild<QPushButton *>("BBok")->click();
     });

@@ -1,7 +1,7 @@
 #include "core/station/station.h"
 #include "core/store/codepage.h"
 #include "core/store/texts.h"
-#include "gui/weighing/TFmaterial_multi.h"
+#include "gui/weighing/MaterialTableDialog.h"
 #include "support/core/scratch_station.h"
 #include "support/gui/scripted_dialogs.h"
 
@@ -33,7 +33,7 @@ private:
     Station station_;
     ScriptedDialogs dialogs_;
     FixedClock clock_{make_datetime(2026, 12, 12, 10, 0, 0)};
-    std::unique_ptr<TFmaterial_multi> dlg_;
+    std::unique_ptr<MaterialTableDialog> dlg_;
     QString next_pick_;
 };
 
@@ -47,7 +47,7 @@ void TestMaterialMulti::init()
     station_.clock = &clock_;
     station_.settings.Masa_w_Mg = false;
     dialogs_.clear();
-    dlg_ = std::make_unique<TFmaterial_multi>(station_, dialogs_);
+    dlg_ = std::make_unique<MaterialTableDialog>(station_, dialogs_);
     dlg_->set_picker([this](m_record *m) {
         if (next_pick_.isEmpty())
             return false;

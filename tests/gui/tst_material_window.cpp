@@ -1,8 +1,8 @@
 // The materials window and its editor on a scratch data folder: the file
 // after each change, the gross price, the checks, the stock's state, search
 // and copy, and picking.
-#include "gui/masterdata/TFmaterial.h"
-#include "gui/masterdata/TFmaterial_edit.h"
+#include "gui/masterdata/MaterialEditDialog.h"
+#include "gui/masterdata/MaterialListWindow.h"
 
 #include "support/gui/master_fixture.h"
 
@@ -41,7 +41,7 @@ private:
     QPushButton *button(const char *name) { return child<QPushButton>(w_.get(), name); }
 
     std::unique_ptr<MasterFixture> f_;
-    std::unique_ptr<TFmaterial> w_;
+    std::unique_ptr<MaterialListWindow> w_;
 };
 
 void TestMaterialWindow::init()
@@ -59,14 +59,14 @@ void TestMaterialWindow::open(const QStringList &lines, const QStringList &vat)
 {
     f_->dir.put("vat.txt", crlf(vat));
     f_->dir.put("material.txt", crlf(lines));
-    w_ = std::make_unique<TFmaterial>(f_->station, f_->dialogs, f_->platform);
+    w_ = std::make_unique<MaterialListWindow>(f_->station, f_->dialogs, f_->platform);
     QVERIFY(show_active(w_.get()));
 }
 
 void TestMaterialWindow::add_with_gross_price()
 {
     open({kPiasek, kGlina});
-    when_shown<TFmaterial_edit>([](TFmaterial_edit *e) {
+    when_shown<MaterialEditDialog>([](MaterialEditDialog *e) {
         QCOMPARE(child<QLineEdit>(e, "Ematerial_code")->text(), QStringLiteral("4"));
         QCOMPARE(child<QComboBox>(e, "CBvat")->currentText(), QStringLiteral("23"));
         QCOMPARE(child<QLineEdit>(e, "Ecard_code")->text(), QStringLiteral("1"));
@@ -108,7 +108,7 @@ void TestMaterialWindow::edit_keeps_what_the_fields_cannot_hold()
     const QString big = QString::fromUtf8("Węgiel\t0\t1234567.5\tN\t1150.25\t23\t1414.81\t5\t1");
     f_->station.settings.Ilosc_miejsc_dziesietnych = 1;
     open({big});
-    when_shown<TFmaterial_edit>([](TFmaterial_edit *e) {
+    when_shown<MaterialEditDialog>([](MaterialEditDialog *e) {
         QCOMPARE(child<QLineEdit>(e, "Estock")->text(), QStringLiteral("1234567.5"));
         QCOMPARE(child<QLineEdit>(e, "Eprice_net")->text(), QStringLiteral("1150.25"));
         QCOMPARE(child<QLineEdit>(e, "Eprice_gross")->text(), QStringLiteral("1414.81"));
@@ -128,7 +128,7 @@ void TestMaterialWindow::card_code_without_a_card_reader_does_not_block_ok()
     const QString zero = QString::fromUtf8("Żwir\t0\t10\tN\t8.00\t23\t9.84\t2\t0");
     open({zero});
     w_->set_card_reader_shown(false);
-    when_shown<TFmaterial_edit>([](TFmaterial_edit *e) {
+    when_shown<MaterialEditDialog>([](MaterialEditDialog *e) {
         QVERIFY(!child<QWidget>(e, "Pcard")->isVisible());
         retype(child<QLineEdit>(e, "Eprice_net"), "9");
         child<QPushButton>(e, "BBok")->click();
@@ -145,7 +145,7 @@ void TestMaterialWindow::duplicates_and_delete()
     QCOMPARE(column(list(), 3),
              (QStringList{"Glina", "Piasek", "Piasek", QString::fromUtf8("żwir")}));
     list()->selectRow(1);
-    when_shown<TFmaterial_edit>([](TFmaterial_edit *e) {
+    when_shown<MaterialEditDialog>([](MaterialEditDialog *e) {
         QCOMPARE(child<QLineEdit>(e, "Emin")->text(), QStringLiteral("100"));
         retype(child<QLineEdit>(e, "Emin"), "50");
         child<QPushButton>(e, "BBok")->click();
@@ -175,7 +175,7 @@ void TestMaterialWindow::editor_checks_in_order()
     open({kPiasek});
     f_->station.folder_reachable = false;
     QStringList focus_after;
-    when_shown<TFmaterial_edit>([this, &focus_after](TFmaterial_edit *e) {
+    when_shown<MaterialEditDialog>([this, &focus_after](MaterialEditDialog *e) {
         auto *ok = child<QPushButton>(e, "BBok");
         auto press = [&] {
             ok->click();
@@ -277,13 +277,13 @@ void TestMaterialWindow::vat_list_and_picking()
     QVERIFY(f_->dialogs.texts().isEmpty());
 
     QFile::remove(f_->dir.data_file("vat.txt"));
-    TFmaterial without_vat(f_->station, f_->dialogs, f_->platform);
+    MaterialListWindow without_vat(f_->station, f_->dialogs, f_->platform);
     QCOMPARE(f_->dialogs.shown().first().kind, Dialogs::Kind::Warning);
     QCOMPARE(f_->dialogs.texts().first(),
              QString::fromUtf8("Nie znaleziono pliku ze stawkami VAT!"));
 
     w_->hide();
-    when_shown<TFmaterial>([this](TFmaterial *w) {
+    when_shown<MaterialListWindow>([this](MaterialListWindow *w) {
         QCOMPARE(list()->toolTip(), QString::fromUtf8("Kliknij dwukrotnie aby wybrać materiał"));
         list()->selectRow(1);
         child<QPushButton>(w, "BBok")->click();
@@ -291,7 +291,8 @@ void TestMaterialWindow::vat_list_and_picking()
     QVERIFY(w_->pick());
     QCOMPARE(w_->picked().code, QStringLiteral("7"));
     QCOMPARE(w_->picked().vat, QStringLiteral("zw."));
-    when_shown<TFmaterial>([](TFmaterial *w) { child<QPushButton>(w, "BBcancel")->click(); });
+    when_shown<MaterialListWindow>(
+        [](MaterialListWindow *w) { child<QPushButton>(w, "BBcancel")->click(); });
     QVERIFY(!w_->pick());
 }
 

@@ -1,7 +1,7 @@
 // The document preview window and the page on a QPainter, without a spooler.
 #include "core/print/document_texts.h"
 #include "core/print/recording_page.h"
-#include "gui/print/TFprint_preview.h"
+#include "gui/print/PrintPreviewDialog.h"
 #include "gui/print/document_print.h"
 #include "gui/print/pdf_file.h"
 #include "support/gui/pdf_text.h"
@@ -65,7 +65,7 @@ void TestPrintPreview::controls_and_texts()
 {
     PrintFixture f;
     ScriptedDialogs dialogs;
-    TFprint_preview w(f.station, dialogs, f.platform, f.state);
+    PrintPreviewDialog w(f.station, dialogs, f.platform, f.state);
     QCOMPARE(w.windowTitle(), QString::fromUtf8("Drukowanie dokumentu ważenia"));
     QCOMPARE(w.minimumSize(), QSize(907, 692));
     const QList<QStringList> controls = {
@@ -118,7 +118,7 @@ void TestPrintPreview::activation_defaults()
      : toggle == "SBprint_prices" ? s.Domyslny_wydruk_ceny
                                   : s.Domyslny_wydruk_osi) = setting;
     ScriptedDialogs dialogs;
-    TFprint_preview w(f.station, dialogs, f.platform, f.state);
+    PrintPreviewDialog w(f.station, dialogs, f.platform, f.state);
     auto *button = w.findChild<QToolButton *>(toggle);
     w.show();
     // The operator sets the toggle as the previous weighing left it.
@@ -136,7 +136,7 @@ void TestPrintPreview::image_size_and_zoom_limits()
 {
     PrintFixture f;
     ScriptedDialogs dialogs;
-    TFprint_preview w(f.station, dialogs, f.platform, f.state);
+    PrintPreviewDialog w(f.station, dialogs, f.platform, f.state);
     w.show();
     // Window height less 98, in the page's proportions 420 : 592.
     QCOMPARE(w.image_size(), QSize((692 - 98) * 420 / 592, 692 - 98));
@@ -174,7 +174,7 @@ void TestPrintPreview::toggles_redraw_the_page()
     f.station.settings.Domyslny_wydruk_2na1kartce = 2;
     f.station.settings.Domyslny_wydruk_osi = 2;
     ScriptedDialogs dialogs;
-    TFprint_preview w(f.station, dialogs, f.platform, f.state);
+    PrintPreviewDialog w(f.station, dialogs, f.platform, f.state);
     w.show();
     const QImage plain = w.preview();
     QVERIFY(dark_pixels(plain, plain.rect()) > 1000);
@@ -245,7 +245,7 @@ void TestPrintPreview::crowded_two_in_one_falls_back_to_one_copy()
     s.Domyslny_wydruk_ceny = 1;
     s.Domyslny_wydruk_osi = 1;
     ScriptedDialogs dialogs;
-    TFprint_preview w(f.station, dialogs, f.platform, f.state);
+    PrintPreviewDialog w(f.station, dialogs, f.platform, f.state);
     w.show();
     const QImage single = w.preview();
     QTest::mouseClick(w.findChild<QAbstractButton *>("SBprint_2in1"), Qt::LeftButton);
@@ -267,7 +267,7 @@ void TestPrintPreview::accept_and_back()
 {
     PrintFixture f;
     ScriptedDialogs dialogs;
-    TFprint_preview w(f.station, dialogs, f.platform, f.state);
+    PrintPreviewDialog w(f.station, dialogs, f.platform, f.state);
     const auto click_later = [&](const char *name, bool *visible) {
         QTimer::singleShot(0, &w, [&w, name, visible] {
             auto *b = w.findChild<QAbstractButton *>(name);
@@ -338,7 +338,7 @@ void TestPrintPreview::saves_a_searchable_pdf()
     record.material_name = QString::fromUtf8("żwir");
     f.state.print.fill(record);
     ScriptedDialogs dialogs;
-    TFprint_preview w(f.station, dialogs, f.platform, f.state);
+    PrintPreviewDialog w(f.station, dialogs, f.platform, f.state);
     QTemporaryDir dir;
     const QString path = dir.filePath(QString::fromUtf8("ważenie.pdf"));
     // Named without ".pdf", the file gets it.

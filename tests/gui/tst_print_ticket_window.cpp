@@ -1,7 +1,7 @@
 // The ticket window and the settings window's test print, with a buffer or
 // no port at all in place of the serial line.
 #include "core/print/ticket.h"
-#include "gui/print/TFprint_comportprinter.h"
+#include "gui/print/TicketPrintDialog.h"
 #include "gui/print/ticket_print.h"
 #include "support/gui/print_fixture.h"
 #include "support/gui/scripted_dialogs.h"
@@ -41,7 +41,7 @@ void TestPrintTicketWindow::controls_and_texts()
 {
     PrintFixture f;
     ScriptedDialogs dialogs;
-    TFprint_comportprinter w(f.station, dialogs, f.state);
+    TicketPrintDialog w(f.station, dialogs, f.state);
     QCOMPARE(w.windowTitle(), QStringLiteral("Drukowanie kwitu wagowego"));
     const QList<QStringList> controls = {{"BBprint1", " x 1", "Zatwierdź i wydrukuj"},
                                          {"BBprint2", " x 2", "Zatwierdź i wydrukuj 2x"},
@@ -72,7 +72,7 @@ void TestPrintTicketWindow::prints_once_or_twice()
     PrintFixture f;
     f.station.settings.Drukarka_term_pauza = 0;
     ScriptedDialogs dialogs;
-    TFprint_comportprinter w(f.station, dialogs, f.state);
+    TicketPrintDialog w(f.station, dialogs, f.state);
     QBuffer port;
     port.open(QIODevice::WriteOnly);
     QTimer::singleShot(
@@ -92,7 +92,7 @@ void TestPrintTicketWindow::no_connection_keeps_window_open()
 {
     PrintFixture f;
     ScriptedDialogs dialogs;
-    TFprint_comportprinter w(f.station, dialogs, f.state);
+    TicketPrintDialog w(f.station, dialogs, f.state);
     bool open_after_error = false;
     QTimer::singleShot(0, &w, [&] {
         QTest::mouseClick(w.findChild<QAbstractButton *>("BBprint2"), Qt::LeftButton);

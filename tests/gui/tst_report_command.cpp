@@ -4,7 +4,7 @@
 #include "core/report/report_cli.h"
 #include "core/settings/translation.h"
 #include "gui/app/interface_translation.h"
-#include "gui/reports/TFreport.h"
+#include "gui/reports/ReportWindow.h"
 
 #include "support/core/report_data.h"
 #include "support/core/test_files.h"
@@ -137,7 +137,7 @@ void TestReportCommand::matches_the_window_file()
     QFETCH(QStringList, arguments);
     QFETCH(int, listed);
 
-    TFreport w(f_->station, f_->dialogs, f_->platform);
+    ReportWindow w(f_->station, f_->dialogs, f_->platform);
     QVERIFY(show_active(&w));
     child<QLabel>(&w, "Lday_from")->setText("2026-11-15");
     child<QLabel>(&w, "Lday_to")->setText("2026-12-31");
@@ -213,7 +213,7 @@ void TestReportCommand::speaks_the_station_language()
                                      "LVreport.Columns[7]=Nettomasse", "Lclient=Kunde:"}));
     f_->dir.put("tr_m_de.ini",
                 crlf({"[Freport]", "M_FREPORT_TITLE=\"Abgeschlossene Wägungen vom: \""}));
-    TFreport w(f_->station, f_->dialogs, f_->platform);
+    ReportWindow w(f_->station, f_->dialogs, f_->platform);
     translate_window(&w, "Freport", InterfaceTexts::read(f_->station.data));
     translate_messages(f_->station.messages, f_->station.data);
     QVERIFY(show_active(&w));

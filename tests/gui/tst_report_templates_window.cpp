@@ -3,10 +3,10 @@
 // OK and their order, searches that keep what was checked, and templates
 // added, edited and deleted as the file then holds them.
 #include "core/store/file_io.h"
-#include "gui/reports/TFcalendar.h"
-#include "gui/reports/TFreport.h"
-#include "gui/reports/TFreport2_layout.h"
-#include "gui/reports/report_template_page.h"
+#include "gui/reports/DatePickerDialog.h"
+#include "gui/reports/ReportTemplateDialog.h"
+#include "gui/reports/ReportTemplatePage.h"
+#include "gui/reports/ReportWindow.h"
 
 #include "support/core/test_files.h"
 #include "support/gui/master_fixture.h"
@@ -110,7 +110,7 @@ private:
     void reopen();
 
     std::unique_ptr<MasterFixture> f_;
-    std::unique_ptr<TFreport> w_;
+    std::unique_ptr<ReportWindow> w_;
 };
 
 void TestReportTemplatesWindow::init()
@@ -119,7 +119,7 @@ void TestReportTemplatesWindow::init()
     f_->dir.put("klient.txt", crlf(kClients));
     f_->dir.put("material.txt", crlf(kMaterials));
     f_->dir.put("szablon.txt", crlf(kOld));
-    w_ = std::make_unique<TFreport>(f_->station, f_->dialogs, f_->platform);
+    w_ = std::make_unique<ReportWindow>(f_->station, f_->dialogs, f_->platform);
     QVERIFY(show_active(w_.get()));
     get<QTabWidget>("PCreport")->setCurrentIndex(1);
 }
@@ -162,7 +162,7 @@ void TestReportTemplatesWindow::page_on_activation()
     get<QPushButton>("BBdate_current_month2")->click();
     QCOMPARE(page.from(), QDate(2026, 12, 1));
     QCOMPARE(page.to(), QDate(2026, 12, 12));
-    when_shown<TFcalendar>([](TFcalendar *c) {
+    when_shown<DatePickerDialog>([](DatePickerDialog *c) {
         child<QCalendarWidget>(c, "MC")->setSelectedDate(QDate(2026, 11, 20));
         child<QPushButton>(c, "BBok")->click();
     });
@@ -264,7 +264,7 @@ void TestReportTemplatesWindow::ok_checks()
     const QByteArray before = file();
 
     bool stayed_open = false;
-    when_shown<TFreport2_layout>([&](TFreport2_layout *e) {
+    when_shown<ReportTemplateDialog>([&](ReportTemplateDialog *e) {
         QCOMPARE(e->windowTitle(), "Edycja szablonu raportu");
         QVERIFY(focused(child<QLineEdit>(e, "Ename")));
         type_text(child<QLineEdit>(e, "Ename"), name);
@@ -302,7 +302,7 @@ void TestReportTemplatesWindow::ok_checks()
 
 void TestReportTemplatesWindow::search_keeps_the_checks()
 {
-    when_shown<TFreport2_layout>([](TFreport2_layout *e) {
+    when_shown<ReportTemplateDialog>([](ReportTemplateDialog *e) {
         auto *list = child<QTableView>(e, "LVclient");
         auto *search = child<QLineEdit>(e, "Esearch_cli");
         auto *note = child<QLabel>(e, "Lsearch_cli_enable");
@@ -363,7 +363,7 @@ void TestReportTemplatesWindow::add_edit_delete()
 {
     // Edit by a double click: the stored texts and choice, the name fixed;
     // material 99, gone from material.txt, is dropped on saving.
-    when_shown<TFreport2_layout>([](TFreport2_layout *e) {
+    when_shown<ReportTemplateDialog>([](ReportTemplateDialog *e) {
         auto *name = child<QLineEdit>(e, "Ename");
         QCOMPARE(name->text(), "Stary");
         QVERIFY(!name->isEnabled());
@@ -392,7 +392,7 @@ void TestReportTemplatesWindow::add_edit_delete()
 
     // Add: lines in the order of the lists, whatever order they were
     // checked in.
-    when_shown<TFreport2_layout>([](TFreport2_layout *e) {
+    when_shown<ReportTemplateDialog>([](ReportTemplateDialog *e) {
         auto *name = child<QLineEdit>(e, "Ename");
         QVERIFY(name->isEnabled());
         QCOMPARE(name->text(), QString());
@@ -445,7 +445,7 @@ void TestReportTemplatesWindow::failed_save_is_told()
 {
     // The new content cannot take the file's place: the editor says so and
     // stays open with the choice, and the file is as it was.
-    when_shown<TFreport2_layout>([this](TFreport2_layout *e) {
+    when_shown<ReportTemplateDialog>([this](ReportTemplateDialog *e) {
         type_text(child<QLineEdit>(e, "Ename"), "Nowy");
         check(child<QTableView>(e, "LVclient"), "ALFA");
         check(child<QTableView>(e, "LVmaterial"), "1");
@@ -475,7 +475,7 @@ void TestReportTemplatesWindow::missing_files_are_warned()
     // leaves its lists empty; nothing can then be chosen, so OK refuses.
     for (const char *name : {"material.txt", "klient.txt", "szablon.txt"})
         QVERIFY(QFile::remove(f_->dir.data_file(QString::fromLatin1(name))));
-    when_shown<TFreport2_layout>([](TFreport2_layout *e) {
+    when_shown<ReportTemplateDialog>([](ReportTemplateDialog *e) {
         QCOMPARE(child<QTableView>(e, "LVclient")->model()->rowCount(), 0);
         QCOMPARE(child<QTableView>(e, "LVmaterial")->model()->rowCount(), 0);
         QCOMPARE(child<QLineEdit>(e, "Edesc")->text(), "opis");

@@ -4,13 +4,13 @@
 #include "core/settings/operator_file.h"
 #include "core/store/file_io.h"
 #include "core/store/texts.h"
-#include "gui/masterdata/TFclient.h"
-#include "gui/masterdata/TFmaterial.h"
-#include "gui/print/TFprint_comportprinter.h"
-#include "gui/print/TFprint_preview.h"
-#include "gui/print/print_state.h"
-#include "gui/reports/TFcalendar.h"
-#include "gui/reports/TFreport.h"
+#include "gui/masterdata/ClientListWindow.h"
+#include "gui/masterdata/MaterialListWindow.h"
+#include "gui/print/PrintPreviewDialog.h"
+#include "gui/print/PrintState.h"
+#include "gui/print/TicketPrintDialog.h"
+#include "gui/reports/DatePickerDialog.h"
+#include "gui/reports/ReportWindow.h"
 
 #include "support/core/report_data.h"
 #include "support/core/test_files.h"
@@ -98,24 +98,25 @@ private:
     void generate() { get<QPushButton>("BBreport_refresh")->click(); }
 
     std::unique_ptr<MasterFixture> f_;
-    std::unique_ptr<TFreport> w_;
-    std::unique_ptr<TFclient> clients_;
-    std::unique_ptr<TFmaterial> materials_;
+    std::unique_ptr<ReportWindow> w_;
+    std::unique_ptr<ClientListWindow> clients_;
+    std::unique_ptr<MaterialListWindow> materials_;
     std::unique_ptr<PrintState> print_;
-    std::unique_ptr<TFprint_preview> preview_;
-    std::unique_ptr<TFprint_comportprinter> ticket_;
+    std::unique_ptr<PrintPreviewDialog> preview_;
+    std::unique_ptr<TicketPrintDialog> ticket_;
 };
 
 void TestReportWindow::init()
 {
     f_ = std::make_unique<MasterFixture>();
     put_months(f_->dir);
-    w_ = std::make_unique<TFreport>(f_->station, f_->dialogs, f_->platform);
-    clients_ = std::make_unique<TFclient>(f_->station, f_->dialogs, f_->platform);
-    materials_ = std::make_unique<TFmaterial>(f_->station, f_->dialogs, f_->platform);
+    w_ = std::make_unique<ReportWindow>(f_->station, f_->dialogs, f_->platform);
+    clients_ = std::make_unique<ClientListWindow>(f_->station, f_->dialogs, f_->platform);
+    materials_ = std::make_unique<MaterialListWindow>(f_->station, f_->dialogs, f_->platform);
     print_ = std::make_unique<PrintState>();
-    preview_ = std::make_unique<TFprint_preview>(f_->station, f_->dialogs, f_->platform, *print_);
-    ticket_ = std::make_unique<TFprint_comportprinter>(f_->station, f_->dialogs, *print_);
+    preview_ =
+        std::make_unique<PrintPreviewDialog>(f_->station, f_->dialogs, f_->platform, *print_);
+    ticket_ = std::make_unique<TicketPrintDialog>(f_->station, f_->dialogs, *print_);
     w_->set_pickers(clients_.get(), materials_.get());
     w_->set_reprint({print_.get(), preview_.get(), ticket_.get(), [] { return nullptr; }});
     QVERIFY(show_active(w_.get()));
@@ -135,7 +136,7 @@ void TestReportWindow::cleanup()
 void TestReportWindow::set_dates(const QDate &from, const QDate &to)
 {
     for (const auto &[button, date] : {std::pair{"SBcalendar_from", from}, {"SBcalendar_to", to}}) {
-        when_shown<TFcalendar>([date](TFcalendar *c) {
+        when_shown<DatePickerDialog>([date](DatePickerDialog *c) {
             child<QCalendarWidget>(c, "MC")->setSelectedDate(date);
             child<QPushButton>(c, "BBok")->click();
         });
@@ -181,7 +182,7 @@ void TestReportWindow::calendar_sets_a_date()
     QCOMPARE(get<QLabel>("Lday_from")->text(), "2026-11-03");
     QCOMPARE(get<QLabel>("Lday_to")->text(), "2026-11-20");
     // Closed without OK, nothing changes; the calendar keeps the last date.
-    when_shown<TFcalendar>([](TFcalendar *c) {
+    when_shown<DatePickerDialog>([](DatePickerDialog *c) {
         QCOMPARE(child<QCalendarWidget>(c, "MC")->selectedDate(), QDate(2026, 11, 20));
         child<QCalendarWidget>(c, "MC")->setSelectedDate(QDate(2026, 1, 1));
         c->reject();
@@ -332,19 +333,20 @@ void TestReportWindow::registration_from_known_vehicles()
 
 void TestReportWindow::pickers_fill_the_filters()
 {
-    when_shown<TFclient>([](TFclient *c) {
+    when_shown<ClientListWindow>([](ClientListWindow *c) {
         QCOMPARE(c->mode(), MasterListWindow::Mode::Pick);
         child<QPushButton>(c, "BBok")->click();
     });
     get<QPushButton>("BBclient")->click();
     QCOMPARE(get<QLineEdit>("Eklient")->text(), QString::fromUtf8("ŻWIREK SP. Z O.O."));
-    when_shown<TFmaterial>([](TFmaterial *m) {
+    when_shown<MaterialListWindow>([](MaterialListWindow *m) {
         QCOMPARE(m->mode(), MasterListWindow::Mode::Pick);
         child<QPushButton>(m, "BBcancel")->click();
     });
     get<QPushButton>("BBmaterial")->click();
     QCOMPARE(get<QLineEdit>("Ematerial")->text(), QString());
-    when_shown<TFmaterial>([](TFmaterial *m) { child<QPushButton>(m, "BBok")->click(); });
+    when_shown<MaterialListWindow>(
+        [](MaterialListWindow *m) { child<QPushButton>(m, "BBok")->click(); });
     get<QPushButton>("BBmaterial")->click();
     QCOMPARE(get<QLineEdit>("Ematerial")->text(), QString::fromUtf8("ŻWIR PŁUKANY"));
 
@@ -588,7 +590,7 @@ void TestReportWindow::reprints_a_weighing()
     list()->selectRow(2); // the second portion of dw-2/2026
     f_->dialogs.clear();
     f_->dialogs.answer(Dialogs::Answer::Yes);
-    when_shown<TFprint_preview>([this](TFprint_preview *p) {
+    when_shown<PrintPreviewDialog>([this](PrintPreviewDialog *p) {
         QVERIFY(child<QPushButton>(p, "BBok")->isHidden());
         QCOMPARE(print_->print.record.weight_doc, "dw-2/2026");
         QCOMPARE(print_->print.record.weight_type, 1);
@@ -604,7 +606,7 @@ void TestReportWindow::reprints_a_weighing()
     f_->dialogs.clear();
     f_->dialogs.answer(Dialogs::Answer::No);
     f_->dialogs.answer(Dialogs::Answer::Yes);
-    when_shown<TFprint_comportprinter>([](TFprint_comportprinter *t) {
+    when_shown<TicketPrintDialog>([](TicketPrintDialog *t) {
         QVERIFY(child<QPushButton>(t, "BBok")->isHidden());
         child<QPushButton>(t, "BBback")->click();
     });

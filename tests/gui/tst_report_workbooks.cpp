@@ -1,7 +1,7 @@
 // The workbooks the report window saves: the list for a spreadsheet, and
 // the template reports, driven through its questions and save dialog.
-#include "gui/reports/TFreport.h"
-#include "gui/reports/report_template_page.h"
+#include "gui/reports/ReportTemplatePage.h"
+#include "gui/reports/ReportWindow.h"
 
 #include "support/core/report_data.h"
 #include "support/core/test_files.h"
@@ -60,7 +60,7 @@ private:
     QString folder() const { return f_->station.working_directory + QStringLiteral("/raporty"); }
 
     std::unique_ptr<MasterFixture> f_;
-    std::unique_ptr<TFreport> w_;
+    std::unique_ptr<ReportWindow> w_;
 };
 
 void TestReportWorkbooks::init()
@@ -73,7 +73,7 @@ void TestReportWorkbooks::init()
                       of_template("3", make_datetime(2026, 12, 2, 9, 0), "XYZ", "P1", 900),
                       of_template("4", make_datetime(2026, 12, 3, 9, 0), "ABC", "P1", 300)}));
     f_->dir.put("szablon.txt", templates_file());
-    w_ = std::make_unique<TFreport>(f_->station, f_->dialogs, f_->platform);
+    w_ = std::make_unique<ReportWindow>(f_->station, f_->dialogs, f_->platform);
 }
 
 void TestReportWorkbooks::cleanup()

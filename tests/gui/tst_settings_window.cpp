@@ -3,12 +3,12 @@
 #include "core/scale/scale.h"
 #include "core/settings/config_file.h"
 #include "core/settings/operator_file.h"
-#include "gui/app/TForm1.h"
-#include "gui/app/startup.h"
-#include "gui/app/status_panel.h"
-#include "gui/settings/TFlogin.h"
-#include "gui/settings/TFparams.h"
-#include "gui/weighing/TFwazenie.h"
+#include "gui/app/MainWindow.h"
+#include "gui/app/Startup.h"
+#include "gui/app/StatusPanel.h"
+#include "gui/settings/LoginDialog.h"
+#include "gui/settings/SettingsDialog.h"
+#include "gui/weighing/WeighingDocumentDialog.h"
 #include "support/core/test_files.h"
 #include "support/gui/main_window_fixture.h"
 #include "support/gui/master_fixture.h"
@@ -113,14 +113,14 @@ private slots:
     void settings_take_effect_in_a_weighing();
 
 private:
-    TForm1 *start(const QByteArray &konfig = {});
-    TFparams &params() { return w_->settings_window(); }
+    MainWindow *start(const QByteArray &konfig = {});
+    SettingsDialog &params() { return w_->settings_window(); }
 
     MainWindowFixture f_{make_datetime(2026, 12, 12, 10, 0, 5)};
-    TForm1 *w_ = nullptr;
+    MainWindow *w_ = nullptr;
 };
 
-TForm1 *TestSettingsWindow::start(const QByteArray &konfig)
+MainWindow *TestSettingsWindow::start(const QByteArray &konfig)
 {
     ScratchStation &st = f_.new_station();
     if (!konfig.isNull())
@@ -153,7 +153,7 @@ void TestSettingsWindow::ok_without_change_writes_the_same_file()
 {
     QFETCH(QByteArray, konfig);
     QVERIFY(start(konfig));
-    when_shown<TFparams>([](TFparams *p) {
+    when_shown<SettingsDialog>([](SettingsDialog *p) {
         QCOMPARE(child<QTabWidget>(p, "PageControl1")->currentIndex(), 0);
         child<QPushButton>(p, "BBok")->click();
     });
@@ -166,7 +166,7 @@ void TestSettingsWindow::ok_without_change_writes_the_same_file()
 void TestSettingsWindow::ok_applies_and_cancel_changes_nothing()
 {
     QVERIFY(start());
-    when_shown<TFparams>([](TFparams *p) {
+    when_shown<SettingsDialog>([](SettingsDialog *p) {
         child<QComboBox>(p, "CBprinter_name")->setCurrentText("Etykiety");
         child<QComboBox>(p, "CBcomportprinter_name")->setCurrentText("Etykiety");
         child<QCheckBox>(p, "CBadmin_delete_weight")->setChecked(false);
@@ -180,7 +180,7 @@ void TestSettingsWindow::ok_applies_and_cancel_changes_nothing()
     QCOMPARE(w_->status_panel(5)->text(), QStringLiteral("PDF"));
     QVERIFY(!child<QWidget>(w_, "Pa_rs_log")->isVisibleTo(w_));
 
-    when_shown<TFparams>([](TFparams *p) {
+    when_shown<SettingsDialog>([](SettingsDialog *p) {
         // Opened again, the window shows the settings, not what was cancelled.
         QCOMPARE(child<QComboBox>(p, "CBcomportprinter_name")->currentText(), "PDF");
         QVERIFY(child<QCheckBox>(p, "CBadmin_delete_weight")->isChecked());
@@ -209,7 +209,7 @@ void TestSettingsWindow::ports_used_twice()
     s.Numer_portu_drukarki = 3;
     s.Numer_portu2 = 1; // already clashing in the file
     QVERIFY(start(lines_bytes(config_lines(s))));
-    TFparams &p = params();
+    SettingsDialog &p = params();
     p.load();
     QCOMPARE(f_.dialogs.errors(), QStringList()); // opening checks nothing
     auto *tabs = child<QTabWidget>(&p, "PageControl1");
@@ -274,7 +274,7 @@ void TestSettingsWindow::field_checks()
     QFETCH(QString, error);
     QVERIFY(start());
     bool still_open = false;
-    when_shown<TFparams>([&](TFparams *p) {
+    when_shown<SettingsDialog>([&](SettingsDialog *p) {
         child<QLineEdit>(p, qPrintable(field))->setText(text);
         child<QPushButton>(p, "BBok")->click();
         still_open = p->isVisible();
@@ -294,7 +294,7 @@ void TestSettingsWindow::leaving_a_field_checks_it()
     Settings s;
     s.Ilosc_miejsc_dziesietnych = 2;
     QVERIFY(start(lines_bytes(config_lines(s))));
-    when_shown<TFparams>([this](TFparams *p) {
+    when_shown<SettingsDialog>([this](SettingsDialog *p) {
         child<QTabWidget>(p, "PageControl1")->setCurrentIndex(5);
         auto *count = child<QLineEdit>(p, "Eautoadd_count");
         auto *mass = child<QLineEdit>(p, "Eautoadd_min");
@@ -318,7 +318,7 @@ void TestSettingsWindow::archive()
     QVERIFY(start());
     f_.station().put("plac.txt", "dw-1/2026\tPO 1\r\n");
     QTemporaryDir target;
-    TFparams &p = params();
+    SettingsDialog &p = params();
     const QString name = "Arch_vorlan_20261212_100005.zip";
 
     f_.dialogs.answer_file(QString()); // no folder chosen
@@ -353,9 +353,9 @@ void TestSettingsWindow::operators_and_test_print()
 {
     QVERIFY(start());
     bool managed = false;
-    when_shown<TFparams>([&](TFparams *p) {
-        when_shown<TFlogin>([&](TFlogin *login) {
-            managed = login->mode() == TFlogin::Mode::Manage;
+    when_shown<SettingsDialog>([&](SettingsDialog *p) {
+        when_shown<LoginDialog>([&](LoginDialog *login) {
+            managed = login->mode() == LoginDialog::Mode::Manage;
             child<QPushButton>(login, "BBclose")->click();
         });
         child<QPushButton>(p, "BBlogin")->click();
@@ -380,7 +380,7 @@ QTEST_MAIN(TestSettingsWindow)
 void TestSettingsWindow::settings_take_effect_in_a_weighing()
 {
     QVERIFY(start("Masa_w_Mg=0\r\n"));
-    when_shown<TFparams>([](TFparams *p) {
+    when_shown<SettingsDialog>([](SettingsDialog *p) {
         child<QComboBox>(p, "CBnum_of_frac")->setCurrentIndex(1); // one decimal
         child<QLineEdit>(p, "Eweightdoc_format")->setText("WZ/%n%/%y%");
         child<QPushButton>(p, "BBok")->click();
@@ -391,7 +391,7 @@ void TestSettingsWindow::settings_take_effect_in_a_weighing()
 
     f_.set_weight(12345.6);
     QCOMPARE(w_->scale().live().display_text(), QStringLiteral("12345.6"));
-    when_shown<TFwazenie>([](TFwazenie *d) {
+    when_shown<WeighingDocumentDialog>([](WeighingDocumentDialog *d) {
         child<QComboBox>(d, "CBregistry")->setEditText("PKA 100");
         child<QPushButton>(d, "BBok")->click();
     });

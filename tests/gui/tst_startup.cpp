@@ -1,7 +1,7 @@
 #include "core/app/instance_marker.h"
-#include "gui/app/TForm1.h"
-#include "gui/app/startup.h"
-#include "gui/app/status_panel.h"
+#include "gui/app/MainWindow.h"
+#include "gui/app/Startup.h"
+#include "gui/app/StatusPanel.h"
 #include "support/core/scratch_station.h"
 #include "support/gui/admin_login.h"
 #include "support/gui/scripted_dialogs.h"
@@ -118,7 +118,7 @@ void TestStartup::activation_checks()
     ScratchStation st;
     ScriptedDialogs dialogs;
     Startup s(dialogs, test_platform(printers, free), clock_, options_in(st.working_directory()));
-    TForm1 *w = s.create_main_window();
+    MainWindow *w = s.create_main_window();
     QVERIFY(w);
     QCOMPARE(w->activate(), error.isEmpty());
     QCOMPARE(dialogs.errors(), error.isEmpty() ? QStringList() : QStringList{error});
@@ -133,7 +133,7 @@ void TestStartup::settings_and_status_bar()
     ScriptedDialogs dialogs;
     Startup s(dialogs, test_platform({"PDF", "Etykiety"}, 1 << 30), clock_,
               options_in(st.working_directory()));
-    TForm1 *w = s.create_main_window();
+    MainWindow *w = s.create_main_window();
     QVERIFY(w);
     QCOMPARE(s.station().net.server_dir, QStringLiteral("\\\\nas\\waga\\"));
     QCOMPARE(s.station().settings.Nazwa_drukarki, QStringLiteral("PDF"));
@@ -170,7 +170,7 @@ void TestStartup::start_up_writes_nothing()
     const QStringList before = QDir(st.data_dir()).entryList(QDir::Files | QDir::Hidden);
     ScriptedDialogs dialogs;
     Startup s(dialogs, test_platform({"PDF"}, 1 << 30), clock_, options_in(st.working_directory()));
-    TForm1 *w = s.create_main_window();
+    MainWindow *w = s.create_main_window();
     QVERIFY(w);
     QVERIFY(w->activate());
     QCOMPARE(QDir(st.data_dir()).entryList(QDir::Files | QDir::Hidden), before);
@@ -186,13 +186,13 @@ void TestStartup::caption_names_the_version()
     {
         Startup s(dialogs, test_platform({"PDF"}, 1 << 30), clock_,
                   options_in(st.working_directory()));
-        TForm1 *w = s.create_main_window();
+        MainWindow *w = s.create_main_window();
         QVERIFY(w);
         QCOMPARE(w->windowTitle(), QStringLiteral("Waga"));
     }
     QCoreApplication::setApplicationVersion(QStringLiteral("0.1+4.g15a5cdd"));
     Startup s(dialogs, test_platform({"PDF"}, 1 << 30), clock_, options_in(st.working_directory()));
-    TForm1 *w = s.create_main_window();
+    MainWindow *w = s.create_main_window();
     QCoreApplication::setApplicationVersion(QString());
     QVERIFY(w);
     QCOMPARE(w->windowTitle(), QStringLiteral("Waga 0.1+4.g15a5cdd"));
@@ -212,7 +212,7 @@ void TestStartup::printers_asked_once_while_starting()
     };
     ScriptedDialogs dialogs;
     Startup s(dialogs, machine, clock_, options_in(st.working_directory()));
-    TForm1 *w = s.create_main_window();
+    MainWindow *w = s.create_main_window();
     QVERIFY(w);
     w->show();
     QVERIFY(w->activate());

@@ -2,7 +2,7 @@
 // its text can be read back.
 #include "core/app/open_weighings_table.h"
 #include "core/store/texts.h"
-#include "gui/print/line_printer.h"
+#include "gui/print/LinePrinter.h"
 
 #include <QFontInfo>
 #include <QPrinter>
@@ -33,7 +33,7 @@ private slots:
 
 void TestTablePrint::monospaced_font()
 {
-    const QFontInfo info(LineDevice::table_font(8));
+    const QFontInfo info(LinePrinter::table_font(8));
     QVERIFY2(info.fixedPitch(), qPrintable(info.family()));
 }
 

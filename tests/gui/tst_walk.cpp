@@ -8,14 +8,14 @@
 // its parent, and its name and registration fields show a long one whole.
 #include "core/scale/scale.h"
 #include "core/settings/operator_file.h"
-#include "gui/app/TForm1.h"
-#include "gui/app/main_lists_view.h"
-#include "gui/app/main_window_actions.h"
-#include "gui/app/startup.h"
-#include "gui/app/status_panel.h"
-#include "gui/reports/TFreport.h"
-#include "gui/settings/TFlogin.h"
-#include "gui/weighing/TFwazenie.h"
+#include "gui/app/MainListsView.h"
+#include "gui/app/MainWindow.h"
+#include "gui/app/MainWindowActions.h"
+#include "gui/app/Startup.h"
+#include "gui/app/StatusPanel.h"
+#include "gui/reports/ReportWindow.h"
+#include "gui/settings/LoginDialog.h"
+#include "gui/weighing/WeighingDocumentDialog.h"
 #include "support/gui/main_window_fixture.h"
 #include "support/gui/master_fixture.h"
 #include "support/gui/model_testers.h"
@@ -370,14 +370,14 @@ private slots:
     void operator_without_rights();
 
 private:
-    TForm1 *start(const QString &name, const QString &password, const QByteArray &konfig);
-    void walk(TForm1 *w, Walk &walk);
+    MainWindow *start(const QString &name, const QString &password, const QByteArray &konfig);
+    void walk(MainWindow *w, Walk &walk);
     void select_first_row(QWidget *window, const char *view);
 
     MainWindowFixture f_;
 };
 
-TForm1 *TestWalk::start(const QString &name, const QString &password, const QByteArray &konfig)
+MainWindow *TestWalk::start(const QString &name, const QString &password, const QByteArray &konfig)
 {
     ScratchStation &st = f_.new_station();
     st.put("operator.txt", operator_file_bytes(kOperators));
@@ -391,7 +391,7 @@ TForm1 *TestWalk::start(const QString &name, const QString &password, const QByt
     st.put("pojazdy.txt", crlf({"A 1\tJan\tKowal\tul. Polna 1\tK1\t\t\t\t"}));
     st.put("szablon.txt", QByteArray());
     st.put("auto_waga.txt", "2026-12-12, 05:41:07\t15000\r\n");
-    TForm1 *w = f_.create({name, password});
+    MainWindow *w = f_.create({name, password});
     if (!w)
         return nullptr;
     w->show();
@@ -411,7 +411,7 @@ void TestWalk::select_first_row(QWidget *window, const char *view)
                       v->visualRect(v->model()->index(0, 0)).center());
 }
 
-void TestWalk::walk(TForm1 *w, Walk &walk)
+void TestWalk::walk(MainWindow *w, Walk &walk)
 {
     walk.note(w, "TForm1");
     // Every table the walk fills is checked as a model on the way.
@@ -420,7 +420,7 @@ void TestWalk::walk(TForm1 *w, Walk &walk)
 
     auto document = [&walk](QWidget *d) {
         walk.note(d, "TFwazenie");
-        const WeighingMode mode = qobject_cast<TFwazenie *>(d)->mode();
+        const WeighingMode mode = qobject_cast<WeighingDocumentDialog *>(d)->mode();
         if (mode == WeighingMode::Final)
             walk.open(d, "BBmaterial_multi", named);
         return document_name(mode);
@@ -475,9 +475,10 @@ void TestWalk::walk(TForm1 *w, Walk &walk)
         walk.pages(tabs, "TFparams");
         Walk::to_page(tabs, "Uprawnienia");
         walk.open(params, "BBlogin", [](QWidget *login) {
-            auto *l = qobject_cast<TFlogin *>(login);
-            return l && l->mode() == TFlogin::Mode::Manage ? QStringLiteral("TFlogin: operatorzy")
-                                                           : login->objectName();
+            auto *l = qobject_cast<LoginDialog *>(login);
+            return l && l->mode() == LoginDialog::Mode::Manage
+                       ? QStringLiteral("TFlogin: operatorzy")
+                       : login->objectName();
         });
         return params->objectName();
     });
@@ -485,7 +486,7 @@ void TestWalk::walk(TForm1 *w, Walk &walk)
 
 void TestWalk::administrator_reaches_every_window()
 {
-    TForm1 *w = start(kAdministrator, "351", {});
+    MainWindow *w = start(kAdministrator, "351", {});
     QVERIFY(w);
     Walk walk;
     this->walk(w, walk);
@@ -519,7 +520,7 @@ void TestWalk::operator_name_shown_whole()
 {
     QFETCH(QString, name);
     QFETCH(QString, password);
-    TForm1 *w = start(name, password, {});
+    MainWindow *w = start(name, password, {});
     QVERIFY(w);
     QCOMPARE(w->size(), QSize(1024, 686));
     StatusPanel *panel = w->status_panel(9);
@@ -561,7 +562,7 @@ void TestWalk::operator_without_rights()
 {
     QFETCH(QByteArray, konfig);
     QFETCH(QStringList, usable);
-    TForm1 *w = start("Kasia", "Tajne", konfig);
+    MainWindow *w = start("Kasia", "Tajne", konfig);
     QVERIFY(w);
     Walk walk;
     this->walk(w, walk);
@@ -584,9 +585,9 @@ void TestWalk::operator_without_rights()
         return;
     w->lists().select_finished_row(0);
     w->actions().edit_finished();
-    auto *report = child<TFreport>(w, "TFreport");
+    auto *report = child<ReportWindow>(w, "TFreport");
     QTimer::singleShot(0, [&] {
-        auto *r = qobject_cast<TFreport *>(QApplication::activeModalWidget());
+        auto *r = qobject_cast<ReportWindow *>(QApplication::activeModalWidget());
         QVERIFY(r);
         child<QAbstractButton>(r, "BBreport_refresh")->click();
         r->findChild<QTableView *>("LVreport")->selectRow(0);

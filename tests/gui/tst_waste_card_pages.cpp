@@ -1,9 +1,9 @@
 // The two waste-card pages of the report window without an office suite:
 // what activation lists, the chosen clients across searches and a change of
 // month, the checks before a batch, and the next card number set by hand.
-#include "gui/reports/TFreport.h"
-#include "gui/reports/record_card_page.h"
-#include "gui/reports/transfer_card_page.h"
+#include "gui/reports/RecordCardPage.h"
+#include "gui/reports/ReportWindow.h"
+#include "gui/reports/TransferCardPage.h"
 
 #include "support/core/report_data.h"
 #include "support/core/test_files.h"
@@ -68,7 +68,7 @@ private:
     QTreeWidget *materials() { return get<QTreeWidget>("LVreport3_material"); }
 
     std::unique_ptr<MasterFixture> f_;
-    std::unique_ptr<TFreport> w_;
+    std::unique_ptr<ReportWindow> w_;
 };
 
 void TestWasteCardPages::init()
@@ -88,7 +88,7 @@ void TestWasteCardPages::init()
                 crlf({QString::fromUtf8("żwir\t0\t0\tN\t1.00\t23\t1.23\tZW\t0"),
                       QString::fromUtf8("Beton\t0\t0\tN\t1.00\t23\t1.23\t\t0"),
                       QString::fromUtf8("asfalt\t0\t0\tN\t1.00\t23\t1.23\tAS\t0")}));
-    w_ = std::make_unique<TFreport>(f_->station, f_->dialogs, f_->platform);
+    w_ = std::make_unique<ReportWindow>(f_->station, f_->dialogs, f_->platform);
     QVERIFY(show_active(w_.get()));
 }
 

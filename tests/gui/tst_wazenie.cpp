@@ -1,8 +1,8 @@
 #include "core/station/station.h"
 #include "core/store/codepage.h"
 #include "core/store/texts.h"
-#include "gui/app/escape_guard.h"
-#include "gui/weighing/TFwazenie.h"
+#include "gui/app/EscapeGuard.h"
+#include "gui/weighing/WeighingDocumentDialog.h"
 #include "gui/weighing/combo_text.h"
 #include "support/core/scratch_station.h"
 #include "support/gui/scripted_dialogs.h"
@@ -69,7 +69,7 @@ private:
     Station station_;
     ScriptedDialogs dialogs_;
     FixedClock clock_{make_datetime(2026, 12, 12, 10, 0, 0)};
-    std::unique_ptr<TFwazenie> dlg_;
+    std::unique_ptr<WeighingDocumentDialog> dlg_;
 };
 
 void TestWazenie::init()
@@ -83,7 +83,7 @@ void TestWazenie::init()
     station_.clock = &clock_;
     station_.settings.Masa_w_Mg = false;
     dialogs_.clear();
-    dlg_ = std::make_unique<TFwazenie>(station_, dialogs_);
+    dlg_ = std::make_unique<WeighingDocumentDialog>(station_, dialogs_);
 }
 
 void TestWazenie::open_final(double first, double current, WeighingMode mode)

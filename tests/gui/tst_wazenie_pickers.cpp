@@ -1,9 +1,9 @@
 // The "Wybierz" buttons of the weighing document: client (with the client's
 // vehicles and drivers), carrier and material, and their refusal while the
 // shared folder cannot be reached.
-#include "gui/masterdata/TFclient.h"
-#include "gui/masterdata/TFmaterial.h"
-#include "gui/weighing/TFwazenie.h"
+#include "gui/masterdata/ClientListWindow.h"
+#include "gui/masterdata/MaterialListWindow.h"
+#include "gui/weighing/WeighingDocumentDialog.h"
 
 #include "support/gui/master_fixture.h"
 
@@ -32,9 +32,9 @@ private:
     QPushButton *button(const char *name) { return child<QPushButton>(dlg_.get(), name); }
 
     std::unique_ptr<MasterFixture> f_;
-    std::unique_ptr<TFclient> clients_;
-    std::unique_ptr<TFmaterial> materials_;
-    std::unique_ptr<TFwazenie> dlg_;
+    std::unique_ptr<ClientListWindow> clients_;
+    std::unique_ptr<MaterialListWindow> materials_;
+    std::unique_ptr<WeighingDocumentDialog> dlg_;
 };
 
 void TestWazeniePickers::init()
@@ -54,9 +54,9 @@ void TestWazeniePickers::init()
     f_->dir.put("material.txt",
                 crlf({QString::fromUtf8("Złom stalowy\t0\t0\tN\t1150.25\t8\t1242.27\tZ1\t1"),
                       "Piasek\t0\t0\tN\t10.00\t7\t10.70\tP1\t2"}));
-    clients_ = std::make_unique<TFclient>(f_->station, f_->dialogs, f_->platform);
-    materials_ = std::make_unique<TFmaterial>(f_->station, f_->dialogs, f_->platform);
-    dlg_ = std::make_unique<TFwazenie>(f_->station, f_->dialogs);
+    clients_ = std::make_unique<ClientListWindow>(f_->station, f_->dialogs, f_->platform);
+    materials_ = std::make_unique<MaterialListWindow>(f_->station, f_->dialogs, f_->platform);
+    dlg_ = std::make_unique<WeighingDocumentDialog>(f_->station, f_->dialogs);
     dlg_->set_pickers(clients_.get(), materials_.get());
 }
 
@@ -80,7 +80,7 @@ void TestWazeniePickers::prepare(WeighingMode mode)
 
 void TestWazeniePickers::pick_client(const QString &code)
 {
-    when_shown<TFclient>([code](TFclient *w) {
+    when_shown<ClientListWindow>([code](ClientListWindow *w) {
         auto *list = child<QTableView>(w, "LVclient");
         list->selectRow(int(column(list, 0).indexOf(code)));
         child<QPushButton>(w, "BBok")->click();
@@ -137,14 +137,16 @@ void TestWazeniePickers::typed_driver_and_registration_are_kept()
 void TestWazeniePickers::cancel_or_no_client_leaves_the_registration()
 {
     prepare(WeighingMode::Initial);
-    when_shown<TFclient>([](TFclient *w) { child<QPushButton>(w, "BBcancel")->click(); });
+    when_shown<ClientListWindow>(
+        [](ClientListWindow *w) { child<QPushButton>(w, "BBcancel")->click(); });
     button("BBclient")->click();
     QCOMPARE(combo("CBregistry")->currentText(), QString());
     QCOMPARE(edit("Eclient_code")->text(), QString());
 
     // Cancelled, but a client code is there: its vehicles are offered all the same.
     edit("Eclient_code")->setText("K2");
-    when_shown<TFclient>([](TFclient *w) { child<QPushButton>(w, "BBcancel")->click(); });
+    when_shown<ClientListWindow>(
+        [](ClientListWindow *w) { child<QPushButton>(w, "BBcancel")->click(); });
     button("BBclient")->click();
     QCOMPARE(combo("CBregistry")->currentText(), QStringLiteral("PO 9"));
     QCOMPARE(combo("CBkierowca")->currentText(), QStringLiteral("Zenon"));
@@ -164,7 +166,7 @@ void TestWazeniePickers::single_weighing_takes_the_tare()
 void TestWazeniePickers::material_and_carrier()
 {
     prepare(WeighingMode::Single);
-    when_shown<TFmaterial>([](TFmaterial *w) {
+    when_shown<MaterialListWindow>([](MaterialListWindow *w) {
         auto *list = child<QTableView>(w, "LVmaterial");
         list->selectRow(int(column(list, 2).indexOf("Z1")));
         child<QPushButton>(w, "BBok")->click();
@@ -179,7 +181,7 @@ void TestWazeniePickers::material_and_carrier()
     QCOMPARE(child<QLabel>(dlg_.get(), "Ltotal_price_net")->text(), QStringLiteral("23005000.00"));
 
     // A rate the list does not hold gives the list's first rate.
-    when_shown<TFmaterial>([](TFmaterial *w) {
+    when_shown<MaterialListWindow>([](MaterialListWindow *w) {
         auto *list = child<QTableView>(w, "LVmaterial");
         list->selectRow(int(column(list, 2).indexOf("P1")));
         child<QPushButton>(w, "BBok")->click();

@@ -1,7 +1,7 @@
 #include "gui/app/folder_check.h"
 
 #include "core/station/station.h"
-#include "gui/app/dialogs.h"
+#include "gui/app/Dialogs.h"
 
 bool refuse_while_unreachable(const Station &station, Dialogs &dialogs, QWidget *parent)
 {

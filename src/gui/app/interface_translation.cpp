@@ -1,6 +1,6 @@
 #include "gui/app/interface_translation.h"
 
-#include "gui/app/status_panel.h"
+#include "gui/app/StatusPanel.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>

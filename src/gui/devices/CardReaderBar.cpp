@@ -1,6 +1,6 @@
 #include "gui/devices/CardReaderBar.h"
 
-#include "gui/app/status_panel.h"
+#include "gui/app/StatusPanel.h"
 
 #include <QBoxLayout>
 #include <QFrame>

@@ -3,7 +3,7 @@
 #include "core/station/station.h"
 
 #include "core/store/texts.h"
-#include "gui/app/dialogs.h"
+#include "gui/app/Dialogs.h"
 
 #include <QAbstractButton>
 #include <QHeaderView>

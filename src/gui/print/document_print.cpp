@@ -1,7 +1,7 @@
 #include "gui/print/document_print.h"
 
-#include "gui/app/platform.h"
-#include "gui/print/painter_page.h"
+#include "gui/app/Platform.h"
+#include "gui/print/PainterPage.h"
 
 #include <QPainter>
 #include <QPrinter>

@@ -1,6 +1,6 @@
 #include "gui/print/pdf_file.h"
 
-#include "gui/app/dialogs.h"
+#include "gui/app/Dialogs.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -2,8 +2,8 @@
 
 #include "core/print/ticket.h"
 #include "core/station/station.h"
-#include "gui/app/dialogs.h"
-#include "gui/print/print_state.h"
+#include "gui/app/Dialogs.h"
+#include "gui/print/PrintState.h"
 
 bool print_ticket(const Station &station, Dialogs &dialogs, QWidget *parent, const w_record &record,
                   const OwnerData &owner, QIODevice *port)

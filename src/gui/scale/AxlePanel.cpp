@@ -2,7 +2,7 @@
 
 #include "core/scale/live_scale.h"
 #include "core/station/station.h"
-#include "gui/app/dialogs.h"
+#include "gui/app/Dialogs.h"
 #include "gui/app/icons.h"
 
 #include <QHBoxLayout>

@@ -3,7 +3,7 @@
 #include "core/settings/operator_rights.h"
 #include "core/station/station.h"
 #include "core/store/texts.h"
-#include "gui/app/dialogs.h"
+#include "gui/app/Dialogs.h"
 
 bool ask_to_edit_finished(Station &station, Dialogs &dialogs, QWidget *parent,
                           const FinishedWeighingKey &key, const QString &second_mass_text,

@@ -1,8 +1,8 @@
 #include "support/gui/main_window_fixture.h"
 
 #include "core/scale/scale.h"
-#include "gui/app/TForm1.h"
-#include "gui/weighing/TFwazenie.h"
+#include "gui/app/MainWindow.h"
+#include "gui/weighing/WeighingDocumentDialog.h"
 #include "support/gui/master_fixture.h"
 
 #include <QApplication>
@@ -25,8 +25,8 @@ ScratchStation &MainWindowFixture::new_station()
     return *station_;
 }
 
-TForm1 *MainWindowFixture::create(const QStringList &arguments, const Platform &platform,
-                                  std::FILE *password_input)
+MainWindow *MainWindowFixture::create(const QStringList &arguments, const Platform &platform,
+                                      std::FILE *password_input)
 {
     stop();
     dialogs.clear();
@@ -41,9 +41,9 @@ TForm1 *MainWindowFixture::create(const QStringList &arguments, const Platform &
     return startup_->create_main_window();
 }
 
-TForm1 *MainWindowFixture::start(const QStringList &arguments, const Platform &platform)
+MainWindow *MainWindowFixture::start(const QStringList &arguments, const Platform &platform)
 {
-    TForm1 *w = create(arguments, platform);
+    MainWindow *w = create(arguments, platform);
     if (!w)
         return nullptr;
     w->show();
@@ -55,7 +55,7 @@ void MainWindowFixture::stop()
     startup_.reset();
 }
 
-TForm1 *MainWindowFixture::window() const
+MainWindow *MainWindowFixture::window() const
 {
     return startup_ ? startup_->main_window() : nullptr;
 }
@@ -71,10 +71,10 @@ QList<QStringList> MainWindowFixture::rows(const char *view) const
     return table_rows(child<QTableView>(window(), view));
 }
 
-void when_document_shows(std::function<void(TFwazenie *)> act)
+void when_document_shows(std::function<void(WeighingDocumentDialog *)> act)
 {
     QTimer::singleShot(0, [act] {
-        auto *dlg = qobject_cast<TFwazenie *>(QApplication::activeModalWidget());
+        auto *dlg = qobject_cast<WeighingDocumentDialog *>(QApplication::activeModalWidget());
         QVERIFY(dlg);
         act(dlg);
     });

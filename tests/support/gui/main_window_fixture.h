@@ -7,8 +7,8 @@
 
 #include "core/station/clock.h"
 #include "core/store/texts.h"
-#include "gui/app/platform.h"
-#include "gui/app/startup.h"
+#include "gui/app/Platform.h"
+#include "gui/app/Startup.h"
 #include "support/core/scratch_station.h"
 #include "support/gui/admin_login.h"
 #include "support/gui/scripted_dialogs.h"
@@ -22,11 +22,11 @@
 #include <functional>
 #include <memory>
 
-class TForm1;
-class TFwazenie;
+class MainWindow;
+class WeighingDocumentDialog;
 
 // Acts on the weighing document as soon as it is shown modally.
-void when_document_shows(std::function<void(TFwazenie *)> act);
+void when_document_shows(std::function<void(WeighingDocumentDialog *)> act);
 
 class MainWindowFixture
 {
@@ -42,16 +42,17 @@ public:
     // arguments, with nothing yet in the dialogs' script; the window is
     // created, not shown. Null when start-up ends the program (its dialog
     // has said why).
-    TForm1 *create(const QStringList &arguments = admin_login_arguments(),
-                   const Platform &platform = test_platform(), std::FILE *password_input = nullptr);
+    MainWindow *create(const QStringList &arguments = admin_login_arguments(),
+                       const Platform &platform = test_platform(),
+                       std::FILE *password_input = nullptr);
     // Created, shown and activated, so the operator is logged in; null when
     // any of it failed.
-    TForm1 *start(const QStringList &arguments = admin_login_arguments(),
-                  const Platform &platform = test_platform());
+    MainWindow *start(const QStringList &arguments = admin_login_arguments(),
+                      const Platform &platform = test_platform());
     // Closes the program as its end would.
     void stop();
 
-    TForm1 *window() const;
+    MainWindow *window() const;
     Startup &startup() { return *startup_; }
 
     // The simulated scale shows this mass.

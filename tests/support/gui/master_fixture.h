@@ -6,7 +6,7 @@
 #include "core/station/station.h"
 #include "core/store/codepage.h"
 #include "core/store/texts.h"
-#include "gui/app/platform.h"
+#include "gui/app/Platform.h"
 #include "support/core/station_fixture.h"
 #include "support/gui/scripted_dialogs.h"
 #include "support/gui/test_platform.h"

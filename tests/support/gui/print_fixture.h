@@ -5,8 +5,8 @@
 
 #include "core/station/station.h"
 #include "core/store/texts.h"
-#include "gui/app/platform.h"
-#include "gui/print/print_state.h"
+#include "gui/app/Platform.h"
+#include "gui/print/PrintState.h"
 #include "support/core/sample_weighing.h"
 #include "support/core/station_fixture.h"
 #include "support/gui/test_platform.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gui/app/dialogs.h"
+#include "gui/app/Dialogs.h"
 
 #include <QList>
 #include <QQueue>

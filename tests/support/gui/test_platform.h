@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gui/app/platform.h"
+#include "gui/app/Platform.h"
 
 #include <QStringList>
 

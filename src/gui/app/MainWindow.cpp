@@ -1,0 +1,656 @@
+#include "gui/app/MainWindow.h"
+
+#include "ui_MainWindow.h"
+
+#include "core/app/network_watch.h"
+#include "core/app/open_weighings_table.h"
+#include "core/app/startup_checks.h"
+#include "core/devices/card_terminal.h"
+#include "core/devices/picture_taker.h"
+#include "core/operations/apply_settings.h"
+#include "core/operations/operations.h"
+#include "core/remotelog/remote_log.h"
+#include "core/remotelog/remote_statements.h"
+#include "core/scale/scale.h"
+#include "core/settings/operator_rights.h"
+#include "core/settings/translation.h"
+#include "core/station/station.h"
+#include "gui/app/Dialogs.h"
+#include "gui/app/MainListsView.h"
+#include "gui/app/MainWindowActions.h"
+#include "gui/app/Platform.h"
+#include "gui/app/StatusPanel.h"
+#include "gui/app/folder_check.h"
+#include "gui/app/icons.h"
+#include "gui/app/interface_translation.h"
+#include "gui/devices/CameraStrip.h"
+#include "gui/devices/CardReaderBar.h"
+#include "gui/masterdata/ClientEditDialog.h"
+#include "gui/masterdata/ClientListWindow.h"
+#include "gui/masterdata/MaterialEditDialog.h"
+#include "gui/masterdata/MaterialListWindow.h"
+#include "gui/masterdata/VehicleEditDialog.h"
+#include "gui/masterdata/VehicleListWindow.h"
+#include "gui/print/LinePrinter.h"
+#include "gui/print/PrintPreviewDialog.h"
+#include "gui/print/PrintState.h"
+#include "gui/print/TicketPrintDialog.h"
+#include "gui/print/ticket_print.h"
+#include "gui/reports/ReportWindow.h"
+#include "gui/scale/AxlePanel.h"
+#include "gui/scale/IndicatorSelector.h"
+#include "gui/scale/PortLogPanel.h"
+#include "gui/scale/SimulationPanel.h"
+#include "gui/scale/WeightDisplay.h"
+#include "gui/settings/LoginDialog.h"
+#include "gui/settings/SettingsDialog.h"
+#include "gui/weighing/CaptureControls.h"
+#include "gui/weighing/CapturedWeighingsDialog.h"
+#include "gui/weighing/WeighingDocumentDialog.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QScreen>
+#include <QStatusBar>
+
+#include <QTimer>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace {
+
+// The narrowest a value panel of the status bar becomes to leave the
+// operator's name whole: a port's state still shows its beginning.
+constexpr int kLeastValuePanel = 60;
+
+} // namespace
+
+MainWindow::MainWindow(Station &station, Dialogs &dialogs, const Platform &platform,
+                       QWidget *parent)
+    : QMainWindow(parent), ui(std::make_unique<Ui::MainWindow>()), station_(station),
+      dialogs_(dialogs), platform_(platform)
+{
+    ui->setupUi(this);
+    build_camera_strip();
+    build_status_bar();
+    // The designed size at the top left corner of the screen.
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().topLeft());
+    resize(1024, 686);
+    ui->StatusBar2->setVisible(station_.settings.Numer_portu_czytnika_kart != Settings::kNoPort);
+
+    build_live_weight();
+    lists_ = new MainListsView(station_, dialogs_,
+                               {ui->LVsite, ui->Lcount_lvsite, ui->LVlast, ui->Lcount_lvlast,
+                                ui->LVmaterial_obs, ui->Lcount_lvmaterial_obs},
+                               this);
+    connect(ui->SBcopy_lvsite, &QAbstractButton::clicked, this,
+            [this] { lists_->copy_open_list(); });
+    lists_->refill_open_list();
+    lists_->refill_finished_list();
+    lists_->refill_observed_list();
+
+    // A konfig_net.txt in the data folder marks it as shared with other stations.
+    network_ = std::make_unique<NetworkWatch>(station_.data);
+    Tauto_refresh_lvsite = new QTimer(this);
+    Tauto_refresh_lvsite->setInterval(3000);
+    connect(Tauto_refresh_lvsite, &QTimer::timeout, this, &MainWindow::refresh_from_network);
+    if (station_.net.file_present) {
+        network_->tick(); // the lists were just filled: remember the folder's time
+        Tauto_refresh_lvsite->start();
+    }
+    build_remote_log();
+    connect_actions();
+    build_master_windows();
+    build_settings_windows();
+    build_devices();
+}
+
+void MainWindow::build_camera_strip()
+{
+    // The strip goes left of everything else, full height.
+    cameras_ = new CameraStrip();
+    auto *central = new QWidget(this);
+    auto *row = new QHBoxLayout(central);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    row->addWidget(cameras_);
+    QWidget *main_part = takeCentralWidget();
+    row->addWidget(main_part, 1);
+    // Taken out of the window it was hidden; it shows with the window again.
+    // Wrapped before any other window is made: findChild (and the tests)
+    // meet the main window's own controls before those of its windows.
+    main_part->show();
+    setCentralWidget(central);
+}
+
+void MainWindow::build_devices()
+{
+    LiveScale &live = scale_->live();
+    card_terminal_ = new CardTerminal(
+        station_, scale_->card_reader_log(),
+        {[&live] { return live.display_text(); },
+         [this] { return weight_display_->Ljednost->text(); }, [&live] { return live.steady(); },
+         // A code typed while the operator has a dialog open makes no weighing.
+         [] { return QApplication::activeModalWidget() == nullptr; },
+         [&live](double mass) { return live.refusal_text(live.refusal(mass, true)); },
+         [&live](double mass) { live.vehicle_stored(mass); },
+         [&live] { return live.rules_record(); }},
+        this);
+    connect(&scale_->card_reader_port(), &SerialLink::received, card_terminal_,
+            &CardTerminal::receive);
+    card_bar_ = new CardReaderBar(ui->StatusBar2, this);
+    card_bar_->show_port(scale_->card_reader_port().status_text());
+    connect(&scale_->card_reader_port(), &SerialLink::state_changed, card_bar_,
+            [this](SerialLink::State, const QString &text) { card_bar_->show_port(text); });
+    connect(card_terminal_, &CardTerminal::code_time_changed, card_bar_,
+            &CardReaderBar::show_code_time);
+    connect(card_terminal_, &CardTerminal::event_text_changed, card_bar_,
+            &CardReaderBar::show_event);
+    connect(card_terminal_, &CardTerminal::card_read, this, [this](const QString &number) {
+        card_bar_->show_card(number);
+        cars_->take_card(number);
+    });
+
+    pictures_ = new PictureTaker(station_.data, this);
+    connect(card_terminal_, &CardTerminal::weighing_stored, this, [this](const w_record &record) {
+        card_bar_->show_document(record.weight_doc);
+        pictures_->take(record, PictureStage::Second);
+        lists_->refill_open_list();
+        lists_->refill_finished_list();
+        lists_->select_newest_finished_row();
+        ui->LVlast->setFocus();
+    });
+
+    apply_device_settings();
+}
+
+void MainWindow::apply_device_settings()
+{
+    const StationFile station_file = StationFile::load(StationFile::default_path());
+    cameras_->apply_settings(station_.settings, station_file);
+    cameras_->setVisible(cameras_->in_use());
+    pictures_->set_network_cameras(PictureTaker::network_cameras_of(station_file));
+    pictures_->set_local_cameras(cameras_->local_cameras());
+    pictures_->set_storing(station_file.store_pictures);
+    print_state_->pictures_on_document = station_file.pictures_on_document;
+}
+
+void MainWindow::build_remote_log()
+{
+    // Each station keeps its own outbox of weighing rows, named after its host.
+    remote_log_ = new RemoteLog(station_, station_host_name(), 5, this);
+    scale_->capture().on_captured = [this](double mass) {
+        remote_log_->remote_log_event(3, QString(), mass);
+    };
+    connect(TimerComPort, &QTimer::timeout, this,
+            [this] { remote_log_->remote_log_current_weight(scale_->live().display_text()); });
+    // The installer reads the log's state on the technical panel.
+    auto *status = new QLabel(ui->Pa_rs_log);
+    status->setObjectName(QStringLiteral("Lremote_log"));
+    status->setWordWrap(true);
+    status->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    ui->Pa_rs_log->layout()->addWidget(status);
+    auto show = [this, status] { status->setText(remote_log_status_text(remote_log_->status())); };
+    connect(remote_log_, &RemoteLog::status_changed, status, show);
+    show();
+}
+
+void MainWindow::build_settings_windows()
+{
+    login_ = new LoginDialog(station_, dialogs_, this);
+    params_ = new SettingsDialog(station_, dialogs_, platform_, this);
+    params_->set_hooks({[this] { login_->manage(); },
+                        [this] {
+                            print_test_ticket(station_, dialogs_, params_, *print_state_,
+                                              scale_->ticket_printer_port().open_device());
+                        }});
+    connect(ui->BBparams, &QAbstractButton::clicked, this, &MainWindow::open_settings);
+}
+
+void MainWindow::open_settings()
+{
+    if (!params_->run())
+        return;
+    SettingsApplySteps steps;
+    steps.close_ports = [this] { scale_->close_all_ports(); };
+    steps.show_ticket_printer = [this] {
+        status_panel(5)->show_text(station_.settings.Nazwa_drukarki_term);
+    };
+    steps.release_picked_weighing = [this] { capture_controls_->unpick(); };
+    steps.refresh_main_window = [this] {
+        lists_->refill_finished_list();
+        apply_main_window_settings();
+        scale_->open_ports();
+        show_axle_panel();
+    };
+    const SettingsApplied applied =
+        apply_settings(station_, params_->taken(), params_->changed_next_document(), steps);
+    set_technical_mode(params_->technical_mode());
+    for (const Result *r : {&applied.counter, &applied.config}) {
+        if (r->failed())
+            dialogs_.error(this, station_.messages.text(r->error));
+    }
+}
+
+void MainWindow::build_master_windows()
+{
+    // Created once for the whole run, like every window; each reads its file
+    // again when it is shown.
+    clients_ = new ClientListWindow(station_, dialogs_, platform_, this);
+    materials_ = new MaterialListWindow(station_, dialogs_, platform_, this);
+    cars_ = new VehicleListWindow(station_, dialogs_, platform_, this);
+    cars_->set_client_picker(clients_);
+    wazenie_->set_pickers(clients_, materials_);
+    report_ = new ReportWindow(station_, dialogs_, platform_, this);
+    report_->set_pickers(clients_, materials_);
+    report_->set_reprint({print_state_.get(), preview_, ticket_window_,
+                          [this] { return scale_->ticket_printer_port().open_device(); }});
+    report_->set_editor([this](const WeighingRequest &r) {
+        return wazenie_->prepare(r) && wazenie_->exec() == QDialog::Accepted;
+    });
+
+    connect(ui->BBclient, &QAbstractButton::clicked, this, [this] {
+        if (!refuse_while_unreachable(station_, dialogs_, this))
+            clients_->browse();
+    });
+    connect(ui->BBmaterial, &QAbstractButton::clicked, this, [this] {
+        if (refuse_while_unreachable(station_, dialogs_, this))
+            return;
+        materials_->browse();
+        lists_->refill_observed_list();
+    });
+    connect(ui->BBcars, &QAbstractButton::clicked, this, [this] {
+        if (!refuse_while_unreachable(station_, dialogs_, this))
+            cars_->browse();
+    });
+    ui->BBreport->show();
+    connect(ui->BBreport, &QAbstractButton::clicked, this, [this] {
+        if (refuse_while_unreachable(station_, dialogs_, this))
+            return;
+        report_->exec();
+        // What changed meanwhile (on this station or another) shows in the
+        // finished list.
+        lists_->refill_finished_list();
+    });
+}
+
+void MainWindow::apply_operator_rights()
+{
+    const OperatorRights rights = operator_rights(station_.operator_name, station_.settings);
+    ui->BBparams->setEnabled(rights.open_settings);
+    ui->SBdel_site->setVisible(rights.delete_open);
+    ui->SBdel_last->setVisible(rights.delete_finished);
+    ui->SBedit_last->setVisible(rights.edit_finished);
+    clients_->set_edit_allowed(rights.edit_clients);
+    materials_->set_edit_allowed(rights.edit_materials);
+    wazenie_->set_mass_change_allowed(rights.change_mass);
+    report_->set_edit_allowed(rights.edit_finished);
+}
+
+void MainWindow::build_live_weight()
+{
+    scale_ = new Scale(station_, captured_weighings_store(station_), this);
+    weight_display_ = new WeightDisplay(scale_->live());
+    indicator_selector_ = new IndicatorSelector(scale_->live());
+    capture_controls_ = new CaptureControls(station_, dialogs_, *scale_);
+    auto *row = new QHBoxLayout;
+    row->addWidget(weight_display_, 1);
+    row->addWidget(capture_controls_);
+    row->addWidget(indicator_selector_);
+    // The automatic-capture schedule, and the retry of captures not yet written.
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(500);
+    connect(Timer1, &QTimer::timeout, this, [this] { scale_->capture().tick(); });
+    capture_problem_ = new QLabel(this);
+    capture_problem_->setObjectName(QStringLiteral("Lcapture_problem"));
+    capture_problem_->setStyleSheet(QStringLiteral("color: #b00000"));
+    capture_problem_->hide();
+    statusBar()->addPermanentWidget(capture_problem_);
+    connect(&scale_->capture(), &AutoCapture::problem_changed, this, [this](const QString &text) {
+        capture_problem_->setText(text);
+        capture_problem_->setToolTip(text);
+        capture_problem_->setVisible(!text.isEmpty());
+    });
+    auto *simulation = new QHBoxLayout;
+    simulation->addWidget(new SimulationPanel(scale_->live(), SimulationPanel::Size::Large));
+    simulation->addWidget(new SimulationPanel(scale_->live(), SimulationPanel::Size::Small));
+    simulation->addStretch(1);
+    auto *layout = static_cast<QVBoxLayout *>(ui->Pa_weight->layout());
+    layout->addLayout(row);
+    layout->addLayout(simulation);
+
+    port_log_panel_ = new PortLogPanel(*scale_);
+    ui->Pa_rs_log->layout()->addWidget(port_log_panel_);
+    // The log takes a few lines and a share of a taller window; the lists
+    // keep the rest, so the operator still sees several weighings in each.
+    ui->mainLayout->setStretchFactor(ui->Pa_lists, 3);
+    ui->mainLayout->setStretchFactor(ui->Pa_rs_log, 1);
+    port_log_panel_->set_dialogs(
+        [this](const QString &caption, const QString &file, const QString &filter) {
+            return dialogs_.save_file(this, caption, file, filter);
+        },
+        [this](const QString &text) { dialogs_.error(this, text); });
+
+    connect(scale_, &Scale::indicator_status_changed, this,
+            [this](Indicator indicator, const QString &text) {
+                status_panel(indicator == Indicator::One ? 1 : 3)->show_text(text);
+            });
+    TimerComPort = new QTimer(this);
+    TimerComPort->setInterval(9);
+    TimerComPort->setTimerType(Qt::PreciseTimer);
+    connect(TimerComPort, &QTimer::timeout, scale_, &Scale::tick_com_port);
+    port_log_panel_->set_pause_target(TimerComPort);
+    Tread_curr_weight_from_file = new QTimer(this);
+    Tread_curr_weight_from_file->setInterval(200);
+    connect(Tread_curr_weight_from_file, &QTimer::timeout, scale_, &Scale::tick_weight_file);
+    // The ports open once konfig.ini has been read, which start-up has done.
+    scale_->open_ports();
+}
+
+void MainWindow::set_technical_mode(bool on)
+{
+    ui->Pa_rs_log->setVisible(on);
+    port_log_panel_->set_technical_mode(on);
+    if (auto *small = findChild<QWidget *>(QStringLiteral("Psymul_small")))
+        small->setVisible(on);
+}
+
+void MainWindow::connect_actions()
+{
+    print_state_ = std::make_unique<PrintState>();
+    QString owner_error;
+    if (!print_state_->load_owner(station_.data, &owner_error))
+        dialogs_.warning(this, owner_error);
+    preview_ = new PrintPreviewDialog(station_, dialogs_, platform_, *print_state_, this);
+    connect(preview_, &PrintPreviewDialog::printer_chosen, this,
+            [this](const QString &name) { status_panel(7)->show_text(name); });
+    ticket_window_ = new TicketPrintDialog(station_, dialogs_, *print_state_, this);
+
+    wazenie_ = new WeighingDocumentDialog(station_, dialogs_, this);
+    // Storing a final or single weighing offers the document and the ticket
+    // of the weighing before anything is written.
+    StoreHooks hooks;
+    hooks.print_document = [this](const w_record &record, const QList<w_record> &entries,
+                                  const AxleData &axles) {
+        print_state_->fill(station_.data, record, entries, axles);
+        return preview_->run(true);
+    };
+    hooks.print_ticket = [this](const w_record &record) {
+        if (print_state_->print.record.weight_doc != record.weight_doc ||
+            print_state_->print.record.time_in != record.time_in)
+            print_state_->print.fill(record);
+        return ticket_window_->run(true, scale_->ticket_printer_port().open_device());
+    };
+    hooks.after_store.push_back([this](const WeighingForm &form, const StoreResult &result) {
+        const WeighingMode mode = form.request.mode;
+        if (mode == WeighingMode::Final || mode == WeighingMode::Single)
+            remote_log_->remote_log_weighing(result.record);
+        if (pictures_)
+            pictures_->weighing_stored(form, result);
+    });
+    wazenie_->set_hooks(hooks);
+    actions_ =
+        new MainWindowActions({station_, dialogs_, this, *lists_, *wazenie_,
+                               [this] { return scale_->live().display_text(); },
+                               [this] { return scale_->live().steady(); },
+                               [this] { return weight_display_->Ljednost->text(); },
+                               [this] { return capture_controls_->picked_time(); },
+                               [this] {
+                                   capture_controls_->release();
+                                   // The axle sum weighs one vehicle only.
+                                   if (scale_->live().axle_mode())
+                                       scale_->live().axles().mark_used();
+                               },
+                               [this] {
+                                   const LiveScale &live = scale_->live();
+                                   return live.axle_mode() && live.axles().ready_to_weigh()
+                                              ? live.axles().loads()
+                                              : AxleLoads{};
+                               },
+                               [this](int id, const QString &info, double value) {
+                                   remote_log_->remote_log_event(id, info, value);
+                               },
+                               [this](double mass, bool next_vehicle) {
+                                   const LiveScale &live = scale_->live();
+                                   return live.refusal_text(live.refusal(mass, next_vehicle));
+                               },
+                               [this](double mass) { scale_->live().vehicle_stored(mass); },
+                               [this] { return scale_->live().rules_record(); }},
+                              this);
+    auto on = [this](QAbstractButton *b, void (MainWindowActions::*op)()) {
+        connect(b, &QAbstractButton::clicked, actions_, op);
+    };
+    on(ui->BBweight1, &MainWindowActions::initial_weighing);
+    on(ui->BBweight2, &MainWindowActions::final_weighing);
+    on(ui->BBweight_single, &MainWindowActions::single_weighing);
+    on(ui->BBweight_middle, &MainWindowActions::intermediate_weighing);
+    on(ui->BBedit_site, &MainWindowActions::edit_open);
+    on(ui->SBdel_site, &MainWindowActions::delete_open);
+    on(ui->SBdel_last, &MainWindowActions::delete_finished);
+    on(ui->SBedit_last, &MainWindowActions::edit_finished);
+    on(ui->BBweight_car_tare, &MainWindowActions::store_vehicle_tare);
+    on(ui->BBweight_memo, &MainWindowActions::memorise_mass);
+    connect(ui->LVsite, &QAbstractItemView::doubleClicked, actions_, &MainWindowActions::edit_open);
+    build_axle_panel();
+    ui->SBprint_lvbaza->show();
+    connect(ui->SBprint_lvbaza, &QAbstractButton::clicked, this, [this] {
+        print_table(station_, dialogs_, platform_, this,
+                    open_weighings_table(station_.messages, ui->Lsite->text()),
+                    lists_->shown_open_cells());
+    });
+}
+
+void MainWindow::build_axle_panel()
+{
+    axle_panel_ = new AxlePanel(station_, scale_->live(), dialogs_, ui->Pa_top);
+    // Left of the weighing buttons, its current reading under them.
+    ui->topLayout->insertWidget(ui->topLayout->indexOf(ui->Pa_buttons), axle_panel_);
+    ui->buttonsLayout->addWidget(axle_panel_->current_reading(), 3, 0, 1, 2);
+    connect(axle_panel_, &AxlePanel::edit_requested, actions_, &MainWindowActions::edit_open);
+    connect(axle_panel_, &AxlePanel::weighing_allowed, this, [this](bool allowed) {
+        for (QWidget *b :
+             {ui->BBweight1, ui->BBweight2, ui->BBweight_single, ui->BBweight_car_tare})
+            b->setEnabled(allowed);
+        if (allowed && scale_->live().axle_mode())
+            ui->BBweight1->setFocus();
+    });
+    show_axle_panel();
+}
+
+void MainWindow::show_axle_panel()
+{
+    const bool axle_scale = scale_->live().axle_indicator().has_value();
+    axle_panel_->setVisible(axle_scale);
+    axle_panel_->current_reading()->setVisible(axle_scale);
+    axle_panel_->show_limit(station_.settings.Maks_masa_osi);
+    axle_panel_->set_axle_state(scale_->live().axles().state());
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::build_status_bar()
+{
+    static const char *const captions[] = {
+        "Waga 1:", "Waga 2:", "Drukarka term.:", "Drukarka A4:", "Operator:"};
+    QStatusBar *bar = ui->StatusBar;
+    for (int i = 0; i < 10; ++i) {
+        auto *label = new StatusPanel(bar);
+        label->setObjectName(QStringLiteral("StatusBar_Panel%1").arg(i));
+        label->setFrameShape(QFrame::StyledPanel);
+        label->setFrameShadow(QFrame::Sunken);
+        if (i % 2 == 0) {
+            label->setText(QString::fromUtf8(captions[i / 2]));
+            label->setFixedWidth(label->sizeHint().width() + 8);
+        }
+        // The operator's panel takes what is left of the bar.
+        bar->addWidget(label, i == 9 ? 1 : 0);
+        panels_[size_t(i)] = label;
+    }
+    apply_resize_rules();
+}
+
+QList<std::pair<QString, QWidget *>> MainWindow::translated_windows()
+{
+    return {
+        {QStringLiteral("Fmain"), this},
+        {QStringLiteral("Fweight"), wazenie_},
+        {QStringLiteral("Freport"), report_},
+        {QStringLiteral("Flogin"), login_},
+        {QStringLiteral("Fclient"), clients_},
+        {QStringLiteral("Fnew_client"), clients_->findChild<ClientEditDialog *>()},
+        {QStringLiteral("Fmaterial"), materials_},
+        {QStringLiteral("Fnew_material"), materials_->findChild<MaterialEditDialog *>()},
+        {QStringLiteral("Fcar"), cars_},
+        {QStringLiteral("Fnew_car"), cars_->findChild<VehicleEditDialog *>()},
+        {QStringLiteral("Fprint_preview"), preview_},
+        {QStringLiteral("Fprint_comportprinter"), ticket_window_},
+        {QStringLiteral("Fparams"), params_},
+        {QStringLiteral("Fautoadd_weights"), &capture_controls_->list_window()},
+    };
+}
+
+void MainWindow::translate_interface(const InterfaceTexts &texts)
+{
+    for (const auto &[section, window] : translated_windows())
+        translate_window(window, section, texts);
+    dialogs_.set_input_texts(texts);
+}
+
+bool MainWindow::activate()
+{
+    // Texts first, so that everything shown from here on is translated;
+    // the remote log's configuration right after them.
+    translate_interface(InterfaceTexts::read(station_.data));
+    translate_messages(station_.messages, station_.data);
+    remote_log_->remote_config_load();
+    status_panel(5)->show_text(station_.settings.Nazwa_drukarki_term);
+    scale_->activate();
+    status_panel(1)->show_text(station_.messages.text("M_FMAIN_SIMULATION"));
+    // From here on the panels follow the ports (a port that failed to open
+    // before the window was shown says so now).
+    status_panel(1)->show_text(scale_->indicator_status(Indicator::One));
+    status_panel(3)->show_text(scale_->indicator_status(Indicator::Two));
+    if (station_.settings.Tryb_pelnoekranowy)
+        showMaximized();
+    apply_main_window_settings();
+
+    if (platform_.installed_printers().isEmpty()) {
+        dialogs_.error(this, station_.messages.text("M_FMAIN_NO_PRINTER_INSTALLED"));
+        return false;
+    }
+    const qint64 free = platform_.free_bytes(station_.working_directory);
+    // A size that cannot be told is no reason to refuse work.
+    if (free >= 0 && !enough_free_space(free)) {
+        dialogs_.error(this, station_.messages.text("M_FMAIN_NO_SPACE_ON_DISK"));
+        return false;
+    }
+    const bool logged_in = login_->login(command_line_);
+    command_line_ = {}; // the password is not kept for the run
+    if (!logged_in)
+        return false;
+    status_panel(9)->show_text(station_.operator_name);
+    apply_resize_rules();
+    if (!station_.operator_name.isEmpty())
+        remote_log_->remote_log_event(1, login_event_info(station_.operator_name), 0);
+    apply_operator_rights();
+    TimerComPort->start();
+    if (scale_->reads_weight_file())
+        Tread_curr_weight_from_file->start();
+    // Capture that was on when the program last ended is on again.
+    scale_->capture().activate();
+    Timer1->start();
+    return true;
+}
+
+void MainWindow::apply_main_window_settings()
+{
+    // The A4 printer: the configured one when installed, else the default.
+    const QStringList printers = platform_.installed_printers();
+    QString printer = station_.settings.Nazwa_drukarki;
+    if (!printers.contains(printer, Qt::CaseInsensitive))
+        printer = platform_.default_printer();
+    lists_->apply_fonts();
+    weight_display_->apply_settings(station_.settings);
+    indicator_selector_->apply_settings(station_.settings);
+    const bool pictures = station_.settings.Rysunki_wazen;
+    ui->BBweight1->setIcon(pictures ? icons::empty_vehicle() : icons::full_vehicle());
+    ui->BBweight2->setIcon(pictures ? icons::full_vehicle() : icons::empty_vehicle());
+    for (QAbstractButton *b : {ui->BBweight1, ui->BBweight2})
+        b->setIconSize(QSize(48, 30));
+    // The lists were filled by their last refill; only their order follows
+    // the settings here.
+    lists_->sort_lists();
+    ui->Pa_obsmat->setVisible(station_.settings.Pokaz_materialy_obserwowane);
+    status_panel(7)->show_text(printer);
+    const bool card_reader = station_.settings.Numer_portu_czytnika_kart != Settings::kNoPort;
+    ui->StatusBar2->setVisible(card_reader);
+    materials_->set_card_reader_shown(card_reader);
+    cars_->set_card_reader_shown(card_reader);
+    apply_device_settings();
+    apply_resize_rules();
+}
+
+bool MainWindow::network_error_shown() const
+{
+    return !ui->Lerror_refreshing_lvsite->isHidden();
+}
+
+void MainWindow::refresh_from_network()
+{
+    const NetworkWatch::Tick t = network_->tick();
+    station_.folder_reachable = t.reachable;
+    ui->Lerror_refreshing_lvsite->setVisible(!t.reachable);
+    if (!t.reachable)
+        return;
+    if (t.changed) {
+        lists_->refill_open_list();
+        lists_->refill_observed_list();
+        lists_->refill_finished_list();
+    }
+    // A capture switched on or off at another station follows here.
+    scale_->capture().follow_marker();
+}
+
+void MainWindow::apply_resize_rules()
+{
+    const int value_width = status_value_panel_width(width());
+    for (int i : {1, 3, 5, 7})
+        panels_[size_t(i)]->setFixedWidth(value_width);
+    // The operator's name is shown whole (its panel asks for the name's
+    // width); where the bar is too narrow for it, the four value panels give
+    // way, their whole texts staying in their tooltips.
+    panels_[9]->setMinimumWidth(panels_[9]->whole_text_width());
+    if (QLayout *bar = ui->StatusBar->layout()) {
+        // The bar's items sit in a layout of its own inside the bar's.
+        for (QLayout *inner : ui->StatusBar->findChildren<QLayout *>())
+            inner->invalidate();
+        const int over = bar->minimumSize().width() - width();
+        if (over > 0) {
+            const int narrower = std::max(kLeastValuePanel, value_width - (over + 3) / 4);
+            for (int i : {1, 3, 5, 7})
+                panels_[size_t(i)]->setFixedWidth(narrower);
+        }
+    }
+    if (lists_)
+        lists_->apply_column_widths();
+}
+
+void MainWindow::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    apply_resize_rules();
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    // Closing is never refused: every change was written when it was made.
+    cameras_->stop();
+    event->accept();
+    if (!station_.operator_name.isEmpty())
+        remote_log_->remote_log_event(2, login_event_info(station_.operator_name), 0);
+    emit closed();
+}

@@ -1,0 +1,172 @@
+#pragma once
+
+#include "core/app/command_line_login.h"
+
+#include <QLabel>
+#include <QMainWindow>
+
+#include <array>
+#include <memory>
+#include <utility>
+
+namespace Ui {
+class MainWindow;
+}
+
+struct Station;
+struct Platform;
+class Dialogs;
+class MainListsView;
+class NetworkWatch;
+class Scale;
+class VehicleListWindow;
+class ClientListWindow;
+class MaterialListWindow;
+class ReportWindow;
+class WeighingDocumentDialog;
+class LoginDialog;
+class SettingsDialog;
+class MainWindowActions;
+class WeightDisplay;
+class CaptureControls;
+class IndicatorSelector;
+class PortLogPanel;
+class AxlePanel;
+class CameraStrip;
+class CardReaderBar;
+class CardTerminal;
+class PictureTaker;
+class StatusPanel;
+class PrintPreviewDialog;
+class TicketPrintDialog;
+struct PrintState;
+class QTimer;
+class InterfaceTexts;
+class RemoteLog;
+
+// The main window: live weight, weighing buttons, lists and the status bar.
+// It owns the ports, the timers and every other window for the whole run.
+class MainWindow : public QMainWindow
+{
+    Q_OBJECT
+public:
+    MainWindow(Station &station, Dialogs &dialogs, const Platform &platform,
+               QWidget *parent = nullptr);
+    ~MainWindow() override;
+
+    // The first activation: the checks that may still end the program, the
+    // login and the start of the timers. False when the program must end; the
+    // reason has been shown.
+    bool activate();
+
+    // The windows, each with the section of the interface translation that
+    // names its texts.
+    QList<std::pair<QString, QWidget *>> translated_windows();
+    // Every window's texts from the interface translation.
+    void translate_interface(const InterfaceTexts &texts);
+
+    // Applies the display settings to the window.
+    void apply_main_window_settings();
+    // What the logged-in operator may do: the settings button, the delete
+    // and edit buttons of the lists, the master data windows and the
+    // weighing document (operator_rights).
+    void apply_operator_rights();
+    // The program's two arguments, for the login of the first activation.
+    void set_command_line_login(const CommandLineLogin &login) { command_line_ = login; }
+    // BBparams: the settings window and, on OK, its values applied.
+    void open_settings();
+
+    // Status bar panels 0 to 9 (label, value, label, value ...).
+    StatusPanel *status_panel(int index) const { return panels_[size_t(index)]; }
+
+    MainListsView &lists() const { return *lists_; }
+    Scale &scale() const { return *scale_; }
+    MainWindowActions &actions() const { return *actions_; }
+    CaptureControls &capture_controls() const { return *capture_controls_; }
+    WeighingDocumentDialog &weighing_document() const { return *wazenie_; }
+    PrintPreviewDialog &print_preview() const { return *preview_; }
+    TicketPrintDialog &ticket_window() const { return *ticket_window_; }
+    PrintState &print_state() const { return *print_state_; }
+    ClientListWindow &clients() const { return *clients_; }
+    MaterialListWindow &materials() const { return *materials_; }
+    VehicleListWindow &cars() const { return *cars_; }
+    ReportWindow &report() const { return *report_; }
+    LoginDialog &login_window() const { return *login_; }
+    SettingsDialog &settings_window() const { return *params_; }
+    AxlePanel &axle_panel() const { return *axle_panel_; }
+    RemoteLog &remote_log() const { return *remote_log_; }
+    CardTerminal &card_terminal() const { return *card_terminal_; }
+    CardReaderBar &card_reader_bar() const { return *card_bar_; }
+    CameraStrip &camera_strip() const { return *cameras_; }
+    PictureTaker &pictures() const { return *pictures_; }
+    // Technical mode shows the port log panel; it lasts for this run and is
+    // switched from the settings window only: its frame input feeds the
+    // weight, which is no tool for every operator.
+    void set_technical_mode(bool on);
+    // True while the shared data folder cannot be reached; operations on
+    // shared data refuse then.
+    bool network_error_shown() const;
+    // One tick of the shared-folder watch (every 3 s while the folder is shared).
+    void refresh_from_network();
+
+signals:
+    void closed();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void build_status_bar();
+    void build_live_weight();
+    void connect_actions();
+    void build_axle_panel();
+    void build_remote_log();
+    // Pa_wheels is offered while the station file names an axle scale.
+    void show_axle_panel();
+    void build_master_windows();
+    void build_settings_windows();
+    void apply_resize_rules();
+    // The camera strip left of the rest of the window.
+    void build_camera_strip();
+    // The card reader's terminal and bar, the pictures.
+    void build_devices();
+    void apply_device_settings();
+
+    std::unique_ptr<Ui::MainWindow> ui;
+    Station &station_;
+    Dialogs &dialogs_;
+    const Platform &platform_;
+
+    std::array<StatusPanel *, 10> panels_{};
+    MainListsView *lists_ = nullptr;
+    Scale *scale_ = nullptr;
+    WeightDisplay *weight_display_ = nullptr;
+    CaptureControls *capture_controls_ = nullptr;
+    QLabel *capture_problem_ = nullptr;
+    IndicatorSelector *indicator_selector_ = nullptr;
+    PortLogPanel *port_log_panel_ = nullptr;
+    AxlePanel *axle_panel_ = nullptr;
+    CardTerminal *card_terminal_ = nullptr;
+    CardReaderBar *card_bar_ = nullptr;
+    CameraStrip *cameras_ = nullptr;
+    PictureTaker *pictures_ = nullptr;
+    WeighingDocumentDialog *wazenie_ = nullptr;
+    std::unique_ptr<PrintState> print_state_;
+    PrintPreviewDialog *preview_ = nullptr;
+    TicketPrintDialog *ticket_window_ = nullptr;
+    ClientListWindow *clients_ = nullptr;
+    MaterialListWindow *materials_ = nullptr;
+    VehicleListWindow *cars_ = nullptr;
+    ReportWindow *report_ = nullptr;
+    LoginDialog *login_ = nullptr;
+    SettingsDialog *params_ = nullptr;
+    CommandLineLogin command_line_;
+    MainWindowActions *actions_ = nullptr;
+    RemoteLog *remote_log_ = nullptr;
+    QTimer *TimerComPort = nullptr;
+    QTimer *Tread_curr_weight_from_file = nullptr;
+    std::unique_ptr<NetworkWatch> network_;
+    QTimer *Tauto_refresh_lvsite = nullptr;
+    QTimer *Timer1 = nullptr;
+};

@@ -1,0 +1,48 @@
+#include "gui/print/PrintState.h"
+
+#include "core/devices/weighing_pictures.h"
+#include "core/station/station.h"
+#include "core/store/texts.h"
+
+#include <QFileInfo>
+#include <QImageReader>
+
+bool PrintState::load_owner(const DataFolder &data, QString *error)
+{
+    logo = QImage();
+    if (const Result read = load_owner_data(data, &owner); !read.ok()) {
+        if (error)
+            *error = read.error.text();
+        return false;
+    }
+    const QString path = owner_logo_path(data);
+    if (!QFileInfo::exists(path))
+        return true;
+    QImageReader reader(path);
+    if (!reader.read(&logo)) {
+        if (error)
+            *error = path + QStringLiteral(": ") + reader.errorString();
+        return false;
+    }
+    return true;
+}
+
+DocumentContent document_content(const Station &station, const PrintState &state)
+{
+    DocumentContent c;
+    c.print = &state.print;
+    c.owner = &state.owner;
+    c.settings = &station.settings;
+    c.messages = &station.messages;
+    c.logo_size = state.logo.size();
+    c.printed_at = station.clock->now();
+    return c;
+}
+
+void PrintState::fill(const DataFolder &data, const w_record &record,
+                      const QList<w_record> &entries, const AxleData &axles)
+{
+    print.fill(record, entries, axles);
+    if (pictures_on_document)
+        print.pictures = weighing_picture_files(data, record);
+}

@@ -585,6 +585,8 @@ StoreResult finish_later(Storing &s)
             problem = own(learn);
         } else if (const Result committed = op.commit(); !committed.ok()) {
             problem = caused_by(committed.error);
+        } else {
+            s.station.changes->announce(DataKind::Vehicles);
         }
         if (!problem.ok()) {
             result.status = StoreResult::StoredPartly;
@@ -595,6 +597,27 @@ StoreResult finish_later(Storing &s)
     }
     result.status = StoreResult::Stored;
     return result;
+}
+
+// What a weighing of each mode writes when it is stored: the lists that show
+// it, the stock a closed portion moves, the vehicle it teaches.
+DataKinds stored_kinds(WeighingMode mode)
+{
+    switch (mode) {
+    case WeighingMode::Initial:
+    case WeighingMode::EditOpen:
+        return DataKind::OpenWeighings | DataKind::Vehicles;
+    case WeighingMode::Final:
+        return DataKind::OpenWeighings | DataKind::FinishedWeighings | DataKind::Materials |
+               DataKind::Vehicles;
+    case WeighingMode::Single:
+        return DataKind::FinishedWeighings | DataKind::Vehicles;
+    case WeighingMode::Intermediate:
+        return DataKind::OpenWeighings | DataKind::Materials | DataKind::Vehicles;
+    case WeighingMode::EditFinished:
+        return DataKind::FinishedWeighings | DataKind::Materials;
+    }
+    return {};
 }
 
 StoreResult store_weighing_steps(Station &station, const WeighingForm &form,
@@ -611,7 +634,17 @@ StoreResult store_weighing_steps(Station &station, const WeighingForm &form,
 StoreResult store_weighing(Station &station, const WeighingForm &form, const StoreHooks &hooks,
                            StoreProgress &progress)
 {
+    const bool stored_before = progress.record_stored;
     StoreResult result = store_weighing_steps(station, form, hooks, progress);
+    const WeighingMode mode = form.request.mode;
+    if (progress.record_stored && !stored_before)
+        station.changes->announce(stored_kinds(mode));
+    else if (result.status == StoreResult::Gone)
+        // The list the weighing was picked from no longer holds it as shown;
+        // an open weighing was most often finished by another station.
+        station.changes->announce(mode == WeighingMode::EditFinished
+                                      ? DataKinds(DataKind::FinishedWeighings)
+                                      : DataKind::OpenWeighings | DataKind::FinishedWeighings);
     // The weighing is in the record files from the first press that wrote
     // it, even when the stock or the vehicle is finished by a later one:
     // listeners hear of it once, then.

@@ -125,6 +125,19 @@ MainListsView::MainListsView(Station &station, Dialogs &dialogs, Widgets widgets
     const int observed_widths[] = {24, 150, 55, 40, 55, 70, 60};
     for (int c = 0; c < int(std::size(observed_widths)); ++c)
         w_.observed->setColumnWidth(c, observed_widths[c]);
+    connect(station_.changes.get(), &DataChanges::changed, this, &MainListsView::follow);
+}
+
+void MainListsView::follow(DataKinds changed)
+{
+    // One announcement per operation, so each list is read once for it.
+    if (changed & DataKind::OpenWeighings)
+        refill_open_list();
+    // The settings say how many finished weighings are listed, and which.
+    if (changed & (DataKind::FinishedWeighings | DataKind::Settings))
+        refill_finished_list();
+    if (changed & DataKind::Materials)
+        refill_observed_list();
 }
 
 void MainListsView::refill_open_list()

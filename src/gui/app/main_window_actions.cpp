@@ -197,8 +197,7 @@ void MainWindowActions::remote_event(int event_id, const QString &info, double v
 
 void MainWindowActions::initial_weighing()
 {
-    if (new_document(WeighingMode::Initial, kInitialPrefix))
-        c_.lists.refill_open_list();
+    new_document(WeighingMode::Initial, kInitialPrefix);
 }
 
 void MainWindowActions::final_weighing()
@@ -210,8 +209,8 @@ void MainWindowActions::final_weighing()
     if (!display_check() || !read_mass(kFinalPrefix, &mass) || !rules_allow(mass, false))
         return;
     // Storing moves the weighing from the yard to its monthly file in one
-    // operation. A weighing another station finished meanwhile is refused
-    // and the lists are read again.
+    // operation. A weighing another station finished meanwhile is refused;
+    // the lists hear of it from the operation and are read again.
     const WeighingRequest final_request = request(WeighingMode::Final, mass, row);
     const QString open_weighing =
         final_request.open_weight_doc + QLatin1Char(' ') + final_request.open_registry;
@@ -219,10 +218,6 @@ void MainWindowActions::final_weighing()
     const bool opened = c_.document.prepare(final_request);
     if (!opened || c_.document.exec() != QDialog::Accepted) {
         remote_event(22, open_weighing, mass);
-        if (!opened || c_.document.store_result().status == StoreResult::Gone) {
-            c_.lists.refill_open_list();
-            c_.lists.refill_finished_list();
-        }
         return;
     }
     {
@@ -232,10 +227,7 @@ void MainWindowActions::final_weighing()
     }
     note_vehicle(mass);
     release_capture();
-    c_.lists.refill_open_list();
-    c_.lists.refill_finished_list();
     c_.lists.select_newest_finished_row();
-    c_.lists.refill_observed_list();
 }
 
 void MainWindowActions::intermediate_weighing()
@@ -251,24 +243,17 @@ void MainWindowActions::intermediate_weighing()
     // it again by its number for the next portion.
     const QString weight_doc = c_.lists.open_row(row).cells[int(OpenColumn::Doc)];
     const bool opened = c_.document.prepare(request(WeighingMode::Intermediate, mass, row));
-    if (!opened || c_.document.exec() != QDialog::Accepted) {
-        if (!opened || c_.document.store_result().status == StoreResult::Gone)
-            c_.lists.refill_open_list();
+    if (!opened || c_.document.exec() != QDialog::Accepted)
         return;
-    }
     note_vehicle(mass);
     release_capture();
-    c_.lists.refill_open_list();
     c_.lists.select_open_document(weight_doc);
-    c_.lists.refill_observed_list();
 }
 
 void MainWindowActions::single_weighing()
 {
     if (!new_document(WeighingMode::Single, kSinglePrefix))
         return;
-    c_.lists.refill_open_list();
-    c_.lists.refill_finished_list();
     c_.lists.select_newest_finished_row();
 }
 
@@ -277,16 +262,9 @@ void MainWindowActions::edit_open()
     const int row = selected_open_row(false);
     if (row < 0)
         return;
-    if (!c_.document.prepare(request(WeighingMode::EditOpen, 0, row))) {
-        c_.lists.refill_open_list();
+    if (!c_.document.prepare(request(WeighingMode::EditOpen, 0, row)) ||
+        c_.document.exec() != QDialog::Accepted)
         return;
-    }
-    if (c_.document.exec() != QDialog::Accepted) {
-        if (c_.document.store_result().status == StoreResult::Gone)
-            c_.lists.refill_open_list();
-        return;
-    }
-    c_.lists.refill_open_list();
     c_.lists.select_open_row(row);
 }
 
@@ -310,7 +288,6 @@ void MainWindowActions::delete_open()
         c_.dialogs.error(c_.window, weighing_gone_text(c_.station, key));
     else if (!removed.ok())
         c_.dialogs.error(c_.window, c_.station.messages.text(removed.error));
-    c_.lists.refill_open_list();
 }
 
 void MainWindowActions::delete_finished()
@@ -338,8 +315,6 @@ void MainWindowActions::delete_finished()
         c_.dialogs.error(c_.window, weighing_gone_text(c_.station, key));
     else if (!deleted.ok())
         c_.dialogs.error(c_.window, c_.station.messages.text(deleted.error));
-    c_.lists.refill_observed_list();
-    c_.lists.refill_finished_list();
 }
 
 void MainWindowActions::edit_finished()
@@ -352,22 +327,13 @@ void MainWindowActions::edit_finished()
         fin.cells[int(FinishedColumn::Doc)], fin.cells[int(FinishedColumn::Registry)],
         fin.cells[int(FinishedColumn::TimeIn)], fin.cells[int(FinishedColumn::TimeOut)]};
     WeighingRequest r = request(WeighingMode::EditFinished, 0);
-    bool gone = false;
+    // A weighing gone meanwhile is announced by the look-up; the list follows.
     if (!ask_to_edit_finished(c_.station, c_.dialogs, c_.window, key,
-                              fin.cells[int(FinishedColumn::WeightOut)], &r, &gone)) {
-        if (gone)
-            c_.lists.refill_finished_list();
+                              fin.cells[int(FinishedColumn::WeightOut)], &r))
         return;
-    }
-    const bool opened = c_.document.prepare(r);
-    if (!opened || c_.document.exec() != QDialog::Accepted) {
-        if (!opened || c_.document.store_result().status == StoreResult::Gone)
-            c_.lists.refill_finished_list();
+    if (!c_.document.prepare(r) || c_.document.exec() != QDialog::Accepted)
         return;
-    }
-    c_.lists.refill_finished_list();
     c_.lists.select_finished_row(row);
-    c_.lists.refill_observed_list();
 }
 
 void MainWindowActions::store_vehicle_tare()

@@ -62,23 +62,6 @@ Result announced(const Station &station, DataKinds what, const Result &result);
 
 // --- weighings ----------------------------------------------------------------
 
-// An open weighing as the lists show it.
-struct OpenWeighingKey
-{
-    QString weight_doc;
-    QString registry;
-    QString time_in; // date-time text, as stored
-};
-
-// A finished weighing as the lists show it.
-struct FinishedWeighingKey
-{
-    QString weight_doc;
-    QString registry;
-    QString time_in;
-    QString time_out; // names the monthly file
-};
-
 // What the operator is told when the weighing a change works on is no longer
 // stored: another station finished, removed or deleted it first.
 QString weighing_gone_text(const Station &station, const OpenWeighingKey &key);

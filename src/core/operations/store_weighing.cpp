@@ -282,9 +282,9 @@ StoreResult &gone(StoreResult &result, const WeighingRequest &r)
     result.status = StoreResult::Gone;
     result.error = r.mode == WeighingMode::EditFinished
                        ? keyed("M_FMAIN_FINISHED_WEIGHT_GONE",
-                               {r.finished_weight_doc, r.finished_registry, r.finished_time_in})
+                               {r.finished.weight_doc, r.finished.registry, r.finished.time_in})
                        : keyed("M_FMAIN_OPEN_WEIGHT_GONE",
-                               {r.open_weight_doc, r.open_registry, r.open_time_in});
+                               {r.open.weight_doc, r.open.registry, r.open.time_in});
     return result;
 }
 
@@ -295,11 +295,11 @@ bool still_as_loaded(const Station &station, const WeighingForm &form, StoreResu
 {
     const WeighingRequest &r = form.request;
     const bool finished = r.mode == WeighingMode::EditFinished;
-    const QString doc = finished ? r.finished_weight_doc : r.open_weight_doc;
-    const QString registry = finished ? r.finished_registry : r.open_registry;
-    const QString time_in = finished ? r.finished_time_in : r.open_time_in;
+    const QString doc = finished ? r.finished.weight_doc : r.open.weight_doc;
+    const QString registry = finished ? r.finished.registry : r.open.registry;
+    const QString time_in = finished ? r.finished.time_in : r.open.time_in;
     const QString path =
-        finished ? month_file_path_of_text(station.data, r.finished_time_out) : station.data.plac();
+        finished ? month_file_path_of_text(station.data, r.finished.time_out) : station.data.plac();
     QString line;
     const Result found = find_record_line(path, doc, time_in, &line);
     if (found.status == Result::Gone) {
@@ -434,8 +434,8 @@ bool prepare(Storing &s)
         AxleLoads first;
         if (s.mode == WeighingMode::Final) {
             if (const Result read =
-                    read_open_axles(axle_file_path(s.data()), s.request().open_weight_doc,
-                                    s.request().open_registry, &first);
+                    read_open_axles(axle_file_path(s.data()), s.request().open.weight_doc,
+                                    s.request().open.registry, &first);
                 !read.ok())
                 s.axle_problem = caused_by(read.error, false, own(StoreText::AxlesNotRead));
         }

@@ -271,7 +271,7 @@ void MainListsView::select_newest_finished_row()
 void MainListsView::select_open_document(const QString &weight_doc)
 {
     for (int r = 0; r < open_rows_.size(); ++r) {
-        if (open_rows_[r].cells[int(OpenColumn::Doc)] == weight_doc) {
+        if (open_rows_[r].key.weight_doc == weight_doc) {
             select(w_.site, r);
             return;
         }
@@ -306,7 +306,7 @@ void MainListsView::copy_open_list()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     QList<OpenRow> shown;
     for (const QStringList &cells : shown_open_cells())
-        shown.append(OpenRow{cells});
+        shown.append(OpenRow{cells, {}});
     QApplication::clipboard()->setText(
         open_rows_clipboard_text(shown, first, station_.decimal_separator));
     QApplication::restoreOverrideCursor();

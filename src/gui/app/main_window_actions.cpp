@@ -150,12 +150,8 @@ WeighingRequest MainWindowActions::request(WeighingMode mode, double mass, int o
     r.document_counter = c_.station.document_counter.next;
     if (c_.axle_loads)
         r.axles = c_.axle_loads();
-    if (open_row >= 0) {
-        const OpenRow &open = c_.lists.open_row(open_row);
-        r.open_weight_doc = open.cells[int(OpenColumn::Doc)];
-        r.open_registry = open.cells[int(OpenColumn::Registry)];
-        r.open_time_in = open.cells[int(OpenColumn::TimeIn)];
-    }
+    if (open_row >= 0)
+        r.open = c_.lists.open_row(open_row).key;
     return r;
 }
 
@@ -213,7 +209,7 @@ void MainWindowActions::final_weighing()
     // the lists hear of it from the operation and are read again.
     const WeighingRequest final_request = request(WeighingMode::Final, mass, row);
     const QString open_weighing =
-        final_request.open_weight_doc + QLatin1Char(' ') + final_request.open_registry;
+        final_request.open.weight_doc + QLatin1Char(' ') + final_request.open.registry;
     remote_event(20, open_weighing, mass);
     const bool opened = c_.document.prepare(final_request);
     if (!opened || c_.document.exec() != QDialog::Accepted) {
@@ -241,7 +237,7 @@ void MainWindowActions::intermediate_weighing()
         return;
     // The visit stays on the yard with a new start, so the operator finds
     // it again by its number for the next portion.
-    const QString weight_doc = c_.lists.open_row(row).cells[int(OpenColumn::Doc)];
+    const QString weight_doc = c_.lists.open_row(row).key.weight_doc;
     const bool opened = c_.document.prepare(request(WeighingMode::Intermediate, mass, row));
     if (!opened || c_.document.exec() != QDialog::Accepted)
         return;
@@ -273,16 +269,14 @@ void MainWindowActions::delete_open()
     const int row = selected_open_row(false);
     if (row < 0)
         return;
-    const OpenRow open = c_.lists.open_row(row);
-    const QString time_in = open.cells[int(OpenColumn::TimeIn)];
+    const OpenWeighingKey key = c_.lists.open_row(row).key;
+    const QString time_in = key.time_in;
     if (!c_.dialogs.confirm(c_.window,
                             c_.station.messages.text("M_FMAIN_CONFIRM_DELETE_BEGINNING_WEIGHT") +
                                 QLatin1Char(' ') + time_in + QStringLiteral(" ?")))
         return;
     if (refuse_while_unreachable(c_.station, c_.dialogs, c_.window))
         return;
-    const OpenWeighingKey key{open.cells[int(OpenColumn::Doc)],
-                              open.cells[int(OpenColumn::Registry)], time_in};
     const Result removed = remove_open_weighing(c_.station, key);
     if (removed.status == Result::Gone)
         c_.dialogs.error(c_.window, weighing_gone_text(c_.station, key));
@@ -296,9 +290,9 @@ void MainWindowActions::delete_finished()
     const int row = selected_finished_row();
     if (row < 0)
         return;
-    const FinishedRow fin = c_.lists.finished_row(row);
-    const QString doc = fin.cells[int(FinishedColumn::Doc)];
-    const QString time_in = fin.cells[int(FinishedColumn::TimeIn)];
+    const FinishedWeighingKey key = c_.lists.finished_row(row).key;
+    const QString doc = key.weight_doc;
+    const QString time_in = key.time_in;
     if (!c_.dialogs.confirm(c_.window, m.text("M_FMAIN_CONFIRM_DELETE_FINNISHED_WEIGHT1") + kCr +
                                            m.text("M_FMAIN_CONFIRM_DELETE_FINNISHED_WEIGHT2") +
                                            QLatin1Char(' ') + doc + kCr +
@@ -307,8 +301,6 @@ void MainWindowActions::delete_finished()
         return;
     if (refuse_while_unreachable(c_.station, c_.dialogs, c_.window))
         return;
-    const FinishedWeighingKey key{doc, fin.cells[int(FinishedColumn::Registry)], time_in,
-                                  fin.cells[int(FinishedColumn::TimeOut)]};
     // The weighing, its entries and its stock change go together, or none.
     const Result deleted = delete_finished_weighing(c_.station, key);
     if (deleted.status == Result::Gone)
@@ -322,13 +314,11 @@ void MainWindowActions::edit_finished()
     const int row = selected_finished_row();
     if (row < 0)
         return;
+    // A copy: the list is read again when the weighing turns out gone.
     const FinishedRow fin = c_.lists.finished_row(row);
-    const FinishedWeighingKey key{
-        fin.cells[int(FinishedColumn::Doc)], fin.cells[int(FinishedColumn::Registry)],
-        fin.cells[int(FinishedColumn::TimeIn)], fin.cells[int(FinishedColumn::TimeOut)]};
     WeighingRequest r = request(WeighingMode::EditFinished, 0);
     // A weighing gone meanwhile is announced by the look-up; the list follows.
-    if (!ask_to_edit_finished(c_.station, c_.dialogs, c_.window, key,
+    if (!ask_to_edit_finished(c_.station, c_.dialogs, c_.window, fin.key,
                               fin.cells[int(FinishedColumn::WeightOut)], &r))
         return;
     if (!c_.document.prepare(r) || c_.document.exec() != QDialog::Accepted)

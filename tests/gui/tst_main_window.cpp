@@ -123,6 +123,8 @@ void TestMainWindow::weigh_in_and_out()
     QCOMPARE(finished[0][int(FinishedColumn::WeightNet)], QStringLiteral("18000"));
     QCOMPARE(w_->lists().finished_row(0).icon, FinishedRow::Unloading);
     QCOMPARE(w_->lists().selected_finished_row(), 0);
+    // The stock list, read again last, keeps the keyboard focus.
+    QCOMPARE(w_->focusWidget()->objectName(), QStringLiteral("LVmaterial_obs"));
     // Piasek was received: its stock grew by the net.
     QCOMPARE(f_.rows("LVmaterial_obs")[0][5], QStringLiteral("18000"));
     QVERIFY(f_.station().get("202612.txt").startsWith("PKA 12345\tdw-1/2026\t"));

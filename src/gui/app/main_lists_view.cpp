@@ -130,6 +130,7 @@ MainListsView::MainListsView(Station &station, Dialogs &dialogs, Widgets widgets
 
 void MainListsView::follow(DataKinds changed)
 {
+    observed_took_focus_ = false;
     // One announcement per operation, so each list is read once for it.
     if (changed & DataKind::OpenWeighings)
         refill_open_list();
@@ -193,8 +194,10 @@ void MainListsView::refill_observed_list()
         dialogs_.warning(window_, QStringLiteral("Nie znaleziono pliku z materiałami!"));
     if (read.failed())
         return;
-    if (!observed_rows_.isEmpty())
+    if (!observed_rows_.isEmpty()) {
         select(w_.observed, 0);
+        observed_took_focus_ = true;
+    }
     w_.observed_count->setText(count_text(observed_rows_.size()));
 }
 
@@ -253,11 +256,22 @@ int MainListsView::selected_finished_row() const
 void MainListsView::select_open_row(int r)
 {
     select(w_.site, r);
+    keep_observed_focus();
 }
 
 void MainListsView::select_finished_row(int r)
 {
     select(w_.last, r);
+    keep_observed_focus();
+}
+
+void MainListsView::keep_observed_focus()
+{
+    // The stock list, read again last after a weighing that moved the
+    // stock, keeps the keyboard focus it took there; the selection in the
+    // weighing lists that follows the change must not take it away.
+    if (observed_took_focus_)
+        w_.observed->setFocus();
 }
 
 void MainListsView::select_newest_finished_row()
@@ -266,6 +280,7 @@ void MainListsView::select_newest_finished_row()
     const bool descending = order == 1 || order == 3;
     select(w_.last, descending ? 0 : int(finished_rows_.size()) - 1);
     w_.last->setFocus();
+    keep_observed_focus();
 }
 
 void MainListsView::select_open_document(const QString &weight_doc)
@@ -273,6 +288,7 @@ void MainListsView::select_open_document(const QString &weight_doc)
     for (int r = 0; r < open_rows_.size(); ++r) {
         if (open_rows_[r].key.weight_doc == weight_doc) {
             select(w_.site, r);
+            keep_observed_focus();
             return;
         }
     }

@@ -66,6 +66,7 @@ public:
 
 private:
     void follow(DataKinds changed);
+    void keep_observed_focus();
     void show_problems(const QList<StoreError> &problems);
 
     Station &station_;
@@ -79,4 +80,7 @@ private:
     QList<FinishedRow> finished_rows_;
     QList<ObservedRow> observed_rows_;
     QSet<QString> reported_; // unreadable lines already shown this run
+    // The last change announced read the observed list again, which took
+    // the keyboard focus.
+    bool observed_took_focus_ = false;
 };

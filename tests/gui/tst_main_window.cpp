@@ -26,6 +26,9 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 class TestMainWindow : public QObject
 {
     Q_OBJECT
@@ -41,6 +44,8 @@ private slots:
     void capture_toggle_shows_its_state();
     void only_open_weighing_is_taken_for_final();
     void final_of_a_weighing_finished_elsewhere();
+    void lists_follow_changes_made_elsewhere_data();
+    void lists_follow_changes_made_elsewhere();
     void visit_of_two_materials();
     void edit_of_a_finished_weighing();
     void copy_asks_for_start_row();
@@ -118,6 +123,8 @@ void TestMainWindow::weigh_in_and_out()
     QCOMPARE(finished[0][int(FinishedColumn::WeightNet)], QStringLiteral("18000"));
     QCOMPARE(w_->lists().finished_row(0).icon, FinishedRow::Unloading);
     QCOMPARE(w_->lists().selected_finished_row(), 0);
+    // The stock list, read again last, keeps the keyboard focus.
+    QCOMPARE(w_->focusWidget()->objectName(), QStringLiteral("LVmaterial_obs"));
     // Piasek was received: its stock grew by the net.
     QCOMPARE(f_.rows("LVmaterial_obs")[0][5], QStringLiteral("18000"));
     QVERIFY(f_.station().get("202612.txt").startsWith("PKA 12345\tdw-1/2026\t"));
@@ -380,6 +387,73 @@ void TestMainWindow::final_of_a_weighing_finished_elsewhere()
     QVERIFY(f_.rows("LVsite").isEmpty());
     QCOMPARE(f_.rows("LVlast").size(), 1);
     QCOMPARE(f_.station().get("202612.txt").count('\n'), 1); // stored once, by the other station
+}
+
+void TestMainWindow::lists_follow_changes_made_elsewhere_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("view");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QStringList>("shown"); // the column's cells after the change
+    QTest::newRow("open weighing removed through the core") << "remove_open"
+                                                            << "LVsite" << 0 << QStringList();
+    QTest::newRow("finished weighing deleted through the core") << "delete_finished"
+                                                                << "LVlast" << 0 << QStringList();
+    // The deleted weighing loaded 4000 kg: they come back to the stock.
+    QTest::newRow("stock given back with a deleted weighing")
+        << "delete_finished"
+        << "LVmaterial_obs" << 5 << QStringList{"4000"};
+    QTest::newRow("stock added through the core") << "stock"
+                                                  << "LVmaterial_obs" << 5 << QStringList{"700"};
+    QTest::newRow("another station weighs in on the shared folder")
+        << "other_station"
+        << "LVsite" << 0 << QStringList{"dw-1/2026", "dw-2/2026"};
+}
+
+// Nothing but the change itself happens: no button of this window is
+// pressed, so no action of the window could read its lists again.
+void TestMainWindow::lists_follow_changes_made_elsewhere()
+{
+    QFETCH(QString, change);
+    QFETCH(QString, view);
+    QFETCH(int, column);
+    QFETCH(QStringList, shown);
+    f_.station().put("plac.txt",
+                     "A\tdw-1/2026\t\t\t\t\t\t2026-12-12, 07:00:00\t\t1000\t0\t1000\r\n");
+    f_.station().put("202612.txt",
+                     "B\tdw-9/2026\t\t\tPiasek\t\t\t2026-12-12, 06:00:00\t2026-12-12, "
+                     "06:30:00\t1000\t5000\t4000\r\n");
+    w_->lists().refill_open_list();
+    w_->lists().refill_finished_list();
+    w_->lists().refill_observed_list();
+    QCOMPARE(f_.rows("LVsite").size(), 1);
+    QCOMPARE(f_.rows("LVlast").size(), 1);
+    // The watch has seen the folder as it is now.
+    w_->refresh_from_network();
+
+    Station &station = f_.startup().station();
+    if (change == "remove_open") {
+        QVERIFY(remove_open_weighing(station, {"dw-1/2026", "A", "2026-12-12, 07:00:00"}).ok());
+    } else if (change == "delete_finished") {
+        QVERIFY(delete_finished_weighing(
+                    station, {"dw-9/2026", "B", "2026-12-12, 06:00:00", "2026-12-12, 06:30:00"})
+                    .ok());
+    } else if (change == "stock") {
+        QVERIFY(add_material_stock(station, "Piasek", 700).ok());
+    } else if (change == "other_station") {
+        f_.station().put("plac.txt",
+                         "A\tdw-1/2026\t\t\t\t\t\t2026-12-12, 07:00:00\t\t1000\t0\t1000\r\n"
+                         "C\tdw-2/2026\t\t\t\t\t\t2026-12-12, 07:10:00\t\t2000\t0\t2000\r\n");
+        // Its time moves, as a write over the network moves it.
+        const QByteArray path = QFile::encodeName(f_.station().data_file("plac.txt"));
+        const timespec times[2] = {{1000000000, 0}, {1000000000, 0}};
+        QCOMPARE(utimensat(AT_FDCWD, path.constData(), times, 0), 0);
+        w_->refresh_from_network();
+    }
+    QStringList cells;
+    for (const QStringList &row : f_.rows(qPrintable(view)))
+        cells.append(row.value(column));
+    QCOMPARE(cells, shown);
 }
 
 void TestMainWindow::visit_of_two_materials()

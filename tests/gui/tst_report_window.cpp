@@ -562,8 +562,8 @@ void TestReportWindow::corrects_a_weighing()
     correct->click();
     QCOMPARE(opened.size(), 1);
     QCOMPARE(opened[0].mode, WeighingMode::EditFinished);
-    QCOMPARE(opened[0].finished_weight_doc, QStringLiteral("dw-3/2026"));
-    QCOMPARE(opened[0].finished_time_out, datetime_text(w_->report().rows[single].time_out));
+    QCOMPARE(opened[0].finished.weight_doc, QStringLiteral("dw-3/2026"));
+    QCOMPARE(opened[0].finished.time_out, datetime_text(w_->report().rows[single].time_out));
     QCOMPARE(opened[0].current_weight, w_->report().rows[single].weight_out);
     // The list is generated again with the same row chosen.
     QCOMPARE(list()->selectionModel()->selectedRows().value(0).row(), single);

@@ -97,9 +97,9 @@ void TestWazenie::open_final(double first, double current, WeighingMode mode)
     r.current_weight = current;
     r.display_text = mass_text(current, 0);
     r.operator_name = "Kasia";
-    r.open_weight_doc = "dw-1/2026";
-    r.open_registry = "PKA12345";
-    r.open_time_in = "2026-12-12, 08:00:00";
+    r.open.weight_doc = "dw-1/2026";
+    r.open.registry = "PKA12345";
+    r.open.time_in = "2026-12-12, 08:00:00";
     dlg_->prepare(r);
 }
 
@@ -485,10 +485,10 @@ void TestWazenie::finished_mass_changes_stock_only_on_ok()
     station_.operator_name = "ADMINISTRATOR";
     WeighingRequest r;
     r.mode = WeighingMode::EditFinished;
-    r.finished_weight_doc = "dw-1/2026";
-    r.finished_registry = "A";
-    r.finished_time_in = "2026-12-12, 07:00:00";
-    r.finished_time_out = "2026-12-12, 07:30:00";
+    r.finished.weight_doc = "dw-1/2026";
+    r.finished.registry = "A";
+    r.finished.time_in = "2026-12-12, 07:00:00";
+    r.finished.time_out = "2026-12-12, 07:30:00";
     r.current_weight = 5000;
     QVERIFY(dlg_->prepare(r));
     QVERIFY(child<QWidget>("BBchange_weight_in")->isVisibleTo(dlg_.get()));

@@ -298,9 +298,9 @@ private:
         form->request.mode = mode;
         form->request.weighing_time = datetime_text(clock_.now());
         form->request.operator_name = st_.operator_name;
-        form->request.open_weight_doc = key.weight_doc;
-        form->request.open_registry = key.registry;
-        form->request.open_time_in = key.time_in;
+        form->request.open.weight_doc = key.weight_doc;
+        form->request.open.registry = key.registry;
+        form->request.open.time_in = key.time_in;
         return true;
     }
 

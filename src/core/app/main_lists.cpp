@@ -26,6 +26,8 @@ Result read_open_rows(const Station &station, QList<OpenRow> *rows)
         OpenRow row;
         for (int f : fields)
             row.cells << field(line, f);
+        row.key = {field(line, int(RecordField::WeightDoc)),
+                   field(line, int(RecordField::Registry)), field(line, int(RecordField::TimeIn))};
         rows->append(row);
     }
     sort_rows(*rows, int(OpenColumn::TimeIn),
@@ -44,6 +46,7 @@ FinishedRow finished_row(const w_record &r, int decimals, const QString &file)
               << mass_text(r.weight_net, decimals) << r.client_name << r.material_name
               << optional_money(r.price_gross) << optional_money(r.total_price_gross) << r.driver
               << r.info << r.update_info;
+    row.key = {r.weight_doc, r.registry, datetime_text(r.time_in), datetime_text(r.time_out)};
     if (r.time_in == r.time_out)
         row.icon = FinishedRow::Single;
     else if (r.weight_in > r.weight_out)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/store/record.h"
 #include "core/store/result.h"
 
 #include "core/store/texts.h"
@@ -19,7 +20,8 @@
 // material, net price, VAT, gross price, driver, remarks.
 struct OpenRow
 {
-    QStringList cells; // 11 cells, the document number first
+    QStringList cells;   // 11 cells, the document number first
+    OpenWeighingKey key; // the weighing the row stands for
 };
 enum class OpenColumn
 {
@@ -53,7 +55,8 @@ struct FinishedRow
         Unloading = 1,
         Single = 4
     };
-    QStringList cells; // 14 cells, the document number first
+    QStringList cells;       // 14 cells, the document number first
+    FinishedWeighingKey key; // the weighing the row stands for
     Icon icon = NoIcon;
     QString month_file; // where the record lives
 };

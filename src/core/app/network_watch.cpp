@@ -45,8 +45,15 @@ NetworkWatch::Tick NetworkWatch::tick()
     reachable_ = true;
     const qint64 latest = std::max(pa == Probe::Time ? a : 0, pb == Probe::Time ? b : 0);
     if (!last_ || *last_ != latest) {
+        // The first tick only learns the times: the lists were just read.
+        const bool first = !last_;
         last_ = latest;
         t.changed = true;
+        // What another station changes shows in the three lists of the main
+        // window: the yard, the finished weighings and the stock.
+        if (changes_ && !first)
+            changes_->announce(DataKind::OpenWeighings | DataKind::FinishedWeighings |
+                               DataKind::Materials);
     }
     return t;
 }

@@ -43,5 +43,8 @@ SettingsApplied apply_settings(Station &station, const Settings &taken,
     if (changed_next_document)
         applied.counter = set_next_document_number(station, *changed_next_document);
     applied.config = config_save(station.settings, station.data.konfig());
+    // The station works by the settings taken whether or not konfig.ini
+    // could keep them, so what shows by them follows in either case.
+    station.changes->announce(DataKind::Settings);
     return applied;
 }

@@ -34,9 +34,11 @@ Result captured_weighings(const Station &station, QList<CapturedRow> *rows)
 
 Result append_captured_weighings(const Station &station, const QStringList &lines, int wait_ms)
 {
-    return run_data_operation(
-        station.data.dir, QStringLiteral("zapis ważenia automatycznego"), DataChange::Whole,
-        [&] { return append_lines(station.data.auto_waga(), lines); }, wait_ms);
+    return announced(station, DataKind::Captures,
+                     run_data_operation(
+                         station.data.dir, QStringLiteral("zapis ważenia automatycznego"),
+                         DataChange::Whole,
+                         [&] { return append_lines(station.data.auto_waga(), lines); }, wait_ms));
 }
 
 CaptureStore captured_weighings_store(const Station &station)
@@ -60,5 +62,5 @@ Result remove_captured_weighings(const Station &station, const QStringList &time
         return removed;
     if (Result committed = op.commit(); !committed.ok())
         return committed;
-    return removed;
+    return announced(station, DataKind::Captures, removed);
 }

@@ -1,6 +1,7 @@
 #include "core/operations/card_weighing.h"
 
 #include "core/masterdata/word_lists.h"
+#include "core/operations/operations.h"
 #include "core/store/data_operation.h"
 #include "core/store/file_io.h"
 #include "core/store/record_file.h"
@@ -71,6 +72,6 @@ CardWeighing store_card_weighing(Station &station, double mass, const QString &s
         return out;
     }
     station.document_counter = counter;
-    out.result = Result::done(1);
+    out.result = announced(station, DataKind::FinishedWeighings, Result::done(1));
     return out;
 }

@@ -25,6 +25,13 @@ Result run_data_operation(const QString &data_dir, const QString &name, DataChan
     return result;
 }
 
+Result announced(const Station &station, DataKinds what, const Result &result)
+{
+    if (result.ok() || result.status == Result::Gone)
+        station.changes->announce(what);
+    return result;
+}
+
 Result pack_data_folder(const Station &station, const QString &archive_path,
                         const std::function<void(int percent)> &progress)
 {

@@ -15,11 +15,22 @@ constexpr int kMaterialCodeField = 8;
 // One change of the data folder: `change` runs under the lock, and what it
 // staged is written only when it came to Done. Anything else drops the
 // staged writes with the operation, so Gone, Missing and Failed leave every
-// file as it was.
+// file as it was. The windows showing `kinds` hear of what was written.
 template <typename Change>
-Result in_operation(const Station &station, const QString &what, Change change)
+Result in_operation(const Station &station, DataKinds kinds, const QString &what, Change change)
 {
-    return run_data_operation(station.data.dir, what, DataChange::Whole, change);
+    return announced(station, kinds,
+                     run_data_operation(station.data.dir, what, DataChange::Whole, change));
+}
+
+// A look-up under the lock changes nothing; only when the line a list showed
+// is gone do the windows showing `kinds` hear of it, as their lists are out
+// of date.
+template <typename Change>
+Result in_lookup(const Station &station, DataKinds kinds, const QString &what, Change change)
+{
+    const Result found = run_data_operation(station.data.dir, what, DataChange::Whole, change);
+    return found.status == Result::Gone ? announced(station, kinds, found) : found;
 }
 
 // The file's lines; a missing file reads as none when `missing_is_empty`.
@@ -113,7 +124,7 @@ QString client_next_code(const Station &station)
 Result client_add(const Station &station, client_record *client, const QString &proposed_code)
 {
     const QString path = station.data.klient();
-    return in_operation(station, QStringLiteral("dodanie kontrahenta"), [&] {
+    return in_operation(station, DataKind::Clients, QStringLiteral("dodanie kontrahenta"), [&] {
         const Result code = free_code(path, kClientCodeField, proposed_code, &client->code,
                                       [](const QString &line) { return client_of(line).code; });
         if (!code.ok())
@@ -127,7 +138,7 @@ Result client_add(const Station &station, client_record *client, const QString &
 Result client_find(const Station &station, const QString &code, const QString &name,
                    client_record *found)
 {
-    return in_operation(station, QStringLiteral("odczyt kontrahenta"), [&] {
+    return in_lookup(station, DataKind::Clients, QStringLiteral("odczyt kontrahenta"), [&] {
         return find_record(station.data.klient(), client_of, [&](const client_record &c) {
             if (c.code != code || c.name != name)
                 return false;
@@ -139,14 +150,14 @@ Result client_find(const Station &station, const QString &code, const QString &n
 
 Result client_change(const Station &station, const client_record &old, const client_record &changed)
 {
-    return in_operation(station, QStringLiteral("zmiana kontrahenta"), [&] {
+    return in_operation(station, DataKind::Clients, QStringLiteral("zmiana kontrahenta"), [&] {
         return rewrite(station.data.klient(), client_match(old), client_line_format(changed));
     });
 }
 
 Result client_remove(const Station &station, const client_record &old)
 {
-    return in_operation(station, QStringLiteral("usunięcie kontrahenta"), [&] {
+    return in_operation(station, DataKind::Clients, QStringLiteral("usunięcie kontrahenta"), [&] {
         return rewrite(station.data.klient(), client_match(old), std::nullopt);
     });
 }
@@ -161,7 +172,7 @@ QString material_next_code(const Station &station)
 Result material_add(const Station &station, m_record *material, const QString &proposed_code)
 {
     const QString path = station.data.material();
-    return in_operation(station, QStringLiteral("dodanie materiału"), [&] {
+    return in_operation(station, DataKind::Materials, QStringLiteral("dodanie materiału"), [&] {
         const Result code = free_code(path, kMaterialCodeField, proposed_code, &material->code,
                                       [](const QString &line) { return material_of(line).code; });
         if (!code.ok())
@@ -175,7 +186,7 @@ Result material_add(const Station &station, m_record *material, const QString &p
 Result material_find(const Station &station, const QString &code, const QString &name,
                      m_record *found)
 {
-    return in_operation(station, QStringLiteral("odczyt materiału"), [&] {
+    return in_lookup(station, DataKind::Materials, QStringLiteral("odczyt materiału"), [&] {
         return find_record(station.data.material(), material_of, [&](const m_record &m) {
             if (m.code != code || m.name != name)
                 return false;
@@ -187,7 +198,7 @@ Result material_find(const Station &station, const QString &code, const QString 
 
 Result material_change(const Station &station, const m_record &old, const m_record &changed)
 {
-    return in_operation(station, QStringLiteral("zmiana materiału"), [&] {
+    return in_operation(station, DataKind::Materials, QStringLiteral("zmiana materiału"), [&] {
         return rewrite(station.data.material(), material_match(old),
                        material_line_format(changed, decimals_of(station)));
     });
@@ -195,7 +206,7 @@ Result material_change(const Station &station, const m_record &old, const m_reco
 
 Result material_remove(const Station &station, const m_record &old)
 {
-    return in_operation(station, QStringLiteral("usunięcie materiału"), [&] {
+    return in_operation(station, DataKind::Materials, QStringLiteral("usunięcie materiału"), [&] {
         return rewrite(station.data.material(), material_match(old), std::nullopt);
     });
 }
@@ -204,20 +215,20 @@ Result material_remove(const Station &station, const m_record &old)
 
 Result vehicle_add(const Station &station, const QString &line)
 {
-    return in_operation(station, QStringLiteral("dodanie pojazdu"),
+    return in_operation(station, DataKind::Vehicles, QStringLiteral("dodanie pojazdu"),
                         [&] { return append_line(station.data.pojazdy(), line); });
 }
 
 Result vehicle_change(const Station &station, const QString &old_line, const QString &line)
 {
-    return in_operation(station, QStringLiteral("zmiana pojazdu"), [&] {
+    return in_operation(station, DataKind::Vehicles, QStringLiteral("zmiana pojazdu"), [&] {
         return rewrite(station.data.pojazdy(), vehicle_match(old_line), line);
     });
 }
 
 Result vehicle_remove(const Station &station, const QString &old_line)
 {
-    return in_operation(station, QStringLiteral("usunięcie pojazdu"), [&] {
+    return in_operation(station, DataKind::Vehicles, QStringLiteral("usunięcie pojazdu"), [&] {
         return rewrite(station.data.pojazdy(), vehicle_match(old_line), std::nullopt);
     });
 }
@@ -227,14 +238,14 @@ Result vehicle_remove(const Station &station, const QString &old_line)
 Result word_add(const Station &station, WordList list, const QString &word)
 {
     const QString path = word_list_file(station, list);
-    return in_operation(station, QStringLiteral("dopisanie do listy słów"),
+    return in_operation(station, DataKind::Words, QStringLiteral("dopisanie do listy słów"),
                         [&] { return dictionary_add(path, word); });
 }
 
 Result word_remove(const Station &station, WordList list, const QString &word)
 {
     const QString path = word_list_file(station, list);
-    return in_operation(station, QStringLiteral("usunięcie z listy słów"), [&] {
+    return in_operation(station, DataKind::Words, QStringLiteral("usunięcie z listy słów"), [&] {
         // A missing list holds no word either: both are Gone, not an error,
         // as the operator only asked for the word not to be offered.
         QStringList lines;

@@ -53,24 +53,14 @@ enum class DataChange
 Result run_data_operation(const QString &data_dir, const QString &name, DataChange kind,
                           const std::function<Result()> &change, int wait_ms = 0);
 
+// Hands `result` back after telling the station's listeners (Station::changes)
+// that `what` changed, when it did: Done, and Gone too, since a weighing or
+// line another station took away means the lists showing it are out of date.
+// A refusal or a failure changed nothing and tells nothing. Every operation
+// below that changes what a window shows ends through this.
+Result announced(const Station &station, DataKinds what, const Result &result);
+
 // --- weighings ----------------------------------------------------------------
-
-// An open weighing as the lists show it.
-struct OpenWeighingKey
-{
-    QString weight_doc;
-    QString registry;
-    QString time_in; // date-time text, as stored
-};
-
-// A finished weighing as the lists show it.
-struct FinishedWeighingKey
-{
-    QString weight_doc;
-    QString registry;
-    QString time_in;
-    QString time_out; // names the monthly file
-};
 
 // What the operator is told when the weighing a change works on is no longer
 // stored: another station finished, removed or deleted it first.

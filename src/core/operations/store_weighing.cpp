@@ -282,9 +282,9 @@ StoreResult &gone(StoreResult &result, const WeighingRequest &r)
     result.status = StoreResult::Gone;
     result.error = r.mode == WeighingMode::EditFinished
                        ? keyed("M_FMAIN_FINISHED_WEIGHT_GONE",
-                               {r.finished_weight_doc, r.finished_registry, r.finished_time_in})
+                               {r.finished.weight_doc, r.finished.registry, r.finished.time_in})
                        : keyed("M_FMAIN_OPEN_WEIGHT_GONE",
-                               {r.open_weight_doc, r.open_registry, r.open_time_in});
+                               {r.open.weight_doc, r.open.registry, r.open.time_in});
     return result;
 }
 
@@ -295,11 +295,11 @@ bool still_as_loaded(const Station &station, const WeighingForm &form, StoreResu
 {
     const WeighingRequest &r = form.request;
     const bool finished = r.mode == WeighingMode::EditFinished;
-    const QString doc = finished ? r.finished_weight_doc : r.open_weight_doc;
-    const QString registry = finished ? r.finished_registry : r.open_registry;
-    const QString time_in = finished ? r.finished_time_in : r.open_time_in;
+    const QString doc = finished ? r.finished.weight_doc : r.open.weight_doc;
+    const QString registry = finished ? r.finished.registry : r.open.registry;
+    const QString time_in = finished ? r.finished.time_in : r.open.time_in;
     const QString path =
-        finished ? month_file_path_of_text(station.data, r.finished_time_out) : station.data.plac();
+        finished ? month_file_path_of_text(station.data, r.finished.time_out) : station.data.plac();
     QString line;
     const Result found = find_record_line(path, doc, time_in, &line);
     if (found.status == Result::Gone) {
@@ -434,8 +434,8 @@ bool prepare(Storing &s)
         AxleLoads first;
         if (s.mode == WeighingMode::Final) {
             if (const Result read =
-                    read_open_axles(axle_file_path(s.data()), s.request().open_weight_doc,
-                                    s.request().open_registry, &first);
+                    read_open_axles(axle_file_path(s.data()), s.request().open.weight_doc,
+                                    s.request().open.registry, &first);
                 !read.ok())
                 s.axle_problem = caused_by(read.error, false, own(StoreText::AxlesNotRead));
         }
@@ -585,6 +585,8 @@ StoreResult finish_later(Storing &s)
             problem = own(learn);
         } else if (const Result committed = op.commit(); !committed.ok()) {
             problem = caused_by(committed.error);
+        } else {
+            s.station.changes->announce(DataKind::Vehicles);
         }
         if (!problem.ok()) {
             result.status = StoreResult::StoredPartly;
@@ -595,6 +597,27 @@ StoreResult finish_later(Storing &s)
     }
     result.status = StoreResult::Stored;
     return result;
+}
+
+// What a weighing of each mode writes when it is stored: the lists that show
+// it, the stock a closed portion moves, the vehicle it teaches.
+DataKinds stored_kinds(WeighingMode mode)
+{
+    switch (mode) {
+    case WeighingMode::Initial:
+    case WeighingMode::EditOpen:
+        return DataKind::OpenWeighings | DataKind::Vehicles;
+    case WeighingMode::Final:
+        return DataKind::OpenWeighings | DataKind::FinishedWeighings | DataKind::Materials |
+               DataKind::Vehicles;
+    case WeighingMode::Single:
+        return DataKind::FinishedWeighings | DataKind::Vehicles;
+    case WeighingMode::Intermediate:
+        return DataKind::OpenWeighings | DataKind::Materials | DataKind::Vehicles;
+    case WeighingMode::EditFinished:
+        return DataKind::FinishedWeighings | DataKind::Materials;
+    }
+    return {};
 }
 
 StoreResult store_weighing_steps(Station &station, const WeighingForm &form,
@@ -611,7 +634,17 @@ StoreResult store_weighing_steps(Station &station, const WeighingForm &form,
 StoreResult store_weighing(Station &station, const WeighingForm &form, const StoreHooks &hooks,
                            StoreProgress &progress)
 {
+    const bool stored_before = progress.record_stored;
     StoreResult result = store_weighing_steps(station, form, hooks, progress);
+    const WeighingMode mode = form.request.mode;
+    if (progress.record_stored && !stored_before)
+        station.changes->announce(stored_kinds(mode));
+    else if (result.status == StoreResult::Gone)
+        // The list the weighing was picked from no longer holds it as shown;
+        // an open weighing was most often finished by another station.
+        station.changes->announce(mode == WeighingMode::EditFinished
+                                      ? DataKinds(DataKind::FinishedWeighings)
+                                      : DataKind::OpenWeighings | DataKind::FinishedWeighings);
     // The weighing is in the record files from the first press that wrote
     // it, even when the stock or the vehicle is finished by a later one:
     // listeners hear of it once, then.

@@ -18,16 +18,16 @@ namespace {
 Result move_open_axles(const Station &station, const WeighingRequest &request,
                        const w_record &edited)
 {
-    if (edited.weight_doc == request.open_weight_doc && edited.registry == request.open_registry)
+    if (edited.weight_doc == request.open.weight_doc && edited.registry == request.open.registry)
         return Result::done();
     const QString path = axle_file_path(station.data);
     AxleLoads axles;
     if (const Result read =
-            read_open_axles(path, request.open_weight_doc, request.open_registry, &axles);
+            read_open_axles(path, request.open.weight_doc, request.open.registry, &axles);
         !read.ok() || axles.empty())
         return read.failed() && read.error.line == 0 ? read : Result::done();
     if (const Result removed =
-            remove_open_axles(path, request.open_weight_doc, request.open_registry);
+            remove_open_axles(path, request.open.weight_doc, request.open.registry);
         !removed.ok())
         return removed;
     return write_open_axles(path, edited.weight_doc, edited.registry, axles,
@@ -62,8 +62,8 @@ Written write_final(Storing &s)
     if (!still_as_loaded(s.station, s.form, &result))
         return Written::Stopped;
     const Result removed =
-        delete_records(s.data().plac(), RecordKey::doc_and_time_in_text(request.open_weight_doc,
-                                                                        request.open_time_in));
+        delete_records(s.data().plac(), RecordKey::doc_and_time_in_text(request.open.weight_doc,
+                                                                        request.open.time_in));
     if (!removed.ok())
         return failed(s, removed.error);
     if (removed.affected == 0) {
@@ -93,12 +93,12 @@ Written write_final(Storing &s)
     if (!appended.ok())
         return failed(s, appended.error, not_stored_in(month));
     if (const Result dropped =
-            delete_records(s.data().plac_p(), RecordKey::doc_and_registry(request.open_weight_doc,
-                                                                          request.open_registry));
+            delete_records(s.data().plac_p(), RecordKey::doc_and_registry(request.open.weight_doc,
+                                                                          request.open.registry));
         !dropped.ok())
         return failed(s, dropped.error);
-    if (const Result dropped = remove_open_axles(axle_file_path(s.data()), request.open_weight_doc,
-                                                 request.open_registry);
+    if (const Result dropped = remove_open_axles(axle_file_path(s.data()), request.open.weight_doc,
+                                                 request.open.registry);
         !dropped.ok())
         return failed(s, dropped.error);
     return Written::Yes;
@@ -112,9 +112,9 @@ Written write_edit(Storing &s)
     const w_record &record = s.record();
     const bool open = s.mode == WeighingMode::EditOpen;
     const QString path =
-        open ? s.data().plac() : month_file_path_of_text(s.data(), request.finished_time_out);
-    const QString doc = open ? request.open_weight_doc : request.finished_weight_doc;
-    const QString time_in = open ? request.open_time_in : request.finished_time_in;
+        open ? s.data().plac() : month_file_path_of_text(s.data(), request.finished.time_out);
+    const QString doc = open ? request.open.weight_doc : request.finished.weight_doc;
+    const QString time_in = open ? request.open.time_in : request.finished.time_in;
     if (!still_as_loaded(s.station, s.form, &s.result))
         return Written::Stopped;
     // The masses as stored decide the stock correction: a record that
@@ -197,7 +197,7 @@ Written write_intermediate(Storing &s)
         return failed(s, read.error);
     const Result replaced = replace_records(
         s.data().plac(),
-        RecordKey::doc_and_time_in_text(request.open_weight_doc, request.open_time_in),
+        RecordKey::doc_and_time_in_text(request.open.weight_doc, request.open.time_in),
         open_after_portion(record, vat), s.decimals);
     if (!replaced.ok())
         return failed(s, replaced.error);

@@ -76,8 +76,10 @@ Result remove_open_weighing(const Station &station, const OpenWeighingKey &key)
     const Result removed = delete_records(station.data.plac(), open_record_key(key));
     if (!removed.ok())
         return removed;
+    // Most often another station finished it meanwhile.
     if (removed.affected == 0)
-        return Result::gone();
+        return announced(station, DataKind::OpenWeighings | DataKind::FinishedWeighings,
+                         Result::gone());
     if (Result r = delete_records(station.data.plac_p(),
                                   RecordKey::doc_and_registry(key.weight_doc, key.registry));
         !r.ok())
@@ -87,7 +89,7 @@ Result remove_open_weighing(const Station &station, const OpenWeighingKey &key)
         return r;
     if (Result committed = op.commit(); !committed.ok())
         return committed;
-    return Result::done(removed.affected);
+    return announced(station, DataKind::OpenWeighings, Result::done(removed.affected));
 }
 
 Result delete_finished_weighing(const Station &station, const FinishedWeighingKey &key)
@@ -119,7 +121,7 @@ Result delete_finished_weighing(const Station &station, const FinishedWeighingKe
     if (!deleted.ok())
         return deleted;
     if (deleted.affected == 0)
-        return Result::gone();
+        return announced(station, DataKind::FinishedWeighings, Result::gone());
     if (Result r = delete_records(entry_file_path(month),
                                   RecordKey::doc_and_registry(key.weight_doc, key.registry));
         !r.ok())
@@ -139,7 +141,8 @@ Result delete_finished_weighing(const Station &station, const FinishedWeighingKe
     }
     if (Result committed = op.commit(); !committed.ok())
         return committed;
-    return Result::done(deleted.affected);
+    return announced(station, DataKind::FinishedWeighings | DataKind::Materials,
+                     Result::done(deleted.affected));
 }
 
 Result store_vehicle_tare(const Station &station, const QString &registry, const QString &trailer,
@@ -155,7 +158,7 @@ Result store_vehicle_tare(const Station &station, const QString &registry, const
         return set;
     if (Result committed = op.commit(); !committed.ok())
         return committed;
-    return Result::done(1);
+    return announced(station, DataKind::Vehicles, Result::done(1));
 }
 
 Result add_material_stock(const Station &station, const QString &name, double amount)
@@ -171,7 +174,7 @@ Result add_material_stock(const Station &station, const QString &name, double am
         return stock;
     if (Result committed = op.commit(); !committed.ok())
         return committed;
-    return Result::done();
+    return announced(station, DataKind::Materials, Result::done());
 }
 
 namespace {
@@ -201,15 +204,26 @@ StoredWeighing load_weighing(const QString &path, const QString &weight_doc,
 
 } // namespace
 
+// Reading changes nothing; a weighing that is no longer there means the
+// list it was picked from is out of date, and its windows hear of that.
 StoredWeighing load_open_weighing(const Station &station, const OpenWeighingKey &key)
 {
-    return load_weighing(station.data.plac(), key.weight_doc, key.registry, key.time_in);
+    StoredWeighing s =
+        load_weighing(station.data.plac(), key.weight_doc, key.registry, key.time_in);
+    // Most often another station finished it: its finished list is out of
+    // date too.
+    if (s.result.status == Result::Gone)
+        announced(station, DataKind::OpenWeighings | DataKind::FinishedWeighings, s.result);
+    return s;
 }
 
 StoredWeighing load_finished_weighing(const Station &station, const FinishedWeighingKey &key)
 {
-    return load_weighing(month_file_path_of_text(station.data, key.time_out), key.weight_doc,
-                         key.registry, key.time_in);
+    StoredWeighing s = load_weighing(month_file_path_of_text(station.data, key.time_out),
+                                     key.weight_doc, key.registry, key.time_in);
+    if (s.result.status == Result::Gone)
+        announced(station, DataKind::FinishedWeighings, s.result);
+    return s;
 }
 
 Result tidy_data_folder(const Station &station)

@@ -5,11 +5,14 @@
 #include "core/settings/operator_file.h"
 #include "core/settings/settings.h"
 #include "core/station/clock.h"
+#include "core/station/data_changes.h"
 #include "core/store/data_folder.h"
 #include "core/weighing/doc_counter.h"
 
 #include <QChar>
 #include <QString>
+
+#include <memory>
 
 // The state of one running station that lives for the whole run: where its
 // data are, its settings, its message texts and who is logged in. Created
@@ -33,6 +36,10 @@ struct Station
     // watch, read by everything that would change shared data.
     bool folder_reachable = true;
     const Clock *clock = &system_clock(); // never null: "now" of every rule comes from here
+    // Where the operations announce what they changed and the windows listen.
+    // Shared, not copied, by a copy of the station: a copy works on the same
+    // data folder, so its changes concern the same listeners. Never null.
+    std::shared_ptr<DataChanges> changes = std::make_shared<DataChanges>();
 
     QString reports_dir() const { return working_directory + QStringLiteral("/raporty/"); }
 };

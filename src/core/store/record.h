@@ -62,6 +62,26 @@ struct w_record
     bool operator==(const w_record &) const = default;
 };
 
+// Which weighing a list row, a request or a change means: the fields that
+// find its record line, as stored (date-times as their texts). A window
+// takes them from the row the operator picked, never from the row's
+// display texts.
+struct OpenWeighingKey
+{
+    QString weight_doc;
+    QString registry;
+    QString time_in; // date-time text, as stored
+};
+
+// A finished weighing also names its monthly file by its second time.
+struct FinishedWeighingKey
+{
+    QString weight_doc;
+    QString registry;
+    QString time_in;
+    QString time_out; // names the monthly file
+};
+
 // The fields of the line by their numbers, for keys and rewrites that name
 // a field.
 enum class RecordField

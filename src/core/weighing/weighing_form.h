@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/store/axle_loads.h"
+#include "core/store/record.h"
 #include "core/weighing/material_table.h"
 #include "core/weighing/weighing_mode.h"
 
@@ -18,15 +19,9 @@ struct WeighingRequest
     int document_counter = 1; // loaded just before a new document
 
     // Modes 2, 3 and 10: the open weighing chosen in the list.
-    QString open_weight_doc;
-    QString open_registry;
-    QString open_time_in;
-
+    OpenWeighingKey open;
     // Mode 100: the finished weighing chosen in the list.
-    QString finished_weight_doc;
-    QString finished_registry;
-    QString finished_time_in;
-    QString finished_time_out;
+    FinishedWeighingKey finished;
 
     // Modes 2, 3 and 100: the record's line as the document was filled from
     // it. Storing refuses when another station has changed it since, rather

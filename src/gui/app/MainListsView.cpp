@@ -125,6 +125,20 @@ MainListsView::MainListsView(Station &station, Dialogs &dialogs, Widgets widgets
     const int observed_widths[] = {24, 150, 55, 40, 55, 70, 60};
     for (int c = 0; c < int(std::size(observed_widths)); ++c)
         w_.observed->setColumnWidth(c, observed_widths[c]);
+    connect(station_.changes.get(), &DataChanges::changed, this, &MainListsView::follow);
+}
+
+void MainListsView::follow(DataKinds changed)
+{
+    observed_took_focus_ = false;
+    // One announcement per operation, so each list is read once for it.
+    if (changed & DataKind::OpenWeighings)
+        refill_open_list();
+    // The settings say how many finished weighings are listed, and which.
+    if (changed & (DataKind::FinishedWeighings | DataKind::Settings))
+        refill_finished_list();
+    if (changed & DataKind::Materials)
+        refill_observed_list();
 }
 
 void MainListsView::refill_open_list()
@@ -180,8 +194,10 @@ void MainListsView::refill_observed_list()
         dialogs_.warning(window_, QStringLiteral("Nie znaleziono pliku z materiałami!"));
     if (read.failed())
         return;
-    if (!observed_rows_.isEmpty())
+    if (!observed_rows_.isEmpty()) {
         select(w_.observed, 0);
+        observed_took_focus_ = true;
+    }
     w_.observed_count->setText(count_text(observed_rows_.size()));
 }
 
@@ -240,11 +256,22 @@ int MainListsView::selected_finished_row() const
 void MainListsView::select_open_row(int r)
 {
     select(w_.site, r);
+    keep_observed_focus();
 }
 
 void MainListsView::select_finished_row(int r)
 {
     select(w_.last, r);
+    keep_observed_focus();
+}
+
+void MainListsView::keep_observed_focus()
+{
+    // The stock list, read again last after a weighing that moved the
+    // stock, keeps the keyboard focus it took there; the selection in the
+    // weighing lists that follows the change must not take it away.
+    if (observed_took_focus_)
+        w_.observed->setFocus();
 }
 
 void MainListsView::select_newest_finished_row()
@@ -253,13 +280,15 @@ void MainListsView::select_newest_finished_row()
     const bool descending = order == 1 || order == 3;
     select(w_.last, descending ? 0 : int(finished_rows_.size()) - 1);
     w_.last->setFocus();
+    keep_observed_focus();
 }
 
 void MainListsView::select_open_document(const QString &weight_doc)
 {
     for (int r = 0; r < open_rows_.size(); ++r) {
-        if (open_rows_[r].cells[int(OpenColumn::Doc)] == weight_doc) {
+        if (open_rows_[r].key.weight_doc == weight_doc) {
             select(w_.site, r);
+            keep_observed_focus();
             return;
         }
     }
@@ -293,7 +322,7 @@ void MainListsView::copy_open_list()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     QList<OpenRow> shown;
     for (const QStringList &cells : shown_open_cells())
-        shown.append(OpenRow{cells});
+        shown.append(OpenRow{cells, {}});
     QApplication::clipboard()->setText(
         open_rows_clipboard_text(shown, first, station_.decimal_separator));
     QApplication::restoreOverrideCursor();

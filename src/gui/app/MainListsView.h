@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/app/main_lists.h"
+#include "core/station/data_changes.h"
 
 #include <QList>
 #include <QObject>
@@ -16,6 +17,8 @@ struct Station;
 
 // The three lists of the main window: fills them from the data files, keeps
 // their order, widths and fonts by the settings, and copies the open list.
+// After the first fill each list is read again when a change of what it
+// shows is announced (Station::changes), by this station or another.
 class MainListsView : public QObject
 {
     Q_OBJECT
@@ -62,6 +65,8 @@ public:
     QList<QStringList> shown_open_cells() const;
 
 private:
+    void follow(DataKinds changed);
+    void keep_observed_focus();
     void show_problems(const QList<StoreError> &problems);
 
     Station &station_;
@@ -75,4 +80,7 @@ private:
     QList<FinishedRow> finished_rows_;
     QList<ObservedRow> observed_rows_;
     QSet<QString> reported_; // unreadable lines already shown this run
+    // The last change announced read the observed list again, which took
+    // the keyboard focus.
+    bool observed_took_focus_ = false;
 };

@@ -93,7 +93,7 @@ MainWindow::MainWindow(Station &station, Dialogs &dialogs, const Platform &platf
     lists_->refill_observed_list();
 
     // A konfig_net.txt in the data folder marks it as shared with other stations.
-    network_ = std::make_unique<NetworkWatch>(station_.data);
+    network_ = std::make_unique<NetworkWatch>(station_.data, station_.changes.get());
     Tauto_refresh_lvsite = new QTimer(this);
     Tauto_refresh_lvsite->setInterval(3000);
     connect(Tauto_refresh_lvsite, &QTimer::timeout, this, &MainWindow::refresh_from_network);
@@ -158,8 +158,6 @@ void MainWindow::build_devices()
     connect(card_terminal_, &CardTerminal::weighing_stored, this, [this](const w_record &record) {
         card_bar_->show_document(record.weight_doc);
         pictures_->take(record, PictureStage::Second);
-        lists_->refill_open_list();
-        lists_->refill_finished_list();
         lists_->select_newest_finished_row();
         ui->LVlast->setFocus();
     });
@@ -220,8 +218,8 @@ void MainWindow::open_settings()
         status_panel(5)->show_text(station_.settings.Nazwa_drukarki_term);
     };
     steps.release_picked_weighing = [this] { capture_controls_->unpick(); };
+    // The finished list follows the settings when they are announced.
     steps.refresh_main_window = [this] {
-        lists_->refill_finished_list();
         apply_main_window_settings();
         scale_->open_ports();
         show_axle_panel();
@@ -260,6 +258,10 @@ void MainWindow::build_master_windows()
         if (refuse_while_unreachable(station_, dialogs_, this))
             return;
         materials_->browse();
+        // Read again on return, as the operator expects after this window,
+        // for what another station changed meanwhile: the shared-folder watch
+        // sees only the yard and the counter. Changes made here were
+        // announced and shown already.
         lists_->refill_observed_list();
     });
     connect(ui->BBcars, &QAbstractButton::clicked, this, [this] {
@@ -271,8 +273,10 @@ void MainWindow::build_master_windows()
         if (refuse_while_unreachable(station_, dialogs_, this))
             return;
         report_->exec();
-        // What changed meanwhile (on this station or another) shows in the
-        // finished list.
+        // Read again on return for what another station finished or changed
+        // meanwhile, which the shared-folder watch does not see (it watches
+        // the yard and the counter only). Changes made in the report were
+        // announced and shown already.
         lists_->refill_finished_list();
     });
 }
@@ -606,11 +610,8 @@ void MainWindow::refresh_from_network()
     ui->Lerror_refreshing_lvsite->setVisible(!t.reachable);
     if (!t.reachable)
         return;
-    if (t.changed) {
-        lists_->refill_open_list();
-        lists_->refill_observed_list();
-        lists_->refill_finished_list();
-    }
+    // A change another station made was announced by the watch; the
+    // lists listen for it as for this station's own.
     // A capture switched on or off at another station follows here.
     scale_->capture().follow_marker();
 }

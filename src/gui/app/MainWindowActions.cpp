@@ -150,12 +150,8 @@ WeighingRequest MainWindowActions::request(WeighingMode mode, double mass, int o
     r.document_counter = c_.station.document_counter.next;
     if (c_.axle_loads)
         r.axles = c_.axle_loads();
-    if (open_row >= 0) {
-        const OpenRow &open = c_.lists.open_row(open_row);
-        r.open_weight_doc = open.cells[int(OpenColumn::Doc)];
-        r.open_registry = open.cells[int(OpenColumn::Registry)];
-        r.open_time_in = open.cells[int(OpenColumn::TimeIn)];
-    }
+    if (open_row >= 0)
+        r.open = c_.lists.open_row(open_row).key;
     return r;
 }
 
@@ -197,8 +193,7 @@ void MainWindowActions::remote_event(int event_id, const QString &info, double v
 
 void MainWindowActions::initial_weighing()
 {
-    if (new_document(WeighingMode::Initial, kInitialPrefix))
-        c_.lists.refill_open_list();
+    new_document(WeighingMode::Initial, kInitialPrefix);
 }
 
 void MainWindowActions::final_weighing()
@@ -210,19 +205,15 @@ void MainWindowActions::final_weighing()
     if (!display_check() || !read_mass(kFinalPrefix, &mass) || !rules_allow(mass, false))
         return;
     // Storing moves the weighing from the yard to its monthly file in one
-    // operation. A weighing another station finished meanwhile is refused
-    // and the lists are read again.
+    // operation. A weighing another station finished meanwhile is refused;
+    // the lists hear of it from the operation and are read again.
     const WeighingRequest final_request = request(WeighingMode::Final, mass, row);
     const QString open_weighing =
-        final_request.open_weight_doc + QLatin1Char(' ') + final_request.open_registry;
+        final_request.open.weight_doc + QLatin1Char(' ') + final_request.open.registry;
     remote_event(20, open_weighing, mass);
     const bool opened = c_.document.prepare(final_request);
     if (!opened || c_.document.exec() != QDialog::Accepted) {
         remote_event(22, open_weighing, mass);
-        if (!opened || c_.document.store_result().status == StoreResult::Gone) {
-            c_.lists.refill_open_list();
-            c_.lists.refill_finished_list();
-        }
         return;
     }
     {
@@ -232,10 +223,7 @@ void MainWindowActions::final_weighing()
     }
     note_vehicle(mass);
     release_capture();
-    c_.lists.refill_open_list();
-    c_.lists.refill_finished_list();
     c_.lists.select_newest_finished_row();
-    c_.lists.refill_observed_list();
 }
 
 void MainWindowActions::intermediate_weighing()
@@ -249,26 +237,19 @@ void MainWindowActions::intermediate_weighing()
         return;
     // The visit stays on the yard with a new start, so the operator finds
     // it again by its number for the next portion.
-    const QString weight_doc = c_.lists.open_row(row).cells[int(OpenColumn::Doc)];
+    const QString weight_doc = c_.lists.open_row(row).key.weight_doc;
     const bool opened = c_.document.prepare(request(WeighingMode::Intermediate, mass, row));
-    if (!opened || c_.document.exec() != QDialog::Accepted) {
-        if (!opened || c_.document.store_result().status == StoreResult::Gone)
-            c_.lists.refill_open_list();
+    if (!opened || c_.document.exec() != QDialog::Accepted)
         return;
-    }
     note_vehicle(mass);
     release_capture();
-    c_.lists.refill_open_list();
     c_.lists.select_open_document(weight_doc);
-    c_.lists.refill_observed_list();
 }
 
 void MainWindowActions::single_weighing()
 {
     if (!new_document(WeighingMode::Single, kSinglePrefix))
         return;
-    c_.lists.refill_open_list();
-    c_.lists.refill_finished_list();
     c_.lists.select_newest_finished_row();
 }
 
@@ -277,16 +258,9 @@ void MainWindowActions::edit_open()
     const int row = selected_open_row(false);
     if (row < 0)
         return;
-    if (!c_.document.prepare(request(WeighingMode::EditOpen, 0, row))) {
-        c_.lists.refill_open_list();
+    if (!c_.document.prepare(request(WeighingMode::EditOpen, 0, row)) ||
+        c_.document.exec() != QDialog::Accepted)
         return;
-    }
-    if (c_.document.exec() != QDialog::Accepted) {
-        if (c_.document.store_result().status == StoreResult::Gone)
-            c_.lists.refill_open_list();
-        return;
-    }
-    c_.lists.refill_open_list();
     c_.lists.select_open_row(row);
 }
 
@@ -295,22 +269,19 @@ void MainWindowActions::delete_open()
     const int row = selected_open_row(false);
     if (row < 0)
         return;
-    const OpenRow open = c_.lists.open_row(row);
-    const QString time_in = open.cells[int(OpenColumn::TimeIn)];
+    const OpenWeighingKey key = c_.lists.open_row(row).key;
+    const QString time_in = key.time_in;
     if (!c_.dialogs.confirm(c_.window,
                             c_.station.messages.text("M_FMAIN_CONFIRM_DELETE_BEGINNING_WEIGHT") +
                                 QLatin1Char(' ') + time_in + QStringLiteral(" ?")))
         return;
     if (refuse_while_unreachable(c_.station, c_.dialogs, c_.window))
         return;
-    const OpenWeighingKey key{open.cells[int(OpenColumn::Doc)],
-                              open.cells[int(OpenColumn::Registry)], time_in};
     const Result removed = remove_open_weighing(c_.station, key);
     if (removed.status == Result::Gone)
         c_.dialogs.error(c_.window, weighing_gone_text(c_.station, key));
     else if (!removed.ok())
         c_.dialogs.error(c_.window, c_.station.messages.text(removed.error));
-    c_.lists.refill_open_list();
 }
 
 void MainWindowActions::delete_finished()
@@ -319,9 +290,9 @@ void MainWindowActions::delete_finished()
     const int row = selected_finished_row();
     if (row < 0)
         return;
-    const FinishedRow fin = c_.lists.finished_row(row);
-    const QString doc = fin.cells[int(FinishedColumn::Doc)];
-    const QString time_in = fin.cells[int(FinishedColumn::TimeIn)];
+    const FinishedWeighingKey key = c_.lists.finished_row(row).key;
+    const QString doc = key.weight_doc;
+    const QString time_in = key.time_in;
     if (!c_.dialogs.confirm(c_.window, m.text("M_FMAIN_CONFIRM_DELETE_FINNISHED_WEIGHT1") + kCr +
                                            m.text("M_FMAIN_CONFIRM_DELETE_FINNISHED_WEIGHT2") +
                                            QLatin1Char(' ') + doc + kCr +
@@ -330,16 +301,12 @@ void MainWindowActions::delete_finished()
         return;
     if (refuse_while_unreachable(c_.station, c_.dialogs, c_.window))
         return;
-    const FinishedWeighingKey key{doc, fin.cells[int(FinishedColumn::Registry)], time_in,
-                                  fin.cells[int(FinishedColumn::TimeOut)]};
     // The weighing, its entries and its stock change go together, or none.
     const Result deleted = delete_finished_weighing(c_.station, key);
     if (deleted.status == Result::Gone)
         c_.dialogs.error(c_.window, weighing_gone_text(c_.station, key));
     else if (!deleted.ok())
         c_.dialogs.error(c_.window, c_.station.messages.text(deleted.error));
-    c_.lists.refill_observed_list();
-    c_.lists.refill_finished_list();
 }
 
 void MainWindowActions::edit_finished()
@@ -347,27 +314,16 @@ void MainWindowActions::edit_finished()
     const int row = selected_finished_row();
     if (row < 0)
         return;
+    // A copy: the list is read again when the weighing turns out gone.
     const FinishedRow fin = c_.lists.finished_row(row);
-    const FinishedWeighingKey key{
-        fin.cells[int(FinishedColumn::Doc)], fin.cells[int(FinishedColumn::Registry)],
-        fin.cells[int(FinishedColumn::TimeIn)], fin.cells[int(FinishedColumn::TimeOut)]};
     WeighingRequest r = request(WeighingMode::EditFinished, 0);
-    bool gone = false;
-    if (!ask_to_edit_finished(c_.station, c_.dialogs, c_.window, key,
-                              fin.cells[int(FinishedColumn::WeightOut)], &r, &gone)) {
-        if (gone)
-            c_.lists.refill_finished_list();
+    // A weighing gone meanwhile is announced by the look-up; the list follows.
+    if (!ask_to_edit_finished(c_.station, c_.dialogs, c_.window, fin.key,
+                              fin.cells[int(FinishedColumn::WeightOut)], &r))
         return;
-    }
-    const bool opened = c_.document.prepare(r);
-    if (!opened || c_.document.exec() != QDialog::Accepted) {
-        if (!opened || c_.document.store_result().status == StoreResult::Gone)
-            c_.lists.refill_finished_list();
+    if (!c_.document.prepare(r) || c_.document.exec() != QDialog::Accepted)
         return;
-    }
-    c_.lists.refill_finished_list();
     c_.lists.select_finished_row(row);
-    c_.lists.refill_observed_list();
 }
 
 void MainWindowActions::store_vehicle_tare()

@@ -232,13 +232,9 @@ bool WeighingDocumentDialog::prepare(const WeighingRequest &request)
     if (m == WeighingMode::Initial || m == WeighingMode::Single) {
         fill_new();
     } else {
-        const StoredWeighing stored =
-            m == WeighingMode::EditFinished
-                ? load_finished_weighing(station_,
-                                         {request_.finished_weight_doc, request_.finished_registry,
-                                          request_.finished_time_in, request_.finished_time_out})
-                : load_open_weighing(station_, {request_.open_weight_doc, request_.open_registry,
-                                                request_.open_time_in});
+        const StoredWeighing stored = m == WeighingMode::EditFinished
+                                          ? load_finished_weighing(station_, request_.finished)
+                                          : load_open_weighing(station_, request_.open);
         if (!stored.result.ok()) {
             // Finished, removed or changed on another station since the
             // list was read: the document is not opened for it.
@@ -273,11 +269,8 @@ QString WeighingDocumentDialog::gone_text() const
 {
     const WeighingRequest &r = request_;
     if (r.mode == WeighingMode::EditFinished)
-        return weighing_gone_text(station_,
-                                  FinishedWeighingKey{r.finished_weight_doc, r.finished_registry,
-                                                      r.finished_time_in, r.finished_time_out});
-    return weighing_gone_text(station_,
-                              OpenWeighingKey{r.open_weight_doc, r.open_registry, r.open_time_in});
+        return weighing_gone_text(station_, r.finished);
+    return weighing_gone_text(station_, r.open);
 }
 
 void WeighingDocumentDialog::lay_out_for_mode()

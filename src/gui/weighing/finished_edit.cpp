@@ -52,9 +52,6 @@ bool ask_to_edit_finished(Station &station, Dialogs &dialogs, QWidget *parent,
     r.current_weight = second;
     r.display_text = second_mass_text;
     r.operator_name = station.operator_name;
-    r.finished_weight_doc = key.weight_doc;
-    r.finished_registry = key.registry;
-    r.finished_time_in = key.time_in;
-    r.finished_time_out = key.time_out;
+    r.finished = key;
     return true;
 }

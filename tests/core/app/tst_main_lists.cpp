@@ -1,4 +1,5 @@
 #include "core/app/main_lists.h"
+#include "core/operations/operations.h"
 #include "core/store/record.h"
 #include "core/store/record_file.h"
 #include "core/store/text_file.h"
@@ -33,6 +34,7 @@ class TestMainLists : public QObject
 private slots:
     void init();
     void finished_takes_newest_across_months();
+    void rows_carry_the_keys_that_find_their_weighings();
     void finished_continues_into_last_year();
     void finished_only_today();
     void finished_icons_data();
@@ -83,6 +85,37 @@ void TestMainLists::finished_takes_newest_across_months()
     QCOMPARE(docs[19], QStringLiteral("lis-49"));
     QCOMPARE(docs[20], QStringLiteral("gru-0"));
     QVERIFY(!docs.contains("paz-0"));
+}
+
+// A window hands a row's key to the operations; the key must find the very
+// weighing the row shows, whatever the row's display texts look like.
+void TestMainLists::rows_carry_the_keys_that_find_their_weighings()
+{
+    w_record open = finished("dw-1/2026", make_datetime(2026, 12, 12, 8), {}, 30000, 0);
+    QVERIFY(append_record(open, st_.data.plac(), 0).ok());
+    w_record done = finished("dw-2/2026", make_datetime(2026, 11, 30, 23, 50),
+                             make_datetime(2026, 12, 1, 0, 10), 30000, 14000);
+    done.registry = "WX 777";
+    QVERIFY(append_record(done, month_file_path(st_.data, done.time_out), 0).ok());
+
+    QList<OpenRow> open_rows;
+    QVERIFY(read_open_rows(st_, &open_rows).ok());
+    QCOMPARE(open_rows.size(), 1);
+    const OpenWeighingKey &open_key = open_rows[0].key;
+    QCOMPARE(open_key.weight_doc, QStringLiteral("dw-1/2026"));
+    QCOMPARE(open_key.registry, QStringLiteral("PKA 12345"));
+    QCOMPARE(open_key.time_in, QStringLiteral("2026-12-12, 08:00:00"));
+    QVERIFY(load_open_weighing(st_, open_key).result.ok());
+
+    const FinishedList list = read_finished_rows(st_, QDate(2026, 12, 12));
+    QCOMPARE(list.rows.size(), 1);
+    const FinishedWeighingKey &key = list.rows[0].key;
+    QCOMPARE(key.weight_doc, QStringLiteral("dw-2/2026"));
+    QCOMPARE(key.registry, QStringLiteral("WX 777"));
+    QCOMPARE(key.time_in, QStringLiteral("2026-11-30, 23:50:00"));
+    // The second time names the monthly file: December's, not November's.
+    QCOMPARE(key.time_out, QStringLiteral("2026-12-01, 00:10:00"));
+    QCOMPARE(load_finished_weighing(st_, key).record.weight_net, 16000.0);
 }
 
 void TestMainLists::finished_continues_into_last_year()
@@ -238,7 +271,8 @@ void TestMainLists::clipboard_text()
     QList<OpenRow> rows;
     for (int i = 0; i < 1500; ++i)
         rows.append(
-            {{QString::number(i + 1), "R", "T", "12.5", "K", "M", "1.50", "23", "1,85", "D", "I"}});
+            {{QString::number(i + 1), "R", "T", "12.5", "K", "M", "1.50", "23", "1,85", "D", "I"},
+             {}});
     const QString text = open_rows_clipboard_text(rows, 500, QLatin1Char(','));
     const QStringList lines = text.split("\r\n");
     QCOMPARE(lines.size(), 1001); // 1000 rows and the empty text after the last CR LF

@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -22,12 +23,16 @@ void TestNetworkWatch::refills_only_on_change()
     QTemporaryDir dir;
     QDir(dir.path()).mkpath("dane");
     const DataFolder data = DataFolder::in_working_directory(dir.path());
-    NetworkWatch watch(data);
+    DataChanges changes;
+    QSignalSpy announced(&changes, &DataChanges::changed);
+    NetworkWatch watch(data, &changes);
     // A new folder where nothing was weighed yet is reachable.
     NetworkWatch::Tick t = watch.tick();
     QVERIFY(t.reachable);
     QVERIFY(t.changed);
     QVERIFY(!watch.tick().changed);
+    // The first look only learns the times of what the lists just read.
+    QCOMPARE(announced.count(), 0);
     append_line(data.plac(), "x");
     // Another station's change: the file's time moves.
     const QByteArray path = QFile::encodeName(data.plac());
@@ -35,6 +40,10 @@ void TestNetworkWatch::refills_only_on_change()
     QCOMPARE(utime(path.constData(), &times), 0);
     QVERIFY(watch.tick().changed);
     QVERIFY(!watch.tick().changed);
+    // Once, for the lists another station's weighing changes.
+    QCOMPARE(announced.count(), 1);
+    QCOMPARE(announced.first().first().value<DataKinds>(),
+             DataKind::OpenWeighings | DataKind::FinishedWeighings | DataKind::Materials);
 }
 
 void TestNetworkWatch::missing_folder_is_unreachable()

@@ -116,10 +116,10 @@ void TestMassCorrection::finished_masses_move_stock_with_record()
 
     WeighingForm f;
     f.request.mode = WeighingMode::EditFinished;
-    f.request.finished_weight_doc = "dw-1/2026";
-    f.request.finished_registry = "A";
-    f.request.finished_time_in = "2026-12-12, 07:00:00";
-    f.request.finished_time_out = "2026-12-12, 07:30:00";
+    f.request.finished.weight_doc = "dw-1/2026";
+    f.request.finished.registry = "A";
+    f.request.finished.time_in = "2026-12-12, 07:00:00";
+    f.request.finished.time_out = "2026-12-12, 07:30:00";
     f.registry = "A";
     f.weight_doc = "dw-1/2026";
     f.material_name = QString::fromUtf8("Złom");

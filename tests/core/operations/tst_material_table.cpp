@@ -87,9 +87,9 @@ WeighingForm TestMaterialTable::final_form(double first, double second) const
 {
     WeighingForm f;
     f.request.mode = WeighingMode::Final;
-    f.request.open_weight_doc = "dw-1/2026";
-    f.request.open_registry = "PKA 12345";
-    f.request.open_time_in = "2026-12-12, 08:00:00";
+    f.request.open.weight_doc = "dw-1/2026";
+    f.request.open.registry = "PKA 12345";
+    f.request.open.time_in = "2026-12-12, 08:00:00";
     f.registry = "PKA 12345";
     f.weight_doc = "dw-1/2026";
     f.time_in = "2026-12-12, 08:00:00";

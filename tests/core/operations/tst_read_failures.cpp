@@ -174,10 +174,10 @@ void TestReadFailures::unreadable_record_file_is_not_gone()
              WeighingForm f = catalogue::final_form("PKC 300", "dw-3/2026", "2026-12-12, 06:00:00",
                                                     14200, 40200);
              f.request.mode = WeighingMode::EditFinished;
-             f.request.finished_weight_doc = "dw-3/2026";
-             f.request.finished_registry = "PKC 300";
-             f.request.finished_time_in = "2026-12-12, 06:00:00";
-             f.request.finished_time_out = "2026-12-12, 06:30:00";
+             f.request.finished.weight_doc = "dw-3/2026";
+             f.request.finished.registry = "PKC 300";
+             f.request.finished.time_in = "2026-12-12, 06:00:00";
+             f.request.finished.time_out = "2026-12-12, 06:30:00";
              f.time_out = "2026-12-12, 06:30:00";
              return f;
          }},

@@ -104,8 +104,8 @@ WeighingForm TestStoreWeighing::final_form(double first, double second, const QS
 {
     WeighingForm f;
     f.request.mode = WeighingMode::Final;
-    f.request.open_weight_doc = "dw-1/2026";
-    f.request.open_time_in = "2026-12-12, 08:00:00";
+    f.request.open.weight_doc = "dw-1/2026";
+    f.request.open.time_in = "2026-12-12, 08:00:00";
     f.registry = "PKA 12345";
     f.weight_doc = "dw-1/2026";
     f.material_name = "Piasek";
@@ -340,8 +340,8 @@ void TestStoreWeighing::edit_open_replaces_in_place()
     append_line(st_.data.plac(), "C\tdw-2/2026\t\t\t\t\t\t2026-12-12, 09:00:00\t\t3000\t0\t3000");
     WeighingForm f;
     f.request.mode = WeighingMode::EditOpen;
-    f.request.open_weight_doc = "dw-2/2026";
-    f.request.open_time_in = "2026-12-12, 08:00:00";
+    f.request.open.weight_doc = "dw-2/2026";
+    f.request.open.time_in = "2026-12-12, 08:00:00";
     f.registry = "B";
     f.weight_doc = "X1";
     f.time_in = "2026-12-12, 08:00:00";
@@ -472,7 +472,7 @@ void TestStoreWeighing::final_weighing_of_portions_sums_them()
                 "PKA 12345\tdw-1/2026\t\t\t\t\t\t2026-12-12, 08:20:00\t\t22000\t0\t22000");
     WeighingForm f = final_form(22000, 15000, "0");
     f.time_in = "2026-12-12, 08:20:00";
-    f.request.open_time_in = f.time_in;
+    f.request.open.time_in = f.time_in;
     f.material_name = "B";
     f.total_price_net = "140000.00";
     f.total_vat = "32200.00";
@@ -558,9 +558,9 @@ void TestStoreWeighing::weighing_gone_elsewhere_is_neither_printed_nor_stored()
     };
     WeighingForm f = final_form(25000, 10000, "0");
     f.request.mode = WeighingMode(mode);
-    f.request.finished_weight_doc = "dw-1/2026";
-    f.request.finished_time_in = "2026-12-12, 08:00:00";
-    f.request.finished_time_out = "2026-12-12, 09:30:00";
+    f.request.finished.weight_doc = "dw-1/2026";
+    f.request.finished.time_in = "2026-12-12, 08:00:00";
+    f.request.finished.time_out = "2026-12-12, 09:30:00";
     f.request.stored_line = as_loaded;
     StoreProgress p;
     const StoreResult r = store_weighing(st_, f, hooks, p);

@@ -62,9 +62,9 @@ WeighingForm TestVisitPortions::portion_form(WeighingMode mode, const QString &t
 {
     WeighingForm f;
     f.request.mode = mode;
-    f.request.open_weight_doc = kDoc;
-    f.request.open_registry = kRegistry;
-    f.request.open_time_in = time_in;
+    f.request.open.weight_doc = kDoc;
+    f.request.open.registry = kRegistry;
+    f.request.open.time_in = time_in;
     f.request.weighing_time = time_out;
     f.registry = kRegistry;
     f.weight_doc = kDoc;

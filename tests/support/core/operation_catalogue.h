@@ -91,9 +91,9 @@ inline WeighingForm final_form(const QString &registry, const QString &doc, cons
     WeighingForm f;
     f.request.mode = WeighingMode::Final;
     f.request.weighing_time = "2026-12-12, 10:00:00";
-    f.request.open_weight_doc = doc;
-    f.request.open_registry = registry;
-    f.request.open_time_in = time_in;
+    f.request.open.weight_doc = doc;
+    f.request.open.registry = registry;
+    f.request.open.time_in = time_in;
     f.registry = registry;
     f.weight_doc = doc;
     f.driver = "Piotr";
@@ -207,10 +207,10 @@ inline const QMap<QString, Operation> &operations()
              WeighingForm f =
                  final_form("PKC 300", "dw-3/2026", "2026-12-12, 06:00:00", 14500, 40200);
              f.request.mode = WeighingMode::EditFinished;
-             f.request.finished_weight_doc = "dw-3/2026";
-             f.request.finished_registry = "PKC 300";
-             f.request.finished_time_in = "2026-12-12, 06:00:00";
-             f.request.finished_time_out = "2026-12-12, 06:30:00";
+             f.request.finished.weight_doc = "dw-3/2026";
+             f.request.finished.registry = "PKC 300";
+             f.request.finished.time_in = "2026-12-12, 06:00:00";
+             f.request.finished.time_out = "2026-12-12, 06:30:00";
              f.time_out = "2026-12-12, 06:30:00";
              f.update_info = "2026-12-12, 10:00, Ola";
              return stored(s, f);
@@ -227,10 +227,10 @@ inline const QMap<QString, Operation> &operations()
              WeighingForm f =
                  final_form("PKC 300", "dw-3/2026", "2026-12-12, 06:00:00", 14200, 40200);
              f.request.mode = WeighingMode::EditFinished;
-             f.request.finished_weight_doc = "dw-3/2026";
-             f.request.finished_registry = "PKC 300";
-             f.request.finished_time_in = "2026-12-12, 06:00:00";
-             f.request.finished_time_out = "2026-12-12, 06:30:00";
+             f.request.finished.weight_doc = "dw-3/2026";
+             f.request.finished.registry = "PKC 300";
+             f.request.finished.time_in = "2026-12-12, 06:00:00";
+             f.request.finished.time_out = "2026-12-12, 06:30:00";
              f.time_out = "2026-12-12, 06:30:00";
              return stored(s, f);
          }},

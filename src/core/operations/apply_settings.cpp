@@ -1,4 +1,5 @@
 #include "core/operations/apply_settings.h"
+#include "core/operations/operations.h"
 
 #include "core/settings/config_file.h"
 #include "core/store/data_operation.h"
@@ -42,7 +43,11 @@ SettingsApplied apply_settings(Station &station, const Settings &taken,
     SettingsApplied applied;
     if (changed_next_document)
         applied.counter = set_next_document_number(station, *changed_next_document);
-    applied.config = config_save(station.settings, station.data.konfig());
+    // Under the folder's lock like every other change of the folder: two
+    // stations saving their settings at once come one after the other.
+    applied.config =
+        run_data_operation(station.data.dir, QStringLiteral("zapis ustawień"), DataChange::OneFile,
+                           [&] { return config_save(station.settings, station.data.konfig()); });
     // The station works by the settings taken whether or not konfig.ini
     // could keep them, so what shows by them follows in either case.
     station.changes->announce(DataKind::Settings);

@@ -1,10 +1,14 @@
 #include "core/operations/apply_settings.h"
 #include "core/settings/config_file.h"
+#include "core/store/data_lock.h"
 #include "core/store/file_io.h"
 #include "support/core/station_fixture.h"
 #include "support/core/test_files.h"
 
 #include <QtTest>
+
+#include <atomic>
+#include <thread>
 
 class TestApplySettings : public QObject
 {
@@ -13,6 +17,7 @@ private slots:
     void steps_in_order_then_saved();
     void unchanged_number_is_not_written_back();
     void failed_save_keeps_settings_in_force();
+    void saved_only_when_the_folder_is_free();
 };
 
 namespace {
@@ -86,6 +91,34 @@ void TestApplySettings::failed_save_keeps_settings_in_force()
     QCOMPARE(f.station.settings.Numer_portu, 5);
     QCOMPARE(f.dir.get("konfig.ini"), QByteArray("Numer_portu=2\r\n"));
     QVERIFY(!QFile::exists(f.station.data.nast_dok()));
+}
+
+// Another station holding the folder's lock (a thread of this process takes
+// turns with the others as another station would): konfig.ini is not written
+// until it lets go.
+void TestApplySettings::saved_only_when_the_folder_is_free()
+{
+    StationFixture f;
+    f.dir.put("konfig.ini", "Numer_portu=2\r\n");
+    Settings taken = f.station.settings;
+    taken.Numer_portu = 5;
+    std::atomic<bool> held = false;
+    QByteArray seen_while_held;
+    std::thread holder([&] {
+        DataLock lock(f.station.data.dir, QStringLiteral("inne stanowisko"));
+        held = lock.held();
+        QThread::msleep(300);
+        seen_while_held = f.dir.get("konfig.ini");
+    });
+    while (!held)
+        QThread::msleep(5);
+    QStringList order;
+    const SettingsApplied applied =
+        apply_settings(f.station, taken, std::nullopt, recording(&order, f.station));
+    holder.join();
+    QCOMPARE(seen_while_held, QByteArray("Numer_portu=2\r\n"));
+    QVERIFY(applied.config.ok());
+    QCOMPARE(f.dir.get("konfig.ini"), lines_bytes(config_lines(taken)));
 }
 
 QTEST_GUILESS_MAIN(TestApplySettings)

@@ -11,7 +11,7 @@
 #include <QTest>
 
 // The table that splits one weighing's net among several materials.
-class TestMaterialMulti : public QObject
+class TestMaterialTableWindow : public QObject
 {
     Q_OBJECT
 private slots:
@@ -37,7 +37,7 @@ private:
     QString next_pick_;
 };
 
-void TestMaterialMulti::init()
+void TestMaterialTableWindow::init()
 {
     st_ = std::make_unique<ScratchStation>();
     st_->put("material.txt", cp1250_encode("A\t0\t0\tT\t10.00\t23\t12.30\t1\t0\r\n"
@@ -58,7 +58,7 @@ void TestMaterialMulti::init()
     dlg_->prepare({}, 15000);
 }
 
-void TestMaterialMulti::add(const QString &name, const QString &mass_answer)
+void TestMaterialTableWindow::add(const QString &name, const QString &mass_answer)
 {
     next_pick_ = name;
     if (mass_answer.isNull())
@@ -68,7 +68,7 @@ void TestMaterialMulti::add(const QString &name, const QString &mass_answer)
     click("BBadd");
 }
 
-void TestMaterialMulti::split_net_among_materials()
+void TestMaterialTableWindow::split_net_among_materials()
 {
     QCOMPARE(label("Lmissing"), QStringLiteral("15000"));
     add("A", "8000");
@@ -106,7 +106,7 @@ void TestMaterialMulti::split_net_among_materials()
     QCOMPARE(dlg_->rows()[1].price_net, 20.0);
 }
 
-void TestMaterialMulti::typed_mass_is_taken_as_shown_data()
+void TestMaterialTableWindow::typed_mass_is_taken_as_shown_data()
 {
     QTest::addColumn<int>("decimals");
     QTest::addColumn<QString>("typed");
@@ -129,7 +129,7 @@ void TestMaterialMulti::typed_mass_is_taken_as_shown_data()
 
 // What the row shows is what is priced, summed and stored: 8000.4 shown as
 // 8000 must not price 80004.00 nor leave 0.4 missing that shows as 0.
-void TestMaterialMulti::typed_mass_is_taken_as_shown()
+void TestMaterialTableWindow::typed_mass_is_taken_as_shown()
 {
     QFETCH(int, decimals);
     QFETCH(QString, typed);
@@ -149,7 +149,7 @@ void TestMaterialMulti::typed_mass_is_taken_as_shown()
     QTEST(t->item(0, 3)->text(), "net");
 }
 
-void TestMaterialMulti::refusals_data()
+void TestMaterialTableWindow::refusals_data()
 {
     QTest::addColumn<QString>("mass"); // of the one material added; null: prompt cancelled
     QTest::addColumn<QString>("button");
@@ -171,7 +171,7 @@ void TestMaterialMulti::refusals_data()
         << QString() << "BBfill" << QString::fromUtf8("Nie wybrano żadnego materiału!") << 0;
 }
 
-void TestMaterialMulti::refusals()
+void TestMaterialTableWindow::refusals()
 {
     QFETCH(QString, mass);
     QFETCH(QString, button);
@@ -187,5 +187,5 @@ void TestMaterialMulti::refusals()
     QVERIFY(dlg_->result() != QDialog::Accepted);
 }
 
-QTEST_MAIN(TestMaterialMulti)
-#include "tst_material_multi.moc"
+QTEST_MAIN(TestMaterialTableWindow)
+#include "tst_material_table_window.moc"

@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
-class TestAutoaddWeights : public QObject
+class TestCapturedWeighingsWindow : public QObject
 {
     Q_OBJECT
 private slots:
@@ -16,7 +16,7 @@ private slots:
     void delete_one_time_and_all();
 };
 
-void TestAutoaddWeights::choose_needs_a_row()
+void TestCapturedWeighingsWindow::choose_needs_a_row()
 {
     MasterFixture f;
     CapturedWeighingsDialog w(f.station, f.dialogs);
@@ -29,7 +29,7 @@ void TestAutoaddWeights::choose_needs_a_row()
     QCOMPARE(f.dialogs.errors(), QStringList{"Nie wskazano ważenia!"});
 }
 
-void TestAutoaddWeights::delete_one_time_and_all()
+void TestCapturedWeighingsWindow::delete_one_time_and_all()
 {
     MasterFixture f;
     f.dir.put("auto_waga.txt", "2026-12-08, 22:41:07\t15000\r\n"
@@ -61,5 +61,5 @@ void TestAutoaddWeights::delete_one_time_and_all()
     QVERIFY(f.dialogs.all_answers_used());
 }
 
-QTEST_MAIN(TestAutoaddWeights)
-#include "tst_autoadd_weights.moc"
+QTEST_MAIN(TestCapturedWeighingsWindow)
+#include "tst_captured_weighings_window.moc"

@@ -11,7 +11,7 @@
 #include <QLabel>
 #include <QPushButton>
 
-class TestWazeniePickers : public QObject
+class TestWeighingDocumentPickers : public QObject
 {
     Q_OBJECT
 private slots:
@@ -37,7 +37,7 @@ private:
     std::unique_ptr<WeighingDocumentDialog> dlg_;
 };
 
-void TestWazeniePickers::init()
+void TestWeighingDocumentPickers::init()
 {
     f_ = std::make_unique<MasterFixture>();
     f_->dir.put("vat.txt", crlf({"23", "8", "zw."}));
@@ -60,7 +60,7 @@ void TestWazeniePickers::init()
     dlg_->set_pickers(clients_.get(), materials_.get());
 }
 
-void TestWazeniePickers::cleanup()
+void TestWeighingDocumentPickers::cleanup()
 {
     dlg_.reset();
     materials_.reset();
@@ -68,7 +68,7 @@ void TestWazeniePickers::cleanup()
     f_.reset();
 }
 
-void TestWazeniePickers::prepare(WeighingMode mode)
+void TestWeighingDocumentPickers::prepare(WeighingMode mode)
 {
     WeighingRequest r;
     r.mode = mode;
@@ -78,7 +78,7 @@ void TestWazeniePickers::prepare(WeighingMode mode)
     dlg_->prepare(r);
 }
 
-void TestWazeniePickers::pick_client(const QString &code)
+void TestWeighingDocumentPickers::pick_client(const QString &code)
 {
     when_shown<ClientListWindow>([code](ClientListWindow *w) {
         auto *list = child<QTableView>(w, "LVclient");
@@ -87,7 +87,7 @@ void TestWazeniePickers::pick_client(const QString &code)
     });
 }
 
-void TestWazeniePickers::client_offers_its_vehicles_and_drivers()
+void TestWeighingDocumentPickers::client_offers_its_vehicles_and_drivers()
 {
     prepare(WeighingMode::Initial);
     QVERIFY(button("BBclient")->isVisibleTo(dlg_.get()));
@@ -114,7 +114,7 @@ void TestWazeniePickers::client_offers_its_vehicles_and_drivers()
     QVERIFY(f_->dialogs.texts().isEmpty());
 }
 
-void TestWazeniePickers::typed_driver_and_registration_are_kept()
+void TestWeighingDocumentPickers::typed_driver_and_registration_are_kept()
 {
     prepare(WeighingMode::Initial);
     combo("CBkierowca")->setEditText("Ola");
@@ -134,7 +134,7 @@ void TestWazeniePickers::typed_driver_and_registration_are_kept()
     QCOMPARE(combo("CBregistry")->count(), known);
 }
 
-void TestWazeniePickers::cancel_or_no_client_leaves_the_registration()
+void TestWeighingDocumentPickers::cancel_or_no_client_leaves_the_registration()
 {
     prepare(WeighingMode::Initial);
     when_shown<ClientListWindow>(
@@ -152,7 +152,7 @@ void TestWazeniePickers::cancel_or_no_client_leaves_the_registration()
     QCOMPARE(combo("CBkierowca")->currentText(), QStringLiteral("Zenon"));
 }
 
-void TestWazeniePickers::single_weighing_takes_the_tare()
+void TestWeighingDocumentPickers::single_weighing_takes_the_tare()
 {
     f_->station.settings.Automatyczna_tara_pojazdu = true;
     prepare(WeighingMode::Single);
@@ -163,7 +163,7 @@ void TestWazeniePickers::single_weighing_takes_the_tare()
     QCOMPARE(child<QLabel>(dlg_.get(), "Lmasanetto2")->text(), QStringLiteral("12850"));
 }
 
-void TestWazeniePickers::material_and_carrier()
+void TestWeighingDocumentPickers::material_and_carrier()
 {
     prepare(WeighingMode::Single);
     when_shown<MaterialListWindow>([](MaterialListWindow *w) {
@@ -199,7 +199,7 @@ void TestWazeniePickers::material_and_carrier()
     QCOMPARE(edit("Eclient_code")->text(), QString());
 }
 
-void TestWazeniePickers::refused_while_unreachable()
+void TestWeighingDocumentPickers::refused_while_unreachable()
 {
     prepare(WeighingMode::Initial);
     f_->station.folder_reachable = false;
@@ -222,5 +222,5 @@ void TestWazeniePickers::refused_while_unreachable()
     QCOMPARE(edit("Eclient_code")->text(), QString());
 }
 
-QTEST_MAIN(TestWazeniePickers)
-#include "tst_wazenie_pickers.moc"
+QTEST_MAIN(TestWeighingDocumentPickers)
+#include "tst_weighing_document_pickers.moc"

@@ -30,7 +30,7 @@ QByteArray crlf(const QStringList &lines)
 
 } // namespace
 
-class TestWazenie : public QObject
+class TestWeighingDocument : public QObject
 {
     Q_OBJECT
 private slots:
@@ -72,7 +72,7 @@ private:
     std::unique_ptr<WeighingDocumentDialog> dlg_;
 };
 
-void TestWazenie::init()
+void TestWeighingDocument::init()
 {
     st_ = std::make_unique<ScratchStation>();
     st_->put("vat.txt", crlf({"23", "8", "zw."}));
@@ -86,7 +86,7 @@ void TestWazenie::init()
     dlg_ = std::make_unique<WeighingDocumentDialog>(station_, dialogs_);
 }
 
-void TestWazenie::open_final(double first, double current, WeighingMode mode)
+void TestWeighingDocument::open_final(double first, double current, WeighingMode mode)
 {
     st_->put("plac.txt",
              crlf({"PKA12345\tdw-1/2026\tJan\t\t\t\t\t2026-12-12, 08:00:00\t\t" +
@@ -103,7 +103,7 @@ void TestWazenie::open_final(double first, double current, WeighingMode mode)
     dlg_->prepare(r);
 }
 
-void TestWazenie::money_values()
+void TestWeighingDocument::money_values()
 {
     open_final(21000, 20000);
     QCOMPARE(text("Lmasanetto2"), QStringLiteral("1000"));
@@ -121,7 +121,7 @@ void TestWazenie::money_values()
     QCOMPARE(child<QLineEdit>("Eprice_net")->text(), QStringLiteral("12.4"));
 }
 
-void TestWazenie::impurity_percentage()
+void TestWeighingDocument::impurity_percentage()
 {
     station_.settings.Typ_korekty_masy = 1;
     open_final(20000, 5000);
@@ -132,7 +132,7 @@ void TestWazenie::impurity_percentage()
     QCOMPARE(text("Lweight_type"), QStringLiteral("przyjęcie (rozładunek)"));
 }
 
-void TestWazenie::letters_in_number_fields_refused_data()
+void TestWeighingDocument::letters_in_number_fields_refused_data()
 {
     QTest::addColumn<bool>("final");
     QTest::addColumn<QString>("field");
@@ -146,7 +146,7 @@ void TestWazenie::letters_in_number_fields_refused_data()
 
 // A letter is refused as it is typed, with the field's own message, and
 // never reaches the stored line as 0.
-void TestWazenie::letters_in_number_fields_refused()
+void TestWeighingDocument::letters_in_number_fields_refused()
 {
     QFETCH(bool, final);
     QFETCH(QString, field);
@@ -169,7 +169,7 @@ void TestWazenie::letters_in_number_fields_refused()
     QCOMPARE(dialogs_.errors(), QStringList{message});
 }
 
-void TestWazenie::tare_above_first_mass()
+void TestWeighingDocument::tare_above_first_mass()
 {
     WeighingRequest r;
     r.mode = WeighingMode::Single;
@@ -190,7 +190,7 @@ void TestWazenie::tare_above_first_mass()
     QCOMPARE(text("Lmasaout2"), QStringLiteral("1200"));
 }
 
-void TestWazenie::registration_typed_data()
+void TestWeighingDocument::registration_typed_data()
 {
     QTest::addColumn<QString>("leave");
     QTest::newRow("Tab") << "tab";
@@ -202,7 +202,7 @@ void TestWazenie::registration_typed_data()
 
 // Keys go where the window sends them (nullptr), as a keyboard's would: a
 // list that took the keyboard would take them too.
-void TestWazenie::registration_typed()
+void TestWeighingDocument::registration_typed()
 {
     QFETCH(QString, leave);
     WeighingRequest r;
@@ -262,7 +262,7 @@ void TestWazenie::registration_typed()
     QCOMPARE(driver->currentText(), QStringLiteral("Ola"));
 }
 
-void TestWazenie::escape_asks_only_after_typing_data()
+void TestWeighingDocument::escape_asks_only_after_typing_data()
 {
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("typed");
@@ -278,7 +278,7 @@ void TestWazenie::escape_asks_only_after_typing_data()
                                                << "Nowak" << true << true;
 }
 
-void TestWazenie::escape_asks_only_after_typing()
+void TestWeighingDocument::escape_asks_only_after_typing()
 {
     QFETCH(QString, field);
     QFETCH(QString, typed);
@@ -306,7 +306,7 @@ void TestWazenie::escape_asks_only_after_typing()
     QCOMPARE(dlg_->isVisible(), !closes);
 }
 
-void TestWazenie::final_keeps_operator_and_type()
+void TestWeighingDocument::final_keeps_operator_and_type()
 {
     open_final(14200, 14200);
     QCOMPARE(text("Loperator"), QStringLiteral("Ola"));
@@ -316,7 +316,7 @@ void TestWazenie::final_keeps_operator_and_type()
     QCOMPARE(dlg_->form().operator_name, QStringLiteral("Ola"));
 }
 
-void TestWazenie::ok_stores_and_cancel_does_not()
+void TestWeighingDocument::ok_stores_and_cancel_does_not()
 {
     WeighingRequest r;
     r.mode = WeighingMode::Initial;
@@ -337,7 +337,7 @@ void TestWazenie::ok_stores_and_cancel_does_not()
 }
 
 // Enter only moves on between fields; Ctrl+Enter, named on the button, is OK.
-void TestWazenie::ok_has_a_key()
+void TestWeighingDocument::ok_has_a_key()
 {
     WeighingRequest r;
     r.mode = WeighingMode::Initial;
@@ -358,7 +358,7 @@ void TestWazenie::ok_has_a_key()
     QVERIFY(st_->get("plac.txt").contains("\tJan\t"));
 }
 
-void TestWazenie::lists_in_list_order_and_zero_vat_without_a_vat_file()
+void TestWeighingDocument::lists_in_list_order_and_zero_vat_without_a_vat_file()
 {
     QFile::remove(st_->data_file("vat.txt"));
     st_->put("opakowanie.txt", crlf({"skrzynia", "Worek", "big bag", "Beczka"}));
@@ -379,7 +379,7 @@ void TestWazenie::lists_in_list_order_and_zero_vat_without_a_vat_file()
     QCOMPARE(QString::fromLatin1(st_->get("plac.txt")).section('\t', 16, 16), QStringLiteral("0"));
 }
 
-void TestWazenie::change_weight_and_time_data()
+void TestWeighingDocument::change_weight_and_time_data()
 {
     QTest::addColumn<int>("mode");
     QTest::addColumn<QStringList>("answers"); // "" cancels the prompt
@@ -415,7 +415,7 @@ void TestWazenie::change_weight_and_time_data()
                                 << unloading << t << false;
 }
 
-void TestWazenie::change_weight_and_time()
+void TestWeighingDocument::change_weight_and_time()
 {
     QFETCH(int, mode);
     QFETCH(QStringList, answers);
@@ -445,7 +445,7 @@ void TestWazenie::change_weight_and_time()
     QCOMPARE(dlg_->form().time_out, timeout);
 }
 
-void TestWazenie::memorised_mass_added_once()
+void TestWeighingDocument::memorised_mass_added_once()
 {
     WeighingRequest r;
     r.mode = WeighingMode::Initial;
@@ -476,7 +476,7 @@ void TestWazenie::memorised_mass_added_once()
     QCOMPARE(text("Lmasain2"), QStringLiteral("14500"));
 }
 
-void TestWazenie::finished_mass_changes_stock_only_on_ok()
+void TestWeighingDocument::finished_mass_changes_stock_only_on_ok()
 {
     st_->put("material.txt", crlf({"Złom\t0\t1000\tT\t1.00\t23\t1.23\t1\t0"}));
     const QByteArray month = crlf({"A\tdw-1/2026\t\t\tZłom\t\t\t2026-12-12, 07:00:00\t2026-12-12, "
@@ -513,7 +513,7 @@ void TestWazenie::finished_mass_changes_stock_only_on_ok()
     QVERIFY(st_->get("202612.txt").contains("\t20000\t4800\t15200\t"));
 }
 
-void TestWazenie::material_table_offered_in_final_weighing()
+void TestWeighingDocument::material_table_offered_in_final_weighing()
 {
     open_final(30000, 15000, WeighingMode::Intermediate);
     QVERIFY(!child<QPushButton>("BBmaterial_multi")->isVisibleTo(dlg_.get()));
@@ -535,5 +535,5 @@ void TestWazenie::material_table_offered_in_final_weighing()
     QVERIFY(dlg_->form().material_table.isEmpty());
 }
 
-QTEST_MAIN(TestWazenie)
-#include "tst_wazenie.moc"
+QTEST_MAIN(TestWeighingDocument)
+#include "tst_weighing_document.moc"

@@ -21,7 +21,7 @@ const QString kNowak = QStringLiteral("PO 555\tAdam\tNowak\tPoznan\tK2\t\tNO\t\t
 
 } // namespace
 
-class TestCarsWindow : public QObject
+class TestVehicleWindow : public QObject
 {
     Q_OBJECT
 private slots:
@@ -43,7 +43,7 @@ private:
     std::unique_ptr<VehicleListWindow> w_;
 };
 
-void TestCarsWindow::init()
+void TestVehicleWindow::init()
 {
     f_ = std::make_unique<MasterFixture>();
     f_->dir.put("klient.txt",
@@ -52,14 +52,14 @@ void TestCarsWindow::init()
     clients_ = std::make_unique<ClientListWindow>(f_->station, f_->dialogs, f_->platform);
 }
 
-void TestCarsWindow::cleanup()
+void TestVehicleWindow::cleanup()
 {
     w_.reset();
     clients_.reset();
     f_.reset();
 }
 
-void TestCarsWindow::open(const QStringList &lines)
+void TestVehicleWindow::open(const QStringList &lines)
 {
     f_->dir.put("pojazdy.txt", crlf(lines));
     w_ = std::make_unique<VehicleListWindow>(f_->station, f_->dialogs, f_->platform);
@@ -67,7 +67,7 @@ void TestCarsWindow::open(const QStringList &lines)
     QVERIFY(show_active(w_.get()));
 }
 
-void TestCarsWindow::add_with_a_picked_client()
+void TestVehicleWindow::add_with_a_picked_client()
 {
     open({kNowak});
     when_shown<VehicleEditDialog>([](VehicleEditDialog *e) {
@@ -121,7 +121,7 @@ void TestCarsWindow::add_with_a_picked_client()
     QCOMPARE(f_->dir.get("pojazdy.txt"), crlf({kNowak, added}));
 }
 
-void TestCarsWindow::edit_and_delete_exact_lines()
+void TestVehicleWindow::edit_and_delete_exact_lines()
 {
     const QString short_line = QStringLiteral("AB 1\tEwa"); // written by hand, two fields
     open({kKowalski, kNowak, kKowalski, kKowalskiOther, short_line});
@@ -174,7 +174,7 @@ void TestCarsWindow::edit_and_delete_exact_lines()
     QCOMPARE(w_->row_count(), 1);
 }
 
-void TestCarsWindow::tares_copy_and_print_question()
+void TestVehicleWindow::tares_copy_and_print_question()
 {
     f_->station.settings.Ilosc_miejsc_dziesietnych = 1;
     f_->dir.put("pojazdy_tara.txt",
@@ -202,7 +202,7 @@ void TestCarsWindow::tares_copy_and_print_question()
     QCOMPARE(w_->row_count(), 0);
 }
 
-void TestCarsWindow::card_controls()
+void TestVehicleWindow::card_controls()
 {
     open({kNowak});
     auto *toggle = child<QToolButton>(w_.get(), "SBsearch_card");
@@ -237,10 +237,10 @@ void TestCarsWindow::card_controls()
     button("BBadd")->click();
 }
 
-QTEST_MAIN(TestCarsWindow)
+QTEST_MAIN(TestVehicleWindow)
 // Escape closes an untouched editor at once; typed work is thrown away
 // only when the operator says so.
-void TestCarsWindow::escape_asks_only_after_typing()
+void TestVehicleWindow::escape_asks_only_after_typing()
 {
     open({kNowak});
     bool closed = false;
@@ -270,4 +270,4 @@ void TestCarsWindow::escape_asks_only_after_typing()
     QCOMPARE(f_->dir.get("pojazdy.txt"), crlf({kNowak}));
 }
 
-#include "tst_cars_window.moc"
+#include "tst_vehicle_window.moc"

@@ -10,12 +10,6 @@
 
 #include <cerrno>
 
-namespace {
-
-const char *const kDefault = "";
-
-} // namespace
-
 XlsxBook::XlsxBook(QString target) : target_(std::move(target)) {}
 
 XlsxBook::~XlsxBook()
@@ -71,7 +65,7 @@ Result XlsxBook::open()
 
 lxw_format *XlsxBook::format_of(const CellStyle &style)
 {
-    if (!style.bold && style.number_format.isEmpty())
+    if (!book_ || (!style.bold && style.number_format.isEmpty()))
         return nullptr;
     // Looked up for every number of a long list: by reference, no key made.
     QHash<QString, lxw_format *> &formats = style.bold ? bold_formats_ : formats_;
@@ -110,12 +104,21 @@ Result XlsxBook::write_text(int row, int column, const QString &text, const Cell
 {
     if (!sheet_)
         return failure(QStringLiteral("no sheet"));
-    lxw_format *format = format_of(style);
+    return write_text(row, column, QStringView(text), format_of(style));
+}
+
+Result XlsxBook::write_text(int row, int column, QStringView text, lxw_format *format)
+{
+    if (!sheet_)
+        return failure(QStringLiteral("no sheet"));
     if (text.isEmpty() && !format)
         return Result::done();
-    const lxw_error e =
-        worksheet_write_string(sheet_, lxw_row_t(row - 1), lxw_col_t(column - 1),
-                               text.isEmpty() ? kDefault : text.toUtf8().constData(), format);
+    // The library copies the string; the buffer serves the next cell.
+    text_.resize(size_t(utf8_.requiredSpace(text.size())) + 1);
+    char *end = utf8_.appendToBuffer(text_.data(), text);
+    *end = '\0';
+    const lxw_error e = worksheet_write_string(sheet_, lxw_row_t(row - 1), lxw_col_t(column - 1),
+                                               text_.data(), format);
     return e == LXW_NO_ERROR ? Result::done() : failure(QString::fromUtf8(lxw_strerror(e)));
 }
 
@@ -123,8 +126,15 @@ Result XlsxBook::write_number(int row, int column, double value, const CellStyle
 {
     if (!sheet_)
         return failure(QStringLiteral("no sheet"));
-    const lxw_error e = worksheet_write_number(sheet_, lxw_row_t(row - 1), lxw_col_t(column - 1),
-                                               value, format_of(style));
+    return write_number(row, column, value, format_of(style));
+}
+
+Result XlsxBook::write_number(int row, int column, double value, lxw_format *format)
+{
+    if (!sheet_)
+        return failure(QStringLiteral("no sheet"));
+    const lxw_error e =
+        worksheet_write_number(sheet_, lxw_row_t(row - 1), lxw_col_t(column - 1), value, format);
     return e == LXW_NO_ERROR ? Result::done() : failure(QString::fromUtf8(lxw_strerror(e)));
 }
 

@@ -196,10 +196,10 @@ void TestReportWorkbook::every_cell_as_the_list_shows_it()
         report.rows << r;
     }
     report.totals.weight_net = 123456789012;
-    const QString path = QDir::temp().filePath(QStringLiteral("lista-%1.xlsx").arg(decimals));
+    ScratchStation st;
+    const QString path = st.working_directory() + QStringLiteral("/lista.xlsx");
     QVERIFY(save_report_workbook(path, WorkbookFormat::Xlsx, report, words, {}).ok());
     const Workbook book = read_workbook(path);
-    QFile::remove(path);
     QVERIFY2(book.ok(), qPrintable(book.error));
     const WorkbookSheet &s = book.sheets.value(0);
     QCOMPARE(s.last_row(), report.list_rows() + 1);

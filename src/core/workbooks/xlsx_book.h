@@ -5,7 +5,6 @@
 
 #include <QHash>
 #include <QString>
-#include <QStringEncoder>
 #include <QStringView>
 
 #include <string>
@@ -70,6 +69,5 @@ private:
     QHash<QString, lxw_format *> bold_formats_; // the same in bold
     // Every text goes to the library as UTF-8 through this one buffer, not
     // a new array for each cell.
-    QStringEncoder utf8_{QStringConverter::Utf8, QStringConverter::Flag::Stateless};
     std::string text_;
 };

@@ -66,6 +66,8 @@ private slots:
     void masses_keep_their_decimals();
     void every_cell_as_the_list_shows_it_data();
     void every_cell_as_the_list_shows_it();
+    void texts_keep_every_character_data();
+    void texts_keep_every_character();
     void long_list_split_over_sheets();
     void failed_write_leaves_no_workbook_data();
     void failed_write_leaves_no_workbook();
@@ -230,6 +232,45 @@ void TestReportWorkbook::every_cell_as_the_list_shows_it()
             }
         }
     }
+}
+
+void TestReportWorkbook::texts_keep_every_character_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("read");
+    const auto units = [](std::initializer_list<char16_t> u) {
+        return QString(reinterpret_cast<const QChar *>(std::data(u)), qsizetype(u.size()));
+    };
+    QTest::newRow("ASCII") << "PO 12345"
+                           << "PO 12345";
+    QTest::newRow("two bytes") << QString::fromUtf8("ŻÓŁĆ żółć") << QString::fromUtf8("ŻÓŁĆ żółć");
+    QTest::newRow("three bytes") << QString::fromUtf8("€ ≤ 1,1") << QString::fromUtf8("€ ≤ 1,1");
+    QTest::newRow("four bytes") << QString::fromUtf8("🚚 ż 🚚") << QString::fromUtf8("🚚 ż 🚚");
+    // What a text of lone surrogates has always been written as.
+    QTest::newRow("lone surrogates")
+        << units({u'a', 0xD800, u'b', 0xDC00, u'c', 0xD83D}) << QStringLiteral("a?b?c?");
+}
+
+void TestReportWorkbook::texts_keep_every_character()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, read);
+    ScratchStation st;
+    const QString path = st.working_directory() + QStringLiteral("/t.xlsx");
+    // A longer text first, so that the shorter one reuses its buffer.
+    QVERIFY(save_workbook(path, WorkbookFormat::Xlsx,
+                          [&](XlsxBook &book) {
+                              const Result added = book.add_sheet();
+                              if (!added.ok())
+                                  return added;
+                              const Result first = book.write_text(1, 1, QString(40, QChar(0x17C)));
+                              return first.ok() ? book.write_text(2, 1, text) : first;
+                          },
+                          {})
+                .ok());
+    const Workbook book = read_workbook(path);
+    QVERIFY2(book.ok(), qPrintable(book.error));
+    QCOMPARE(book.sheets.value(0).at(2, 1), QVariant(read));
 }
 
 void TestReportWorkbook::long_list_split_over_sheets()

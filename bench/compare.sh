@@ -117,10 +117,10 @@ for per_month in 5000 20000; do
 done
 
 echo "== report list as a workbook, in this process" >&2
-# Both sides in turn, five times each, shuffled, so that a busy moment of the
+# Both sides in turn, seven times each, shuffled, so that a busy moment of the
 # machine falls on either; the medians are compared.
 "$bin/bench_workbook" --benchmark_format=csv --benchmark_filter='BM_(ListToXlsx|LibraryAlone)' \
-  --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true \
+  --benchmark_repetitions=7 --benchmark_enable_random_interleaving=true \
   --benchmark_report_aggregates_only=true 2>/dev/null >"$work/workbook.csv"
 export_wall=$(bench_ms "$work/workbook.csv" BM_ListToXlsx/real_time_median)
 library_wall=$(bench_ms "$work/workbook.csv" BM_LibraryAlone/real_time_median)

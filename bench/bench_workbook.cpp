@@ -116,6 +116,11 @@ void BM_LibraryAlone(benchmark::State &state)
         }
         workbook_close(book);
     }
+    // The same counters as the export's: a CSV report of both in one run
+    // asks every row for them.
+    state.counters["rows"] = double(rows.size());
+    state.counters["file_MB"] =
+        double(QFileInfo(QFile::decodeName(path.c_str())).size()) / (1024 * 1024);
 }
 
 void BM_ListToXls(benchmark::State &state)

@@ -16,7 +16,7 @@ build=$(cd "${1:-$root/build}" && pwd)
 runs=${RUNS:-11}
 bin=$build/bench
 for program in waga_side_by_side waga_bench_tool waga_one_window bench_lists bench_vehicles \
-  bench_record_file; do
+  bench_record_file bench_workbook; do
   [ -x "$bin/$program" ] || { echo "compare: $bin/$program is not built" >&2; exit 1; }
 done
 [ -x "$build/src/waga" ] || { echo "compare: $build/src/waga is not built" >&2; exit 1; }
@@ -115,6 +115,21 @@ for per_month in 5000 20000; do
       "$(timed "$work/lists.csv" "BM_refill_finished_list/$name") ms" "—" "—" "$goal"
   done
 done
+
+echo "== report list as a workbook, in this process" >&2
+# Both sides in turn, seven times each, shuffled, so that a busy moment of the
+# machine falls on either; the medians are compared.
+"$bin/bench_workbook" --benchmark_format=csv --benchmark_filter='BM_(ListToXlsx|LibraryAlone)' \
+  --benchmark_repetitions=7 --benchmark_enable_random_interleaving=true \
+  --benchmark_report_aggregates_only=true 2>/dev/null >"$work/workbook.csv"
+export_wall=$(bench_ms "$work/workbook.csv" BM_ListToXlsx/real_time_median)
+library_wall=$(bench_ms "$work/workbook.csv" BM_LibraryAlone/real_time_median)
+export_cpu=$(bench_cpu_ms "$work/workbook.csv" BM_ListToXlsx/real_time_median)
+library_cpu=$(bench_cpu_ms "$work/workbook.csv" BM_LibraryAlone/real_time_median)
+row "Report list of 100,000 weighings saved as .xlsx (vs libxlsxwriter alone writing the same cells)" \
+  "$(timed "$work/workbook.csv" BM_ListToXlsx/real_time_median) ms" \
+  "$(timed "$work/workbook.csv" BM_LibraryAlone/real_time_median) ms" \
+  "$(ratio "$export_wall" "$library_wall") (cpu $(ratio "$export_cpu" "$library_cpu"))" "≤ 1.1"
 
 echo "== vehicle look-ups" >&2
 "$bin/bench_vehicles" --benchmark_format=csv 2>/dev/null >"$work/vehicles.csv"

@@ -12,7 +12,39 @@
 
 namespace {
 
-const char *const kDefault = "";
+// UTF-8 of `text` into `out`, NUL-terminated, byte for byte what
+// QString::toUtf8() makes ('?' for a lone surrogate) without an array of
+// its own for each cell.
+void put_utf8(QStringView text, std::string *out)
+{
+    out->resize(size_t(text.size()) * 3 + 1);
+    char *p = out->data();
+    const char16_t *c = text.utf16();
+    const char16_t *const end = c + text.size();
+    for (; c < end; ++c) {
+        const char32_t u = *c;
+        if (u < 0x80) {
+            *p++ = char(u);
+        } else if (u < 0x800) {
+            *p++ = char(0xC0 | (u >> 6));
+            *p++ = char(0x80 | (u & 0x3F));
+        } else if (QChar::isHighSurrogate(u) && c + 1 < end && QChar::isLowSurrogate(c[1])) {
+            const char32_t v = QChar::surrogateToUcs4(char16_t(u), c[1]);
+            ++c;
+            *p++ = char(0xF0 | (v >> 18));
+            *p++ = char(0x80 | ((v >> 12) & 0x3F));
+            *p++ = char(0x80 | ((v >> 6) & 0x3F));
+            *p++ = char(0x80 | (v & 0x3F));
+        } else if (QChar::isSurrogate(u)) {
+            *p++ = '?';
+        } else {
+            *p++ = char(0xE0 | (u >> 12));
+            *p++ = char(0x80 | ((u >> 6) & 0x3F));
+            *p++ = char(0x80 | (u & 0x3F));
+        }
+    }
+    *p = '\0';
+}
 
 } // namespace
 
@@ -71,7 +103,7 @@ Result XlsxBook::open()
 
 lxw_format *XlsxBook::format_of(const CellStyle &style)
 {
-    if (!style.bold && style.number_format.isEmpty())
+    if (!book_ || (!style.bold && style.number_format.isEmpty()))
         return nullptr;
     // Looked up for every number of a long list: by reference, no key made.
     QHash<QString, lxw_format *> &formats = style.bold ? bold_formats_ : formats_;
@@ -110,12 +142,19 @@ Result XlsxBook::write_text(int row, int column, const QString &text, const Cell
 {
     if (!sheet_)
         return failure(QStringLiteral("no sheet"));
-    lxw_format *format = format_of(style);
+    return write_text(row, column, QStringView(text), format_of(style));
+}
+
+Result XlsxBook::write_text(int row, int column, QStringView text, lxw_format *format)
+{
+    if (!sheet_)
+        return failure(QStringLiteral("no sheet"));
     if (text.isEmpty() && !format)
         return Result::done();
-    const lxw_error e =
-        worksheet_write_string(sheet_, lxw_row_t(row - 1), lxw_col_t(column - 1),
-                               text.isEmpty() ? kDefault : text.toUtf8().constData(), format);
+    // The library copies the string; the buffer serves the next cell.
+    put_utf8(text, &text_);
+    const lxw_error e = worksheet_write_string(sheet_, lxw_row_t(row - 1), lxw_col_t(column - 1),
+                                               text_.data(), format);
     return e == LXW_NO_ERROR ? Result::done() : failure(QString::fromUtf8(lxw_strerror(e)));
 }
 
@@ -123,8 +162,15 @@ Result XlsxBook::write_number(int row, int column, double value, const CellStyle
 {
     if (!sheet_)
         return failure(QStringLiteral("no sheet"));
-    const lxw_error e = worksheet_write_number(sheet_, lxw_row_t(row - 1), lxw_col_t(column - 1),
-                                               value, format_of(style));
+    return write_number(row, column, value, format_of(style));
+}
+
+Result XlsxBook::write_number(int row, int column, double value, lxw_format *format)
+{
+    if (!sheet_)
+        return failure(QStringLiteral("no sheet"));
+    const lxw_error e =
+        worksheet_write_number(sheet_, lxw_row_t(row - 1), lxw_col_t(column - 1), value, format);
     return e == LXW_NO_ERROR ? Result::done() : failure(QString::fromUtf8(lxw_strerror(e)));
 }
 

@@ -5,6 +5,9 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringView>
+
+#include <string>
 
 struct lxw_workbook;
 struct lxw_worksheet;
@@ -36,6 +39,13 @@ public:
     Result set_column_width(int column, double width);
     Result write_text(int row, int column, const QString &text, const CellStyle &style = {});
     Result write_number(int row, int column, double value, const CellStyle &style = {});
+    // The same for the cells of a long list: the format taken once from
+    // format_of() instead of looked up for every cell.
+    Result write_text(int row, int column, QStringView text, lxw_format *format);
+    Result write_number(int row, int column, double value, lxw_format *format);
+    // The library's format of a style, made at its first use and kept with
+    // the book until it is closed; null for the default look.
+    lxw_format *format_of(const CellStyle &style);
     // A whole sheet built beforehand: a new sheet, its widths, its cells.
     Result write_sheet(const SheetData &sheet);
 
@@ -48,7 +58,6 @@ public:
     static constexpr int kMaxRows = 1048576;
 
 private:
-    lxw_format *format_of(const CellStyle &style);
     Result failure(const QString &detail) const;
     void discard();
 
@@ -58,4 +67,7 @@ private:
     lxw_worksheet *sheet_ = nullptr;
     QHash<QString, lxw_format *> formats_;      // by number format
     QHash<QString, lxw_format *> bold_formats_; // the same in bold
+    // Every text goes to the library as UTF-8 through this one buffer, not
+    // a new array for each cell.
+    std::string text_;
 };

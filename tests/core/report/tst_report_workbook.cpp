@@ -64,6 +64,10 @@ private slots:
     void list_of_three_weighings();
     void no_weighings_row();
     void masses_keep_their_decimals();
+    void every_cell_as_the_list_shows_it_data();
+    void every_cell_as_the_list_shows_it();
+    void texts_keep_every_character_data();
+    void texts_keep_every_character();
     void long_list_split_over_sheets();
     void failed_write_leaves_no_workbook_data();
     void failed_write_leaves_no_workbook();
@@ -145,6 +149,128 @@ void TestReportWorkbook::masses_keep_their_decimals()
     QCOMPARE(s.at(2, 8), QVariant(9.75));
     QCOMPARE(s.at(3, 8), QVariant(9.75));
     QCOMPARE(s.cell(3, 8).number_format, QStringLiteral("0.00"));
+}
+
+void TestReportWorkbook::every_cell_as_the_list_shows_it_data()
+{
+    QTest::addColumn<int>("decimals");
+    for (int d : {0, 1, 2, 3, 9})
+        QTest::newRow(qPrintable(QStringLiteral("%1 decimals").arg(d))) << d;
+}
+
+void TestReportWorkbook::every_cell_as_the_list_shows_it()
+{
+    // The workbook is written from the rows' values, the list from their
+    // texts: every cell must still read back as the list shows it, a
+    // number with the decimals of its text, including masses that round,
+    // have more digits than a mass keeps, or more than a double holds.
+    QFETCH(int, decimals);
+    Report report;
+    report.decimals = decimals;
+    report.generated = true;
+    const struct
+    {
+        double in, out, dirty, price, total;
+    } masses[] = {
+        {15000, 5000, w_record::kNone, w_record::kNone, w_record::kNone},
+        {0.1 + 0.2, 2.675, 0.005, 0.125, 1.005},
+        {-3.25, 1e-9, 0, 0, -0.004},
+        {123456789.5, 99999999.95, 1.5, 12345.675, 98765432.1},
+        {12345678901234567.0, 1e17, 7e15, 5e14, 9.9e16},
+    };
+    int i = 0;
+    for (const auto &m : masses) {
+        ReportRow r;
+        r.weight_doc = QString::number(++i) + QStringLiteral("/05");
+        r.registry = QString::fromUtf8("PO ŻÓŁĆ");
+        r.time_in = i == 1 ? QDateTime() : at("2026-05-05, 10:00:00").addSecs(i * 3661);
+        r.time_out = at("2026-05-31, 23:59:59");
+        r.weight_in = m.in;
+        r.weight_out = m.out;
+        r.weight_net = m.in - m.out;
+        r.weight_dirty = m.dirty;
+        r.price_gross = m.price;
+        r.total_price_gross = m.total;
+        r.client_name = QString::fromUtf8("Kruszywa \"Łęg\" & Syn <🚚>");
+        r.material_code = i == 2 ? QString() : QStringLiteral("P%1").arg(i);
+        r.material_name = QString::fromUtf8("żwir");
+        r.info = QStringLiteral(" spacja  na brzegach ");
+        report.rows << r;
+    }
+    report.totals.weight_net = 123456789012;
+    ScratchStation st;
+    const QString path = st.working_directory() + QStringLiteral("/lista.xlsx");
+    QVERIFY(save_report_workbook(path, WorkbookFormat::Xlsx, report, words, {}).ok());
+    const Workbook book = read_workbook(path);
+    QVERIFY2(book.ok(), qPrintable(book.error));
+    const WorkbookSheet &s = book.sheets.value(0);
+    QCOMPARE(s.last_row(), report.list_rows() + 1);
+    for (int row = 0; row < report.list_rows(); ++row) {
+        for (int c = 0; c < kReportColumns; ++c) {
+            const QString text = report_cell(report, words, row, ReportColumn(c));
+            const WorkbookCell cell = s.cell(row + 2, c + 1);
+            const QByteArray where = QStringLiteral("row %1 column %2 \"%3\"")
+                                         .arg(row + 2)
+                                         .arg(c + 1)
+                                         .arg(text)
+                                         .toUtf8();
+            if (text.isEmpty()) {
+                QVERIFY2(cell.value.isNull(), where.constData());
+            } else if (report_numeric_column(ReportColumn(c))) {
+                QVERIFY2(cell.value.typeId() == QMetaType::Double, where.constData());
+                // Exactly, as far as the file keeps a number (16 significant
+                // digits): QCOMPARE would pass doubles a few bits apart.
+                const double kept = QString::number(text.toDouble(), 'g', 16).toDouble();
+                QVERIFY2(cell.value.toDouble() == kept, where.constData());
+                const qsizetype point = text.indexOf(QLatin1Char('.'));
+                QCOMPARE(cell.number_format,
+                         point < 0 ? QStringLiteral("0")
+                                   : QStringLiteral("0.") +
+                                         QString(text.size() - point - 1, QLatin1Char('0')));
+            } else {
+                QVERIFY2(cell.value == QVariant(text), where.constData());
+            }
+        }
+    }
+}
+
+void TestReportWorkbook::texts_keep_every_character_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("read");
+    const auto units = [](std::initializer_list<char16_t> u) {
+        return QString(reinterpret_cast<const QChar *>(std::data(u)), qsizetype(u.size()));
+    };
+    QTest::newRow("ASCII") << "PO 12345"
+                           << "PO 12345";
+    QTest::newRow("two bytes") << QString::fromUtf8("ŻÓŁĆ żółć") << QString::fromUtf8("ŻÓŁĆ żółć");
+    QTest::newRow("three bytes") << QString::fromUtf8("€ ≤ 1,1") << QString::fromUtf8("€ ≤ 1,1");
+    QTest::newRow("four bytes") << QString::fromUtf8("🚚 ż 🚚") << QString::fromUtf8("🚚 ż 🚚");
+    // What a text of lone surrogates has always been written as.
+    QTest::newRow("lone surrogates")
+        << units({u'a', 0xD800, u'b', 0xDC00, u'c', 0xD83D}) << QStringLiteral("a?b?c?");
+}
+
+void TestReportWorkbook::texts_keep_every_character()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, read);
+    ScratchStation st;
+    const QString path = st.working_directory() + QStringLiteral("/t.xlsx");
+    // A longer text first, so that the shorter one reuses its buffer.
+    QVERIFY(save_workbook(path, WorkbookFormat::Xlsx,
+                          [&](XlsxBook &book) {
+                              const Result added = book.add_sheet();
+                              if (!added.ok())
+                                  return added;
+                              const Result first = book.write_text(1, 1, QString(40, QChar(0x17C)));
+                              return first.ok() ? book.write_text(2, 1, text) : first;
+                          },
+                          {})
+                .ok());
+    const Workbook book = read_workbook(path);
+    QVERIFY2(book.ok(), qPrintable(book.error));
+    QCOMPARE(book.sheets.value(0).at(2, 1), QVariant(read));
 }
 
 void TestReportWorkbook::long_list_split_over_sheets()

@@ -199,18 +199,27 @@ void MainWindow::build_remote_log()
 void MainWindow::build_settings_windows()
 {
     login_ = new LoginDialog(station_, dialogs_, this);
+    connect(ui->BBparams, &QAbstractButton::clicked, this, &MainWindow::open_settings);
+}
+
+SettingsDialog &MainWindow::settings_window()
+{
+    if (params_)
+        return *params_;
     params_ = new SettingsDialog(station_, dialogs_, platform_, this);
     params_->set_hooks({[this] { login_->manage(); },
                         [this] {
                             print_test_ticket(station_, dialogs_, params_, *print_state_,
                                               scale_->ticket_printer_port().open_device());
                         }});
-    connect(ui->BBparams, &QAbstractButton::clicked, this, &MainWindow::open_settings);
+    if (interface_texts_)
+        translate_window(params_, QStringLiteral("Fparams"), *interface_texts_);
+    return *params_;
 }
 
 void MainWindow::open_settings()
 {
-    if (!params_->run())
+    if (!settings_window().run())
         return;
     SettingsApplySteps steps;
     steps.close_ports = [this] { scale_->close_all_ports(); };
@@ -241,14 +250,6 @@ void MainWindow::build_master_windows()
     materials_ = new MaterialListWindow(station_, dialogs_, platform_, this);
     cars_ = new VehicleListWindow(station_, dialogs_, platform_, this);
     cars_->set_client_picker(clients_);
-    wazenie_->set_pickers(clients_, materials_);
-    report_ = new ReportWindow(station_, dialogs_, platform_, this);
-    report_->set_pickers(clients_, materials_);
-    report_->set_reprint({print_state_.get(), preview_, ticket_window_,
-                          [this] { return scale_->ticket_printer_port().open_device(); }});
-    report_->set_editor([this](const WeighingRequest &r) {
-        return wazenie_->prepare(r) && wazenie_->exec() == QDialog::Accepted;
-    });
 
     connect(ui->BBclient, &QAbstractButton::clicked, this, [this] {
         if (!refuse_while_unreachable(station_, dialogs_, this))
@@ -272,13 +273,33 @@ void MainWindow::build_master_windows()
     connect(ui->BBreport, &QAbstractButton::clicked, this, [this] {
         if (refuse_while_unreachable(station_, dialogs_, this))
             return;
-        report_->exec();
+        report().exec();
         // Read again on return for what another station finished or changed
         // meanwhile, which the shared-folder watch does not see (it watches
         // the yard and the counter only). Changes made in the report were
         // announced and shown already.
         lists_->refill_finished_list();
     });
+}
+
+ReportWindow &MainWindow::report()
+{
+    if (report_)
+        return *report_;
+    report_ = new ReportWindow(station_, dialogs_, platform_, this);
+    report_->set_pickers(clients_, materials_);
+    report_->set_reprint({print_state_.get(), preview_, ticket_window_,
+                          [this] { return scale_->ticket_printer_port().open_device(); }});
+    report_->set_editor([this](const WeighingRequest &r) {
+        WeighingDocumentDialog &document = weighing_document();
+        return document.prepare(r) && document.exec() == QDialog::Accepted;
+    });
+    if (interface_texts_)
+        translate_window(report_, QStringLiteral("Freport"), *interface_texts_);
+    if (rights_applied_)
+        report_->set_edit_allowed(
+            operator_rights(station_.operator_name, station_.settings).edit_finished);
+    return *report_;
 }
 
 void MainWindow::apply_operator_rights()
@@ -290,8 +311,11 @@ void MainWindow::apply_operator_rights()
     ui->SBedit_last->setVisible(rights.edit_finished);
     clients_->set_edit_allowed(rights.edit_clients);
     materials_->set_edit_allowed(rights.edit_materials);
-    wazenie_->set_mass_change_allowed(rights.change_mass);
-    report_->set_edit_allowed(rights.edit_finished);
+    if (wazenie_)
+        wazenie_->set_mass_change_allowed(rights.change_mass);
+    if (report_)
+        report_->set_edit_allowed(rights.edit_finished);
+    rights_applied_ = true;
 }
 
 void MainWindow::build_live_weight()
@@ -374,31 +398,9 @@ void MainWindow::connect_actions()
             [this](const QString &name) { status_panel(7)->show_text(name); });
     ticket_window_ = new TicketPrintDialog(station_, dialogs_, *print_state_, this);
 
-    wazenie_ = new WeighingDocumentDialog(station_, dialogs_, this);
-    // Storing a final or single weighing offers the document and the ticket
-    // of the weighing before anything is written.
-    StoreHooks hooks;
-    hooks.print_document = [this](const w_record &record, const QList<w_record> &entries,
-                                  const AxleData &axles) {
-        print_state_->fill(station_.data, record, entries, axles);
-        return preview_->run(true);
-    };
-    hooks.print_ticket = [this](const w_record &record) {
-        if (print_state_->print.record.weight_doc != record.weight_doc ||
-            print_state_->print.record.time_in != record.time_in)
-            print_state_->print.fill(record);
-        return ticket_window_->run(true, scale_->ticket_printer_port().open_device());
-    };
-    hooks.after_store.push_back([this](const WeighingForm &form, const StoreResult &result) {
-        const WeighingMode mode = form.request.mode;
-        if (mode == WeighingMode::Final || mode == WeighingMode::Single)
-            remote_log_->remote_log_weighing(result.record);
-        if (pictures_)
-            pictures_->weighing_stored(form, result);
-    });
-    wazenie_->set_hooks(hooks);
     actions_ =
-        new MainWindowActions({station_, dialogs_, this, *lists_, *wazenie_,
+        new MainWindowActions({station_, dialogs_, this, *lists_,
+                               [this]() -> WeighingDocumentDialog & { return weighing_document(); },
                                [this] { return scale_->live().display_text(); },
                                [this] { return scale_->live().steady(); },
                                [this] { return weight_display_->Ljednost->text(); },
@@ -446,6 +448,42 @@ void MainWindow::connect_actions()
                     open_weighings_table(station_.messages, ui->Lsite->text()),
                     lists_->shown_open_cells());
     });
+}
+
+WeighingDocumentDialog &MainWindow::weighing_document()
+{
+    if (wazenie_)
+        return *wazenie_;
+    wazenie_ = new WeighingDocumentDialog(station_, dialogs_, this);
+    // Storing a final or single weighing offers the document and the ticket
+    // of the weighing before anything is written.
+    StoreHooks hooks;
+    hooks.print_document = [this](const w_record &record, const QList<w_record> &entries,
+                                  const AxleData &axles) {
+        print_state_->fill(station_.data, record, entries, axles);
+        return preview_->run(true);
+    };
+    hooks.print_ticket = [this](const w_record &record) {
+        if (print_state_->print.record.weight_doc != record.weight_doc ||
+            print_state_->print.record.time_in != record.time_in)
+            print_state_->print.fill(record);
+        return ticket_window_->run(true, scale_->ticket_printer_port().open_device());
+    };
+    hooks.after_store.push_back([this](const WeighingForm &form, const StoreResult &result) {
+        const WeighingMode mode = form.request.mode;
+        if (mode == WeighingMode::Final || mode == WeighingMode::Single)
+            remote_log_->remote_log_weighing(result.record);
+        if (pictures_)
+            pictures_->weighing_stored(form, result);
+    });
+    wazenie_->set_hooks(hooks);
+    wazenie_->set_pickers(clients_, materials_);
+    if (interface_texts_)
+        translate_window(wazenie_, QStringLiteral("Fweight"), *interface_texts_);
+    if (rights_applied_)
+        wazenie_->set_mass_change_allowed(
+            operator_rights(station_.operator_name, station_.settings).change_mass);
+    return *wazenie_;
 }
 
 void MainWindow::build_axle_panel()
@@ -499,7 +537,15 @@ void MainWindow::build_status_bar()
 
 QList<std::pair<QString, QWidget *>> MainWindow::translated_windows()
 {
-    return {
+    weighing_document();
+    report();
+    settings_window();
+    return made_windows();
+}
+
+QList<std::pair<QString, QWidget *>> MainWindow::made_windows()
+{
+    QList<std::pair<QString, QWidget *>> windows = {
         {QStringLiteral("Fmain"), this},
         {QStringLiteral("Fweight"), wazenie_},
         {QStringLiteral("Freport"), report_},
@@ -515,11 +561,14 @@ QList<std::pair<QString, QWidget *>> MainWindow::translated_windows()
         {QStringLiteral("Fparams"), params_},
         {QStringLiteral("Fautoadd_weights"), &capture_controls_->list_window()},
     };
+    windows.removeIf([](const auto &w) { return w.second == nullptr; });
+    return windows;
 }
 
 void MainWindow::translate_interface(const InterfaceTexts &texts)
 {
-    for (const auto &[section, window] : translated_windows())
+    interface_texts_ = std::make_unique<InterfaceTexts>(texts);
+    for (const auto &[section, window] : made_windows())
         translate_window(window, section, texts);
     dialogs_.set_input_texts(texts);
 }

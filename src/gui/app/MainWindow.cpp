@@ -151,7 +151,9 @@ void MainWindow::build_devices()
             &CardReaderBar::show_event);
     connect(card_terminal_, &CardTerminal::card_read, this, [this](const QString &number) {
         card_bar_->show_card(number);
-        cars_->take_card(number);
+        // Only an open vehicle window can want a card.
+        if (cars_)
+            cars_->take_card(number);
     });
 
     pictures_ = new PictureTaker(station_.data, this);
@@ -212,8 +214,7 @@ SettingsDialog &MainWindow::settings_window()
                             print_test_ticket(station_, dialogs_, params_, *print_state_,
                                               scale_->ticket_printer_port().open_device());
                         }});
-    if (interface_texts_)
-        translate_window(params_, QStringLiteral("Fparams"), *interface_texts_);
+    translate_made(params_, QStringLiteral("Fparams"));
     return *params_;
 }
 
@@ -244,21 +245,16 @@ void MainWindow::open_settings()
 
 void MainWindow::build_master_windows()
 {
-    // Created once for the whole run, like every window; each reads its file
-    // again when it is shown.
-    clients_ = new ClientListWindow(station_, dialogs_, platform_, this);
-    materials_ = new MaterialListWindow(station_, dialogs_, platform_, this);
-    cars_ = new VehicleListWindow(station_, dialogs_, platform_, this);
-    cars_->set_client_picker(clients_);
-
+    // Each is made at its first use and kept for the whole run; each reads
+    // its file again when it is shown.
     connect(ui->BBclient, &QAbstractButton::clicked, this, [this] {
         if (!refuse_while_unreachable(station_, dialogs_, this))
-            clients_->browse();
+            clients().browse();
     });
     connect(ui->BBmaterial, &QAbstractButton::clicked, this, [this] {
         if (refuse_while_unreachable(station_, dialogs_, this))
             return;
-        materials_->browse();
+        materials().browse();
         // Read again on return, as the operator expects after this window,
         // for what another station changed meanwhile: the shared-folder watch
         // sees only the yard and the counter. Changes made here were
@@ -267,7 +263,7 @@ void MainWindow::build_master_windows()
     });
     connect(ui->BBcars, &QAbstractButton::clicked, this, [this] {
         if (!refuse_while_unreachable(station_, dialogs_, this))
-            cars_->browse();
+            cars().browse();
     });
     ui->BBreport->show();
     connect(ui->BBreport, &QAbstractButton::clicked, this, [this] {
@@ -287,15 +283,14 @@ ReportWindow &MainWindow::report()
     if (report_)
         return *report_;
     report_ = new ReportWindow(station_, dialogs_, platform_, this);
-    report_->set_pickers(clients_, materials_);
-    report_->set_reprint({print_state_.get(), preview_, ticket_window_,
+    report_->set_pickers(&clients(), &materials());
+    report_->set_reprint({print_state_.get(), &print_preview(), &ticket_window(),
                           [this] { return scale_->ticket_printer_port().open_device(); }});
     report_->set_editor([this](const WeighingRequest &r) {
         WeighingDocumentDialog &document = weighing_document();
         return document.prepare(r) && document.exec() == QDialog::Accepted;
     });
-    if (interface_texts_)
-        translate_window(report_, QStringLiteral("Freport"), *interface_texts_);
+    translate_made(report_, QStringLiteral("Freport"));
     if (rights_applied_)
         report_->set_edit_allowed(
             operator_rights(station_.operator_name, station_.settings).edit_finished);
@@ -309,8 +304,10 @@ void MainWindow::apply_operator_rights()
     ui->SBdel_site->setVisible(rights.delete_open);
     ui->SBdel_last->setVisible(rights.delete_finished);
     ui->SBedit_last->setVisible(rights.edit_finished);
-    clients_->set_edit_allowed(rights.edit_clients);
-    materials_->set_edit_allowed(rights.edit_materials);
+    if (clients_)
+        clients_->set_edit_allowed(rights.edit_clients);
+    if (materials_)
+        materials_->set_edit_allowed(rights.edit_materials);
     if (wazenie_)
         wazenie_->set_mass_change_allowed(rights.change_mass);
     if (report_)
@@ -393,10 +390,6 @@ void MainWindow::connect_actions()
     QString owner_error;
     if (!print_state_->load_owner(station_.data, &owner_error))
         dialogs_.warning(this, owner_error);
-    preview_ = new PrintPreviewDialog(station_, dialogs_, platform_, *print_state_, this);
-    connect(preview_, &PrintPreviewDialog::printer_chosen, this,
-            [this](const QString &name) { status_panel(7)->show_text(name); });
-    ticket_window_ = new TicketPrintDialog(station_, dialogs_, *print_state_, this);
 
     actions_ =
         new MainWindowActions({station_, dialogs_, this, *lists_,
@@ -450,6 +443,75 @@ void MainWindow::connect_actions()
     });
 }
 
+void MainWindow::translate_made(QWidget *window, const QString &section)
+{
+    if (interface_texts_)
+        translate_window(window, section, *interface_texts_);
+}
+
+ClientListWindow &MainWindow::clients()
+{
+    if (clients_)
+        return *clients_;
+    clients_ = new ClientListWindow(station_, dialogs_, platform_, this);
+    translate_made(clients_, QStringLiteral("Fclient"));
+    translate_made(clients_->findChild<ClientEditDialog *>(), QStringLiteral("Fnew_client"));
+    if (rights_applied_)
+        clients_->set_edit_allowed(
+            operator_rights(station_.operator_name, station_.settings).edit_clients);
+    return *clients_;
+}
+
+MaterialListWindow &MainWindow::materials()
+{
+    if (materials_)
+        return *materials_;
+    materials_ = new MaterialListWindow(station_, dialogs_, platform_, this);
+    translate_made(materials_, QStringLiteral("Fmaterial"));
+    translate_made(materials_->findChild<MaterialEditDialog *>(), QStringLiteral("Fnew_material"));
+    if (rights_applied_)
+        materials_->set_edit_allowed(
+            operator_rights(station_.operator_name, station_.settings).edit_materials);
+    if (main_settings_applied_)
+        materials_->set_card_reader_shown(station_.settings.Numer_portu_czytnika_kart !=
+                                          Settings::kNoPort);
+    return *materials_;
+}
+
+VehicleListWindow &MainWindow::cars()
+{
+    if (cars_)
+        return *cars_;
+    cars_ = new VehicleListWindow(station_, dialogs_, platform_, this);
+    cars_->set_client_picker(&clients());
+    translate_made(cars_, QStringLiteral("Fcar"));
+    translate_made(cars_->findChild<VehicleEditDialog *>(), QStringLiteral("Fnew_car"));
+    if (main_settings_applied_)
+        cars_->set_card_reader_shown(station_.settings.Numer_portu_czytnika_kart !=
+                                     Settings::kNoPort);
+    return *cars_;
+}
+
+PrintPreviewDialog &MainWindow::print_preview()
+{
+    if (preview_)
+        return *preview_;
+    preview_ = new PrintPreviewDialog(station_, dialogs_, platform_, *print_state_, this);
+    connect(preview_, &PrintPreviewDialog::printer_chosen, this,
+            [this](const QString &name) { status_panel(7)->show_text(name); });
+    translate_made(preview_, QStringLiteral("Fprint_preview"));
+    return *preview_;
+}
+
+TicketPrintDialog &MainWindow::ticket_window()
+{
+    if (ticket_window_)
+        return *ticket_window_;
+    ticket_window_ = new TicketPrintDialog(station_, dialogs_, *print_state_, this);
+    translate_made(ticket_window_, QStringLiteral("Fprint_comportprinter"));
+    return *ticket_window_;
+}
+
 WeighingDocumentDialog &MainWindow::weighing_document()
 {
     if (wazenie_)
@@ -461,13 +523,13 @@ WeighingDocumentDialog &MainWindow::weighing_document()
     hooks.print_document = [this](const w_record &record, const QList<w_record> &entries,
                                   const AxleData &axles) {
         print_state_->fill(station_.data, record, entries, axles);
-        return preview_->run(true);
+        return print_preview().run(true);
     };
     hooks.print_ticket = [this](const w_record &record) {
         if (print_state_->print.record.weight_doc != record.weight_doc ||
             print_state_->print.record.time_in != record.time_in)
             print_state_->print.fill(record);
-        return ticket_window_->run(true, scale_->ticket_printer_port().open_device());
+        return ticket_window().run(true, scale_->ticket_printer_port().open_device());
     };
     hooks.after_store.push_back([this](const WeighingForm &form, const StoreResult &result) {
         const WeighingMode mode = form.request.mode;
@@ -477,9 +539,8 @@ WeighingDocumentDialog &MainWindow::weighing_document()
             pictures_->weighing_stored(form, result);
     });
     wazenie_->set_hooks(hooks);
-    wazenie_->set_pickers(clients_, materials_);
-    if (interface_texts_)
-        translate_window(wazenie_, QStringLiteral("Fweight"), *interface_texts_);
+    wazenie_->set_pickers(&clients(), &materials());
+    translate_made(wazenie_, QStringLiteral("Fweight"));
     if (rights_applied_)
         wazenie_->set_mass_change_allowed(
             operator_rights(station_.operator_name, station_.settings).change_mass);
@@ -540,6 +601,11 @@ QList<std::pair<QString, QWidget *>> MainWindow::translated_windows()
     weighing_document();
     report();
     settings_window();
+    clients();
+    materials();
+    cars();
+    print_preview();
+    ticket_window();
     return made_windows();
 }
 
@@ -551,11 +617,13 @@ QList<std::pair<QString, QWidget *>> MainWindow::made_windows()
         {QStringLiteral("Freport"), report_},
         {QStringLiteral("Flogin"), login_},
         {QStringLiteral("Fclient"), clients_},
-        {QStringLiteral("Fnew_client"), clients_->findChild<ClientEditDialog *>()},
+        {QStringLiteral("Fnew_client"),
+         clients_ ? clients_->findChild<ClientEditDialog *>() : nullptr},
         {QStringLiteral("Fmaterial"), materials_},
-        {QStringLiteral("Fnew_material"), materials_->findChild<MaterialEditDialog *>()},
+        {QStringLiteral("Fnew_material"),
+         materials_ ? materials_->findChild<MaterialEditDialog *>() : nullptr},
         {QStringLiteral("Fcar"), cars_},
-        {QStringLiteral("Fnew_car"), cars_->findChild<VehicleEditDialog *>()},
+        {QStringLiteral("Fnew_car"), cars_ ? cars_->findChild<VehicleEditDialog *>() : nullptr},
         {QStringLiteral("Fprint_preview"), preview_},
         {QStringLiteral("Fprint_comportprinter"), ticket_window_},
         {QStringLiteral("Fparams"), params_},
@@ -641,8 +709,11 @@ void MainWindow::apply_main_window_settings()
     status_panel(7)->show_text(printer);
     const bool card_reader = station_.settings.Numer_portu_czytnika_kart != Settings::kNoPort;
     ui->StatusBar2->setVisible(card_reader);
-    materials_->set_card_reader_shown(card_reader);
-    cars_->set_card_reader_shown(card_reader);
+    if (materials_)
+        materials_->set_card_reader_shown(card_reader);
+    if (cars_)
+        cars_->set_card_reader_shown(card_reader);
+    main_settings_applied_ = true;
     apply_device_settings();
     apply_resize_rules();
 }

@@ -84,15 +84,15 @@ public:
     Scale &scale() const { return *scale_; }
     MainWindowActions &actions() const { return *actions_; }
     CaptureControls &capture_controls() const { return *capture_controls_; }
+    // The windows below are made at their first use: most runs open few of
+    // them, and making them all was a good part of the start-up.
     WeighingDocumentDialog &weighing_document();
-    PrintPreviewDialog &print_preview() const { return *preview_; }
-    TicketPrintDialog &ticket_window() const { return *ticket_window_; }
+    PrintPreviewDialog &print_preview();
+    TicketPrintDialog &ticket_window();
     PrintState &print_state() const { return *print_state_; }
-    ClientListWindow &clients() const { return *clients_; }
-    MaterialListWindow &materials() const { return *materials_; }
-    VehicleListWindow &cars() const { return *cars_; }
-    // Made at first use: most runs never open them, and making them is a
-    // good part of the start-up.
+    ClientListWindow &clients();
+    MaterialListWindow &materials();
+    VehicleListWindow &cars();
     ReportWindow &report();
     LoginDialog &login_window() const { return *login_; }
     SettingsDialog &settings_window();
@@ -131,6 +131,8 @@ private:
     void build_settings_windows();
     // The windows made so far, with their sections of the translation.
     QList<std::pair<QString, QWidget *>> made_windows();
+    // A window just made takes the interface texts, if they were read.
+    void translate_made(QWidget *window, const QString &section);
     void apply_resize_rules();
     // The camera strip left of the rest of the window.
     void build_camera_strip();
@@ -170,6 +172,8 @@ private:
     std::unique_ptr<InterfaceTexts> interface_texts_;
     // Whether the operator's rights were applied (after login).
     bool rights_applied_ = false;
+    // Whether the main window's settings were applied (at activation).
+    bool main_settings_applied_ = false;
     CommandLineLogin command_line_;
     MainWindowActions *actions_ = nullptr;
     RemoteLog *remote_log_ = nullptr;

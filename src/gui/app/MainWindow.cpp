@@ -246,7 +246,10 @@ void MainWindow::open_settings()
 void MainWindow::build_master_windows()
 {
     // Each is made at its first use and kept for the whole run; each reads
-    // its file again when it is shown.
+    // its file again when it is shown. The materials window alone is made
+    // now: it reads the materials and the VAT rates as it is made, and a
+    // station missing them hears so at start-up, not at its first weighing.
+    materials();
     connect(ui->BBclient, &QAbstractButton::clicked, this, [this] {
         if (!refuse_while_unreachable(station_, dialogs_, this))
             clients().browse();

@@ -165,9 +165,9 @@ if command -v Xvfb >/dev/null && bash "$root/scripts/cups.sh" >/dev/null 2>&1; t
       -- "$build/src/waga" ADMINISTRATOR 351 --vs-- "$bin/waga_one_window")
   row "Start-up to the mapped window: 25 × 5,000 weighings, 20,000 clients, CUPS (vs a one-window Qt program)" \
     "$(side "$ours" "$ours_cpu" "$ours_kib")" "$(side "$base" "$base_cpu" "$base_kib")" \
-    "$r (cpu $r_cpu)" "≤ 3"
+    "$r (cpu $r_cpu)" "≤ 2"
 else
-  row "Start-up to the mapped window" "not measured: no Xvfb or no CUPS spooler" "—" "—" "≤ 3"
+  row "Start-up to the mapped window" "not measured: no Xvfb or no CUPS spooler" "—" "—" "≤ 2"
 fi
 
 load_after=$(loadavg)

@@ -1,4 +1,5 @@
 #include "core/app/instance_marker.h"
+#include "core/store/codepage.h"
 #include "gui/app/MainWindow.h"
 #include "gui/app/Startup.h"
 #include "gui/app/StatusPanel.h"
@@ -36,6 +37,8 @@ private slots:
     void initTestCase();
     void second_instance_refused();
     void missing_data_folder_refused();
+    void missing_material_files_reported_data();
+    void missing_material_files_reported();
     void activation_checks_data();
     void activation_checks();
     void settings_and_status_bar();
@@ -94,6 +97,40 @@ void TestStartup::missing_data_folder_refused()
     QVERIFY(InstanceMarker().acquire(o.instance_name));
     if (made)
         QDir(beside).removeRecursively();
+}
+
+// A station without its materials or its VAT rates hears of it as the
+// program starts, before the operator opens a document that needs them.
+void TestStartup::missing_material_files_reported_data()
+{
+    QTest::addColumn<bool>("materials");
+    QTest::addColumn<bool>("rates");
+    QTest::addColumn<QStringList>("warnings");
+    const QString no_materials = QString::fromUtf8("Nie znaleziono pliku z materiałami!");
+    const QString no_rates = QStringLiteral("Nie znaleziono pliku ze stawkami VAT!");
+    // The observed materials of the main window, then the materials window.
+    QTest::newRow("neither") << false << false << QStringList{no_materials, no_rates, no_materials};
+    QTest::newRow("no VAT rates") << true << false << QStringList{no_rates};
+    QTest::newRow("no materials") << false << true << QStringList{no_materials, no_materials};
+    QTest::newRow("both") << true << true << QStringList();
+}
+
+void TestStartup::missing_material_files_reported()
+{
+    QFETCH(bool, materials);
+    QFETCH(bool, rates);
+    QFETCH(QStringList, warnings);
+    ScratchStation st;
+    if (materials)
+        st.put("material.txt", cp1250_encode("Piasek\t0\t0\tT\t10.00\t23\t12.30\t1\t0\r\n"));
+    if (rates)
+        st.put("vat.txt", "23\r\n");
+    ScriptedDialogs dialogs;
+    Startup s(dialogs, test_platform({"PDF"}, 1 << 30), clock_, options_in(st.working_directory()));
+    QVERIFY(s.create_main_window());
+    QStringList missing = dialogs.texts();
+    missing.removeIf([](const QString &t) { return !t.startsWith("Nie znaleziono pliku"); });
+    QCOMPARE(missing, warnings);
 }
 
 void TestStartup::activation_checks_data()

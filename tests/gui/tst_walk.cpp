@@ -585,7 +585,7 @@ void TestWalk::operator_without_rights()
         return;
     w->lists().select_finished_row(0);
     w->actions().edit_finished();
-    auto *report = child<ReportWindow>(w, "TFreport");
+    ReportWindow *report = &w->report();
     QTimer::singleShot(0, [&] {
         auto *r = qobject_cast<ReportWindow *>(QApplication::activeModalWidget());
         QVERIFY(r);

@@ -151,7 +151,9 @@ void MainWindow::build_devices()
             &CardReaderBar::show_event);
     connect(card_terminal_, &CardTerminal::card_read, this, [this](const QString &number) {
         card_bar_->show_card(number);
-        cars_->take_card(number);
+        // Only an open vehicle window can want a card.
+        if (cars_)
+            cars_->take_card(number);
     });
 
     pictures_ = new PictureTaker(station_.data, this);
@@ -199,18 +201,26 @@ void MainWindow::build_remote_log()
 void MainWindow::build_settings_windows()
 {
     login_ = new LoginDialog(station_, dialogs_, this);
+    connect(ui->BBparams, &QAbstractButton::clicked, this, &MainWindow::open_settings);
+}
+
+SettingsDialog &MainWindow::settings_window()
+{
+    if (params_)
+        return *params_;
     params_ = new SettingsDialog(station_, dialogs_, platform_, this);
     params_->set_hooks({[this] { login_->manage(); },
                         [this] {
                             print_test_ticket(station_, dialogs_, params_, *print_state_,
                                               scale_->ticket_printer_port().open_device());
                         }});
-    connect(ui->BBparams, &QAbstractButton::clicked, this, &MainWindow::open_settings);
+    translate_made(params_, QStringLiteral("Fparams"));
+    return *params_;
 }
 
 void MainWindow::open_settings()
 {
-    if (!params_->run())
+    if (!settings_window().run())
         return;
     SettingsApplySteps steps;
     steps.close_ports = [this] { scale_->close_all_ports(); };
@@ -235,29 +245,19 @@ void MainWindow::open_settings()
 
 void MainWindow::build_master_windows()
 {
-    // Created once for the whole run, like every window; each reads its file
-    // again when it is shown.
-    clients_ = new ClientListWindow(station_, dialogs_, platform_, this);
-    materials_ = new MaterialListWindow(station_, dialogs_, platform_, this);
-    cars_ = new VehicleListWindow(station_, dialogs_, platform_, this);
-    cars_->set_client_picker(clients_);
-    wazenie_->set_pickers(clients_, materials_);
-    report_ = new ReportWindow(station_, dialogs_, platform_, this);
-    report_->set_pickers(clients_, materials_);
-    report_->set_reprint({print_state_.get(), preview_, ticket_window_,
-                          [this] { return scale_->ticket_printer_port().open_device(); }});
-    report_->set_editor([this](const WeighingRequest &r) {
-        return wazenie_->prepare(r) && wazenie_->exec() == QDialog::Accepted;
-    });
-
+    // Each is made at its first use and kept for the whole run; each reads
+    // its file again when it is shown. The materials window alone is made
+    // now: it reads the materials and the VAT rates as it is made, and a
+    // station missing them hears so at start-up, not at its first weighing.
+    materials();
     connect(ui->BBclient, &QAbstractButton::clicked, this, [this] {
         if (!refuse_while_unreachable(station_, dialogs_, this))
-            clients_->browse();
+            clients().browse();
     });
     connect(ui->BBmaterial, &QAbstractButton::clicked, this, [this] {
         if (refuse_while_unreachable(station_, dialogs_, this))
             return;
-        materials_->browse();
+        materials().browse();
         // Read again on return, as the operator expects after this window,
         // for what another station changed meanwhile: the shared-folder watch
         // sees only the yard and the counter. Changes made here were
@@ -266,19 +266,38 @@ void MainWindow::build_master_windows()
     });
     connect(ui->BBcars, &QAbstractButton::clicked, this, [this] {
         if (!refuse_while_unreachable(station_, dialogs_, this))
-            cars_->browse();
+            cars().browse();
     });
     ui->BBreport->show();
     connect(ui->BBreport, &QAbstractButton::clicked, this, [this] {
         if (refuse_while_unreachable(station_, dialogs_, this))
             return;
-        report_->exec();
+        report().exec();
         // Read again on return for what another station finished or changed
         // meanwhile, which the shared-folder watch does not see (it watches
         // the yard and the counter only). Changes made in the report were
         // announced and shown already.
         lists_->refill_finished_list();
     });
+}
+
+ReportWindow &MainWindow::report()
+{
+    if (report_)
+        return *report_;
+    report_ = new ReportWindow(station_, dialogs_, platform_, this);
+    report_->set_pickers(&clients(), &materials());
+    report_->set_reprint({print_state_.get(), &print_preview(), &ticket_window(),
+                          [this] { return scale_->ticket_printer_port().open_device(); }});
+    report_->set_editor([this](const WeighingRequest &r) {
+        WeighingDocumentDialog &document = weighing_document();
+        return document.prepare(r) && document.exec() == QDialog::Accepted;
+    });
+    translate_made(report_, QStringLiteral("Freport"));
+    if (rights_applied_)
+        report_->set_edit_allowed(
+            operator_rights(station_.operator_name, station_.settings).edit_finished);
+    return *report_;
 }
 
 void MainWindow::apply_operator_rights()
@@ -288,10 +307,15 @@ void MainWindow::apply_operator_rights()
     ui->SBdel_site->setVisible(rights.delete_open);
     ui->SBdel_last->setVisible(rights.delete_finished);
     ui->SBedit_last->setVisible(rights.edit_finished);
-    clients_->set_edit_allowed(rights.edit_clients);
-    materials_->set_edit_allowed(rights.edit_materials);
-    wazenie_->set_mass_change_allowed(rights.change_mass);
-    report_->set_edit_allowed(rights.edit_finished);
+    if (clients_)
+        clients_->set_edit_allowed(rights.edit_clients);
+    if (materials_)
+        materials_->set_edit_allowed(rights.edit_materials);
+    if (wazenie_)
+        wazenie_->set_mass_change_allowed(rights.change_mass);
+    if (report_)
+        report_->set_edit_allowed(rights.edit_finished);
+    rights_applied_ = true;
 }
 
 void MainWindow::build_live_weight()
@@ -369,36 +393,10 @@ void MainWindow::connect_actions()
     QString owner_error;
     if (!print_state_->load_owner(station_.data, &owner_error))
         dialogs_.warning(this, owner_error);
-    preview_ = new PrintPreviewDialog(station_, dialogs_, platform_, *print_state_, this);
-    connect(preview_, &PrintPreviewDialog::printer_chosen, this,
-            [this](const QString &name) { status_panel(7)->show_text(name); });
-    ticket_window_ = new TicketPrintDialog(station_, dialogs_, *print_state_, this);
 
-    wazenie_ = new WeighingDocumentDialog(station_, dialogs_, this);
-    // Storing a final or single weighing offers the document and the ticket
-    // of the weighing before anything is written.
-    StoreHooks hooks;
-    hooks.print_document = [this](const w_record &record, const QList<w_record> &entries,
-                                  const AxleData &axles) {
-        print_state_->fill(station_.data, record, entries, axles);
-        return preview_->run(true);
-    };
-    hooks.print_ticket = [this](const w_record &record) {
-        if (print_state_->print.record.weight_doc != record.weight_doc ||
-            print_state_->print.record.time_in != record.time_in)
-            print_state_->print.fill(record);
-        return ticket_window_->run(true, scale_->ticket_printer_port().open_device());
-    };
-    hooks.after_store.push_back([this](const WeighingForm &form, const StoreResult &result) {
-        const WeighingMode mode = form.request.mode;
-        if (mode == WeighingMode::Final || mode == WeighingMode::Single)
-            remote_log_->remote_log_weighing(result.record);
-        if (pictures_)
-            pictures_->weighing_stored(form, result);
-    });
-    wazenie_->set_hooks(hooks);
     actions_ =
-        new MainWindowActions({station_, dialogs_, this, *lists_, *wazenie_,
+        new MainWindowActions({station_, dialogs_, this, *lists_,
+                               [this]() -> WeighingDocumentDialog & { return weighing_document(); },
                                [this] { return scale_->live().display_text(); },
                                [this] { return scale_->live().steady(); },
                                [this] { return weight_display_->Ljednost->text(); },
@@ -446,6 +444,110 @@ void MainWindow::connect_actions()
                     open_weighings_table(station_.messages, ui->Lsite->text()),
                     lists_->shown_open_cells());
     });
+}
+
+void MainWindow::translate_made(QWidget *window, const QString &section)
+{
+    if (interface_texts_)
+        translate_window(window, section, *interface_texts_);
+}
+
+ClientListWindow &MainWindow::clients()
+{
+    if (clients_)
+        return *clients_;
+    clients_ = new ClientListWindow(station_, dialogs_, platform_, this);
+    translate_made(clients_, QStringLiteral("Fclient"));
+    translate_made(clients_->findChild<ClientEditDialog *>(), QStringLiteral("Fnew_client"));
+    if (rights_applied_)
+        clients_->set_edit_allowed(
+            operator_rights(station_.operator_name, station_.settings).edit_clients);
+    return *clients_;
+}
+
+MaterialListWindow &MainWindow::materials()
+{
+    if (materials_)
+        return *materials_;
+    materials_ = new MaterialListWindow(station_, dialogs_, platform_, this);
+    translate_made(materials_, QStringLiteral("Fmaterial"));
+    translate_made(materials_->findChild<MaterialEditDialog *>(), QStringLiteral("Fnew_material"));
+    if (rights_applied_)
+        materials_->set_edit_allowed(
+            operator_rights(station_.operator_name, station_.settings).edit_materials);
+    if (main_settings_applied_)
+        materials_->set_card_reader_shown(station_.settings.Numer_portu_czytnika_kart !=
+                                          Settings::kNoPort);
+    return *materials_;
+}
+
+VehicleListWindow &MainWindow::cars()
+{
+    if (cars_)
+        return *cars_;
+    cars_ = new VehicleListWindow(station_, dialogs_, platform_, this);
+    cars_->set_client_picker(&clients());
+    translate_made(cars_, QStringLiteral("Fcar"));
+    translate_made(cars_->findChild<VehicleEditDialog *>(), QStringLiteral("Fnew_car"));
+    if (main_settings_applied_)
+        cars_->set_card_reader_shown(station_.settings.Numer_portu_czytnika_kart !=
+                                     Settings::kNoPort);
+    return *cars_;
+}
+
+PrintPreviewDialog &MainWindow::print_preview()
+{
+    if (preview_)
+        return *preview_;
+    preview_ = new PrintPreviewDialog(station_, dialogs_, platform_, *print_state_, this);
+    connect(preview_, &PrintPreviewDialog::printer_chosen, this,
+            [this](const QString &name) { status_panel(7)->show_text(name); });
+    translate_made(preview_, QStringLiteral("Fprint_preview"));
+    return *preview_;
+}
+
+TicketPrintDialog &MainWindow::ticket_window()
+{
+    if (ticket_window_)
+        return *ticket_window_;
+    ticket_window_ = new TicketPrintDialog(station_, dialogs_, *print_state_, this);
+    translate_made(ticket_window_, QStringLiteral("Fprint_comportprinter"));
+    return *ticket_window_;
+}
+
+WeighingDocumentDialog &MainWindow::weighing_document()
+{
+    if (wazenie_)
+        return *wazenie_;
+    wazenie_ = new WeighingDocumentDialog(station_, dialogs_, this);
+    // Storing a final or single weighing offers the document and the ticket
+    // of the weighing before anything is written.
+    StoreHooks hooks;
+    hooks.print_document = [this](const w_record &record, const QList<w_record> &entries,
+                                  const AxleData &axles) {
+        print_state_->fill(station_.data, record, entries, axles);
+        return print_preview().run(true);
+    };
+    hooks.print_ticket = [this](const w_record &record) {
+        if (print_state_->print.record.weight_doc != record.weight_doc ||
+            print_state_->print.record.time_in != record.time_in)
+            print_state_->print.fill(record);
+        return ticket_window().run(true, scale_->ticket_printer_port().open_device());
+    };
+    hooks.after_store.push_back([this](const WeighingForm &form, const StoreResult &result) {
+        const WeighingMode mode = form.request.mode;
+        if (mode == WeighingMode::Final || mode == WeighingMode::Single)
+            remote_log_->remote_log_weighing(result.record);
+        if (pictures_)
+            pictures_->weighing_stored(form, result);
+    });
+    wazenie_->set_hooks(hooks);
+    wazenie_->set_pickers(&clients(), &materials());
+    translate_made(wazenie_, QStringLiteral("Fweight"));
+    if (rights_applied_)
+        wazenie_->set_mass_change_allowed(
+            operator_rights(station_.operator_name, station_.settings).change_mass);
+    return *wazenie_;
 }
 
 void MainWindow::build_axle_panel()
@@ -499,27 +601,45 @@ void MainWindow::build_status_bar()
 
 QList<std::pair<QString, QWidget *>> MainWindow::translated_windows()
 {
-    return {
+    weighing_document();
+    report();
+    settings_window();
+    clients();
+    materials();
+    cars();
+    print_preview();
+    ticket_window();
+    return made_windows();
+}
+
+QList<std::pair<QString, QWidget *>> MainWindow::made_windows()
+{
+    QList<std::pair<QString, QWidget *>> windows = {
         {QStringLiteral("Fmain"), this},
         {QStringLiteral("Fweight"), wazenie_},
         {QStringLiteral("Freport"), report_},
         {QStringLiteral("Flogin"), login_},
         {QStringLiteral("Fclient"), clients_},
-        {QStringLiteral("Fnew_client"), clients_->findChild<ClientEditDialog *>()},
+        {QStringLiteral("Fnew_client"),
+         clients_ ? clients_->findChild<ClientEditDialog *>() : nullptr},
         {QStringLiteral("Fmaterial"), materials_},
-        {QStringLiteral("Fnew_material"), materials_->findChild<MaterialEditDialog *>()},
+        {QStringLiteral("Fnew_material"),
+         materials_ ? materials_->findChild<MaterialEditDialog *>() : nullptr},
         {QStringLiteral("Fcar"), cars_},
-        {QStringLiteral("Fnew_car"), cars_->findChild<VehicleEditDialog *>()},
+        {QStringLiteral("Fnew_car"), cars_ ? cars_->findChild<VehicleEditDialog *>() : nullptr},
         {QStringLiteral("Fprint_preview"), preview_},
         {QStringLiteral("Fprint_comportprinter"), ticket_window_},
         {QStringLiteral("Fparams"), params_},
         {QStringLiteral("Fautoadd_weights"), &capture_controls_->list_window()},
     };
+    windows.removeIf([](const auto &w) { return w.second == nullptr; });
+    return windows;
 }
 
 void MainWindow::translate_interface(const InterfaceTexts &texts)
 {
-    for (const auto &[section, window] : translated_windows())
+    interface_texts_ = std::make_unique<InterfaceTexts>(texts);
+    for (const auto &[section, window] : made_windows())
         translate_window(window, section, texts);
     dialogs_.set_input_texts(texts);
 }
@@ -592,8 +712,11 @@ void MainWindow::apply_main_window_settings()
     status_panel(7)->show_text(printer);
     const bool card_reader = station_.settings.Numer_portu_czytnika_kart != Settings::kNoPort;
     ui->StatusBar2->setVisible(card_reader);
-    materials_->set_card_reader_shown(card_reader);
-    cars_->set_card_reader_shown(card_reader);
+    if (materials_)
+        materials_->set_card_reader_shown(card_reader);
+    if (cars_)
+        cars_->set_card_reader_shown(card_reader);
+    main_settings_applied_ = true;
     apply_device_settings();
     apply_resize_rules();
 }

@@ -60,9 +60,10 @@ public:
     bool activate();
 
     // The windows, each with the section of the interface translation that
-    // names its texts.
+    // names its texts; the windows made at first use are made now.
     QList<std::pair<QString, QWidget *>> translated_windows();
-    // Every window's texts from the interface translation.
+    // Every window's texts from the interface translation; a window made
+    // later takes them when it is made.
     void translate_interface(const InterfaceTexts &texts);
 
     // Applies the display settings to the window.
@@ -83,16 +84,18 @@ public:
     Scale &scale() const { return *scale_; }
     MainWindowActions &actions() const { return *actions_; }
     CaptureControls &capture_controls() const { return *capture_controls_; }
-    WeighingDocumentDialog &weighing_document() const { return *wazenie_; }
-    PrintPreviewDialog &print_preview() const { return *preview_; }
-    TicketPrintDialog &ticket_window() const { return *ticket_window_; }
+    // The windows below are made at their first use: most runs open few of
+    // them, and making them all was a good part of the start-up.
+    WeighingDocumentDialog &weighing_document();
+    PrintPreviewDialog &print_preview();
+    TicketPrintDialog &ticket_window();
     PrintState &print_state() const { return *print_state_; }
-    ClientListWindow &clients() const { return *clients_; }
-    MaterialListWindow &materials() const { return *materials_; }
-    VehicleListWindow &cars() const { return *cars_; }
-    ReportWindow &report() const { return *report_; }
+    ClientListWindow &clients();
+    MaterialListWindow &materials();
+    VehicleListWindow &cars();
+    ReportWindow &report();
     LoginDialog &login_window() const { return *login_; }
-    SettingsDialog &settings_window() const { return *params_; }
+    SettingsDialog &settings_window();
     AxlePanel &axle_panel() const { return *axle_panel_; }
     RemoteLog &remote_log() const { return *remote_log_; }
     CardTerminal &card_terminal() const { return *card_terminal_; }
@@ -126,6 +129,10 @@ private:
     void show_axle_panel();
     void build_master_windows();
     void build_settings_windows();
+    // The windows made so far, with their sections of the translation.
+    QList<std::pair<QString, QWidget *>> made_windows();
+    // A window just made takes the interface texts, if they were read.
+    void translate_made(QWidget *window, const QString &section);
     void apply_resize_rules();
     // The camera strip left of the rest of the window.
     void build_camera_strip();
@@ -161,6 +168,12 @@ private:
     ReportWindow *report_ = nullptr;
     LoginDialog *login_ = nullptr;
     SettingsDialog *params_ = nullptr;
+    // The interface texts once read, for the windows made after that.
+    std::unique_ptr<InterfaceTexts> interface_texts_;
+    // Whether the operator's rights were applied (after login).
+    bool rights_applied_ = false;
+    // Whether the main window's settings were applied (at activation).
+    bool main_settings_applied_ = false;
     CommandLineLogin command_line_;
     MainWindowActions *actions_ = nullptr;
     RemoteLog *remote_log_ = nullptr;

@@ -169,15 +169,15 @@ bool MainWindowActions::new_document(WeighingMode mode, const QString &prefix)
     const QString counter = QString::number(c_.station.document_counter.next);
     if (initial)
         remote_event(10, counter, mass);
-    if (!c_.document.prepare(request(mode, mass)))
+    if (!c_.document().prepare(request(mode, mass)))
         return false;
-    if (c_.document.exec() != QDialog::Accepted) {
+    if (c_.document().exec() != QDialog::Accepted) {
         if (initial)
             remote_event(12, counter, mass);
         return false;
     }
     if (initial) {
-        const w_record &stored = c_.document.store_result().record;
+        const w_record &stored = c_.document().store_result().record;
         remote_event(11, stored.weight_doc + QLatin1Char(' ') + stored.registry, mass);
     }
     note_vehicle(mass);
@@ -211,15 +211,15 @@ void MainWindowActions::final_weighing()
     const QString open_weighing =
         final_request.open.weight_doc + QLatin1Char(' ') + final_request.open.registry;
     remote_event(20, open_weighing, mass);
-    const bool opened = c_.document.prepare(final_request);
-    if (!opened || c_.document.exec() != QDialog::Accepted) {
+    const bool opened = c_.document().prepare(final_request);
+    if (!opened || c_.document().exec() != QDialog::Accepted) {
         remote_event(22, open_weighing, mass);
         return;
     }
     {
-        const w_record &stored = c_.document.store_result().record;
+        const w_record &stored = c_.document().store_result().record;
         remote_event(21, stored.weight_doc + QLatin1Char(' ') + stored.registry,
-                     c_.document.form().current_weight);
+                     c_.document().form().current_weight);
     }
     note_vehicle(mass);
     release_capture();
@@ -238,8 +238,8 @@ void MainWindowActions::intermediate_weighing()
     // The visit stays on the yard with a new start, so the operator finds
     // it again by its number for the next portion.
     const QString weight_doc = c_.lists.open_row(row).key.weight_doc;
-    const bool opened = c_.document.prepare(request(WeighingMode::Intermediate, mass, row));
-    if (!opened || c_.document.exec() != QDialog::Accepted)
+    const bool opened = c_.document().prepare(request(WeighingMode::Intermediate, mass, row));
+    if (!opened || c_.document().exec() != QDialog::Accepted)
         return;
     note_vehicle(mass);
     release_capture();
@@ -258,8 +258,8 @@ void MainWindowActions::edit_open()
     const int row = selected_open_row(false);
     if (row < 0)
         return;
-    if (!c_.document.prepare(request(WeighingMode::EditOpen, 0, row)) ||
-        c_.document.exec() != QDialog::Accepted)
+    if (!c_.document().prepare(request(WeighingMode::EditOpen, 0, row)) ||
+        c_.document().exec() != QDialog::Accepted)
         return;
     c_.lists.select_open_row(row);
 }
@@ -321,7 +321,7 @@ void MainWindowActions::edit_finished()
     if (!ask_to_edit_finished(c_.station, c_.dialogs, c_.window, fin.key,
                               fin.cells[int(FinishedColumn::WeightOut)], &r))
         return;
-    if (!c_.document.prepare(r) || c_.document.exec() != QDialog::Accepted)
+    if (!c_.document().prepare(r) || c_.document().exec() != QDialog::Accepted)
         return;
     c_.lists.select_finished_row(row);
 }

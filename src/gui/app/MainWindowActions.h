@@ -26,7 +26,8 @@ public:
         Dialogs &dialogs;
         QWidget *window;
         MainListsView &lists;
-        WeighingDocumentDialog &document;
+        // The weighing document, made at its first use.
+        std::function<WeighingDocumentDialog &()> document;
         std::function<QString()> display_text; // the live weight as shown
         std::function<bool()> weight_steady;   // whether a weighing may take it
         std::function<QString()> unit_text;    // the unit label beside it

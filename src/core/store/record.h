@@ -152,7 +152,8 @@ public:
     RecordTextPool(const RecordTextPool &) = delete;
     RecordTextPool &operator=(const RecordTextPool &) = delete;
 
-    QString text(QByteArrayView cp1250);
+    // The shared copy; the reference holds until the next call.
+    const QString &text(QByteArrayView cp1250);
 
 private:
     struct Texts;

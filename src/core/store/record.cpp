@@ -136,8 +136,26 @@ template <typename Char> struct Line
                     *out = shared;
                 return;
             }
+            decode_into(at(number), text_len(number), out);
+            return;
         }
         *out = text(number);
+    }
+
+    // A record read line after line without a pool (a scan that hands each
+    // one over and forgets it) takes each text into the buffer the field
+    // already holds: no allocation, and none of the atomic counting of a
+    // shared copy. A text the reader kept a copy of is shared and detaches
+    // here as any QString would.
+    static void decode_into(const char *p, qsizetype n, QString *out)
+    {
+        if (n == 0) {
+            if (!out->isNull())
+                *out = QString();
+            return;
+        }
+        out->resize(n);
+        cp1250_decode_into(p, n, out->data());
     }
     // Document numbers and remarks are mostly unique; pooling them would
     // only fill the pool.

@@ -2,14 +2,14 @@
 
 Result scan_records(const QString &path, const RecordVisitor &visit, RecordFields texts)
 {
-    // Texts of one file share their copies: a month repeats a few hundred
-    // clients and materials over thousands of lines.
-    RecordTextPool pool;
+    // One record for every line, without a text pool: each record is
+    // handed over and forgotten, so its texts are decoded into the buffers
+    // of the line before, which costs less than finding a shared copy.
     w_record record;
     QString reason;
     int unreadable = 0;
     const Result read = scan_raw_lines(path, [&](QByteArrayView line, int number) {
-        if (!parse_record_bytes(line, &record, &reason, &pool, texts)) {
+        if (!parse_record_bytes(line, &record, &reason, nullptr, texts)) {
             unreadable = number;
             return false;
         }

@@ -33,6 +33,7 @@ class TestTextFile : public QObject
     Q_OBJECT
 private slots:
     void codepage_round_trip();
+    void codepage_polish_letter_anywhere();
     void codepage_unencodable();
     void fields_data();
     void fields();
@@ -63,6 +64,20 @@ void TestTextFile::codepage_round_trip()
     // The Polish letters are where Windows-1250 puts them.
     QCOMPARE(cp1250_encode(QString::fromUtf8("ąęłńóśźżĄĘŁŃÓŚŹŻ€")),
              QByteArray("\xB9\xEA\xB3\xF1\xF3\x9C\x9F\xBF\xA5\xCA\xA3\xD1\xD3\x8C\x8F\xAF\x80"));
+}
+
+// Text is mostly ASCII and decoded eight bytes at a time: a Polish letter at
+// any place of a longer text must still come out as itself.
+void TestTextFile::codepage_polish_letter_anywhere()
+{
+    const QString letters = QStringLiteral("łŹ„");
+    for (const QChar letter : letters) {
+        for (int at = 0; at < 19; ++at) {
+            QString text(19, QLatin1Char('a'));
+            text[at] = letter;
+            QCOMPARE(cp1250_decode(cp1250_encode(text)), text);
+        }
+    }
 }
 
 void TestTextFile::codepage_unencodable()

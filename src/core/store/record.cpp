@@ -585,6 +585,16 @@ const QString &RecordTextPool::text(QByteArrayView cp1250)
     return s.text;
 }
 
+bool record_texts_kept(const w_record &record)
+{
+    for (const auto &[number, member] : kTextFields) {
+        const QString &text = record.*member;
+        if (!text.isEmpty() && !text.isDetached())
+            return true;
+    }
+    return false;
+}
+
 bool record_line_readable(QStringView line, QString *reason)
 {
     Numbers n;

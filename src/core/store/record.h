@@ -175,6 +175,9 @@ constexpr RecordFields kAllRecordFields = ~RecordFields(0);
 bool parse_record_bytes(QByteArrayView line, w_record *record, QString *reason = nullptr,
                         RecordTextPool *pool = nullptr, RecordFields texts = kAllRecordFields);
 
+// Whether a text of the record is held elsewhere too (a reader kept a copy).
+bool record_texts_kept(const w_record &record);
+
 // The checks of parse_record without building the record: what a rewrite
 // needs to know before it touches a file.
 bool record_line_readable(QStringView line, QString *reason = nullptr);

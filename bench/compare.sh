@@ -71,14 +71,23 @@ for awk_program in mawk gawk; do
       --vs-- "$awk_program" -F'\t' '{ s += $10 + $12 } END { print s }' "$month")
   row "Month read, each record parsed and checked (vs $awk_program -F'\\t', sum of two fields)" \
     "$(side "$ours" "$ours_cpu" "$ours_kib")" "$(side "$base" "$base_cpu" "$base_kib")" \
-    "$r (cpu $r_cpu)" "≤ 2"
+    "$r (cpu $r_cpu)" "≤ 1.2"
   IFS=$'\t' read -r _ _ ours base r ours_kib base_kib ours_cpu base_cpu r_cpu < <(
     side_by_side --label "list/$awk_program" -- "$bin/waga_bench_tool" list "$month" \
       --vs-- "$awk_program" -F'\t' '{ s += $10 + $12 } END { print s }' "$month")
   row "Same, every record kept in memory as the lists do (vs $awk_program)" \
     "$(side "$ours" "$ours_cpu" "$ours_kib")" "$(side "$base" "$base_cpu" "$base_kib")" \
-    "$r (cpu $r_cpu)" "—"
+    "$r (cpu $r_cpu)" "≤ 1.2"
+  list_kib=$ours_kib
 done
+# What the kept records hold: each record's size and each text it refers to,
+# shared texts once (waga_bench_tool need). The peak of the whole process
+# above includes the program and its libraries.
+if [ -n "${list_kib:-}" ]; then
+  need_kib=$("$bin/waga_bench_tool" need "$month")
+  row "Peak memory of the month kept in memory (vs what its 50,000 records hold)" \
+    "$(mib "$list_kib")" "$(mib "$need_kib")" "$(ratio "$list_kib" "$need_kib")" "≤ 2"
+fi
 
 echo "== record file rewrites, in this process" >&2
 "$bin/bench_record_file" --benchmark_format=csv \

@@ -6,6 +6,10 @@
 //                                baseline adds up)
 //   waga_bench_tool list FILE    the same, with every record kept in memory,
 //                                as the lists read them
+//   waga_bench_tool need FILE    the KiB the records of `list` hold: each
+//                                record's own size, and each text it points
+//                                to (UTF-16 and its header) counted once
+//                                however many records share it
 //   waga_bench_tool month FILE N             a month of N weighings (March 2011)
 //   waga_bench_tool folder WORKDIR DEMO MONTHS PER_MONTH CLIENTS
 //                                a working directory for the start-up: the
@@ -21,6 +25,7 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -33,7 +38,7 @@ namespace {
 
 int usage()
 {
-    std::fputs("usage: waga_bench_tool sum|list FILE | month FILE N | "
+    std::fputs("usage: waga_bench_tool sum|list|need FILE | month FILE N | "
                "folder WORKDIR DEMO MONTHS PER_MONTH CLIENTS\n",
                stderr);
     return 2;
@@ -69,6 +74,53 @@ int list(const QString &path)
     for (const w_record &r : records)
         total += r.weight_in + r.weight_net;
     return report(read, long(records.size()), total);
+}
+
+// What the records of a list hold at the least, against which the peak of
+// `list` is judged: the records themselves and the texts they refer to.
+int need(const QString &path)
+{
+    QList<w_record> records;
+    const Result read = read_records(path, &records);
+    if (!read.ok() || !read.error.ok()) {
+        std::fprintf(stderr, "%s\n", qPrintable(read.error.text()));
+        return 1;
+    }
+    QSet<const void *> texts;
+    qint64 bytes = qint64(records.size()) * qint64(sizeof(w_record));
+    const auto count = [&](const QString &s) {
+        if (!s.isEmpty() && !texts.contains(s.constData())) {
+            texts.insert(s.constData());
+            bytes += qint64(sizeof(QArrayData)) + (s.size() + 1) * qint64(sizeof(QChar));
+        }
+    };
+    for (const w_record &r : records) {
+        for (const QString *s : {&r.registry,
+                                 &r.weight_doc,
+                                 &r.driver,
+                                 &r.info,
+                                 &r.material_name,
+                                 &r.client_name,
+                                 &r.client_address,
+                                 &r.client_code,
+                                 &r.client_nip,
+                                 &r.operator_name,
+                                 &r.vat,
+                                 &r.material_code,
+                                 &r.client_shortname,
+                                 &r.transport_name,
+                                 &r.transport_address,
+                                 &r.transport_nip,
+                                 &r.transport_regon,
+                                 &r.client_regon,
+                                 &r.city,
+                                 &r.box_name,
+                                 &r.registry2,
+                                 &r.update_info})
+            count(*s);
+    }
+    std::printf("%lld\n", (bytes + 1023) / 1024);
+    return 0;
 }
 
 bool write_month(const QString &path, int count, int year, int month)
@@ -123,6 +175,8 @@ int main(int argc, char **argv)
         return sum(path);
     if (std::strcmp(argv[1], "list") == 0)
         return list(path);
+    if (std::strcmp(argv[1], "need") == 0)
+        return need(path);
     if (std::strcmp(argv[1], "month") == 0 && argc == 4)
         return write_month(path, std::atoi(argv[3]), 2011, 3) ? 0 : 1;
     if (std::strcmp(argv[1], "folder") == 0 && argc == 7)

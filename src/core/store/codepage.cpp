@@ -4,6 +4,7 @@
 #include <QStringEncoder>
 
 #include <array>
+#include <cstring>
 #include <unordered_map>
 
 namespace {
@@ -50,13 +51,28 @@ const Cp1250Tables &tables()
 
 } // namespace
 
+void cp1250_decode_into(const char *data, qsizetype size, QChar *out)
+{
+    // Most of a data file is ASCII, which is its own code: eight bytes at a
+    // time are widened without the table until one is not.
+    qsizetype i = 0;
+    for (; i + 8 <= size; i += 8) {
+        quint64 bytes;
+        std::memcpy(&bytes, data + i, sizeof bytes);
+        if (bytes & 0x8080808080808080ULL)
+            break;
+        for (int k = 0; k < 8; ++k)
+            out[i + k] = QChar(char16_t(static_cast<unsigned char>(data[i + k])));
+    }
+    const auto &map = tables().to_unicode;
+    for (; i < size; ++i)
+        out[i] = QChar(map[static_cast<unsigned char>(data[i])]);
+}
+
 QString cp1250_decode(const char *data, qsizetype size)
 {
-    const auto &map = tables().to_unicode;
     QString out(size, Qt::Uninitialized);
-    QChar *dst = out.data();
-    for (qsizetype i = 0; i < size; ++i)
-        dst[i] = QChar(map[static_cast<unsigned char>(data[i])]);
+    cp1250_decode_into(data, size, out.data());
     return out;
 }
 

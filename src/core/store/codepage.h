@@ -14,4 +14,6 @@ inline QString cp1250_decode(const QByteArray &bytes)
 {
     return cp1250_decode(bytes.constData(), bytes.size());
 }
+// The same into `size` characters at `out`.
+void cp1250_decode_into(const char *data, qsizetype size, QChar *out);
 QByteArray cp1250_encode(const QString &text);

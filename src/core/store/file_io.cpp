@@ -178,6 +178,48 @@ bool read_from(const QString &path, qint64 offset, qint64 size, QByteArray *cont
 
 } // namespace
 
+bool read_chunks(const QString &path, qsizetype chunk_size,
+                 const std::function<bool(const char *data, qsizetype size)> &on_chunk)
+{
+    if (fault(FaultPlan::ReadCall, path))
+        return false;
+    const int fd = ::open(native(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st = {};
+    if (::fstat(fd, &st) != 0) {
+        const int err = errno;
+        ::close(fd);
+        errno = err;
+        return false;
+    }
+    // As read_file: what was there when the file was opened, so a line
+    // another station is appending meanwhile is not handed over half done.
+    const qint64 size = qint64(st.st_size);
+    QByteArray buffer(qsizetype(std::min<qint64>(chunk_size, std::max<qint64>(size, 1))),
+                      Qt::Uninitialized);
+    qint64 got = 0;
+    while (got < size) {
+        const ssize_t n =
+            ::pread(fd, buffer.data(), size_t(std::min<qint64>(buffer.size(), size - got)), got);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            const int err = errno;
+            ::close(fd);
+            errno = err;
+            return false;
+        }
+        if (n == 0)
+            break;
+        got += n;
+        if (!on_chunk(buffer.constData(), qsizetype(n)))
+            break;
+    }
+    ::close(fd);
+    return true;
+}
+
 bool read_file(const QString &path, QByteArray *content)
 {
     return read_from(path, 0, -1, content);

@@ -34,6 +34,12 @@ int truncate(const QString &path, off_t size);
 bool read_file(const QString &path, QByteArray *content);
 // Reads `size` bytes from `offset` (fewer at the end of the file).
 bool read_part(const QString &path, qint64 offset, qint64 size, QByteArray *content);
+// Reads the file as read_file does, but hands it to `on_chunk` a piece of
+// at most `chunk_size` bytes at a time (through one buffer, valid during the
+// call) until it returns false: a reader that looks at each line once need
+// not hold a whole monthly file in memory. Counted as one read of `path`.
+bool read_chunks(const QString &path, qsizetype chunk_size,
+                 const std::function<bool(const char *data, qsizetype size)> &on_chunk);
 
 // Writes all bytes, retrying short writes; false with errno on failure.
 bool write_fully(int fd, const QByteArray &bytes);

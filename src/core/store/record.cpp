@@ -37,8 +37,10 @@ template <typename Char> struct Line
 {
     const Char *data = nullptr;
     qsizetype size = 0;
-    std::array<qsizetype, w_record::kFieldCount> start{};
-    std::array<qsizetype, w_record::kFieldCount> length{};
+    // Left uninitialised: the constructor sets every field, and zeroing
+    // them first costs a measurable share of a monthly file's read.
+    std::array<qsizetype, w_record::kFieldCount> start;
+    std::array<qsizetype, w_record::kFieldCount> length;
 
     // Fields past the end of a short line stay empty; text after the last
     // field is ignored.
@@ -55,6 +57,10 @@ template <typename Char> struct Line
         }
         if (count == int(tabs.size())) // the last field ends at the next tab, if any
             length[count] = next_tab(p, start[count], n) - start[count];
+        for (int f = count + 1; f < w_record::kFieldCount; ++f) {
+            start[f] = n;
+            length[f] = 0;
+        }
     }
 
     // The positions of the first tabs of the line, as many as fit.
@@ -117,13 +123,39 @@ template <typename Char> struct Line
         return width > 0 ? qMin<qsizetype>(n, width) : n;
     }
     QString text(int number) const { return make_text(at(number), text_len(number)); }
-    QString text(int number, RecordTextPool *pool) const
+    // Sets `out` to the field's text. A pooled text already there (the same
+    // client or vehicle as on the line before, when one record is reused for
+    // every line) is left alone: each copy of a shared text costs an atomic
+    // count up and one down.
+    void set_text(int number, RecordTextPool *pool, QString *out) const
     {
         if constexpr (std::is_same_v<Char, char>) {
-            if (pool && pooled(number))
-                return pool->text(QByteArrayView(at(number), text_len(number)));
+            if (pool && pooled(number)) {
+                const QString &shared = pool->text(QByteArrayView(at(number), text_len(number)));
+                if (out->constData() != shared.constData() || out->size() != shared.size())
+                    *out = shared;
+                return;
+            }
+            decode_into(at(number), text_len(number), out);
+            return;
         }
-        return text(number);
+        *out = text(number);
+    }
+
+    // A record read line after line without a pool (a scan that hands each
+    // one over and forgets it) takes each text into the buffer the field
+    // already holds: no allocation, and none of the atomic counting of a
+    // shared copy. A text the reader kept a copy of is shared and detaches
+    // here as any QString would.
+    static void decode_into(const char *p, qsizetype n, QString *out)
+    {
+        if (n == 0) {
+            if (!out->isNull())
+                *out = QString();
+            return;
+        }
+        out->resize(n);
+        cp1250_decode_into(p, n, out->data());
     }
     // Document numbers and remarks are mostly unique; pooling them would
     // only fill the pool.
@@ -337,10 +369,15 @@ template <typename Char>
 bool parse_line(const Line<Char> &line, w_record *r, QString *reason,
                 RecordTextPool *pool = nullptr, RecordFields texts = kAllRecordFields)
 {
-    *r = w_record();
+    // Every member is set below, so a record reused line after line keeps
+    // the texts it shares with the line before instead of dropping and
+    // taking them again.
     for (const auto &[number, member] : kTextFields) {
+        QString &out = r->*member;
         if (texts & record_field_bit(number))
-            r->*member = line.text(number, pool);
+            line.set_text(number, pool, &out);
+        else if (!out.isNull())
+            out = QString();
     }
 
     Numbers n;
@@ -358,6 +395,10 @@ bool parse_line(const Line<Char> &line, w_record *r, QString *reason,
         r->total_price_gross = n.total_price_gross;
         r->weight_dirty = n.weight_dirty;
         r->weight_type = derived_weight_type(*r);
+    } else {
+        r->price_net = r->price_gross = r->total_price_net = r->total_vat = r->total_price_gross =
+            r->weight_dirty = w_record::kNone;
+        r->weight_type = w_record::Undetermined;
     }
     return ok;
 }
@@ -510,10 +551,11 @@ struct RecordTextPool::Texts
 RecordTextPool::RecordTextPool() : texts_(std::make_unique<Texts>()) {}
 RecordTextPool::~RecordTextPool() = default;
 
-QString RecordTextPool::text(QByteArrayView cp1250)
+const QString &RecordTextPool::text(QByteArrayView cp1250)
 {
+    static const QString empty;
     if (cp1250.isEmpty())
-        return {};
+        return empty;
     Texts &t = *texts_;
     const size_t hash =
         std::hash<std::string_view>()(std::string_view(cp1250.data(), size_t(cp1250.size())));
@@ -527,16 +569,30 @@ QString RecordTextPool::text(QByteArrayView cp1250)
             std::memcmp(t.bytes.constData() + s.offset, cp1250.data(), size_t(s.size)) == 0)
             return s.text;
     }
+    if ((t.used + 1) * 2 > qsizetype(t.table.size())) {
+        // Grown before the new text goes in, so the reference handed out
+        // stays good until the next call.
+        t.grow();
+        return text(cp1250);
+    }
+    ++t.used;
     Texts::Slot &s = t.table[i];
     s.hash = hash;
     s.offset = t.bytes.size();
     s.size = cp1250.size();
     s.text = cp1250_decode(cp1250.data(), cp1250.size());
     t.bytes.append(cp1250.data(), cp1250.size());
-    const QString text = s.text;
-    if (++t.used * 2 > qsizetype(t.table.size()))
-        t.grow();
-    return text;
+    return s.text;
+}
+
+bool record_texts_kept(const w_record &record)
+{
+    for (const auto &[number, member] : kTextFields) {
+        const QString &text = record.*member;
+        if (!text.isEmpty() && !text.isDetached())
+            return true;
+    }
+    return false;
 }
 
 bool record_line_readable(QStringView line, QString *reason)

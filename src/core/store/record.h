@@ -152,7 +152,8 @@ public:
     RecordTextPool(const RecordTextPool &) = delete;
     RecordTextPool &operator=(const RecordTextPool &) = delete;
 
-    QString text(QByteArrayView cp1250);
+    // The shared copy; the reference holds until the next call.
+    const QString &text(QByteArrayView cp1250);
 
 private:
     struct Texts;
@@ -173,6 +174,9 @@ constexpr RecordFields kAllRecordFields = ~RecordFields(0);
 // always read, so a line is readable or not whatever `texts` says.
 bool parse_record_bytes(QByteArrayView line, w_record *record, QString *reason = nullptr,
                         RecordTextPool *pool = nullptr, RecordFields texts = kAllRecordFields);
+
+// Whether a text of the record is held elsewhere too (a reader kept a copy).
+bool record_texts_kept(const w_record &record);
 
 // The checks of parse_record without building the record: what a rewrite
 // needs to know before it touches a file.

@@ -2,18 +2,26 @@
 
 Result scan_records(const QString &path, const RecordVisitor &visit, RecordFields texts)
 {
-    // Texts of one file share their copies: a month repeats a few hundred
-    // clients and materials over thousands of lines.
+    // One record for every line. While the reader only looks at each
+    // record, its texts are decoded into the buffers of the line before,
+    // which costs less than finding a shared copy. Once it keeps a text
+    // (a report's rows), the texts of the file share their copies instead:
+    // a month repeats a few hundred clients and materials over thousands of
+    // lines, and a copy per row would cost the memory of them all.
     RecordTextPool pool;
+    bool share = false;
     w_record record;
     QString reason;
     int unreadable = 0;
     const Result read = scan_raw_lines(path, [&](QByteArrayView line, int number) {
-        if (!parse_record_bytes(line, &record, &reason, &pool, texts)) {
+        if (!parse_record_bytes(line, &record, &reason, share ? &pool : nullptr, texts)) {
             unreadable = number;
             return false;
         }
-        return visit(record);
+        const bool going = visit(record);
+        if (!share)
+            share = record_texts_kept(record);
+        return going;
     });
     if (!read.ok())
         return read;

@@ -8,6 +8,7 @@
 #include <QFile>
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 
 namespace {
@@ -28,6 +29,19 @@ Result read_failure(const QString &path, const QString &what, const QString &rea
     return Result::failed(StoreError::of_file(path, text, text));
 }
 
+Result read_error(const QString &path)
+{
+    // Only a file that is not there is missing; one that is there but
+    // cannot be read is a failure, never taken for an empty file.
+    if (errno == ENOENT) {
+        Result missing = Result::missing(path);
+        missing.error.message =
+            file_error(QStringLiteral("Brak pliku"), path, QStringLiteral("plik nie istnieje"));
+        return missing;
+    }
+    return read_failure(path, QStringLiteral("Błąd odczytu pliku"), file_io::error_text(errno));
+}
+
 Result read_all(const QString &path, QByteArray *content)
 {
     // Inside an operation a file reads as the operation would leave it.
@@ -40,19 +54,77 @@ Result read_all(const QString &path, QByteArray *content)
             return Result::done();
         }
     }
-    if (!file_io::read_file(path, content)) {
-        // Only a file that is not there is missing; one that is there but
-        // cannot be read is a failure, never taken for an empty file.
-        if (errno == ENOENT) {
-            Result missing = Result::missing(path);
-            missing.error.message =
-                file_error(QStringLiteral("Brak pliku"), path, QStringLiteral("plik nie istnieje"));
-            return missing;
-        }
-        return read_failure(path, QStringLiteral("Błąd odczytu pliku"), file_io::error_text(errno));
-    }
+    if (!file_io::read_file(path, content))
+        return read_error(path);
     return Result::done();
 }
+
+// A file is read a piece at a time through this much memory: large enough
+// that the calls cost nothing beside the reading, small enough to stay in
+// the cache and to spare a reader of a 16 MB month the whole copy.
+constexpr qsizetype kReadChunk = 256 * 1024;
+
+// Hands the lines of a file to `on_line` as for_each_line does, taking the
+// file in pieces: a line cut by the end of a piece waits in `partial_` for
+// the rest.
+class LineSplitter
+{
+public:
+    explicit LineSplitter(std::function<bool(const char *p, qsizetype n)> on_line)
+        : on_line_(std::move(on_line))
+    {
+    }
+
+    bool feed(const char *data, qsizetype size)
+    {
+        qsizetype start = 0;
+        if (!partial_.isEmpty()) {
+            const void *nl = memchr(data, '\n', size_t(size));
+            if (!nl) {
+                partial_.append(data, size);
+                return true;
+            }
+            const qsizetype end = static_cast<const char *>(nl) - data;
+            partial_.append(data, end);
+            const bool going = line(partial_.constData(), partial_.size());
+            partial_.clear();
+            if (!going)
+                return false;
+            start = end + 1;
+        }
+        while (start < size) {
+            const void *nl = memchr(data + start, '\n', size_t(size - start));
+            if (!nl) {
+                partial_.append(data + start, size - start);
+                return true;
+            }
+            const qsizetype end = static_cast<const char *>(nl) - data;
+            if (!line(data + start, end - start))
+                return false;
+            start = end + 1;
+        }
+        return true;
+    }
+
+    // The last line, when the file does not end with a line end.
+    void finish()
+    {
+        if (!partial_.isEmpty())
+            line(partial_.constData(), partial_.size());
+        partial_.clear();
+    }
+
+private:
+    bool line(const char *p, qsizetype n)
+    {
+        if (n > 0 && p[n - 1] == '\r')
+            --n;
+        return on_line_(p, n);
+    }
+
+    std::function<bool(const char *p, qsizetype n)> on_line_;
+    QByteArray partial_;
+};
 
 template <typename OnLine> void for_each_line(const QByteArray &content, OnLine on_line)
 {
@@ -126,16 +198,29 @@ Result read_lines_if_any(const QString &path, QStringList *lines)
 Result scan_raw_lines(const QString &path,
                       const std::function<bool(QByteArrayView line, int number)> &on_line)
 {
-    QByteArray content;
-    Result read = read_all(path, &content);
-    if (!read.ok())
-        return read;
     int number = 0;
     bool going = true;
-    for_each_line(content, [&](const char *p, qsizetype n) {
+    const auto each_line = [&](const char *p, qsizetype n) {
         if (going)
             going = on_line(QByteArrayView(p, n), ++number);
-    });
+        return going;
+    };
+    // Inside an operation the file reads as the operation would leave it,
+    // which only the whole content can tell.
+    if (DataOperation::collecting(path)) {
+        QByteArray content;
+        Result read = read_all(path, &content);
+        if (!read.ok())
+            return read;
+        for_each_line(content, each_line);
+        return Result::done(number);
+    }
+    LineSplitter lines(each_line);
+    if (!file_io::read_chunks(path, kReadChunk,
+                              [&](const char *p, qsizetype n) { return lines.feed(p, n); }))
+        return read_error(path);
+    if (going)
+        lines.finish();
     return Result::done(number);
 }
 

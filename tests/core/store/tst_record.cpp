@@ -113,6 +113,60 @@ private slots:
         QCOMPARE(again.driver, from_text.driver);
     }
 
+    // A month is read into one record, line after line, with one pool: what
+    // the line before left in it (texts, optional numbers, the weighing type)
+    // must never show through in the next line, readable or not.
+    void reused_record_reads_like_a_fresh_one_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<RecordFields>("texts");
+        const RecordFields shown = record_field_bit(1) | record_field_bit(6);
+        QTest::newRow("same line") << kFullLine << kAllRecordFields;
+        QTest::newRow("empty texts and optional numbers")
+            << with_field(with_field(with_field(with_field(kFullLine, 3, {}), 6, {}), 16, {}), 31,
+                          {})
+            << kAllRecordFields;
+        QTest::newRow("other Polish texts")
+            << with_field(with_field(kFullLine, 3, QStringLiteral("Źdźbło Ćma")), 29,
+                          QStringLiteral("Łódź"))
+            << kAllRecordFields;
+        QTest::newRow("cut to width")
+            << with_field(kFullLine, 1, QStringLiteral("ABCDEFGHIJKLMN")) << kAllRecordFields;
+        QTest::newRow("short line")
+            << split_fields(kFullLine).mid(0, 12).join(QLatin1Char('\t')) << kAllRecordFields;
+        QTest::newRow("broken mass")
+            << with_field(kFullLine, 11, QStringLiteral("1O000")) << kAllRecordFields;
+        QTest::newRow("broken optional number")
+            << with_field(kFullLine, 20, QStringLiteral("x")) << kAllRecordFields;
+        QTest::newRow("broken time")
+            << with_field(kFullLine, 8, QStringLiteral("2011-13-15")) << kAllRecordFields;
+        QTest::newRow("empty line") << QString() << kAllRecordFields;
+        QTest::newRow("a few texts") << kFullLine << shown;
+        QTest::newRow("a few texts, other values")
+            << with_field(kFullLine, 6, QStringLiteral("Inny")) << shown;
+        QTest::newRow("no texts") << kFullLine << RecordFields(0);
+    }
+    void reused_record_reads_like_a_fresh_one()
+    {
+        QFETCH(QString, line);
+        QFETCH(RecordFields, texts);
+        const QByteArray bytes = cp1250_encode(line);
+        w_record fresh;
+        QString fresh_reason;
+        const bool fresh_ok = parse_record_bytes(bytes, &fresh, &fresh_reason, nullptr, texts);
+
+        RecordTextPool pool;
+        w_record reused;
+        QVERIFY(parse_record_bytes(cp1250_encode(kFullLine), &reused, nullptr, &pool));
+        QString reason;
+        QCOMPARE(parse_record_bytes(bytes, &reused, &reason, &pool, texts), fresh_ok);
+        QCOMPARE(reason, fresh_reason);
+        QCOMPARE(reused, fresh);
+        // And back: the full line after this one is whole again.
+        QVERIFY(parse_record_bytes(cp1250_encode(kFullLine), &reused, nullptr, &pool));
+        QCOMPARE(reused, full_record());
+    }
+
     void optional_numbers_are_empty_fields()
     {
         w_record r = full_record();

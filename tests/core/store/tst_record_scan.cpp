@@ -3,6 +3,8 @@
 // read_entries does.
 #include "core/store/record_scan.h"
 
+#include "core/store/codepage.h"
+
 #include "support/core/report_data.h"
 #include "support/core/test_files.h"
 
@@ -36,6 +38,7 @@ class TestRecordScan : public QObject
 private slots:
     void scan_stops_at_the_first_unreadable_line_data();
     void scan_stops_at_the_first_unreadable_line();
+    void kept_texts_share_one_copy();
     void entry_index_answers_as_read_entries_data();
     void entry_index_answers_as_read_entries();
 };
@@ -81,6 +84,41 @@ void TestRecordScan::scan_stops_at_the_first_unreadable_line()
         QCOMPARE(error.file, path);
         QVERIFY2(error.text().contains(QStringLiteral("wiersz %1").arg(bad_line)),
                  qPrintable(error.text()));
+    }
+}
+
+// A report keeps a row per weighing: the texts a month repeats must be one
+// copy shared by the rows, not a copy per row, and every row keeps its own
+// values while the scan goes on.
+void TestRecordScan::kept_texts_share_one_copy()
+{
+    const QString path = dir.filePath(QStringLiteral("kept.txt"));
+    QByteArray content;
+    for (int n = 1; n <= 6; ++n) {
+        w_record e = entry(QStringLiteral("dw-%1").arg(n), QStringLiteral("KR %1").arg(n % 2), n);
+        e.client_name = QStringLiteral("Ściółka sp. z o.o.");
+        content += cp1250_encode(format_record(e, 0)) + "\r\n";
+    }
+    put_bytes(path, content);
+
+    QList<w_record> rows;
+    const Result read = scan_records(path, [&](const w_record &r) {
+        rows.append(r);
+        return true;
+    });
+    QVERIFY(read.ok());
+    QCOMPARE(rows.size(), 6);
+    for (int n = 1; n <= 6; ++n) {
+        const w_record &r = rows[n - 1];
+        QCOMPARE(r.weight_doc, QStringLiteral("dw-%1").arg(n));
+        QCOMPARE(r.registry, QStringLiteral("KR %1").arg(n % 2));
+        QCOMPARE(r.material_name, QStringLiteral("Żwir %1").arg(n));
+        QCOMPARE(r.client_name, QStringLiteral("Ściółka sp. z o.o."));
+    }
+    // The first row may hold its own; from the second on they share.
+    for (int n = 4; n <= 6; ++n) {
+        QCOMPARE(rows[n - 1].client_name.constData(), rows[1].client_name.constData());
+        QCOMPARE(rows[n - 1].registry.constData(), rows[n - 3].registry.constData());
     }
 }
 

@@ -33,11 +33,14 @@ class TestTextFile : public QObject
     Q_OBJECT
 private slots:
     void codepage_round_trip();
+    void codepage_polish_letter_anywhere();
     void codepage_unencodable();
     void fields_data();
     void fields();
     void join_keeps_records_whole();
     void read_line_ends();
+    void scan_takes_lines_across_pieces_data();
+    void scan_takes_lines_across_pieces();
     void append_creates_and_appends();
     void rewrite_rules();
     void rewrite_stop_leaves_file_as_it_was();
@@ -61,6 +64,20 @@ void TestTextFile::codepage_round_trip()
     // The Polish letters are where Windows-1250 puts them.
     QCOMPARE(cp1250_encode(QString::fromUtf8("ąęłńóśźżĄĘŁŃÓŚŹŻ€")),
              QByteArray("\xB9\xEA\xB3\xF1\xF3\x9C\x9F\xBF\xA5\xCA\xA3\xD1\xD3\x8C\x8F\xAF\x80"));
+}
+
+// Text is mostly ASCII and decoded eight bytes at a time: a Polish letter at
+// any place of a longer text must still come out as itself.
+void TestTextFile::codepage_polish_letter_anywhere()
+{
+    const QString letters = QStringLiteral("łŹ„");
+    for (const QChar letter : letters) {
+        for (int at = 0; at < 19; ++at) {
+            QString text(19, QLatin1Char('a'));
+            text[at] = letter;
+            QCOMPARE(cp1250_decode(cp1250_encode(text)), text);
+        }
+    }
 }
 
 void TestTextFile::codepage_unencodable()
@@ -103,6 +120,63 @@ void TestTextFile::read_line_ends()
     QCOMPARE(lines, QStringList({"one", "two", "three", "", "last"}));
     QCOMPARE(read_lines(dir_.filePath("none.txt"), &lines).status, Result::Missing);
     QVERIFY(lines.isEmpty());
+}
+
+// A scan reads a file in pieces of 256 KiB; a line cut by the seam of two
+// pieces must come out as the whole-file reading gives it, line end and all.
+void TestTextFile::scan_takes_lines_across_pieces_data()
+{
+    constexpr qsizetype kSeam = 256 * 1024;
+    QTest::addColumn<qsizetype>("before");
+    QTest::addColumn<QByteArray>("tail");
+    QTest::newRow("CR and LF on both sides of a seam") << kSeam - 1 << QByteArray("\r\nafter\r\n");
+    QTest::newRow("LF last in a piece") << kSeam - 1 << QByteArray("\nafter\n");
+    QTest::newRow("LF first in a piece") << kSeam << QByteArray("\nafter\n");
+    QTest::newRow("empty lines across a seam") << kSeam - 2 << QByteArray("\r\n\r\n\r\nafter");
+    QTest::newRow("file ends on a seam") << kSeam - 2 << QByteArray("\r\n");
+    QTest::newRow("last line without line end past a seam") << kSeam + 5 << QByteArray();
+    QTest::newRow("line longer than a piece")
+        << qsizetype(10) << QByteArray(3 * kSeam, 'L') + "\r\nafter\r\n";
+    QTest::newRow("second seam") << 2 * kSeam - 1 << QByteArray("\r\nx");
+    QTest::newRow("Polish letters on a seam")
+        << kSeam - 1 << cp1250_encode(QStringLiteral("óła\tŹ\r\nżółw"));
+}
+
+void TestTextFile::scan_takes_lines_across_pieces()
+{
+    QFETCH(qsizetype, before);
+    QFETCH(QByteArray, tail);
+    // Numbered lines up to `before` bytes, the last one left open.
+    QByteArray bytes;
+    for (int n = 0; bytes.size() + 20 < before; ++n)
+        bytes += "line " + QByteArray::number(n) + "\r\n";
+    bytes += QByteArray(before - bytes.size(), 'z');
+    bytes += tail;
+    const QString path = dir_.filePath("pieces.txt");
+    write_bytes(path, bytes);
+    const QList<QByteArray> whole = split_raw_lines(bytes);
+
+    QList<QByteArray> lines;
+    Result read = scan_raw_lines(path, [&](QByteArrayView line, int number) {
+        lines.append(line.toByteArray());
+        return number == lines.size();
+    });
+    QVERIFY(read.ok());
+    QCOMPARE(read.affected, int(whole.size()));
+    QCOMPARE(lines.size(), whole.size());
+    for (qsizetype i = 0; i < whole.size(); ++i)
+        QVERIFY2(lines[i] == whole[i], qPrintable(QStringLiteral("line %1").arg(i + 1)));
+
+    // A reader that stops at the line on the seam gets no more.
+    const int stop = int(bytes.left(before).count('\n')) + 1;
+    int visited = 0;
+    read = scan_raw_lines(path, [&](QByteArrayView, int number) {
+        ++visited;
+        return number < stop;
+    });
+    QVERIFY(read.ok());
+    QCOMPARE(visited, stop);
+    QCOMPARE(read.affected, stop);
 }
 
 void TestTextFile::append_creates_and_appends()

@@ -135,21 +135,31 @@ int truncate(const QString &path, off_t size)
 
 namespace {
 
-bool read_from(const QString &path, qint64 offset, qint64 size, QByteArray *content)
+// Opens `path` to read and takes its size as it is now; -1 with errno kept
+// when either fails. One read call of the fault plan.
+int open_for_reading(const QString &path, struct stat *st)
 {
-    content->clear();
     if (fault(FaultPlan::ReadCall, path))
-        return false;
+        return -1;
     const int fd = ::open(native(path).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
-        return false;
-    struct stat st = {};
-    if (::fstat(fd, &st) != 0) {
+        return -1;
+    if (::fstat(fd, st) != 0) {
         const int err = errno;
         ::close(fd);
         errno = err;
-        return false;
+        return -1;
     }
+    return fd;
+}
+
+bool read_from(const QString &path, qint64 offset, qint64 size, QByteArray *content)
+{
+    content->clear();
+    struct stat st = {};
+    const int fd = open_for_reading(path, &st);
+    if (fd < 0)
+        return false;
     if (size < 0)
         size = std::max<qint64>(0, qint64(st.st_size) - offset);
     // A file that grows while it is read (another station appends) gives
@@ -181,18 +191,10 @@ bool read_from(const QString &path, qint64 offset, qint64 size, QByteArray *cont
 bool read_chunks(const QString &path, qsizetype chunk_size,
                  const std::function<bool(const char *data, qsizetype size)> &on_chunk)
 {
-    if (fault(FaultPlan::ReadCall, path))
-        return false;
-    const int fd = ::open(native(path).constData(), O_RDONLY | O_CLOEXEC);
+    struct stat st = {};
+    const int fd = open_for_reading(path, &st);
     if (fd < 0)
         return false;
-    struct stat st = {};
-    if (::fstat(fd, &st) != 0) {
-        const int err = errno;
-        ::close(fd);
-        errno = err;
-        return false;
-    }
     // As read_file: what was there when the file was opened, so a line
     // another station is appending meanwhile is not handed over half done.
     const qint64 size = qint64(st.st_size);

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <iterator>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -31,13 +32,21 @@ qint64 power_of_ten(int exponent)
     return p;
 }
 
-// The units of a text mass_text wrote: digits without the point.
+// The units of a text mass_text wrote: digits without the point. A number
+// too long for them (only a damaged file holds one) stops at the largest,
+// where adding up further digits would overflow.
 qint64 units_of_text(const QString &text)
 {
+    constexpr qint64 kMost = std::numeric_limits<qint64>::max();
     qint64 units = 0;
     for (QChar c : text) {
-        if (c.isDigit())
-            units = units * 10 + c.digitValue();
+        if (!c.isDigit())
+            continue;
+        if (units > (kMost - c.digitValue()) / 10) {
+            units = kMost;
+            break;
+        }
+        units = units * 10 + c.digitValue();
     }
     return text.startsWith(QLatin1Char('-')) ? -units : units;
 }

@@ -31,6 +31,11 @@ PACKAGES=(
   # its windows found on the virtual display by xwininfo; its manual pages
   # rendered by man as lintian does
   dpkg-dev lintian x11-utils man-db
+  # `waga serve`: its HTTP server and live weight over WebSocket; the web page
+  # tried in a headless browser driven by Selenium
+  qt6-httpserver-dev qt6-websockets-dev chromium chromium-driver python3-selenium
+  # the unattended lane's I/O module over Modbus TCP
+  qt6-serialbus-dev
 )
 
 SUDO=""

@@ -12,7 +12,7 @@ function(waga_add_test)
   target_include_directories(${T_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   add_test(NAME ${T_NAME} COMMAND ${T_NAME})
   set(env "QT_QPA_PLATFORM=offscreen" "WAGA_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
-          "WAGA_BINARY_DIR=${PROJECT_BINARY_DIR}"
+          "WAGA_BINARY_DIR=${PROJECT_BINARY_DIR}" "WAGA_MODULE_DIR=${PROJECT_BINARY_DIR}/src"
           "WAGA_STATION_FILE=${PROJECT_SOURCE_DIR}/tests/support/stanowisko-testy.ini")
   if(WAGA_SANITIZE)
     list(APPEND env "ASAN_OPTIONS=detect_leaks=0" "UBSAN_OPTIONS=print_stacktrace=1")

@@ -17,6 +17,7 @@ const bool environment_set = [] {
     default_env("QT_QPA_PLATFORM", "offscreen");
     default_env("WAGA_SOURCE_DIR", WAGA_TEST_SOURCE_DIR);
     default_env("WAGA_BINARY_DIR", WAGA_TEST_BINARY_DIR);
+    default_env("WAGA_MODULE_DIR", WAGA_TEST_BINARY_DIR "/src");
     default_env("WAGA_STATION_FILE", WAGA_TEST_SOURCE_DIR "/tests/support/stanowisko-testy.ini");
     return true;
 }();

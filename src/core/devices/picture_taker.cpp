@@ -1,14 +1,10 @@
 #include "core/devices/picture_taker.h"
 
+#include "core/devices/camera_module.h"
+#include "core/devices/snapshot_client.h"
 #include "core/store/picture_file.h"
 
-#include <QAuthenticator>
 #include <QDebug>
-#include <QNetworkAccessManager>
-#include <QNetworkProxy>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QTimer>
 
 namespace {
 
@@ -19,22 +15,8 @@ bool looks_like_jpeg(const QByteArray &bytes)
 
 } // namespace
 
-PictureTaker::PictureTaker(const DataFolder &data, QObject *parent)
-    : QObject(parent), data_(data), network_access_(new QNetworkAccessManager(this))
+PictureTaker::PictureTaker(const DataFolder &data, QObject *parent) : QObject(parent), data_(data)
 {
-    // Cameras stand on the local network: a proxy of the environment would
-    // only send their requests astray.
-    network_access_->setProxy(QNetworkProxy::NoProxy);
-    // A camera that asks for a password gets the one of its slot, once;
-    // a wrong one ends in an error rather than a loop.
-    connect(network_access_, &QNetworkAccessManager::authenticationRequired, this,
-            [](QNetworkReply *reply, QAuthenticator *auth) {
-                if (reply->property("waga_auth_tried").toBool())
-                    return;
-                reply->setProperty("waga_auth_tried", true);
-                auth->setUser(reply->property("waga_user").toString());
-                auth->setPassword(reply->property("waga_password").toString());
-            });
     writers_.setMaxThreadCount(1);
 }
 
@@ -97,40 +79,25 @@ void PictureTaker::weighing_stored(const WeighingForm &form, const StoreResult &
 
 void PictureTaker::fetch(const NetworkCamera &camera, const QString &path)
 {
-    QNetworkRequest request(camera.url);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::NoLessSafeRedirectPolicy);
-    QNetworkReply *reply = network_access_->get(request);
-    reply->setProperty("waga_user", camera.user);
-    reply->setProperty("waga_password", camera.password);
-    // The limit is on the whole answer, not on a pause in it: a camera that
-    // trickles its bytes is as late as one that says nothing.
-    auto *limit = new QTimer(reply);
-    limit->setSingleShot(true);
-    // A coarse timer may fire a twentieth early; the camera gets its 2 s.
-    limit->setTimerType(Qt::PreciseTimer);
-    connect(limit, &QTimer::timeout, reply, [reply] {
-        reply->setProperty("waga_late", true);
-        reply->abort();
-    });
-    limit->start(kTimeoutMs);
-    connect(reply, &QNetworkReply::finished, this, [this, reply, camera, path] {
-        reply->deleteLater();
-        if (reply->property("waga_late").toBool()) {
-            skip(camera.name, QStringLiteral("brak odpowiedzi w ciągu %1 ms").arg(kTimeoutMs));
-            return;
-        }
-        if (reply->error() != QNetworkReply::NoError) {
-            skip(camera.name, reply->errorString());
-            return;
-        }
-        const QByteArray body = reply->readAll();
-        if (!looks_like_jpeg(body)) {
-            skip(camera.name, QStringLiteral("odpowiedź nie jest obrazem JPEG"));
-            return;
-        }
-        store(camera.name, path, body);
-    });
+    QString why;
+    SnapshotClient *client = snapshot_client(&why);
+    if (!client) {
+        skip(camera.name, why);
+        return;
+    }
+    client->fetch(camera.url, camera.user, camera.password, kTimeoutMs, this,
+                  [this, camera, path](const Snapshot &answer) {
+                      if (answer.late) {
+                          skip(camera.name,
+                               QStringLiteral("brak odpowiedzi w ciągu %1 ms").arg(kTimeoutMs));
+                      } else if (!answer.error.isEmpty()) {
+                          skip(camera.name, answer.error);
+                      } else if (!looks_like_jpeg(answer.body)) {
+                          skip(camera.name, QStringLiteral("odpowiedź nie jest obrazem JPEG"));
+                      } else {
+                          store(camera.name, path, answer.body);
+                      }
+                  });
 }
 
 void PictureTaker::store(const QString &camera, const QString &path, const QByteArray &jpeg)

@@ -14,12 +14,10 @@
 
 #include <functional>
 
-class QNetworkAccessManager;
-class QNetworkReply;
-
 // Takes the pictures of a stored weighing: each network camera's JPEG from
 // its snapshot address, each local camera's current frame, and writes them
-// beside the data. Everything runs after take() has returned: the request
+// beside the data; network cameras are asked through the camera module
+// (camera_module.h). Everything runs after take() has returned: the request
 // goes out asynchronously and the file is written on a worker thread, so a
 // camera that hangs or a slow shared folder never holds up the weighing.
 // A camera that gives no picture within kTimeoutMs is skipped; the skip is
@@ -80,7 +78,6 @@ private:
     DataFolder data_;
     QList<NetworkCamera> network_;
     QList<LocalCamera> local_;
-    QNetworkAccessManager *network_access_;
     QThreadPool writers_;
     int in_flight_ = 0;
     bool storing_ = false;

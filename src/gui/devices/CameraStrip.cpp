@@ -2,18 +2,12 @@
 
 #include "core/settings/settings.h"
 #include "core/settings/station_file.h"
-#include "gui/devices/capture_devices.h"
+#include "gui/devices/camera_backend.h"
 
-#include <QBuffer>
-#include <QCamera>
-#include <QImage>
 #include <QLabel>
-#include <QMediaCaptureSession>
 #include <QPointer>
 #include <QPushButton>
 #include <QStackedLayout>
-#include <QVideoSink>
-#include <QVideoWidget>
 
 struct CameraStrip::Panel
 {
@@ -21,29 +15,13 @@ struct CameraStrip::Panel
     QWidget *frame = nullptr;
     QStackedLayout *stack = nullptr;
     QLabel *message = nullptr;
-    QVideoWidget *video = nullptr;
     bool enabled = false;
     QString device_name;  // Kameran_nazwa
     QString network_name; // a network camera in this slot
-    QCamera *camera = nullptr;
-    QMediaCaptureSession *session = nullptr;
-    QVideoFrame last_frame;
+    std::unique_ptr<CameraFeed> feed;
+    // Tells a failure of this start from one of a start before it.
+    int starts = 0;
 };
-
-namespace {
-
-QByteArray jpeg_of(const QVideoFrame &frame)
-{
-    const QImage image = QVideoFrame(frame).toImage();
-    if (image.isNull())
-        return {};
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    return image.save(&buffer, "JPG", 85) ? bytes : QByteArray();
-}
-
-} // namespace
 
 std::array<int, CameraStrip::kPanels> CameraStrip::panel_heights(int strip_height)
 {
@@ -65,6 +43,11 @@ QString CameraStrip::missing_device_text(const QString &name)
 QString CameraStrip::not_started_text()
 {
     return QString::fromUtf8("Podgląd wyłączony. Naciśnij „Kamery”, aby go włączyć.");
+}
+
+QString CameraStrip::no_module_text(const QString &why)
+{
+    return QString::fromUtf8("Brak obsługi kamer: %1.").arg(why);
 }
 
 CameraStrip::CameraStrip(QWidget *parent)
@@ -138,88 +121,67 @@ void CameraStrip::start()
         // The stream of an earlier press goes first: one device cannot feed
         // two sessions, and a second session would stay black.
         stop_panel(p);
-        // Asked at the first start: the multimedia backend that answers is
-        // loaded only on a station that shows a camera.
-        const QList<QCameraDevice> &devices = capture_devices();
+        // Loaded at the first start: a station without cameras never loads
+        // the multimedia libraries.
+        QString why;
+        CameraBackend *backend = camera_backend(&why);
+        if (!backend) {
+            show_message(p, no_module_text(why));
+            continue;
+        }
+        const QStringList devices = backend->device_names();
         if (devices.isEmpty()) {
             show_message(p, no_device_text());
             continue;
         }
-        const QCameraDevice device = capture_device_named(devices, p.device_name, p.number - 1);
-        if (device.isNull()) {
+        const int device = backend->device_index(p.device_name, p.number - 1);
+        if (device < 0) {
             show_message(p, missing_device_text(p.device_name.isEmpty()
                                                     ? QStringLiteral("%1").arg(p.number)
                                                     : p.device_name));
             continue;
         }
-        make_video(p);
-        p.camera = new QCamera(device, this);
-        p.session = new QMediaCaptureSession(this);
-        p.session->setCamera(p.camera);
-        p.session->setVideoOutput(p.video);
         Panel *raw = &p;
-        QCamera *camera = p.camera;
-        // Queued: the handler deletes the camera, which must not happen
-        // while it is still emitting. By then a new press may have put
-        // another camera in the panel; that one is left alone.
-        connect(
-            p.camera, &QCamera::errorOccurred, this,
-            [this, raw, camera, description = device.description()](QCamera::Error,
-                                                                    const QString &why) {
-                if (raw->camera != camera)
+        const int start = ++p.starts;
+        // By the time a failure is told, a new press may have put another
+        // camera in the panel; that one is left alone.
+        p.feed = backend->start(
+            device, p.frame, [this, raw, start, description = devices[device]](const QString &why) {
+                if (raw->starts != start || !raw->feed)
                     return;
                 stop_panel(*raw);
                 show_message(
                     *raw,
                     QString::fromUtf8("Nie można uruchomić kamery „%1”: %2").arg(description, why));
-            },
-            Qt::QueuedConnection);
-        p.stack->setCurrentWidget(p.video);
-        p.camera->start();
+            });
+        if (!p.feed)
+            continue;
+        p.feed->view()->setObjectName(QStringLiteral("VideoWindow%1").arg(p.number));
+        p.stack->addWidget(p.feed->view());
+        p.stack->setCurrentWidget(p.feed->view());
     }
 }
 
 void CameraStrip::stop()
 {
     for (const std::unique_ptr<Panel> &p : panels_) {
-        if (p->camera) {
+        if (p->feed) {
             stop_panel(*p);
             show_message(*p, not_started_text());
         }
     }
 }
 
-void CameraStrip::make_video(Panel &p)
-{
-    if (p.video)
-        return;
-    p.video = new QVideoWidget(p.frame);
-    p.video->setObjectName(QStringLiteral("VideoWindow%1").arg(p.number));
-    p.video->setStyleSheet(QStringLiteral("background: black"));
-    p.stack->addWidget(p.video);
-    Panel *raw = &p;
-    connect(p.video->videoSink(), &QVideoSink::videoFrameChanged, this,
-            [raw](const QVideoFrame &frame) { raw->last_frame = frame; });
-}
-
 void CameraStrip::stop_panel(Panel &p)
 {
-    if (p.camera)
-        p.camera->stop();
-    if (p.session)
-        p.session->setVideoOutput(nullptr);
-    // Deleted now, not later: the device must be free for the next start.
-    delete p.session;
-    delete p.camera;
-    p.session = nullptr;
-    p.camera = nullptr;
-    p.last_frame = QVideoFrame();
+    p.stack->setCurrentWidget(p.message);
+    p.feed.reset();
 }
 
 bool CameraStrip::running(int panel) const
 {
     const Panel &p = *panels_[size_t(panel - 1)];
-    return p.camera && p.camera->isActive();
+    return p.feed && p.feed->active();
 }
 
 void CameraStrip::show_message(Panel &p, const QString &text)
@@ -245,7 +207,8 @@ QList<PictureTaker::LocalCamera> CameraStrip::local_cameras() const
         cameras.append({QStringLiteral("kamera%1").arg(p->number), [self, index] {
                             if (!self)
                                 return QByteArray();
-                            return jpeg_of(self->panels_[size_t(index)]->last_frame);
+                            const Panel &panel = *self->panels_[size_t(index)];
+                            return panel.feed ? panel.feed->jpeg() : QByteArray();
                         }});
     }
     return cameras;

@@ -3,17 +3,13 @@
 #include "core/devices/picture_taker.h"
 
 #include <QList>
-#include <QVideoFrame>
 #include <QWidget>
 
 #include <array>
 #include <memory>
 
-class QCamera;
 class QLabel;
-class QMediaCaptureSession;
 class QPushButton;
-class QVideoWidget;
 struct Settings;
 struct StationFile;
 
@@ -41,9 +37,10 @@ public:
     static QString no_device_text();
     static QString missing_device_text(const QString &name);
     static QString not_started_text();
+    static QString no_module_text(const QString &why);
 
-    // The capture devices of the run (capture_devices()) are asked for, and
-    // a panel's video widget made, when a local camera is first started.
+    // The camera module (camera_backend()) is loaded, and the capture
+    // devices of the run asked for, when a local camera is first started.
     explicit CameraStrip(QWidget *parent = nullptr);
     ~CameraStrip() override;
 
@@ -73,7 +70,6 @@ private:
     void lay_out();
     void show_message(Panel &panel, const QString &text);
     void stop_panel(Panel &panel);
-    void make_video(Panel &panel);
 
     QWidget *top_;
     QPushButton *start_;

@@ -5,7 +5,7 @@
 #include "ui_SettingsDialog.h"
 
 #include "core/station/station.h"
-#include "gui/devices/capture_devices.h"
+#include "gui/devices/camera_backend.h"
 
 namespace {
 
@@ -16,7 +16,7 @@ void fill_cameras(QComboBox *box, const QString &stored)
 {
     box->clear();
     box->addItem(QStringLiteral("brak kamer"), QString());
-    for (const QString &name : capture_device_names(capture_devices()))
+    for (const QString &name : capture_device_names())
         box->addItem(name, name);
     if (stored.isEmpty())
         return;

@@ -53,8 +53,9 @@ while IFS=: read -r file line text; do
   status=1
 done < <(grep -rHn '#include "gui/' src/core || true)
 
-# The plain value headers of core/store that a window may include.
-gui_store_headers=(data_folder.h fields.h record.h result.h store_error.h texts.h)
+# The plain value headers of core/store that a window may include, and the
+# opener of C libraries, which reads no data file.
+gui_store_headers=(data_folder.h fields.h record.h result.h store_error.h texts.h lazy_library.h)
 while IFS=: read -r file line text; do
   header=$(sed -E 's|.*"core/store/([^"]+)".*|\1|' <<<"$text")
   if [[ " ${gui_store_headers[*]} " != *" $header "* ]]; then

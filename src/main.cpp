@@ -70,11 +70,14 @@ int main(int argc, char *argv[])
                    stderr);
         return 1;
     }
+    // The spooler is asked while the application and its display connection
+    // are made.
+    Platform machine = Platform::system_asking_ahead();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Waga"));
     QApplication::setApplicationVersion(QStringLiteral(WAGA_VERSION));
     install_qt_translations(QLocale::system());
     QStringList arguments = QApplication::arguments();
     arguments.removeFirst();
-    return run_waga(arguments);
+    return run_waga(arguments, std::move(machine));
 }

@@ -1,11 +1,41 @@
 #include "core/remotelog/odbc_connection.h"
 
+#include "core/store/lazy_library.h"
+
 #include <sql.h>
 #include <sqlext.h>
 
 #include <vector>
 
 namespace {
+
+// unixODBC's driver manager, opened when a station first connects to its
+// remote log.
+#define WAGA_ODBC_FUNCTIONS(X)                                                                     \
+    X(SQLAllocHandle)                                                                              \
+    X(SQLBindParameter) X(SQLDisconnect) X(SQLDriverConnect) X(SQLExecDirect) X(SQLExecute)        \
+        X(SQLFetch) X(SQLFreeHandle) X(SQLFreeStmt) X(SQLGetData) X(SQLGetDiagRec)                 \
+            X(SQLNumResultCols) X(SQLPrepare) X(SQLRowCount) X(SQLSetEnvAttr)
+
+struct OdbcApi
+{
+    WAGA_ODBC_FUNCTIONS(WAGA_API_MEMBER)
+};
+
+const LoadedApi<OdbcApi> &odbc_library()
+{
+    static const LoadedApi<OdbcApi> loaded =
+        load_api<OdbcApi>(WAGA_SONAME_ODBC, [](LazyLibrary &library, OdbcApi &api) {
+            return true WAGA_ODBC_FUNCTIONS(WAGA_API_RESOLVE);
+        });
+    return loaded;
+}
+
+// Every call but connect()'s first comes after it has found the library.
+const OdbcApi &odbc()
+{
+    return *odbc_library().api();
+}
 
 // The limits of the class comment, for a time-out of `timeout_s`.
 int server_limit_s(int timeout_s)
@@ -32,8 +62,8 @@ QString OdbcConnection::diagnostics(short type, void *handle, const char *what)
     SQLSMALLINT length = 0;
     state_.clear();
     for (SQLSMALLINT i = 1; i <= 3; ++i) {
-        if (!SQL_SUCCEEDED(
-                SQLGetDiagRec(type, handle, i, state, &native, message, sizeof message, &length)))
+        if (!SQL_SUCCEEDED(odbc().SQLGetDiagRec(type, handle, i, state, &native, message,
+                                                sizeof message, &length)))
             break;
         const QString code = QString::fromLatin1(reinterpret_cast<char *>(state));
         if (i == 1)
@@ -50,23 +80,28 @@ OdbcConnection::~OdbcConnection()
 {
     disconnect();
     if (env_)
-        SQLFreeHandle(SQL_HANDLE_ENV, env_);
+        odbc().SQLFreeHandle(SQL_HANDLE_ENV, env_);
 }
 
 bool OdbcConnection::connect(const QString &connection_string, int timeout_s, QString *error)
 {
     disconnect();
     state_.clear();
+    if (!odbc_library().api()) {
+        *error = odbc_library().why;
+        return false;
+    }
     if (!env_) {
-        if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env_))) {
+        if (!SQL_SUCCEEDED(odbc().SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env_))) {
             env_ = nullptr;
             *error = QStringLiteral("no ODBC environment");
             return false;
         }
-        SQLSetEnvAttr(env_, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+        odbc().SQLSetEnvAttr(env_, SQL_ATTR_ODBC_VERSION,
+                             reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
     }
     SQLHDBC dbc = SQL_NULL_HDBC;
-    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_DBC, env_, &dbc))) {
+    if (!SQL_SUCCEEDED(odbc().SQLAllocHandle(SQL_HANDLE_DBC, env_, &dbc))) {
         *error = diagnostics(SQL_HANDLE_ENV, env_, "no ODBC connection");
         return false;
     }
@@ -80,11 +115,11 @@ bool OdbcConnection::connect(const QString &connection_string, int timeout_s, QS
                                                .arg(driver_s))
                           .toUtf8();
     const SQLRETURN r =
-        SQLDriverConnect(dbc, nullptr, reinterpret_cast<SQLCHAR *>(text.data()),
-                         SQLSMALLINT(text.size()), nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
+        odbc().SQLDriverConnect(dbc, nullptr, reinterpret_cast<SQLCHAR *>(text.data()),
+                                SQLSMALLINT(text.size()), nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
     if (!SQL_SUCCEEDED(r)) {
         *error = diagnostics(SQL_HANDLE_DBC, dbc, "connect");
-        SQLFreeHandle(SQL_HANDLE_DBC, dbc);
+        odbc().SQLFreeHandle(SQL_HANDLE_DBC, dbc);
         return false;
     }
     dbc_ = dbc;
@@ -112,11 +147,11 @@ bool OdbcConnection::connect(const QString &connection_string, int timeout_s, QS
 void OdbcConnection::disconnect()
 {
     for (void *stmt : std::as_const(statements_))
-        SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+        odbc().SQLFreeHandle(SQL_HANDLE_STMT, stmt);
     statements_.clear();
     if (dbc_) {
-        SQLDisconnect(dbc_);
-        SQLFreeHandle(SQL_HANDLE_DBC, dbc_);
+        odbc().SQLDisconnect(dbc_);
+        odbc().SQLFreeHandle(SQL_HANDLE_DBC, dbc_);
         dbc_ = nullptr;
     }
 }
@@ -126,15 +161,15 @@ void *OdbcConnection::prepared(const QString &sql, QString *error)
     if (void *stmt = statements_.value(sql))
         return stmt;
     SQLHSTMT stmt = SQL_NULL_HSTMT;
-    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc_, &stmt))) {
+    if (!SQL_SUCCEEDED(odbc().SQLAllocHandle(SQL_HANDLE_STMT, dbc_, &stmt))) {
         *error = diagnostics(SQL_HANDLE_DBC, dbc_, "statement");
         return nullptr;
     }
     QByteArray text = sql.toUtf8();
-    if (!SQL_SUCCEEDED(
-            SQLPrepare(stmt, reinterpret_cast<SQLCHAR *>(text.data()), SQLINTEGER(text.size())))) {
+    if (!SQL_SUCCEEDED(odbc().SQLPrepare(stmt, reinterpret_cast<SQLCHAR *>(text.data()),
+                                         SQLINTEGER(text.size())))) {
         *error = diagnostics(SQL_HANDLE_STMT, stmt, "prepare");
-        SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+        odbc().SQLFreeHandle(SQL_HANDLE_STMT, stmt);
         return nullptr;
     }
     statements_.insert(sql, stmt);
@@ -159,7 +194,7 @@ bool OdbcConnection::run(const SqlStatement &statement, void **stmt_out, QString
     std::vector<QByteArray> bytes;
     bytes.resize(size_t(n));
     std::vector<SQLLEN> lengths(size_t(n), 0);
-    SQLFreeStmt(stmt, SQL_RESET_PARAMS);
+    odbc().SQLFreeStmt(stmt, SQL_RESET_PARAMS);
     for (qsizetype i = 0; i < n; ++i) {
         const SqlValue &v = statement.values[i];
         const auto number = SQLUSMALLINT(i + 1);
@@ -167,14 +202,15 @@ bool OdbcConnection::run(const SqlStatement &statement, void **stmt_out, QString
         switch (v.kind) {
         case SqlValue::Integer:
             integers[size_t(i)] = v.integer;
-            r = SQLBindParameter(stmt, number, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0,
-                                 &integers[size_t(i)], 0, nullptr);
+            r = odbc().SQLBindParameter(stmt, number, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0,
+                                        0, &integers[size_t(i)], 0, nullptr);
             break;
         case SqlValue::Decimal:
             bytes[size_t(i)] = v.text.toLatin1();
             lengths[size_t(i)] = SQLLEN(bytes[size_t(i)].size());
-            r = SQLBindParameter(stmt, number, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_DECIMAL, 20, 2,
-                                 bytes[size_t(i)].data(), lengths[size_t(i)], &lengths[size_t(i)]);
+            r = odbc().SQLBindParameter(stmt, number, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_DECIMAL, 20,
+                                        2, bytes[size_t(i)].data(), lengths[size_t(i)],
+                                        &lengths[size_t(i)]);
             break;
         case SqlValue::Text:
             // UTF-8 bytes with their length, so a NUL inside the text is sent
@@ -183,9 +219,10 @@ bool OdbcConnection::run(const SqlStatement &statement, void **stmt_out, QString
             // some texts of 3-byte characters.
             bytes[size_t(i)] = v.text.toUtf8();
             lengths[size_t(i)] = SQLLEN(bytes[size_t(i)].size());
-            r = SQLBindParameter(stmt, number, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR,
-                                 SQLULEN(qMax<SQLLEN>(1, lengths[size_t(i)])), 0,
-                                 bytes[size_t(i)].data(), lengths[size_t(i)], &lengths[size_t(i)]);
+            r = odbc().SQLBindParameter(stmt, number, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR,
+                                        SQLULEN(qMax<SQLLEN>(1, lengths[size_t(i)])), 0,
+                                        bytes[size_t(i)].data(), lengths[size_t(i)],
+                                        &lengths[size_t(i)]);
             break;
         }
         if (!SQL_SUCCEEDED(r)) {
@@ -194,7 +231,7 @@ bool OdbcConnection::run(const SqlStatement &statement, void **stmt_out, QString
             return false;
         }
     }
-    const SQLRETURN r = SQLExecute(stmt);
+    const SQLRETURN r = odbc().SQLExecute(stmt);
     if (!SQL_SUCCEEDED(r) && r != SQL_NO_DATA) {
         *error = diagnostics(SQL_HANDLE_STMT, stmt, "execute");
         disconnect();
@@ -210,8 +247,8 @@ bool OdbcConnection::execute(const SqlStatement &statement, QString *error, qint
     if (!run(statement, &stmt, error))
         return false;
     SQLLEN rows = 0;
-    SQLRowCount(stmt, &rows);
-    SQLFreeStmt(stmt, SQL_CLOSE);
+    odbc().SQLRowCount(stmt, &rows);
+    odbc().SQLFreeStmt(stmt, SQL_CLOSE);
     if (affected)
         *affected = rows;
     return true;
@@ -225,17 +262,17 @@ bool OdbcConnection::execute_text(const QString &sql, QString *error)
         return false;
     }
     SQLHSTMT stmt = SQL_NULL_HSTMT;
-    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc_, &stmt))) {
+    if (!SQL_SUCCEEDED(odbc().SQLAllocHandle(SQL_HANDLE_STMT, dbc_, &stmt))) {
         *error = diagnostics(SQL_HANDLE_DBC, dbc_, "statement");
         return false;
     }
     QByteArray text = sql.toUtf8();
-    const SQLRETURN r =
-        SQLExecDirect(stmt, reinterpret_cast<SQLCHAR *>(text.data()), SQLINTEGER(text.size()));
+    const SQLRETURN r = odbc().SQLExecDirect(stmt, reinterpret_cast<SQLCHAR *>(text.data()),
+                                             SQLINTEGER(text.size()));
     const bool ok = SQL_SUCCEEDED(r) || r == SQL_NO_DATA;
     if (!ok)
         *error = diagnostics(SQL_HANDLE_STMT, stmt, "execute");
-    SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+    odbc().SQLFreeHandle(SQL_HANDLE_STMT, stmt);
     return ok;
 }
 
@@ -245,10 +282,10 @@ bool OdbcConnection::query(const SqlStatement &statement, QList<QStringList> *ro
     if (!run(statement, &stmt, error))
         return false;
     SQLSMALLINT columns = 0;
-    SQLNumResultCols(stmt, &columns);
+    odbc().SQLNumResultCols(stmt, &columns);
     rows->clear();
     SQLRETURN r;
-    while (SQL_SUCCEEDED(r = SQLFetch(stmt))) {
+    while (SQL_SUCCEEDED(r = odbc().SQLFetch(stmt))) {
         QStringList row;
         for (SQLUSMALLINT c = 1; c <= SQLUSMALLINT(columns); ++c) {
             QString value;
@@ -257,7 +294,7 @@ bool OdbcConnection::query(const SqlStatement &statement, QList<QStringList> *ro
             for (;;) {
                 SQLLEN length = 0;
                 const SQLRETURN g =
-                    SQLGetData(stmt, c, SQL_C_WCHAR, buffer, sizeof buffer, &length);
+                    odbc().SQLGetData(stmt, c, SQL_C_WCHAR, buffer, sizeof buffer, &length);
                 if (g == SQL_NO_DATA)
                     break;
                 if (!SQL_SUCCEEDED(g)) {
@@ -283,7 +320,7 @@ bool OdbcConnection::query(const SqlStatement &statement, QList<QStringList> *ro
     const bool failed = r != SQL_NO_DATA;
     if (failed)
         *error = diagnostics(SQL_HANDLE_STMT, stmt, "fetch");
-    SQLFreeStmt(stmt, SQL_CLOSE);
+    odbc().SQLFreeStmt(stmt, SQL_CLOSE);
     if (failed)
         disconnect();
     return !failed;

@@ -3,6 +3,7 @@
 #include "core/store/data_lock.h"
 #include "core/store/data_operation.h"
 #include "core/store/file_io.h"
+#include "core/store/lazy_library.h"
 #include "core/store/text_file.h"
 
 #include <QDir>
@@ -163,6 +164,28 @@ bool deflate_files(std::vector<DataFile> &files, const std::function<void(int)> 
     return !failed;
 }
 
+// libzip, opened when a first archive is written.
+#define WAGA_ZIP_FUNCTIONS(X)                                                                      \
+    X(zip_open)                                                                                    \
+    X(zip_close) X(zip_discard) X(zip_error_fini) X(zip_error_init) X(zip_error_init_with_code)    \
+        X(zip_error_strerror) X(zip_error_to_data) X(zip_file_add) X(zip_file_set_mtime)           \
+            X(zip_get_error) X(zip_register_progress_callback_with_state) X(zip_source_free)       \
+                X(zip_source_function) X(zip_source_make_command_bitmap) X(zip_stat_init)
+
+struct ZipApi
+{
+    WAGA_ZIP_FUNCTIONS(WAGA_API_MEMBER)
+};
+
+const LoadedApi<ZipApi> &zip_library()
+{
+    static const LoadedApi<ZipApi> loaded =
+        load_api<ZipApi>(WAGA_SONAME_ZIP, [](LazyLibrary &library, ZipApi &api) {
+            return true WAGA_ZIP_FUNCTIONS(WAGA_API_RESOLVE);
+        });
+    return loaded;
+}
+
 // A source that hands the library a file already deflated, with its CRC and
 // sizes, so that zip_close copies it instead of compressing it again.
 struct Reader
@@ -175,6 +198,7 @@ struct Reader
 zip_int64_t deflated_source(void *state, void *data, zip_uint64_t length, zip_source_cmd_t command)
 {
     auto *r = static_cast<Reader *>(state);
+    const ZipApi *z = zip_library().api(); // loaded: the archive that asks was opened by it
     switch (command) {
     case ZIP_SOURCE_OPEN:
         r->at = 0;
@@ -190,7 +214,7 @@ zip_int64_t deflated_source(void *state, void *data, zip_uint64_t length, zip_so
         return 0;
     case ZIP_SOURCE_STAT: {
         auto *st = static_cast<zip_stat_t *>(data);
-        zip_stat_init(st);
+        z->zip_stat_init(st);
         st->valid = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_CRC |
                     ZIP_STAT_MTIME;
         st->size = zip_uint64_t(r->file->bytes.size());
@@ -201,33 +225,33 @@ zip_int64_t deflated_source(void *state, void *data, zip_uint64_t length, zip_so
         return sizeof(zip_stat_t);
     }
     case ZIP_SOURCE_ERROR:
-        return zip_error_to_data(&r->error, data, length);
+        return z->zip_error_to_data(&r->error, data, length);
     case ZIP_SOURCE_FREE:
-        zip_error_fini(&r->error);
+        z->zip_error_fini(&r->error);
         delete r;
         return 0;
     case ZIP_SOURCE_SUPPORTS:
-        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
-                                              ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE,
-                                              -1);
+        return z->zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
+                                                 ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE,
+                                                 -1);
     default:
         return -1;
     }
 }
 
-zip_source_t *source_of(zip_t *archive, const DataFile &f)
+zip_source_t *source_of(const ZipApi *z, zip_t *archive, const DataFile &f)
 {
     auto *r = new Reader{&f, 0, {}};
-    zip_error_init(&r->error);
-    zip_source_t *source = zip_source_function(archive, deflated_source, r);
+    z->zip_error_init(&r->error);
+    zip_source_t *source = z->zip_source_function(archive, deflated_source, r);
     if (!source)
         delete r;
     return source;
 }
 
-QString zip_error_text(zip_t *archive)
+QString zip_error_text(const ZipApi *z, zip_t *archive)
 {
-    return QString::fromLocal8Bit(zip_error_strerror(zip_get_error(archive)));
+    return QString::fromLocal8Bit(z->zip_error_strerror(z->zip_get_error(archive)));
 }
 
 struct Progress
@@ -278,37 +302,40 @@ Result archive_data_folder(const QString &data_dir, const QString &archive_path,
     if (!deflate_files(files, progress, kCompressedAt))
         return failure(archive_path, QStringLiteral("nie udało się skompresować danych"));
 
+    const ZipApi *z = zip_library().api();
+    if (!z)
+        return failure(archive_path, zip_library().why);
     const QString scratch = file_io::scratch_path(archive_path);
     int open_error = 0;
     zip_t *archive =
-        zip_open(QFile::encodeName(scratch).constData(), ZIP_CREATE | ZIP_TRUNCATE, &open_error);
+        z->zip_open(QFile::encodeName(scratch).constData(), ZIP_CREATE | ZIP_TRUNCATE, &open_error);
     if (!archive) {
         zip_error_t e;
-        zip_error_init_with_code(&e, open_error);
-        const QString detail = QString::fromLocal8Bit(zip_error_strerror(&e));
-        zip_error_fini(&e);
+        z->zip_error_init_with_code(&e, open_error);
+        const QString detail = QString::fromLocal8Bit(z->zip_error_strerror(&e));
+        z->zip_error_fini(&e);
         return failure(archive_path, detail);
     }
     for (const DataFile &f : files) {
-        zip_source_t *source = source_of(archive, f);
+        zip_source_t *source = source_of(z, archive, f);
         const QByteArray entry = (QStringLiteral("dane/") + f.name).toUtf8();
         const zip_int64_t index =
-            source ? zip_file_add(archive, entry.constData(), source, ZIP_FL_ENC_UTF_8) : -1;
+            source ? z->zip_file_add(archive, entry.constData(), source, ZIP_FL_ENC_UTF_8) : -1;
         if (index < 0) {
-            const QString detail = zip_error_text(archive);
+            const QString detail = zip_error_text(z, archive);
             if (source)
-                zip_source_free(source);
-            zip_discard(archive);
+                z->zip_source_free(source);
+            z->zip_discard(archive);
             return failure(archive_path, detail);
         }
-        zip_file_set_mtime(archive, zip_uint64_t(index), time_t(f.modified), 0);
+        z->zip_file_set_mtime(archive, zip_uint64_t(index), time_t(f.modified), 0);
     }
     Progress state{&progress, kCompressedAt};
     if (progress)
-        zip_register_progress_callback_with_state(archive, 0.01, on_progress, nullptr, &state);
-    if (zip_close(archive) != 0) {
-        const QString detail = zip_error_text(archive);
-        zip_discard(archive);
+        z->zip_register_progress_callback_with_state(archive, 0.01, on_progress, nullptr, &state);
+    if (z->zip_close(archive) != 0) {
+        const QString detail = zip_error_text(z, archive);
+        z->zip_discard(archive);
         file_io::unlink(scratch);
         return failure(archive_path, detail);
     }

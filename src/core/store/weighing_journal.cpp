@@ -4,6 +4,7 @@
 #include "core/store/data_operation.h"
 #include "core/store/fields.h"
 #include "core/store/file_io.h"
+#include "core/store/lazy_library.h"
 #include "core/store/text_file.h"
 
 #include <QDir>
@@ -250,25 +251,54 @@ QString file_name(const QDateTime &time, const QString &station)
 
 namespace {
 
+struct CryptoApi
+{
+    decltype(&EVP_MD_fetch) fetch;
+    decltype(&EVP_MD_CTX_new) ctx_new;
+    decltype(&EVP_MD_CTX_free) ctx_free;
+    decltype(&EVP_DigestInit_ex) init;
+    decltype(&EVP_DigestUpdate) update;
+    decltype(&EVP_DigestFinal_ex) final;
+};
+
+const CryptoApi &crypto()
+{
+    static const LoadedApi<CryptoApi> loaded =
+        load_api<CryptoApi>(WAGA_SONAME_CRYPTO, [](LazyLibrary &l, CryptoApi &a) {
+            return l.resolve("EVP_MD_fetch", &a.fetch) && l.resolve("EVP_MD_CTX_new", &a.ctx_new) &&
+                   l.resolve("EVP_MD_CTX_free", &a.ctx_free) &&
+                   l.resolve("EVP_DigestInit_ex", &a.init) &&
+                   l.resolve("EVP_DigestUpdate", &a.update) &&
+                   l.resolve("EVP_DigestFinal_ex", &a.final);
+        });
+    // The journal cannot go on without its hashes: a record stored without
+    // its line would stand unproven.
+    if (!loaded.api())
+        qFatal("waga: SHA-256 not available: %s", qPrintable(loaded.why));
+    return *loaded.api();
+}
+
 // SHA-256 through the crypto library, which uses the processor's SHA
 // instructions where there are any: the verifier hashes every record and
 // every journal line of ten years. The digest is fetched once, not looked up
 // again for every line.
 void sha256(QByteArrayView a, QByteArrayView b, HashDigits *out)
 {
-    static EVP_MD *const md = EVP_MD_fetch(nullptr, "SHA256", nullptr);
+    const CryptoApi &api = crypto();
+    static EVP_MD *const md = api.fetch(nullptr, "SHA256", nullptr);
     struct Context
     {
-        EVP_MD_CTX *ctx = EVP_MD_CTX_new();
-        ~Context() { EVP_MD_CTX_free(ctx); }
+        const CryptoApi &api;
+        EVP_MD_CTX *ctx = api.ctx_new();
+        ~Context() { api.ctx_free(ctx); }
     };
-    thread_local Context c;
+    thread_local Context c{api};
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int size = 0;
-    if (!md || !c.ctx || EVP_DigestInit_ex(c.ctx, md, nullptr) != 1 ||
-        EVP_DigestUpdate(c.ctx, a.data(), size_t(a.size())) != 1 ||
-        EVP_DigestUpdate(c.ctx, b.data(), size_t(b.size())) != 1 ||
-        EVP_DigestFinal_ex(c.ctx, digest, &size) != 1 || size != 32)
+    if (!md || !c.ctx || api.init(c.ctx, md, nullptr) != 1 ||
+        api.update(c.ctx, a.data(), size_t(a.size())) != 1 ||
+        api.update(c.ctx, b.data(), size_t(b.size())) != 1 ||
+        api.final(c.ctx, digest, &size) != 1 || size != 32)
         qFatal("waga: SHA-256 not available");
     static constexpr char kHex[] = "0123456789abcdef";
     for (int i = 0; i < 32; ++i) {

@@ -1,6 +1,7 @@
 #include "core/workbooks/xlsx_book.h"
 
 #include "core/store/file_io.h"
+#include "core/store/lazy_library.h"
 
 #include <QFileInfo>
 
@@ -9,6 +10,37 @@
 #include <fcntl.h>
 
 #include <cerrno>
+
+namespace {
+
+// libxlsxwriter, opened when a first workbook is written.
+#define WAGA_XLSX_FUNCTIONS(X)                                                                     \
+    X(workbook_new_opt)                                                                            \
+    X(workbook_close) X(workbook_add_format) X(workbook_add_worksheet) X(format_set_bold)          \
+        X(format_set_num_format) X(worksheet_set_column) X(worksheet_write_string)                 \
+            X(worksheet_write_number) X(lxw_strerror)
+
+struct XlsxApi
+{
+    WAGA_XLSX_FUNCTIONS(WAGA_API_MEMBER)
+};
+
+const LoadedApi<XlsxApi> &xlsx_library()
+{
+    static const LoadedApi<XlsxApi> loaded =
+        load_api<XlsxApi>(WAGA_SONAME_XLSXWRITER, [](LazyLibrary &library, XlsxApi &api) {
+            return true WAGA_XLSX_FUNCTIONS(WAGA_API_RESOLVE);
+        });
+    return loaded;
+}
+
+// Every call but open()'s comes after open() has found the library.
+const XlsxApi &xlsx()
+{
+    return *xlsx_library().api();
+}
+
+} // namespace
 
 namespace {
 
@@ -60,7 +92,7 @@ void XlsxBook::discard()
     if (book_) {
         // The library frees a workbook only by writing it; what it wrote
         // goes with the scratch file.
-        workbook_close(book_);
+        xlsx().workbook_close(book_);
         book_ = nullptr;
     }
     if (!scratch_.isEmpty()) {
@@ -91,9 +123,13 @@ Result XlsxBook::open()
         return failure(detail);
     }
     file_io::close(fd);
+    if (!xlsx_library().api()) {
+        discard();
+        return failure(xlsx_library().why);
+    }
     lxw_workbook_options options = {};
     options.constant_memory = LXW_TRUE;
-    book_ = workbook_new_opt(QFile::encodeName(scratch_).constData(), &options);
+    book_ = xlsx().workbook_new_opt(QFile::encodeName(scratch_).constData(), &options);
     if (!book_) {
         discard();
         return failure(QStringLiteral("libxlsxwriter: workbook_new_opt"));
@@ -109,11 +145,11 @@ lxw_format *XlsxBook::format_of(const CellStyle &style)
     QHash<QString, lxw_format *> &formats = style.bold ? bold_formats_ : formats_;
     if (lxw_format *known = formats.value(style.number_format))
         return known;
-    lxw_format *format = workbook_add_format(book_);
+    lxw_format *format = xlsx().workbook_add_format(book_);
     if (style.bold)
-        format_set_bold(format);
+        xlsx().format_set_bold(format);
     if (!style.number_format.isEmpty())
-        format_set_num_format(format, style.number_format.toUtf8().constData());
+        xlsx().format_set_num_format(format, style.number_format.toUtf8().constData());
     formats.insert(style.number_format, format);
     return format;
 }
@@ -123,7 +159,7 @@ Result XlsxBook::add_sheet(const QString &name)
     if (!book_)
         return failure(QStringLiteral("workbook not open"));
     const QByteArray utf8 = name.toUtf8();
-    sheet_ = workbook_add_worksheet(book_, name.isEmpty() ? nullptr : utf8.constData());
+    sheet_ = xlsx().workbook_add_worksheet(book_, name.isEmpty() ? nullptr : utf8.constData());
     if (!sheet_)
         return failure(QStringLiteral("libxlsxwriter: worksheet \"%1\"").arg(name));
     return Result::done();
@@ -133,9 +169,9 @@ Result XlsxBook::set_column_width(int column, double width)
 {
     if (!sheet_)
         return failure(QStringLiteral("no sheet"));
-    const lxw_error e =
-        worksheet_set_column(sheet_, lxw_col_t(column - 1), lxw_col_t(column - 1), width, nullptr);
-    return e == LXW_NO_ERROR ? Result::done() : failure(QString::fromUtf8(lxw_strerror(e)));
+    const lxw_error e = xlsx().worksheet_set_column(sheet_, lxw_col_t(column - 1),
+                                                    lxw_col_t(column - 1), width, nullptr);
+    return e == LXW_NO_ERROR ? Result::done() : failure(QString::fromUtf8(xlsx().lxw_strerror(e)));
 }
 
 Result XlsxBook::write_text(int row, int column, const QString &text, const CellStyle &style)
@@ -153,9 +189,9 @@ Result XlsxBook::write_text(int row, int column, QStringView text, lxw_format *f
         return Result::done();
     // The library copies the string; the buffer serves the next cell.
     put_utf8(text, &text_);
-    const lxw_error e = worksheet_write_string(sheet_, lxw_row_t(row - 1), lxw_col_t(column - 1),
-                                               text_.data(), format);
-    return e == LXW_NO_ERROR ? Result::done() : failure(QString::fromUtf8(lxw_strerror(e)));
+    const lxw_error e = xlsx().worksheet_write_string(sheet_, lxw_row_t(row - 1),
+                                                      lxw_col_t(column - 1), text_.data(), format);
+    return e == LXW_NO_ERROR ? Result::done() : failure(QString::fromUtf8(xlsx().lxw_strerror(e)));
 }
 
 Result XlsxBook::write_number(int row, int column, double value, const CellStyle &style)
@@ -169,9 +205,9 @@ Result XlsxBook::write_number(int row, int column, double value, lxw_format *for
 {
     if (!sheet_)
         return failure(QStringLiteral("no sheet"));
-    const lxw_error e =
-        worksheet_write_number(sheet_, lxw_row_t(row - 1), lxw_col_t(column - 1), value, format);
-    return e == LXW_NO_ERROR ? Result::done() : failure(QString::fromUtf8(lxw_strerror(e)));
+    const lxw_error e = xlsx().worksheet_write_number(sheet_, lxw_row_t(row - 1),
+                                                      lxw_col_t(column - 1), value, format);
+    return e == LXW_NO_ERROR ? Result::done() : failure(QString::fromUtf8(xlsx().lxw_strerror(e)));
 }
 
 Result XlsxBook::write_sheet(const SheetData &sheet)
@@ -200,13 +236,13 @@ Result XlsxBook::close()
 {
     if (!book_)
         return failure(QStringLiteral("workbook not open"));
-    const lxw_error e = workbook_close(book_);
+    const lxw_error e = xlsx().workbook_close(book_);
     book_ = nullptr;
     sheet_ = nullptr;
     formats_.clear();
     bold_formats_.clear();
     if (e != LXW_NO_ERROR) {
-        const QString detail = QString::fromUtf8(lxw_strerror(e));
+        const QString detail = QString::fromUtf8(xlsx().lxw_strerror(e));
         discard();
         return failure(detail);
     }

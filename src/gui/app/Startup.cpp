@@ -83,7 +83,7 @@ void Startup::shut_down()
     marker_.release();
 }
 
-int run_waga(const QStringList &arguments)
+int run_waga(const QStringList &arguments, Platform machine)
 {
     QtDialogs dialogs;
     SystemClock clock;
@@ -101,7 +101,7 @@ int run_waga(const QStringList &arguments)
     // them, name the program without its build.
     WindowCaptions captions;
     qApp->installEventFilter(&captions);
-    Startup startup(dialogs, Platform::system(), clock, options);
+    Startup startup(dialogs, std::move(machine), clock, options);
     MainWindow *window = startup.create_main_window();
     if (!window)
         return 1;

@@ -56,5 +56,6 @@ private:
 };
 
 // Runs the program in the current QApplication: start-up, the message loop
-// and shutdown. Returns the exit code.
-int run_waga(const QStringList &arguments);
+// and shutdown, asking `machine` what start-up asks of the computer. Returns
+// the exit code.
+int run_waga(const QStringList &arguments, Platform machine);

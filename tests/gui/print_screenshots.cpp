@@ -32,16 +32,16 @@ int main(int argc, char **argv)
         w.reject();
     }
     const QSize page(827, 1170);
-    ok &= render_document_preview(page, document_content(f.station, f.state), f.state.logo,
+    ok &= render_document_preview(page, document_content(f.station, f.state), f.state.logo(),
                                   {false, true, false})
               .save(out.filePath("preview-single.png"));
-    ok &= render_document_preview(page, document_content(f.station, f.state), f.state.logo,
+    ok &= render_document_preview(page, document_content(f.station, f.state), f.state.logo(),
                                   {true, true, false})
               .save(out.filePath("preview-2in1.png"));
     f.state.print.fill(sample_weighing(), sample_entries(6));
     f.state.print.record.weight_type = 1;
     f.state.print.record.weight_dirty = 400;
-    ok &= render_document_preview(page, document_content(f.station, f.state), f.state.logo,
+    ok &= render_document_preview(page, document_content(f.station, f.state), f.state.logo(),
                                   {false, true, false})
               .save(out.filePath("preview-materials.png"));
     return ok ? 0 : 1;

@@ -198,7 +198,8 @@ void TestPrintPreview::preview_matches_the_page()
     const DocumentOptions options{false, true, false};
     RecordingPage page;
     draw_document(page, content, options);
-    const QImage image = render_document_preview(QSize(1240, 1754), content, f.state.logo, options);
+    const QImage image =
+        render_document_preview(QSize(1240, 1754), content, f.state.logo(), options);
     const double s = page_scale(image.width());
     const auto px = [s](int units) { return int(std::lrint(units * s)); };
 
@@ -298,7 +299,7 @@ void TestPrintPreview::printer_page_holds_the_document()
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(dir.filePath("page.pdf"));
     QString error;
-    QVERIFY2(print_document(printer, "t", document_content(f.station, f.state), f.state.logo,
+    QVERIFY2(print_document(printer, "t", document_content(f.station, f.state), f.state.logo(),
                             {false, true, false}, &error),
              qPrintable(error));
     const QString text = pdf_text(dir.filePath("page.pdf"));

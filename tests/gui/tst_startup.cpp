@@ -3,6 +3,7 @@
 #include "gui/app/MainWindow.h"
 #include "gui/app/Startup.h"
 #include "gui/app/StatusPanel.h"
+#include "gui/print/PrintState.h"
 #include "support/core/scratch_station.h"
 #include "support/gui/admin_login.h"
 #include "support/gui/scripted_dialogs.h"
@@ -10,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -41,6 +43,8 @@ private slots:
     void missing_material_files_reported();
     void activation_checks_data();
     void activation_checks();
+    void the_logo_is_read_beside_the_start_data();
+    void the_logo_is_read_beside_the_start();
     void settings_and_status_bar();
     void start_up_writes_nothing();
     void caption_names_the_version();
@@ -159,6 +163,40 @@ void TestStartup::activation_checks()
     QVERIFY(w);
     QCOMPARE(w->activate(), error.isEmpty());
     QCOMPARE(dialogs.errors(), error.isEmpty() ? QStringList() : QStringList{error});
+}
+
+void TestStartup::the_logo_is_read_beside_the_start_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("warned");
+    QFile demo(qEnvironmentVariable("WAGA_SOURCE_DIR") + "/data/dane/logo.png");
+    QVERIFY(demo.open(QIODevice::ReadOnly));
+    const QByteArray png = demo.readAll();
+    QTest::newRow("demo logo") << png << QImage::fromData(png).size() << false;
+    QTest::newRow("cut short") << png.left(60) << QSize(0, 0) << true;
+    QTest::newRow("no picture") << QByteArray("tekst, nie obraz") << QSize(0, 0) << true;
+}
+
+// The logo is read on a thread of its own while the window is made; a logo
+// that cannot be read is still told before the operator works, and the
+// documents go without it.
+void TestStartup::the_logo_is_read_beside_the_start()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QSize, size);
+    QFETCH(bool, warned);
+    ScratchStation st;
+    st.put("logo.png", file);
+    ScriptedDialogs dialogs;
+    Startup s(dialogs, test_platform({"PDF"}, 1 << 30), clock_, options_in(st.working_directory()));
+    MainWindow *w = s.create_main_window();
+    QVERIFY(w);
+    QVERIFY(w->activate());
+    QStringList told = dialogs.texts();
+    told.removeIf([](const QString &t) { return !t.contains("logo.png"); });
+    QCOMPARE(told.size(), warned ? 1 : 0);
+    QCOMPARE(w->print_state().logo().size(), size);
 }
 
 void TestStartup::settings_and_status_bar()

@@ -11,11 +11,24 @@ namespace {
 
 // unixODBC's driver manager, opened when a station first connects to its
 // remote log.
-#define WAGA_ODBC_FUNCTIONS(X)                                                                     \
-    X(SQLAllocHandle)                                                                              \
-    X(SQLBindParameter) X(SQLDisconnect) X(SQLDriverConnect) X(SQLExecDirect) X(SQLExecute)        \
-        X(SQLFetch) X(SQLFreeHandle) X(SQLFreeStmt) X(SQLGetData) X(SQLGetDiagRec)                 \
-            X(SQLNumResultCols) X(SQLPrepare) X(SQLRowCount) X(SQLSetEnvAttr)
+// clang-format off
+#define WAGA_ODBC_FUNCTIONS(X) \
+    X(SQLAllocHandle) \
+    X(SQLBindParameter) \
+    X(SQLDisconnect) \
+    X(SQLDriverConnect) \
+    X(SQLExecDirect) \
+    X(SQLExecute) \
+    X(SQLFetch) \
+    X(SQLFreeHandle) \
+    X(SQLFreeStmt) \
+    X(SQLGetData) \
+    X(SQLGetDiagRec) \
+    X(SQLNumResultCols) \
+    X(SQLPrepare) \
+    X(SQLRowCount) \
+    X(SQLSetEnvAttr)
+// clang-format on
 
 struct OdbcApi
 {

@@ -165,12 +165,25 @@ bool deflate_files(std::vector<DataFile> &files, const std::function<void(int)> 
 }
 
 // libzip, opened when a first archive is written.
-#define WAGA_ZIP_FUNCTIONS(X)                                                                      \
-    X(zip_open)                                                                                    \
-    X(zip_close) X(zip_discard) X(zip_error_fini) X(zip_error_init) X(zip_error_init_with_code)    \
-        X(zip_error_strerror) X(zip_error_to_data) X(zip_file_add) X(zip_file_set_mtime)           \
-            X(zip_get_error) X(zip_register_progress_callback_with_state) X(zip_source_free)       \
-                X(zip_source_function) X(zip_source_make_command_bitmap) X(zip_stat_init)
+// clang-format off
+#define WAGA_ZIP_FUNCTIONS(X) \
+    X(zip_open) \
+    X(zip_close) \
+    X(zip_discard) \
+    X(zip_error_fini) \
+    X(zip_error_init) \
+    X(zip_error_init_with_code) \
+    X(zip_error_strerror) \
+    X(zip_error_to_data) \
+    X(zip_file_add) \
+    X(zip_file_set_mtime) \
+    X(zip_get_error) \
+    X(zip_register_progress_callback_with_state) \
+    X(zip_source_free) \
+    X(zip_source_function) \
+    X(zip_source_make_command_bitmap) \
+    X(zip_stat_init)
+// clang-format on
 
 struct ZipApi
 {

@@ -14,11 +14,19 @@
 namespace {
 
 // libxlsxwriter, opened when a first workbook is written.
-#define WAGA_XLSX_FUNCTIONS(X)                                                                     \
-    X(workbook_new_opt)                                                                            \
-    X(workbook_close) X(workbook_add_format) X(workbook_add_worksheet) X(format_set_bold)          \
-        X(format_set_num_format) X(worksheet_set_column) X(worksheet_write_string)                 \
-            X(worksheet_write_number) X(lxw_strerror)
+// clang-format off
+#define WAGA_XLSX_FUNCTIONS(X) \
+    X(workbook_new_opt) \
+    X(workbook_close) \
+    X(workbook_add_format) \
+    X(workbook_add_worksheet) \
+    X(format_set_bold) \
+    X(format_set_num_format) \
+    X(worksheet_set_column) \
+    X(worksheet_write_string) \
+    X(worksheet_write_number) \
+    X(lxw_strerror)
+// clang-format on
 
 struct XlsxApi
 {

@@ -650,6 +650,9 @@ bool MainWindow::activate()
     // the remote log's configuration right after them.
     translate_interface(InterfaceTexts::read(station_.data));
     translate_messages(station_.messages, station_.data);
+    // The logo was being read while the window was made.
+    if (const QString logo = print_state_->logo_error(); !logo.isEmpty())
+        dialogs_.warning(this, logo);
     remote_log_->remote_config_load();
     status_panel(5)->show_text(station_.settings.Nazwa_drukarki_term);
     scale_->activate();

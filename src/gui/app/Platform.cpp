@@ -18,7 +18,12 @@ struct Printers
     QString default_name;
 };
 
-#define WAGA_CUPS_FUNCTIONS(X) X(cupsGetDests) X(cupsGetOption) X(cupsFreeDests)
+// clang-format off
+#define WAGA_CUPS_FUNCTIONS(X) \
+    X(cupsGetDests) \
+    X(cupsGetOption) \
+    X(cupsFreeDests)
+// clang-format on
 
 struct CupsApi
 {

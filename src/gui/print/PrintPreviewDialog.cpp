@@ -134,7 +134,7 @@ void PrintPreviewDialog::activate()
 void PrintPreviewDialog::redraw()
 {
     DocumentOutcome outcome;
-    image_ = render_document_preview(size_, document_content(station_, state_), state_.logo,
+    image_ = render_document_preview(size_, document_content(station_, state_), state_.logo(),
                                      options(), &outcome);
     if (options().two_in_one && !outcome.fits) {
         // Two copies would overlap on the sheet: say why and fall back to one.
@@ -143,7 +143,7 @@ void PrintPreviewDialog::redraw()
             text += QLatin1Char('\r') + station_.messages.text("M_FPRINT_DOUBLE_NOT_FIT_ONPAGE2");
         ui->SBprint_2in1->setChecked(false);
         dialogs_.warning(this, text);
-        image_ = render_document_preview(size_, document_content(station_, state_), state_.logo,
+        image_ = render_document_preview(size_, document_content(station_, state_), state_.logo(),
                                          options());
     }
     image_label_->setPixmap(QPixmap::fromImage(image_));
@@ -181,7 +181,7 @@ void PrintPreviewDialog::print_jobs(int copies)
         const QString title =
             copies == 1 ? document_job_title(doc) : copy_job_title(copy, copies, doc);
         QString error;
-        if (!print_document(printer(), title, document_content(station_, state_), state_.logo,
+        if (!print_document(printer(), title, document_content(station_, state_), state_.logo(),
                             options(), &error)) {
             // Nothing is reported as printed that was not: the operator
             // decides again (accept without printing, or go back).
@@ -205,7 +205,7 @@ void PrintPreviewDialog::save_as_pdf()
     const bool saved = save_pdf(
         path, QPageLayout::Portrait, title,
         [&](QPrinter &printer, QString *failure) {
-            return print_document(printer, title, document_content(station_, state_), state_.logo,
+            return print_document(printer, title, document_content(station_, state_), state_.logo(),
                                   options(), failure);
         },
         &error);

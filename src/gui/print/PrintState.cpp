@@ -9,7 +9,7 @@
 
 bool PrintState::load_owner(const DataFolder &data, QString *error)
 {
-    logo = QImage();
+    logo_ = {};
     if (const Result read = load_owner_data(data, &owner); !read.ok()) {
         if (error)
             *error = read.error.text();
@@ -18,13 +18,32 @@ bool PrintState::load_owner(const DataFolder &data, QString *error)
     const QString path = owner_logo_path(data);
     if (!QFileInfo::exists(path))
         return true;
-    QImageReader reader(path);
-    if (!reader.read(&logo)) {
-        if (error)
-            *error = path + QStringLiteral(": ") + reader.errorString();
-        return false;
-    }
+    logo_ = std::async(std::launch::async, [path] {
+                Logo logo;
+                QImageReader reader(path);
+                if (!reader.read(&logo.image))
+                    logo.error = path + QStringLiteral(": ") + reader.errorString();
+                return logo;
+            }).share();
     return true;
+}
+
+const QImage &PrintState::logo() const
+{
+    static const QImage none;
+    return logo_.valid() ? logo_.get().image : none;
+}
+
+QString PrintState::logo_error() const
+{
+    return logo_.valid() ? logo_.get().error : QString();
+}
+
+void PrintState::set_logo(const QImage &image)
+{
+    std::promise<Logo> given;
+    given.set_value({image, {}});
+    logo_ = given.get_future().share();
 }
 
 DocumentContent document_content(const Station &station, const PrintState &state)
@@ -34,7 +53,7 @@ DocumentContent document_content(const Station &station, const PrintState &state
     c.owner = &state.owner;
     c.settings = &station.settings;
     c.messages = &station.messages;
-    c.logo_size = state.logo.size();
+    c.logo_size = state.logo().size();
     c.printed_at = station.clock->now();
     return c;
 }

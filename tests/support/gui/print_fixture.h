@@ -23,7 +23,7 @@ struct PrintFixture : StationFixture
         state.owner = {QString::fromUtf8("Kamieniołom Przykładowy Sp. z o.o."),
                        QString::fromUtf8("ul. Przemysłowa 12"), "62-800 Kalisz", "Kalisz",
                        "123456785"};
-        state.logo = QImage(qEnvironmentVariable("WAGA_SOURCE_DIR") + "/data/dane/logo.png");
+        state.set_logo(QImage(qEnvironmentVariable("WAGA_SOURCE_DIR") + "/data/dane/logo.png"));
         state.print.fill(sample_weighing());
     }
 };

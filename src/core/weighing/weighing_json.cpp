@@ -24,12 +24,12 @@ QJsonValue time_value(const QDateTime &time)
 {
     if (time.isNull())
         return QJsonValue::Null;
-    return weighing_time_text(time);
+    return json_time_text(time);
 }
 
 } // namespace
 
-QString weighing_time_text(const QDateTime &time)
+QString json_time_text(const QDateTime &time)
 {
     if (time.isNull())
         return {};

@@ -26,4 +26,4 @@ QJsonObject weighing_json(const w_record &record, int decimals, const QString &s
 QString weighing_kind_name(const w_record &record);
 
 // A wall-clock time as the object writes it; an empty string for a null one.
-QString weighing_time_text(const QDateTime &time);
+QString json_time_text(const QDateTime &time);

@@ -13,6 +13,7 @@
 #include <QSslCertificate>
 #include <QSslKey>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -144,7 +145,7 @@ int serve_command_main(const QStringList &arguments)
     }
 
     ReportMonthCache months;
-    ApiServer server(tokens, RateLimit{c.rate, 2 * c.rate});
+    ApiServer server(tokens, RateLimit{c.rate, std::max(1.0, 2 * c.rate)});
     add_serve_routes(server, ServeData{data, &system_clock(), &months});
 
     if (!c.cert.isEmpty()) {

@@ -1,6 +1,9 @@
 #include "core/serve/api_server.h"
 
 #include <QJsonDocument>
+#include <QSslServer>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QUrl>
 
 #include <algorithm>
@@ -81,9 +84,43 @@ QStringList ApiServer::api_patterns() const
     return patterns;
 }
 
-quint16 ApiServer::listen(const QHostAddress &address, quint16 port)
+namespace {
+
+// Answers go out as soon as they are written: QHttpServer writes the head
+// and the body of an answer apart, and with Nagle's rule the body would wait
+// for the client's delayed acknowledgement of the head (40 ms on Linux).
+template <class Server> class LowDelayServer : public Server
 {
-    return http_.listen(address, port);
+public:
+    using Server::Server;
+    QTcpSocket *nextPendingConnection() override
+    {
+        QTcpSocket *socket = Server::nextPendingConnection();
+        if (socket)
+            socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        return socket;
+    }
+};
+
+} // namespace
+
+quint16 ApiServer::listen(const QHostAddress &address, quint16 port,
+                          const std::optional<QSslConfiguration> &tls)
+{
+    QTcpServer *server = nullptr;
+    if (tls) {
+        auto *ssl = new LowDelayServer<QSslServer>(this);
+        ssl->setSslConfiguration(*tls);
+        server = ssl;
+    } else {
+        server = new LowDelayServer<QTcpServer>(this);
+    }
+    if (!server->listen(address, port)) {
+        delete server;
+        return 0;
+    }
+    http_.bind(server);
+    return server->serverPort();
 }
 
 QByteArray ApiServer::bearer_token(const QHttpServerRequest &request)

@@ -12,6 +12,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
+#include <QSslConfiguration>
 #include <QString>
 #include <QStringList>
 #include <QUrlQuery>
@@ -67,8 +68,10 @@ public:
     std::optional<QHttpServerResponse> refusal(const QHttpServerRequest &request,
                                                const QByteArray &token, QString *holder = nullptr);
 
-    // The port listened on, 0 when the address could not be taken.
-    quint16 listen(const QHostAddress &address, quint16 port);
+    // The port listened on, 0 when the address could not be taken. With a
+    // TLS configuration the server speaks HTTPS only.
+    quint16 listen(const QHostAddress &address, quint16 port,
+                   const std::optional<QSslConfiguration> &tls = std::nullopt);
 
     // Takes the token of an "Authorization: Bearer" header.
     static QByteArray bearer_token(const QHttpServerRequest &request);

@@ -3,6 +3,7 @@
 #include "core/app/command_options.h"
 #include "core/report/report_month_cache.h"
 #include "core/serve/api_server.h"
+#include "core/serve/report_cache.h"
 #include "core/serve/serve_routes.h"
 #include "core/station/clock.h"
 #include "core/store/data_folder.h"
@@ -145,27 +146,34 @@ int serve_command_main(const QStringList &arguments)
     }
 
     ReportMonthCache months;
+    ReportCache reports;
     ApiServer server(tokens, RateLimit{c.rate, std::max(1.0, 2 * c.rate)});
-    add_serve_routes(server, ServeData{data, &system_clock(), &months});
+    add_serve_routes(server, ServeData{data, &system_clock(), &months, &reports});
 
+    std::optional<QSslConfiguration> tls;
     if (!c.cert.isEmpty()) {
         QByteArray cert_bytes, key_bytes;
         if (!read_file(c.cert, &cert_bytes, &error) || !read_file(c.key, &key_bytes, &error)) {
             say(error);
             return kServeFailed;
         }
-        const QSslCertificate certificate(cert_bytes, QSsl::Pem);
+        // The file may hold the chain after the site's own certificate.
+        const QList<QSslCertificate> chain = QSslCertificate::fromData(cert_bytes, QSsl::Pem);
         QSslKey key(key_bytes, QSsl::Rsa, QSsl::Pem);
         if (key.isNull())
             key = QSslKey(key_bytes, QSsl::Ec, QSsl::Pem);
-        if (certificate.isNull() || key.isNull()) {
+        if (chain.isEmpty() || key.isNull()) {
             say(QString::fromUtf8("nie można odczytać certyfikatu %1 lub klucza %2 (PEM)")
                     .arg(c.cert, c.key));
             return kServeFailed;
         }
-        server.http().sslSetup(certificate, key);
+        QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+        config.setLocalCertificateChain(chain);
+        config.setPrivateKey(key);
+        config.setPeerVerifyMode(QSslSocket::VerifyNone);
+        tls = config;
     }
-    const quint16 bound = server.listen(address, port);
+    const quint16 bound = server.listen(address, port, tls);
     if (bound == 0) {
         say(QString::fromUtf8("nie można nasłuchiwać na %1").arg(c.listen));
         return kServeFailed;

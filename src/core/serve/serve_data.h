@@ -4,16 +4,18 @@
 #include "core/store/result.h"
 
 class Clock;
+class ReportCache;
 class ReportMonthCache;
 
 // What the routes of `waga serve` read: the data folder (never written), the
-// clock that says which day "today" is, and the parsed month files kept
-// between requests.
+// clock that says which day "today" is, and the parsed month files and
+// reports kept between requests.
 struct ServeData
 {
     DataFolder data;
     const Clock *clock = nullptr;
     ReportMonthCache *months = nullptr;
+    ReportCache *reports = nullptr; // when set, reports are kept between requests
 };
 
 // The decimals of the station's masses, read fresh from konfig.ini: the

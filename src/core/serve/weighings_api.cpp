@@ -5,6 +5,7 @@
 #include "core/report/report.h"
 #include "core/report/report_csv.h"
 #include "core/serve/api_table.h"
+#include "core/serve/report_cache.h"
 #include "core/settings/messages.h"
 #include "core/settings/translation.h"
 #include "core/station/clock.h"
@@ -117,11 +118,14 @@ QHttpServerResponse list_weighings(const ServeData &serve, const ApiRequest &req
     int decimals = 0;
     if (const Result config = mass_decimals(serve, &decimals); !config.ok())
         return json_error(Status::ServiceUnavailable, config.error.text());
-    Report report;
-    if (const Result generated =
-            generate_report(serve.data, filter, decimals, &report, serve.months);
-        !generated.ok())
+    std::shared_ptr<const Report> kept;
+    Report fresh;
+    const Result generated =
+        serve.reports ? serve.reports->report(serve, filter, decimals, &kept)
+                      : generate_report(serve.data, filter, decimals, &fresh, serve.months);
+    if (!generated.ok())
         return json_error(Status::ServiceUnavailable, generated.error.text());
+    const Report &report = kept ? *kept : fresh;
 
     if (csv) {
         // The whole list, as `waga report --format csv` writes it.

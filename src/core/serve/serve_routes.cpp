@@ -2,6 +2,7 @@
 
 #include "core/serve/api_server.h"
 #include "core/serve/lists_api.h"
+#include "core/serve/remote_weighings.h"
 #include "core/serve/weighings_api.h"
 
 #include <QFile>
@@ -14,13 +15,28 @@ QByteArray openapi_document()
     return file.readAll();
 }
 
-void add_serve_routes(ApiServer &server, const ServeData &serve)
+namespace {
+
+void add_description_route(ApiServer &server)
 {
-    add_weighing_routes(server, serve);
-    add_list_routes(server, serve);
     server.add_route(QHttpServerRequest::Method::Get, QStringLiteral("/api/v1/openapi.json"),
                      [](const ApiRequest &) {
                          return QHttpServerResponse(QByteArrayLiteral("application/json"),
                                                     openapi_document());
                      });
+}
+
+} // namespace
+
+void add_serve_routes(ApiServer &server, const ServeData &serve)
+{
+    add_weighing_routes(server, serve);
+    add_list_routes(server, serve);
+    add_description_route(server);
+}
+
+void add_remote_serve_routes(ApiServer &server, RemoteWeighings *remote, const Clock *clock)
+{
+    add_remote_routes(server, remote, clock);
+    add_description_route(server);
 }

@@ -49,7 +49,9 @@ QJsonValue optional_units(double value, int decimals)
 
 // A listed weighing: the fields the report reads (the whole record is at
 // its id).
-QJsonObject row_json(const ReportRow &row, int decimals)
+} // namespace
+
+QJsonObject weighing_row_json(const ReportRow &row, int decimals)
 {
     return QJsonObject{
         {QStringLiteral("id"),
@@ -76,7 +78,7 @@ QJsonObject row_json(const ReportRow &row, int decimals)
     };
 }
 
-QJsonObject totals_json(const Report &report)
+QJsonObject report_totals_json(const Report &report)
 {
     const ReportTotals &t = report.totals;
     const int d = report.decimals;
@@ -90,11 +92,9 @@ QJsonObject totals_json(const Report &report)
     };
 }
 
-QHttpServerResponse list_weighings(const ServeData &serve, const ApiRequest &request, bool csv)
+bool read_weighings_query(QueryParams &params, const QDate &today, WeighingsQuery *query)
 {
-    QueryParams params(request.query);
-    ReportFilter filter;
-    const QDate today = serve.clock->now().date();
+    ReportFilter &filter = query->filter;
     filter.from = params.date(QStringLiteral("from"), today);
     filter.to = params.date(QStringLiteral("to"), std::max(today, filter.from));
     filter.client = params.text(QStringLiteral("client"));
@@ -104,16 +104,34 @@ QHttpServerResponse list_weighings(const ServeData &serve, const ApiRequest &req
     filter.kind = WeighingKind(
         params.choice(QStringLiteral("kind"), {QStringLiteral("all"), QStringLiteral("loading"),
                                                QStringLiteral("unloading")}));
-    const Page page = read_page(params);
+    query->page = read_page(params);
     if (params.choice(QStringLiteral("format"), {QStringLiteral("json"), QStringLiteral("csv")}) ==
         1)
-        csv = true;
-    if (!params.error().isEmpty())
-        return json_error(Status::BadRequest, params.error());
-    if (filter.from > filter.to)
-        return json_error(Status::BadRequest,
-                          QStringLiteral("parameter 'from': the first day is after 'to'"));
+        query->csv = true;
+    if (!params.error().isEmpty()) {
+        query->error = params.error();
+        return false;
+    }
+    if (filter.from > filter.to) {
+        query->error = QStringLiteral("parameter 'from': the first day is after 'to'");
+        return false;
+    }
     normalise_filter_texts(&filter);
+    return true;
+}
+
+namespace {
+
+QHttpServerResponse list_weighings(const ServeData &serve, const ApiRequest &request, bool csv)
+{
+    QueryParams params(request.query);
+    WeighingsQuery query;
+    query.csv = csv;
+    if (!read_weighings_query(params, serve.clock->now().date(), &query))
+        return json_error(Status::BadRequest, query.error);
+    const ReportFilter &filter = query.filter;
+    const Page &page = query.page;
+    csv = query.csv;
 
     int decimals = 0;
     if (const Result config = mass_decimals(serve, &decimals); !config.ok())
@@ -139,14 +157,14 @@ QHttpServerResponse list_weighings(const ServeData &serve, const ApiRequest &req
     const qsizetype end =
         std::min<qsizetype>(report.rows.size(), qsizetype(page.offset) + page.limit);
     for (qsizetype i = page.offset; i < end; ++i)
-        rows.append(row_json(report.rows[i], report.decimals));
+        rows.append(weighing_row_json(report.rows[i], report.decimals));
     return json_response(QJsonObject{
         {QStringLiteral("from"), filter.from.toString(Qt::ISODate)},
         {QStringLiteral("to"), filter.to.toString(Qt::ISODate)},
         {QStringLiteral("total_count"), qint64(report.rows.size())},
         {QStringLiteral("offset"), page.offset},
         {QStringLiteral("limit"), page.limit},
-        {QStringLiteral("totals"), totals_json(report)},
+        {QStringLiteral("totals"), report_totals_json(report)},
         {QStringLiteral("weighings"), rows},
     });
 }

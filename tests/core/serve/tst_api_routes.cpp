@@ -1,6 +1,8 @@
-// The API's description is kept true: every route the server answers is in
-// it, and it names no route the server does not have.
+// The API's description is kept true: every route the server answers, on a
+// data folder or over the remote log's sites, is in it, and it names no
+// route the server does not have.
 #include "core/serve/api_server.h"
+#include "core/serve/remote_weighings.h"
 #include "core/serve/serve_routes.h"
 
 #include <QJsonDocument>
@@ -25,7 +27,10 @@ void ApiRoutesTest::description_names_every_route()
     QVERIFY2(error.error == QJsonParseError::NoError, qPrintable(error.errorString()));
     QVERIFY(doc.object().value("openapi").toString().startsWith("3."));
 
-    const QStringList routes = server.api_patterns();
+    ApiServer remote_server{AccessTokens(), RateLimit()};
+    RemoteWeighings remote(QString{});
+    add_remote_serve_routes(remote_server, &remote, nullptr);
+    const QStringList routes = server.api_patterns() + remote_server.api_patterns();
     QVERIFY(routes.contains("/api/v1/weighings"));
     const QStringList described = doc.object().value("paths").toObject().keys();
     const QSet<QString> served(routes.begin(), routes.end());

@@ -211,6 +211,7 @@ void ServeRemoteTest::union_of_the_sites()
     const QJsonArray rows = body.value("weighings").toArray();
     QCOMPARE(rows.first().toObject().value("site").toString(), kSites[0]);
     QCOMPARE(rows.last().toObject().value("site").toString(), kSites[1]);
+    QVERIFY(!rows.first().toObject().contains("id"));
 }
 
 // The site as a filter, and the sites listed.

@@ -189,6 +189,8 @@ QHttpServerResponse remote_list(RemoteWeighings *remote, const Clock *clock,
         for (const ReportRow &row : reports[s].rows) {
             if (at >= first && at < end) {
                 QJsonObject item = weighing_row_json(row, kRemoteDecimals);
+                // A row of the database is no weighing of this server's folder.
+                item.remove(QStringLiteral("id"));
                 item.insert(QStringLiteral("site"), sites[s]);
                 page.append(item);
             }

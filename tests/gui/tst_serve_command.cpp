@@ -249,6 +249,9 @@ void ServeCommandTest::weighings_equal_report_data()
     QTest::newRow("driver") << QStringList{"from=2026-11-01", "to=2026-12-31", "driver=nowak"}
                             << QStringList{"--from",     "2026-11-01", "--to",
                                            "2026-12-31", "--driver",   "nowak"};
+    QTest::newRow("one day given alone")
+        << QStringList{"to=2026-12-05"}
+        << QStringList{"--from", "2026-12-05", "--to", "2026-12-05"};
     QTest::newRow("nothing") << QStringList{"from=2025-01-01", "to=2025-01-31"}
                              << QStringList{"--from", "2025-01-01", "--to", "2025-01-31"};
 }

@@ -17,7 +17,7 @@
 class ReportCache
 {
 public:
-    explicit ReportCache(qsizetype most_rows = 600000) : most_rows_(most_rows) {}
+    explicit ReportCache(qsizetype most_rows = 300000) : most_rows_(most_rows) {}
 
     // The report of `filter`, as generate_report makes it (through the
     // month cache of `serve`).

@@ -95,8 +95,11 @@ QJsonObject report_totals_json(const Report &report)
 bool read_weighings_query(QueryParams &params, const QDate &today, WeighingsQuery *query)
 {
     ReportFilter &filter = query->filter;
-    filter.from = params.date(QStringLiteral("from"), today);
-    filter.to = params.date(QStringLiteral("to"), std::max(today, filter.from));
+    // One day given alone is the range; neither is today.
+    const QDate from = params.date(QStringLiteral("from"), QDate());
+    const QDate to = params.date(QStringLiteral("to"), QDate());
+    filter.from = from.isValid() ? from : to.isValid() ? to : today;
+    filter.to = to.isValid() ? to : filter.from;
     filter.client = params.text(QStringLiteral("client"));
     filter.material = params.text(QStringLiteral("material"));
     filter.registration = params.text(QStringLiteral("registration"));

@@ -1,0 +1,128 @@
+#include "core/serve/live_feed.h"
+
+#include <QHttpServer>
+#include <QHttpServerRequest>
+#include <QHttpServerResponder>
+#include <QHttpServerRouterRule>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QUrlQuery>
+#include <QWebSocket>
+
+#include <algorithm>
+
+namespace {
+
+bool is_websocket_request(const QHttpServerRequest &request)
+{
+    return request.value("upgrade").compare("websocket", Qt::CaseInsensitive) == 0;
+}
+
+QString token_of(const QUrl &url)
+{
+    return QUrlQuery(url).queryItemValue(QStringLiteral("token"), QUrl::FullyDecoded);
+}
+
+// Takes a WebSocket request of the feed's path only with a valid token: the
+// server upgrades whatever a route takes.
+class LiveRule : public QHttpServerRouterRule
+{
+public:
+    LiveRule(LiveFeed::TokenCheck token_ok, const QString &path, RouterHandler handler)
+        : QHttpServerRouterRule(path, QHttpServerRequest::Method::Get, std::move(handler)),
+          token_ok_(std::move(token_ok))
+    {
+    }
+
+protected:
+    bool matches(const QHttpServerRequest &request, QRegularExpressionMatch *match) const override
+    {
+        if (!is_websocket_request(request) || !QHttpServerRouterRule::matches(request, match))
+            return false;
+        const QString token = token_of(request.url());
+        return !token.isEmpty() && token_ok_(token);
+    }
+
+private:
+    LiveFeed::TokenCheck token_ok_;
+};
+
+QString message(const LiveWeight::Snapshot &snapshot)
+{
+    return QString::fromUtf8(
+        QJsonDocument(LiveWeight::to_json(snapshot)).toJson(QJsonDocument::Compact));
+}
+
+void refuse(QWebSocket *socket, LiveFeed::CloseCode code, const QString &reason)
+{
+    QObject::connect(socket, &QWebSocket::disconnected, socket, &QObject::deleteLater);
+    socket->close(QWebSocketProtocol::CloseCode(code), reason);
+}
+
+} // namespace
+
+LiveFeed::LiveFeed(QHttpServer &server, LiveWeight &live, TokenCheck token_ok, QObject *parent)
+    : QObject(parent), live_(live), token_ok_(std::move(token_ok))
+{
+    // The route answers nothing itself: the server's upgrade answers.
+    server.route<LiveRule>(token_ok_, QString::fromLatin1(kPath),
+                           [](const QHttpServerRequest &, QHttpServerResponder &&) {});
+    connect(&server, &QHttpServer::newWebSocketConnection, this,
+            [this, &server] { take_pending(server); });
+    connect(&live_, &LiveWeight::changed, this, &LiveFeed::send_to_all);
+}
+
+LiveFeed::~LiveFeed()
+{
+    for (QWebSocket *socket : clients_) {
+        socket->disconnect(this);
+        socket->abort();
+        delete socket;
+    }
+}
+
+bool LiveFeed::answer_refused(const QHttpServerRequest &request, QHttpServerResponder &responder)
+{
+    if (!is_websocket_request(request) || request.url().path() != QLatin1String(kPath))
+        return false;
+    const QJsonObject error{{QStringLiteral("error"), QStringLiteral("brak lub błędny token")}};
+    responder.write(QJsonDocument(error).toJson(QJsonDocument::Compact), "application/json",
+                    QHttpServerResponder::StatusCode::Unauthorized);
+    return true;
+}
+
+void LiveFeed::take_pending(QHttpServer &server)
+{
+    while (server.hasPendingWebSocketConnections()) {
+        QWebSocket *socket = server.nextPendingWebSocketConnection().release();
+        if (!socket)
+            continue;
+        const QUrl url = socket->requestUrl();
+        const QString token = token_of(url);
+        if (url.path() != QLatin1String(kPath)) {
+            refuse(socket, kUnknownPath, QStringLiteral("nieznana ścieżka"));
+        } else if (token.isEmpty() || !token_ok_(token)) {
+            refuse(socket, kRefusedToken, QStringLiteral("brak lub błędny token"));
+        } else if (clients() >= kMaxClients) {
+            refuse(socket, kTooManyClients, QStringLiteral("zbyt wiele połączeń"));
+        } else {
+            socket->setParent(this);
+            clients_.push_back(socket);
+            connect(socket, &QWebSocket::disconnected, this, [this, socket] { forget(socket); });
+            socket->sendTextMessage(message(live_.current()));
+        }
+    }
+}
+
+void LiveFeed::send_to_all(const LiveWeight::Snapshot &snapshot)
+{
+    const QString text = message(snapshot);
+    for (QWebSocket *socket : clients_)
+        socket->sendTextMessage(text);
+}
+
+void LiveFeed::forget(QWebSocket *socket)
+{
+    clients_.erase(std::remove(clients_.begin(), clients_.end(), socket), clients_.end());
+    socket->deleteLater();
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "core/serve/live_weight.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+class QHttpServer;
+class QHttpServerRequest;
+class QHttpServerResponder;
+class QWebSocket;
+
+// The live weight pushed to browsers over a WebSocket on the port of the API
+// (`/api/v1/live?token=...`: a browser cannot set headers on a WebSocket).
+// Each client gets the weight on connecting and then every change of it.
+//
+// The HTTP server of Qt 6.4 upgrades a WebSocket request as soon as any
+// route takes it, and answers one that no route takes with its missing
+// handler. So the feed's route takes only a request with a valid token, and
+// a refused one gets the missing handler's answer (refusal_response()) with
+// no upgrade: no socket is made for it. Another route could still take an
+// upgrade request of its own path; such a socket is closed at once, before
+// any weight, with a code of the 4xxx range that mirrors the HTTP status.
+class LiveFeed : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr const char *kPath = "/api/v1/live";
+    enum CloseCode
+    {
+        kRefusedToken = 4401, // no token, or one the site does not know
+        kUnknownPath = 4404,
+        kTooManyClients = 4429,
+    };
+    // Enough for every office screen and phone of a site; beyond it a
+    // runaway client would only eat sockets.
+    static constexpr int kMaxClients = 64;
+
+    // Whether `token` may read; the API's own check, so one token file rules both.
+    using TokenCheck = std::function<bool(const QString &token)>;
+
+    // Adds the feed's route to `server`; the server must outlive the feed.
+    LiveFeed(QHttpServer &server, LiveWeight &live, TokenCheck token_ok, QObject *parent = nullptr);
+    ~LiveFeed() override;
+
+    int clients() const { return int(clients_.size()); }
+
+    // The server's missing handler calls this first: a WebSocket request for
+    // the feed that reaches it was refused by the feed's route, and gets a 401
+    // with a JSON error here (returns true). Other requests are left alone.
+    static bool answer_refused(const QHttpServerRequest &request, QHttpServerResponder &responder);
+
+private:
+    void take_pending(QHttpServer &server);
+    void send_to_all(const LiveWeight::Snapshot &snapshot);
+    void forget(QWebSocket *socket);
+
+    LiveWeight &live_;
+    TokenCheck token_ok_;
+    std::vector<QWebSocket *> clients_;
+};

@@ -40,7 +40,7 @@ protected:
         if (!is_websocket_request(request) || !QHttpServerRouterRule::matches(request, match))
             return false;
         const QString token = token_of(request.url());
-        return !token.isEmpty() && token_ok_(token);
+        return !token.isEmpty() && token_ok_(request, token);
     }
 
 private:
@@ -61,11 +61,16 @@ void refuse(QWebSocket *socket, LiveFeed::CloseCode code, const QString &reason)
 
 } // namespace
 
+bool PlainHttpRule::matches(const QHttpServerRequest &request, QRegularExpressionMatch *match) const
+{
+    return !is_websocket_request(request) && QHttpServerRouterRule::matches(request, match);
+}
+
 LiveFeed::LiveFeed(QHttpServer &server, LiveWeight &live, TokenCheck token_ok, QObject *parent)
-    : QObject(parent), live_(live), token_ok_(std::move(token_ok))
+    : QObject(parent), live_(live)
 {
     // The route answers nothing itself: the server's upgrade answers.
-    server.route<LiveRule>(token_ok_, QString::fromLatin1(kPath),
+    server.route<LiveRule>(std::move(token_ok), QString::fromLatin1(kPath),
                            [](const QHttpServerRequest &, QHttpServerResponder &&) {});
     connect(&server, &QHttpServer::newWebSocketConnection, this,
             [this, &server] { take_pending(server); });
@@ -85,7 +90,8 @@ bool LiveFeed::answer_refused(const QHttpServerRequest &request, QHttpServerResp
 {
     if (!is_websocket_request(request) || request.url().path() != QLatin1String(kPath))
         return false;
-    const QJsonObject error{{QStringLiteral("error"), QStringLiteral("brak lub błędny token")}};
+    const QJsonObject error{
+        {QStringLiteral("error"), QStringLiteral("a valid token is required as ?token=")}};
     responder.write(QJsonDocument(error).toJson(QJsonDocument::Compact), "application/json",
                     QHttpServerResponder::StatusCode::Unauthorized);
     return true;
@@ -97,14 +103,11 @@ void LiveFeed::take_pending(QHttpServer &server)
         QWebSocket *socket = server.nextPendingWebSocketConnection().release();
         if (!socket)
             continue;
-        const QUrl url = socket->requestUrl();
-        const QString token = token_of(url);
-        if (url.path() != QLatin1String(kPath)) {
-            refuse(socket, kUnknownPath, QStringLiteral("nieznana ścieżka"));
-        } else if (token.isEmpty() || !token_ok_(token)) {
-            refuse(socket, kRefusedToken, QStringLiteral("brak lub błędny token"));
+        // The feed's route checked the token of every socket of its path.
+        if (socket->requestUrl().path() != QLatin1String(kPath)) {
+            refuse(socket, kUnknownPath, QStringLiteral("no such resource"));
         } else if (clients() >= kMaxClients) {
-            refuse(socket, kTooManyClients, QStringLiteral("zbyt wiele połączeń"));
+            refuse(socket, kTooManyClients, QStringLiteral("too many connections"));
         } else {
             socket->setParent(this);
             clients_.push_back(socket);

@@ -2,6 +2,7 @@
 
 #include "core/serve/live_weight.h"
 
+#include <QHttpServerRouterRule>
 #include <QObject>
 #include <QString>
 
@@ -12,6 +13,19 @@ class QHttpServer;
 class QHttpServerRequest;
 class QHttpServerResponder;
 class QWebSocket;
+
+// A route of QHttpServer that leaves WebSocket requests alone. Qt 6.4
+// upgrades whatever request a route takes, after the route has answered it
+// over HTTP, so a route that takes any path (the API's) must not take them:
+// the live weight's own route decides whether one is upgraded.
+class PlainHttpRule : public QHttpServerRouterRule
+{
+public:
+    using QHttpServerRouterRule::QHttpServerRouterRule;
+
+protected:
+    bool matches(const QHttpServerRequest &request, QRegularExpressionMatch *match) const override;
+};
 
 // The live weight pushed to browsers over a WebSocket on the port of the API
 // (`/api/v1/live?token=...`: a browser cannot set headers on a WebSocket).
@@ -31,7 +45,6 @@ public:
     static constexpr const char *kPath = "/api/v1/live";
     enum CloseCode
     {
-        kRefusedToken = 4401, // no token, or one the site does not know
         kUnknownPath = 4404,
         kTooManyClients = 4429,
     };
@@ -39,8 +52,9 @@ public:
     // runaway client would only eat sockets.
     static constexpr int kMaxClients = 64;
 
-    // Whether `token` may read; the API's own check, so one token file rules both.
-    using TokenCheck = std::function<bool(const QString &token)>;
+    // Whether `token` may read, for this request; the API's own check (tokens
+    // and rate limit), so one token file rules both.
+    using TokenCheck = std::function<bool(const QHttpServerRequest &request, const QString &token)>;
 
     // Adds the feed's route to `server`; the server must outlive the feed.
     LiveFeed(QHttpServer &server, LiveWeight &live, TokenCheck token_ok, QObject *parent = nullptr);
@@ -59,6 +73,5 @@ private:
     void forget(QWebSocket *socket);
 
     LiveWeight &live_;
-    TokenCheck token_ok_;
     std::vector<QWebSocket *> clients_;
 };

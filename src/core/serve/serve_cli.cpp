@@ -4,6 +4,7 @@
 #include "core/report/report_month_cache.h"
 #include "core/serve/api_server.h"
 #include "core/serve/serve_routes.h"
+#include "core/serve/site_view.h"
 #include "core/station/clock.h"
 #include "core/store/data_folder.h"
 
@@ -146,6 +147,11 @@ int serve_command_main(const QStringList &arguments)
     ReportMonthCache months;
     ApiServer server(tokens, RateLimit{c.rate, 2 * c.rate});
     add_serve_routes(server, ServeData{data, &system_clock(), &months});
+    std::unique_ptr<SiteView> site_view;
+    if (const Result made = SiteView::create(server, data, &site_view); !made.ok()) {
+        say(made.error.text());
+        return kServeFailed;
+    }
 
     if (!c.cert.isEmpty()) {
         QByteArray cert_bytes, key_bytes;

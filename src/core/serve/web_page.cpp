@@ -1,7 +1,8 @@
 #include "core/serve/web_page.h"
 
+#include "core/serve/api_server.h"
+
 #include <QFile>
-#include <QHttpServer>
 #include <QHttpServerResponse>
 
 namespace {
@@ -51,12 +52,12 @@ QByteArray web_page_file(const QString &path)
     return asset ? resource_bytes(asset->resource) : QByteArray();
 }
 
-void add_web_page_routes(QHttpServer &http)
+void add_web_page_routes(ApiServer &server)
 {
     for (const Asset &asset : kAssets) {
         const QByteArray mime = asset.mime;
         const QByteArray bytes = resource_bytes(asset.resource);
-        http.route(QString::fromLatin1(asset.path), QHttpServerRequest::Method::Get, [mime, bytes] {
+        const auto page = [mime, bytes](const ApiRequest &) {
             QHttpServerResponse response(mime, bytes);
             // Nothing but our own files and our own API, whatever a field of
             // a weighing may hold; the page is never framed by another site.
@@ -68,6 +69,8 @@ void add_web_page_routes(QHttpServer &http)
             response.setHeader("Referrer-Policy", "no-referrer");
             response.setHeader("Cache-Control", "no-cache");
             return response;
-        });
+        };
+        server.add_route(QHttpServerRequest::Method::Get, QString::fromLatin1(asset.path), page,
+                         RouteAccess::Open);
     }
 }

@@ -1,15 +1,16 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
-class QHttpServer;
+class ApiServer;
 
 // The site manager's web page: one page and its script and style, built into
 // the program (no file beside it, nothing from another server), served at `/`.
 // They hold no data: the page asks the API for everything with the token it
-// was opened with, so they are served without one.
-void add_web_page_routes(QHttpServer &http);
+// was opened with, so they are open routes.
+void add_web_page_routes(ApiServer &server);
 
 // The paths the page and its assets are served at.
 QStringList web_page_paths();

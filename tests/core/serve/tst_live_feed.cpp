@@ -48,8 +48,10 @@ void TestLiveFeed::init()
     fixture_ = std::make_unique<StationFixture>();
     http_ = std::make_unique<QHttpServer>();
     live_ = std::make_unique<LiveWeight>(fixture_->station, StationFile{});
-    feed_ = std::make_unique<LiveFeed>(
-        *http_, *live_, [](const QString &token) { return token == QLatin1String("t+k/1"); });
+    feed_ = std::make_unique<LiveFeed>(*http_, *live_,
+                                       [](const QHttpServerRequest &, const QString &token) {
+                                           return token == QLatin1String("t+k/1");
+                                       });
     http_->setMissingHandler(
         [](const QHttpServerRequest &request, QHttpServerResponder &&responder) {
             if (!LiveFeed::answer_refused(request, responder))
@@ -143,7 +145,8 @@ void TestLiveFeed::refuses_without_a_valid_token()
     QTest::qWait(100);
     answer += socket.readAll();
     QVERIFY2(answer.startsWith("HTTP/1.1 401"), answer.constData());
-    QVERIFY(answer.endsWith(QStringLiteral(R"({"error":"brak lub błędny token"})").toUtf8()));
+    QVERIFY(answer.endsWith(
+        QStringLiteral(R"({"error":"a valid token is required as ?token="})").toUtf8()));
     QCOMPARE(feed_->clients(), 0);
 }
 

@@ -18,6 +18,9 @@
   let listTimer = 0;
   let monthTimer = 0;
   let socket = null;
+  let drawDay = () => {};
+  let drawMonth = () => {};
+  let resizeTimer = 0;
 
   const $ = (id) => document.getElementById(id);
 
@@ -124,13 +127,13 @@
     fillRows(tbody, list.rows, 8, 'Brak ważeń');
     for (const w of list.rows) {
       const tr = document.createElement('tr');
-      cell(tr, w.number);
+      cell(tr, w.number, 'wide');
       cell(tr, w.registration);
       cell(tr, clock(w.second_time));
       cell(tr, mass(w.first_mass), 'num wide', w.first_mass);
       cell(tr, mass(w.second_mass), 'num wide', w.second_mass);
       cell(tr, mass(w.net_mass), 'num', w.net_mass);
-      cell(tr, name(w.client));
+      cell(tr, name(w.client), 'wide');
       cell(tr, name(w.material));
       tbody.appendChild(tr);
     }
@@ -152,8 +155,8 @@
       cell(tr, w.registration);
       cell(tr, dayAndClock(w.first_time));
       cell(tr, mass(w.first_mass), 'num', w.first_mass);
-      cell(tr, name(w.client));
-      cell(tr, name(w.material), 'wide');
+      cell(tr, name(w.client), 'wide');
+      cell(tr, name(w.material));
       tbody.appendChild(tr);
     }
     $('open-count').textContent = '(' + items.length + ')';
@@ -182,16 +185,24 @@
     box.replaceChildren(p);
   }
 
+  // Charts are drawn at the width of their box, so that their texts keep
+  // their size on a phone; a change of the width draws them again.
+  function chartWidth(box) {
+    return Math.max(280, Math.round(box.clientWidth || 600));
+  }
+
   // Horizontal bars, one a material, the largest first.
   function barChart(box, sums) {
     if (sums.length === 0) return noData(box);
-    const width = 600, bar = 22, gap = 6, labelWidth = 220, valueWidth = 90;
+    const width = chartWidth(box), bar = 22, gap = 6;
+    const labelWidth = Math.min(220, width * 0.4), valueWidth = 70;
     const height = sums.length * (bar + gap);
     const chart = svg('svg', { viewBox: '0 0 ' + width + ' ' + height, role: 'img' });
     const top = Math.max(...sums.map((s) => s[1]), 1);
     sums.forEach(([material, sum], i) => {
       const y = i * (bar + gap);
-      const label = material.length > 32 ? material.substring(0, 31) + '…' : material;
+      const room = Math.floor(labelWidth / 7);
+      const label = material.length > room ? material.substring(0, room - 1) + '…' : material;
       chart.appendChild(svg('text', { x: 0, y: y + bar * 0.7, class: 'label' }, label));
       const w = Math.max(1, (width - labelWidth - valueWidth) * Math.max(sum, 0) / top);
       const rect = svg('rect', { x: labelWidth, y: y, width: w, height: bar, fill: COLOURS[i % COLOURS.length] });
@@ -217,7 +228,7 @@
       const m = own.includes(name(w.material) || '—') ? name(w.material) || '—' : 'inne';
       perDay[day - 1].set(m, (perDay[day - 1].get(m) || 0) + (w.net_mass || 0));
     }
-    const width = 620, height = 220, left = 50, bottom = 20, step = (width - left) / days;
+    const width = chartWidth(box), height = 220, left = 50, bottom = 20, step = (width - left) / days;
     const top = Math.max(...perDay.map((d) => [...d.values()].reduce((a, b) => a + b, 0)), 1);
     const chart = svg('svg', { viewBox: '0 0 ' + width + ' ' + (height + bottom), role: 'img' });
     chart.appendChild(svg('line', { x1: left, y1: height, x2: width, y2: height, class: 'axis' }));
@@ -258,7 +269,8 @@
     try {
       const weighings = await list;
       showWeighings(weighings);
-      barChart($('chart-day'), byMaterial(weighings.rows));
+      drawDay = () => barChart($('chart-day'), byMaterial(weighings.rows));
+      drawDay();
       showOpen(await open);
       status('Odświeżono ' + new Date().toLocaleTimeString('pl-PL'));
     } catch (e) {
@@ -272,7 +284,8 @@
     const first = new Date(now.getFullYear(), now.getMonth(), 1);
     try {
       const list = await allWeighings(isoDay(first), isoDay(now));
-      monthChart($('chart-month'), list.rows, now.getFullYear(), now.getMonth());
+      drawMonth = () => monthChart($('chart-month'), list.rows, now.getFullYear(), now.getMonth());
+      drawMonth();
     } catch (e) {
       if (token) status('Błąd odczytu: ' + e.message, true);
     }
@@ -322,4 +335,13 @@
   }
 
   document.addEventListener('DOMContentLoaded', start);
+  window.addEventListener('resize', () => {
+    clearTimeout(resizeTimer);
+    resizeTimer = setTimeout(() => { drawDay(); drawMonth(); }, 200);
+  });
+  // A link with another token opened in this tab changes only the fragment:
+  // start again with that token.
+  window.addEventListener('hashchange', () => {
+    if (/(?:^#|&)token=/.test(location.hash)) location.reload();
+  });
 })();

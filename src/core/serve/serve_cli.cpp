@@ -14,6 +14,7 @@
 #include <QSslCertificate>
 #include <QSslKey>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -145,7 +146,7 @@ int serve_command_main(const QStringList &arguments)
     }
 
     ReportMonthCache months;
-    ApiServer server(tokens, RateLimit{c.rate, 2 * c.rate});
+    ApiServer server(tokens, RateLimit{c.rate, std::max(1.0, 2 * c.rate)});
     add_serve_routes(server, ServeData{data, &system_clock(), &months});
     std::unique_ptr<SiteView> site_view;
     if (const Result made = SiteView::create(server, data, &site_view); !made.ok()) {

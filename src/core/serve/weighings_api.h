@@ -1,24 +1,11 @@
 #pragma once
 
-#include "core/report/report.h"
-#include "core/store/data_folder.h"
+#include "core/serve/serve_data.h"
 
-#include <QJsonObject>
+#include <QDateTime>
 #include <QString>
 
 class ApiServer;
-class Clock;
-class ReportMonthCache;
-
-// What the routes of `waga serve` read: the data folder (never written), the
-// clock that says which day "today" is, and the parsed month files kept
-// between requests.
-struct ServeData
-{
-    DataFolder data;
-    const Clock *clock = nullptr;
-    ReportMonthCache *months = nullptr;
-};
 
 // GET /api/v1/weighings (and .csv): the report's list for its filters, a
 // page of it and its totals; GET /api/v1/weighings/{id} and what belongs

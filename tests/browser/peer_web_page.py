@@ -139,19 +139,16 @@ def main():
         check(int(count_cell.get_attribute('data-value')) == answer['totals']['count'],
               'the count differs from the API')
 
-        # The yard, when the API lists it.
-        try:
-            yard = api('/api/v1/open-weighings')
-        except urllib.error.HTTPError as e:
-            yard = None
-            print('note: /api/v1/open-weighings answers %d, the yard is not compared' % e.code)
-        if yard is not None:
-            items = yard if isinstance(yard, list) else yard['weighings']
-            wait.until(lambda d: len(d.find_elements(By.CSS_SELECTOR, '#open tbody tr td')) > 1)
-            shown = sorted(r.find_element(By.TAG_NAME, 'td').text
-                           for r in driver.find_elements(By.CSS_SELECTOR, '#open tbody tr'))
-            check(shown == sorted(w['registration'] for w in items),
-                  'the yard differs from the API: %s' % shown)
+        # The trucks on the yard.
+        yard = api('/api/v1/yard?limit=1000')
+        check(yard['total_count'] == 3, 'the yard has %d trucks' % yard['total_count'])
+        wait.until(lambda d: len(d.find_elements(By.CSS_SELECTOR, '#open tbody tr')) == 3)
+        shown = sorted((r.find_elements(By.TAG_NAME, 'td')[0].text,
+                        float(r.find_elements(By.TAG_NAME, 'td')[2].get_attribute('data-value')))
+                       for r in driver.find_elements(By.CSS_SELECTOR, '#open tbody tr'))
+        check(shown == sorted((w['registration'], float(w['first_mass']))
+                              for w in yard['weighings']),
+              'the yard differs from the API: %s' % shown)
 
         # The charts: a bar a material of the day, columns for the month.
         materials = {w['material']['name'] for w in answer['weighings']}
@@ -181,7 +178,7 @@ def main():
         # Nothing the page did was refused by the browser (foreign content,
         # a script error).
         problems = [e['message'] for e in driver.get_log('browser')
-                    if e['level'] == 'SEVERE' and 'open-weighings' not in e['message']]
+                    if e['level'] == 'SEVERE']
         check(not problems, 'browser console: %s' % problems)
 
         # A phone: nothing wider than the screen (tables scroll in their box).

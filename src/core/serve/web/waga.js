@@ -147,7 +147,7 @@
   }
 
   function showOpen(answer) {
-    const items = Array.isArray(answer) ? answer : answer.weighings || [];
+    const items = answer.weighings;
     const tbody = $('open').tBodies[0];
     fillRows(tbody, items, 5, 'Plac jest pusty');
     for (const w of items) {
@@ -159,7 +159,7 @@
       cell(tr, name(w.material));
       tbody.appendChild(tr);
     }
-    $('open-count').textContent = '(' + items.length + ')';
+    $('open-count').textContent = '(' + answer.total_count + ')';
   }
 
   function byMaterial(rows) {
@@ -265,7 +265,7 @@
     const today = isoDay(new Date());
     $('today').textContent = today;
     const list = allWeighings(today, today);
-    const open = api('/api/v1/open-weighings');
+    const open = api('/api/v1/yard?limit=1000');
     try {
       const weighings = await list;
       showWeighings(weighings);

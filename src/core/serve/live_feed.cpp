@@ -75,14 +75,22 @@ LiveFeed::LiveFeed(QHttpServer &server, LiveWeight &live, TokenCheck token_ok, Q
     connect(&server, &QHttpServer::newWebSocketConnection, this,
             [this, &server] { take_pending(server); });
     connect(&live_, &LiveWeight::changed, this, &LiveFeed::send_to_all);
+    clock_.start();
+    connect(&ping_timer_, &QTimer::timeout, this, &LiveFeed::ping_all);
+    ping_timer_.start(kPingMs);
+}
+
+void LiveFeed::set_ping_interval(int ms)
+{
+    ping_timer_.start(ms);
 }
 
 LiveFeed::~LiveFeed()
 {
-    for (QWebSocket *socket : clients_) {
-        socket->disconnect(this);
-        socket->abort();
-        delete socket;
+    for (const Client &client : clients_) {
+        client.socket->disconnect(this);
+        client.socket->abort();
+        delete client.socket;
     }
 }
 
@@ -110,8 +118,13 @@ void LiveFeed::take_pending(QHttpServer &server)
             refuse(socket, kTooManyClients, QStringLiteral("too many connections"));
         } else {
             socket->setParent(this);
-            clients_.push_back(socket);
+            // Nothing is expected from a client; what it sends is read and dropped.
+            socket->setMaxAllowedIncomingMessageSize(1024);
+            clients_.push_back({socket, clock_.elapsed()});
             connect(socket, &QWebSocket::disconnected, this, [this, socket] { forget(socket); });
+            connect(socket, &QWebSocket::pong, this, [this, socket] { heard(socket); });
+            connect(socket, &QWebSocket::textMessageReceived, this,
+                    [this, socket] { heard(socket); });
             socket->sendTextMessage(message(live_.current()));
         }
     }
@@ -120,12 +133,46 @@ void LiveFeed::take_pending(QHttpServer &server)
 void LiveFeed::send_to_all(const LiveWeight::Snapshot &snapshot)
 {
     const QString text = message(snapshot);
-    for (QWebSocket *socket : clients_)
-        socket->sendTextMessage(text);
+    // A copy: dropping a client changes the list.
+    const std::vector<Client> clients = clients_;
+    for (const Client &client : clients) {
+        if (client.socket->bytesToWrite() > kMaxBacklog)
+            drop(client.socket);
+        else
+            client.socket->sendTextMessage(text);
+    }
+}
+
+void LiveFeed::ping_all()
+{
+    const qint64 now = clock_.elapsed();
+    const std::vector<Client> clients = clients_;
+    for (const Client &client : clients) {
+        if (now - client.heard_ms > 2 * qint64(ping_timer_.interval()))
+            drop(client.socket);
+        else
+            client.socket->ping();
+    }
+}
+
+void LiveFeed::heard(QWebSocket *socket)
+{
+    for (Client &client : clients_)
+        if (client.socket == socket)
+            client.heard_ms = clock_.elapsed();
+}
+
+void LiveFeed::drop(QWebSocket *socket)
+{
+    socket->disconnect(this);
+    socket->abort();
+    forget(socket);
 }
 
 void LiveFeed::forget(QWebSocket *socket)
 {
-    clients_.erase(std::remove(clients_.begin(), clients_.end(), socket), clients_.end());
+    clients_.erase(std::remove_if(clients_.begin(), clients_.end(),
+                                  [socket](const Client &c) { return c.socket == socket; }),
+                   clients_.end());
     socket->deleteLater();
 }

@@ -2,9 +2,11 @@
 
 #include "core/serve/live_weight.h"
 
+#include <QElapsedTimer>
 #include <QHttpServerRouterRule>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 #include <functional>
 #include <vector>
@@ -51,6 +53,14 @@ public:
     // Enough for every office screen and phone of a site; beyond it a
     // runaway client would only eat sockets.
     static constexpr int kMaxClients = 64;
+    // A phone that went out of range leaves its connection open with no one
+    // at the other end: each client is pinged this often and dropped when it
+    // has not answered for two of these, so it neither keeps its place among
+    // kMaxClients nor gathers unsent weights. A browser answers by itself.
+    static constexpr int kPingMs = 30000;
+    // A client that does not read is dropped before its unsent weights
+    // grow past this (the page connects again when it reads again).
+    static constexpr qint64 kMaxBacklog = 64 * 1024;
 
     // Whether `token` may read, for this request; the API's own check (tokens
     // and rate limit), so one token file rules both.
@@ -61,6 +71,8 @@ public:
     ~LiveFeed() override;
 
     int clients() const { return int(clients_.size()); }
+    // For tests: another ping interval.
+    void set_ping_interval(int ms);
 
     // The server's missing handler calls this first: a WebSocket request for
     // the feed that reaches it was refused by the feed's route, and gets a 401
@@ -71,7 +83,17 @@ private:
     void take_pending(QHttpServer &server);
     void send_to_all(const LiveWeight::Snapshot &snapshot);
     void forget(QWebSocket *socket);
+    void drop(QWebSocket *socket);
+    void heard(QWebSocket *socket);
+    void ping_all();
 
+    struct Client
+    {
+        QWebSocket *socket;
+        qint64 heard_ms; // of clock_: when it last answered a ping or sent anything
+    };
     LiveWeight &live_;
-    std::vector<QWebSocket *> clients_;
+    std::vector<Client> clients_;
+    QElapsedTimer clock_;
+    QTimer ping_timer_;
 };

@@ -26,6 +26,7 @@ private slots:
     void refuses_without_a_valid_token_data();
     void refuses_without_a_valid_token();
     void keeps_away_upgrades_of_other_routes();
+    void drops_a_client_that_no_longer_answers();
 
 private:
     struct Client
@@ -160,6 +161,27 @@ void TestLiveFeed::keeps_away_upgrades_of_other_routes()
     QTest::qWait(200);
     QVERIFY(client->messages.isEmpty());
     QCOMPARE(feed_->clients(), 0);
+}
+
+// A peer that stopped answering (a phone gone out of range) loses its place;
+// a browser answers the pings by itself and stays.
+void TestLiveFeed::drops_a_client_that_no_longer_answers()
+{
+    feed_->set_ping_interval(100);
+    auto browser = connect_client(QStringLiteral("/api/v1/live?token=t%2Bk%2F1"));
+    QTcpSocket silent;
+    silent.connectToHost(QHostAddress::LocalHost, port_);
+    QVERIFY(silent.waitForConnected(5000));
+    silent.write(
+        "GET /api/v1/live?token=t%2Bk%2F1 HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+        "Upgrade: websocket\r\nConnection: Upgrade\r\n"
+        "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n");
+    QVERIFY(QTest::qWaitFor([&] { return feed_->clients() == 2; }));
+    QVERIFY(QTest::qWaitFor([&] { return feed_->clients() == 1; }));
+    QVERIFY(QTest::qWaitFor([&] { return silent.state() == QAbstractSocket::UnconnectedState; }));
+    QTest::qWait(500);
+    QCOMPARE(feed_->clients(), 1);
+    QVERIFY(!browser->closed);
 }
 
 QTEST_GUILESS_MAIN(TestLiveFeed)

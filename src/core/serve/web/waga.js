@@ -132,7 +132,11 @@
       cell(tr, clock(w.second_time));
       cell(tr, mass(w.first_mass), 'num wide', w.first_mass);
       cell(tr, mass(w.second_mass), 'num wide', w.second_mass);
-      cell(tr, mass(w.net_mass), 'num', w.net_mass);
+      // Signed as the totals count it: goods received (heavier on the way in)
+      // add, goods issued take away.
+      const received = w.first_mass > w.second_mass;
+      cell(tr, (received ? '+' : '−') + mass(w.net_mass), 'num', w.net_mass);
+      tr.lastChild.title = received ? 'przyjęcie' : 'wydanie';
       cell(tr, name(w.client), 'wide');
       cell(tr, name(w.material));
       tbody.appendChild(tr);

@@ -84,6 +84,7 @@ private slots:
     void tokens_file_refused_data();
     void tokens_file_refused();
     void too_many_requests();
+    void tls();
     void weighings_equal_report_data();
     void weighings_equal_report();
     void pages_make_the_list();
@@ -202,6 +203,27 @@ void ServeCommandTest::too_many_requests()
         }
     }
     QVERIFY(refused);
+}
+
+// With a certificate and key the server speaks HTTPS only.
+void ServeCommandTest::tls()
+{
+    ScratchStation station;
+    put_data(station);
+    const QString cert = QDir(station.working_directory()).filePath("cert.pem");
+    const QString key = QDir(station.working_directory()).filePath("key.pem");
+    QProcess openssl;
+    openssl.start("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key,
+                              "-out", cert, "-days", "1", "-subj", "/CN=127.0.0.1"});
+    QVERIFY(openssl.waitForFinished(60000) && openssl.exitCode() == 0);
+    ServeProcess server;
+    QVERIFY2(server.start(station.working_directory(), {"--cert", cert, "--key", key}),
+             server.output().constData());
+    QCOMPARE(server.scheme(), QStringLiteral("https"));
+    const HttpAnswer a = server.get("/api/v1/clients");
+    QCOMPARE(a.status, 200);
+    QCOMPARE(a.json().value("total_count").toInt(), 1);
+    QCOMPARE(server.get("/api/v1/clients", "k3Jx9-test-token-0123456780").status, 401);
 }
 
 void ServeCommandTest::weighings_equal_report_data()

@@ -59,7 +59,7 @@ public:
     {
         process_.setWorkingDirectory(workdir);
         process_.start(waga_program(), QStringList{"serve", "--listen", "127.0.0.1:0"} + args);
-        static const QRegularExpression line(R"(http://127\.0\.0\.1:(\d+)/)");
+        static const QRegularExpression line(R"((https?)://127\.0\.0\.1:(\d+)/)");
         QElapsedTimer waited;
         waited.start();
         while (waited.elapsed() < 30000) {
@@ -68,7 +68,8 @@ public:
             output_ += process_.readAllStandardOutput();
             const auto m = line.match(QString::fromUtf8(output_));
             if (m.hasMatch()) {
-                port_ = m.captured(1).toInt();
+                scheme_ = m.captured(1);
+                port_ = m.captured(2).toInt();
                 return true;
             }
         }
@@ -91,14 +92,18 @@ public:
     QByteArray output() { return output_ + process_.readAllStandardError(); }
     QProcess &process() { return process_; }
     int port() const { return port_; }
+    QString scheme() const { return scheme_; }
 
     HttpAnswer get(const QString &path_and_query, const QByteArray &token = kToken)
     {
-        QNetworkRequest request(
-            QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(port_).arg(path_and_query)));
+        QNetworkRequest request(QUrl(
+            QStringLiteral("%1://127.0.0.1:%2%3").arg(scheme_).arg(port_).arg(path_and_query)));
         if (!token.isEmpty())
             request.setRawHeader("Authorization", "Bearer " + token);
         QNetworkReply *reply = network_.get(request);
+        // The tests' certificates are their own, made for the run.
+        if (scheme_ == QLatin1String("https"))
+            reply->ignoreSslErrors();
         QEventLoop loop;
         QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
         QTimer::singleShot(120000, &loop, &QEventLoop::quit);
@@ -116,6 +121,7 @@ private:
     QProcess process_;
     QByteArray output_;
     int port_ = 0;
+    QString scheme_ = QStringLiteral("http");
     QNetworkAccessManager network_;
 };
 

@@ -1,6 +1,8 @@
 #include "support/core/station_fixture.h"
 
+#include "core/serve/api_server.h"
 #include "core/serve/live_feed.h"
+#include "core/serve/site_view.h"
 #include "core/store/text_file.h"
 
 #include <QHttpServer>
@@ -8,6 +10,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QWebSocket>
 #include <QtTest>
 
@@ -27,6 +30,7 @@ private slots:
     void refuses_without_a_valid_token();
     void keeps_away_upgrades_of_other_routes();
     void drops_a_client_that_no_longer_answers();
+    void works_on_the_api_server();
 
 private:
     struct Client
@@ -182,6 +186,33 @@ void TestLiveFeed::drops_a_client_that_no_longer_answers()
     QTest::qWait(500);
     QCOMPARE(feed_->clients(), 1);
     QVERIFY(!browser->closed);
+}
+
+// On the server of `waga serve`, whose own route takes every other path:
+// the feed still gets its sockets, and refuses a token the API refuses.
+void TestLiveFeed::works_on_the_api_server()
+{
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("tokens")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("0123456789abcdefXYZ kierownik\n");
+    file.close();
+    QVERIFY(file.setPermissions(QFile::ReadOwner | QFile::WriteOwner));
+    AccessTokens tokens;
+    QCOMPARE(tokens.load(file.fileName()), QString());
+    ApiServer server(tokens, RateLimit{});
+    SiteView view(server, fixture_->station, StationFile{});
+    port_ = server.listen(QHostAddress::LocalHost, 0);
+    QVERIFY(port_ != 0);
+
+    auto client = connect_client(QStringLiteral("/api/v1/live?token=0123456789abcdefXYZ"));
+    QVERIFY(QTest::qWaitFor([&] { return client->messages.size() == 1; }));
+    QVERIFY(client->messages[0].contains(QLatin1String("\"data\":false")));
+    auto refused = connect_client(QStringLiteral("/api/v1/live?token=0123456789abcdefXYQ"));
+    QVERIFY(QTest::qWaitFor([&] { return refused->closed; }));
+    QVERIFY(refused->messages.isEmpty());
+    QTest::qWait(100);
+    QCOMPARE(client->messages.size(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestLiveFeed)

@@ -33,7 +33,7 @@ for dir in src/core/*/; do
       echo "$file:$line: core/$name includes core/$used, which stands above it"
       status=1
     fi
-  done < <(grep -Hn '#include "core/' "$dir"* || true)
+  done < <(grep -Hn -d skip '#include "core/' "$dir"* || true)
 done
 
 while IFS=: read -r file line text; do

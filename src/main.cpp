@@ -1,6 +1,5 @@
 #include "core/journal/verify_cli.h"
 #include "core/report/report_cli.h"
-#include "core/serve/serve_cli.h"
 #include "gui/app/Startup.h"
 #include "gui/app/qt_translations.h"
 #include "waga_version.h"
@@ -10,9 +9,14 @@
 #include <QLocale>
 #include <QStringList>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -44,6 +48,29 @@ bool display_missing(int argc, char *argv[])
     return !set("DISPLAY") && !set("WAYLAND_DISPLAY") && !set("QT_QPA_PLATFORM");
 }
 
+// `waga serve` is the program waga-serve, which takes this process over:
+// beside this program in a build folder, in libexec/waga of an installed one.
+// Apart, so that every start of the window program does not load the HTTP
+// server and the network libraries under it.
+int run_serve(int argc, char *argv[])
+{
+    char self[4096];
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    std::string dir = n > 0 ? std::string(self, size_t(n)) : std::string(argv[0]);
+    dir = dir.substr(0, dir.rfind('/') + 1);
+    std::string program = dir + "waga-serve";
+    if (access(program.c_str(), X_OK) != 0)
+        program = dir + "../libexec/waga/waga-serve";
+    std::vector<char *> arguments{program.data()};
+    for (int i = 2; i < argc; ++i)
+        arguments.push_back(argv[i]);
+    arguments.push_back(nullptr);
+    execv(program.c_str(), arguments.data());
+    std::fprintf(stderr, "waga: nie można uruchomić %s: %s\n", program.c_str(),
+                 std::strerror(errno));
+    return 1;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -66,10 +93,8 @@ int main(int argc, char *argv[])
         QCoreApplication app(argc, argv);
         return verify_command_main(QCoreApplication::arguments().mid(2));
     }
-    if (argc > 1 && std::strcmp(argv[1], "serve") == 0) {
-        QCoreApplication app(argc, argv);
-        return serve_command_main(QCoreApplication::arguments().mid(2));
-    }
+    if (argc > 1 && std::strcmp(argv[1], "serve") == 0)
+        return run_serve(argc, argv);
     if (display_missing(argc, argv)) {
         std::fputs(
             "waga: brak ekranu (ani DISPLAY, ani WAYLAND_DISPLAY); okno programu wymaga "

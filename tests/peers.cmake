@@ -79,6 +79,15 @@ waga_add_test(NAME peer_remote_log_window SOURCES ${CMAKE_CURRENT_LIST_DIR}/gui/
 waga_add_test(NAME peer_card_reader SOURCES ${CMAKE_CURRENT_LIST_DIR}/core/devices/peer_card_reader.cpp
               LIBS waga_test_core LABELS serial)
 
+# The manager's web page of `waga serve` in headless Chromium driven by
+# chromedriver (python3-selenium): the script starts the server on a copy of
+# the demo data with a day of weighings, and writes the weight file itself.
+add_test(NAME peer_web_page COMMAND ${CMAKE_CURRENT_LIST_DIR}/browser/peer_web_page.py
+                                    $<TARGET_FILE:waga> $<TARGET_FILE:waga_site_day>
+                                    ${PROJECT_SOURCE_DIR}/data/dane)
+set_tests_properties(peer_web_page PROPERTIES LABELS browser RESOURCE_LOCK browser TIMEOUT 180
+                     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=0")
+
 # The Debian package: made by cpack from this build folder, installed with
 # apt (root only; skipped otherwise), started through the station launcher on
 # a virtual display, removed again. Not in the sanitizer build, whose program

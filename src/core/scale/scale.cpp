@@ -22,6 +22,22 @@ LiveScale::SourceState source_state_of(const SerialLink &link)
 
 } // namespace
 
+void show_weight_file_reading(LiveScale &live, const WeightFileReader::Reading &reading,
+                              bool *stale_shown)
+{
+    if (reading.stale) {
+        if (!*stale_shown)
+            live.source_lost();
+        *stale_shown = true;
+        return;
+    }
+    *stale_shown = false;
+    if (!reading.line.isEmpty()) {
+        live.parse_frame(reading.line, Indicator::One);
+        live.clear_assembly();
+    }
+}
+
 Scale::Scale(Station &station, CaptureStore store, QObject *parent)
     : QObject(parent), station_(station), port_log_(), card_reader_log_(),
       live_(station, port_log_), capture_(station, std::move(store)), writer_(station.data.rs()),
@@ -176,17 +192,7 @@ void Scale::tick_weight_file()
     const WeightFileReader::Reading reading = reader_.tick();
     set_reader_status(reading.read_ok ? QStringLiteral("<serwer>")
                                       : QStringLiteral("błąd odczytu pliku"));
-    if (reading.stale) {
-        if (!reader_stale_shown_)
-            live_.source_lost();
-        reader_stale_shown_ = true;
-        return;
-    }
-    reader_stale_shown_ = false;
-    if (!reading.line.isEmpty()) {
-        live_.parse_frame(reading.line, Indicator::One);
-        live_.clear_assembly();
-    }
+    show_weight_file_reading(live_, reading, &reader_stale_shown_);
 }
 
 void Scale::set_reader_status(const QString &text)

@@ -13,6 +13,12 @@
 
 struct Station;
 
+// One reading of another station's weight file shown on `live` as a station
+// without an indicator shows it: a stale file is a lost source (shown once,
+// `stale_shown` remembers it), a fresh line a reading of indicator 1.
+void show_weight_file_reading(LiveScale &live, const WeightFileReader::Reading &reading,
+                              bool *stale_shown);
+
 // Everything between the serial lines and the weight display: the five
 // ports of the station, the live weight they feed, the port logs and the
 // weight file. Owned by the main window for the whole run; the window's

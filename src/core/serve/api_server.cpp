@@ -1,5 +1,7 @@
 #include "core/serve/api_server.h"
 
+#include "core/serve/live_feed.h"
+
 #include <QJsonDocument>
 #include <QSslServer>
 #include <QTcpServer>
@@ -61,10 +63,11 @@ ApiServer::ApiServer(AccessTokens tokens, RateLimit limit, QObject *parent)
 {
     clock_.start();
     // One route of QHttpServer takes every path; ours are matched in
-    // dispatch, behind the access check.
-    http_.route(QStringLiteral("/<arg>"), [this](const QUrl &, const QHttpServerRequest &request) {
-        return dispatch(request);
-    });
+    // dispatch, behind the access check. WebSocket requests are left to the
+    // live weight's route (see PlainHttpRule).
+    http_.route<PlainHttpRule>(
+        QStringLiteral("/<arg>"),
+        [this](const QUrl &, const QHttpServerRequest &request) { return dispatch(request); });
 }
 
 void ApiServer::add_route(QHttpServerRequest::Method method, const QString &pattern,

@@ -7,6 +7,7 @@
 #include "core/serve/remote_weighings.h"
 #include "core/serve/report_cache.h"
 #include "core/serve/serve_routes.h"
+#include "core/serve/site_view.h"
 #include "core/station/clock.h"
 #include "core/store/data_folder.h"
 
@@ -156,6 +157,7 @@ int serve_command_main(const QStringList &arguments)
     ReportMonthCache months;
     ReportCache reports;
     std::unique_ptr<RemoteWeighings> remote;
+    std::unique_ptr<SiteView> site_view;
     ApiServer server(tokens, RateLimit{c.rate, std::max(1.0, 2 * c.rate)});
     if (c.remote) {
         RemoteConfig config;
@@ -176,6 +178,11 @@ int serve_command_main(const QStringList &arguments)
         add_remote_serve_routes(server, remote.get(), &system_clock());
     } else {
         add_serve_routes(server, ServeData{data, &system_clock(), &months, &reports});
+        // The manager's page and the live weight, for a site's own folder.
+        if (const Result made = SiteView::create(server, data, &site_view); !made.ok()) {
+            say(made.error.text());
+            return kServeFailed;
+        }
     }
 
     std::optional<QSslConfiguration> tls;

@@ -1,0 +1,45 @@
+#include "core/serve/site_view.h"
+
+#include "core/serve/api_server.h"
+#include "core/serve/web_page.h"
+#include "core/settings/config_file.h"
+
+#include <QHttpServerRequest>
+#include <QHttpServerResponder>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+Result SiteView::create(ApiServer &server, const DataFolder &data, std::unique_ptr<SiteView> *view)
+{
+    Station station;
+    station.data = data;
+    // A folder without konfig.ini shows the weight with the defaults, as a
+    // station would.
+    if (const Result config = config_load(station.settings, data.konfig(), {});
+        config.status == Result::Failed)
+        return config;
+    *view =
+        std::make_unique<SiteView>(server, station, StationFile::load(StationFile::default_path()));
+    return {};
+}
+
+SiteView::SiteView(ApiServer &server, const Station &station, const StationFile &station_file)
+    : live_(station, station_file),
+      feed_(server.http(), live_,
+            [&server](const QHttpServerRequest &request, const QString &token) {
+                return !server.refusal(request, token.toUtf8()).has_value();
+            })
+{
+    add_web_page_routes(server);
+    // Every other request goes to the API's route; only WebSocket requests
+    // that the feed refused, or for another path, come here.
+    server.http().setMissingHandler(
+        [](const QHttpServerRequest &request, QHttpServerResponder &&responder) {
+            if (LiveFeed::answer_refused(request, responder))
+                return;
+            const QJsonObject error{{QStringLiteral("error"), QStringLiteral("no such resource")}};
+            responder.write(QJsonDocument(error).toJson(QJsonDocument::Compact), "application/json",
+                            QHttpServerResponder::StatusCode::NotFound);
+        });
+    live_.start();
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "core/station/station.h"
+#include "core/store/record.h"
+#include "core/store/result.h"
+#include "core/webhooks/webhook_outbox.h"
+
+#include <QList>
+
+// What a station does for the site's webhooks: each final or single weighing
+// it stores goes, as its JSON body, to this station's outbox, where the
+// sender of `waga serve` finds it. Only when webhooki.ini asks for it, read
+// afresh each time, so a site that sets webhooks up needs no restart.
+class WebhookQueue
+{
+public:
+    WebhookQueue(Station &station, const QString &host);
+
+    // A final or single weighing that is in the record files. Done(0) when
+    // the site sends no weighings. A body the folder's lock kept out is
+    // held and written before the next one, so the order stays.
+    Result weighing_stored(const w_record &record);
+
+    QString outbox_path() const { return outbox_.path(); }
+    int held() const { return int(held_.size()); }
+
+private:
+    Station &station_;
+    QString host_;
+    WebhookOutbox outbox_;
+    QString run_token_;
+    int sequence_ = 0;
+    QList<WebhookItem> held_;
+};
+
+// The body a stored weighing is sent as.
+QByteArray webhook_body(const w_record &record);

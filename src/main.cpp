@@ -1,5 +1,6 @@
 #include "core/journal/verify_cli.h"
 #include "core/report/report_cli.h"
+#include "core/serve/serve_cli.h"
 #include "gui/app/Startup.h"
 #include "gui/app/qt_translations.h"
 #include "waga_version.h"
@@ -22,6 +23,7 @@ const char kUsage[] =
     "                             ze standardowego wejścia) loguje bez okna logowania\n"
     "  waga report OPCJE          raport ważeń bez okna (man waga-report)\n"
     "  waga verify OPCJE          sprawdzenie dziennika ważeń (man waga-verify)\n"
+    "  waga serve OPCJE           ważenia przez HTTP dla biura (man waga-serve)\n"
     "  waga --version             wersja programu\n"
     "  waga --help                ten opis\n";
 
@@ -64,10 +66,15 @@ int main(int argc, char *argv[])
         QCoreApplication app(argc, argv);
         return verify_command_main(QCoreApplication::arguments().mid(2));
     }
+    if (argc > 1 && std::strcmp(argv[1], "serve") == 0) {
+        QCoreApplication app(argc, argv);
+        return serve_command_main(QCoreApplication::arguments().mid(2));
+    }
     if (display_missing(argc, argv)) {
-        std::fputs("waga: brak ekranu (ani DISPLAY, ani WAYLAND_DISPLAY); okno programu wymaga "
-                   "ekranu, bez niego działają: waga report, waga verify, waga --help\n",
-                   stderr);
+        std::fputs(
+            "waga: brak ekranu (ani DISPLAY, ani WAYLAND_DISPLAY); okno programu wymaga "
+            "ekranu, bez niego działają: waga report, waga verify, waga serve, waga --help\n",
+            stderr);
         return 1;
     }
     QApplication app(argc, argv);

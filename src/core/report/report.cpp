@@ -1,5 +1,6 @@
 #include "core/report/report.h"
 
+#include "core/report/report_month_cache.h"
 #include "core/settings/messages.h"
 #include "core/settings/translation.h"
 #include "core/store/on_every_core.h"
@@ -104,10 +105,24 @@ void add_row(MonthPart *part, int decimals, const w_record &record, int month)
 }
 
 void read_month(const DataFolder &data, const QDate &first_day, const ReportFilter &filter,
-                const ReportTest &test, int decimals, MonthPart *part)
+                const ReportTest &test, int decimals, ReportMonthCache *cache, MonthPart *part)
 {
     const QString path = month_file_path(data, QDateTime(first_day, QTime(0, 0), Qt::UTC));
     const int month = first_day.year() * 100 + first_day.month();
+    if (cache && !filter.entries) {
+        ReportMonthCache::Records records;
+        const Result read = cache->records(path, kRowTexts, &records);
+        if (read.failed()) {
+            part->error = read.error;
+            part->failed = true;
+            return;
+        }
+        for (const w_record &record : *records) {
+            if (test.passes(record))
+                add_row(part, decimals, record, month);
+        }
+        return;
+    }
     // The entry file is read once per month, and only for a month that has
     // weighings.
     EntryIndex entries;
@@ -189,7 +204,7 @@ ReportRow::Icon ReportRow::icon() const
 }
 
 Result generate_report(const DataFolder &data, const ReportFilter &filter, int decimals,
-                       Report *report)
+                       Report *report, ReportMonthCache *cache)
 {
     *report = Report();
     if (!report_dates_in_order(filter))
@@ -206,7 +221,7 @@ Result generate_report(const DataFolder &data, const ReportFilter &filter, int d
     const ReportTest test(filter);
     std::vector<MonthPart> parts(size_t(months.size()));
     on_every_core(int(months.size()), 4, [&](int i) {
-        read_month(data, months[i], filter, test, decimals, &parts[size_t(i)]);
+        read_month(data, months[i], filter, test, decimals, cache, &parts[size_t(i)]);
         return !parts[size_t(i)].failed;
     });
 

@@ -12,6 +12,7 @@
 
 class InterfaceTexts;
 class MessageTable;
+class ReportMonthCache;
 
 // The weighing report: the finished weighings (or their portions) that a
 // filter chose, in the order the monthly files hold them, and their totals.
@@ -107,9 +108,11 @@ struct Report
 // passes. Failed when the data folder is missing, a file cannot be read or
 // one of its lines cannot (the error names the file and the line); the
 // report is then empty (not generated), so that nothing of a half-read month
-// is ever listed or summed. The filter's dates must be in order.
+// is ever listed or summed. The filter's dates must be in order. With a
+// cache, months unchanged since an earlier report are not read again (the
+// entries are always read fresh).
 Result generate_report(const DataFolder &data, const ReportFilter &filter, int decimals,
-                       Report *report);
+                       Report *report, ReportMonthCache *cache = nullptr);
 
 // The words of a report that the window's controls and the message table
 // give: the column captions, the filter labels and the report's texts.

@@ -138,12 +138,7 @@ bool parse_arguments(const QStringList &arguments, Command *c, QString *error)
     }
     c->filter.from = from;
     c->filter.to = to;
-    // As the window's fields hold them: typed in capitals, the
-    // registration written as it is once its field is left.
-    c->filter.client = polish_upper(c->filter.client);
-    c->filter.material = polish_upper(c->filter.material);
-    c->filter.registration = normalise_registration(polish_upper(c->filter.registration));
-    c->filter.driver = polish_upper(c->filter.driver);
+    normalise_filter_texts(&c->filter);
     return true;
 }
 

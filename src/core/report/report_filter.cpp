@@ -59,3 +59,11 @@ bool ReportTest::passes(const w_record &r) const
     return contains(r.client_name, client_) && contains(r.material_name, material_) &&
            contains(r.driver, driver_) && contains(r.registry, registration_);
 }
+
+void normalise_filter_texts(ReportFilter *filter)
+{
+    filter->client = polish_upper(filter->client);
+    filter->material = polish_upper(filter->material);
+    filter->registration = normalise_registration(polish_upper(filter->registration));
+    filter->driver = polish_upper(filter->driver);
+}

@@ -51,6 +51,11 @@ QList<QDate> report_months(const QDate &from, const QDate &to);
 // (three letters) or "GD 12345" (two), at most seven characters kept.
 QString normalise_registration(const QString &text);
 
+// The texts of a filter given from outside the window (the command line,
+// the HTTP API) as the window's fields hold them: typed in capitals, the
+// registration written as it is once its field is left.
+void normalise_filter_texts(ReportFilter *filter);
+
 // The filter made ready to test many records: the range as times, the
 // texts in capitals.
 class ReportTest

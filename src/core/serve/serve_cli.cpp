@@ -1,0 +1,181 @@
+#include "core/serve/serve_cli.h"
+
+#include "core/app/command_options.h"
+#include "core/report/report_month_cache.h"
+#include "core/serve/api_server.h"
+#include "core/serve/serve_routes.h"
+#include "core/station/clock.h"
+#include "core/store/data_folder.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QSslCertificate>
+#include <QSslKey>
+
+#include <cstdio>
+
+namespace {
+
+const char kHelp[] =
+    "Użycie: waga serve [opcje]\n"
+    "Ważenia folderu danych przez HTTP (JSON, CSV) dla biura i księgowości; tylko odczyt.\n"
+    "\n"
+    "  --data FOLDER            folder danych (domyślnie dane/ katalogu bieżącego)\n"
+    "  --listen ADRES:PORT      adres nasłuchu (domyślnie 127.0.0.1:8470; port 0: wolny)\n"
+    "  --tokens PLIK            klucze dostępu, jeden w wierszu, plik tylko dla\n"
+    "                           właściciela (domyślnie waga-serve.tokens)\n"
+    "  --cert PLIK --key PLIK   certyfikat i klucz PEM: HTTPS zamiast HTTP\n"
+    "  --rate N                 zapytań na sekundę jednego klienta (domyślnie 20)\n"
+    "  --help                   ta pomoc\n"
+    "\n"
+    "Kod wyjścia: 1 nie można użyć kluczy, certyfikatu lub adresu, 2 błędne argumenty.\n";
+
+struct Command
+{
+    QString data_dir;
+    QString listen = QStringLiteral("127.0.0.1:8470");
+    QString tokens = QStringLiteral("waga-serve.tokens");
+    QString cert;
+    QString key;
+    double rate = 20;
+    bool help = false;
+};
+
+void say(const QString &text)
+{
+    std::fprintf(stderr, "waga serve: %s\n", text.toUtf8().constData());
+}
+
+bool parse_listen(const QString &text, QHostAddress *address, quint16 *port)
+{
+    const qsizetype colon = text.lastIndexOf(QLatin1Char(':'));
+    if (colon <= 0)
+        return false;
+    QString host = text.left(colon);
+    if (host.startsWith(QLatin1Char('[')) && host.endsWith(QLatin1Char(']')))
+        host = host.mid(1, host.size() - 2);
+    bool ok = false;
+    const uint p = text.mid(colon + 1).toUInt(&ok);
+    if (!ok || p > 65535)
+        return false;
+    if (host == QLatin1String("localhost"))
+        host = QStringLiteral("127.0.0.1");
+    if (!address->setAddress(host))
+        return false;
+    *port = quint16(p);
+    return true;
+}
+
+bool read_file(const QString &path, QByteArray *bytes, QString *error)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        *error = QString::fromUtf8("nie można odczytać %1: %2").arg(path, f.errorString());
+        return false;
+    }
+    *bytes = f.readAll();
+    return true;
+}
+
+} // namespace
+
+int serve_command_main(const QStringList &arguments)
+{
+    Command c;
+    QString error;
+    const QStringList valued = {"--data", "--listen", "--tokens", "--cert", "--key", "--rate"};
+    const auto take = [&c](const CommandOption &o, QString *why) {
+        if (o.name == QLatin1String("--help"))
+            c.help = true;
+        else if (o.name == QLatin1String("--data"))
+            c.data_dir = o.value;
+        else if (o.name == QLatin1String("--listen"))
+            c.listen = o.value;
+        else if (o.name == QLatin1String("--tokens"))
+            c.tokens = o.value;
+        else if (o.name == QLatin1String("--cert"))
+            c.cert = o.value;
+        else if (o.name == QLatin1String("--key"))
+            c.key = o.value;
+        else {
+            bool ok = false;
+            c.rate = o.value.toDouble(&ok);
+            if (!ok || c.rate <= 0) {
+                *why = QString::fromUtf8("błędna liczba zapytań na sekundę „%1”").arg(o.value);
+                return false;
+            }
+        }
+        return true;
+    };
+    if (!read_command_options(arguments, {"--help"}, valued, take, &error)) {
+        say(error);
+        return kServeBadUsage;
+    }
+    if (c.help) {
+        std::fputs(kHelp, stdout);
+        return 0;
+    }
+    QHostAddress address;
+    quint16 port = 0;
+    if (!parse_listen(c.listen, &address, &port)) {
+        say(QString::fromUtf8("błędny adres nasłuchu „%1” (ADRES:PORT, np. 127.0.0.1:8470)")
+                .arg(c.listen));
+        return kServeBadUsage;
+    }
+    if (c.cert.isEmpty() != c.key.isEmpty()) {
+        say(QString::fromUtf8("HTTPS wymaga obu: --cert i --key"));
+        return kServeBadUsage;
+    }
+    const QString here = QDir::currentPath();
+    DataFolder data = DataFolder::in_working_directory(here);
+    if (!c.data_dir.isEmpty())
+        data.dir = QDir::cleanPath(QDir(here).absoluteFilePath(c.data_dir)) + '/';
+    if (!data.exists()) {
+        say(QString::fromUtf8("brak folderu danych %1").arg(data.dir));
+        return kServeFailed;
+    }
+
+    AccessTokens tokens;
+    if (const QString refused = tokens.load(QDir(here).absoluteFilePath(c.tokens));
+        !refused.isEmpty()) {
+        say(refused);
+        return kServeFailed;
+    }
+
+    ReportMonthCache months;
+    ApiServer server(tokens, RateLimit{c.rate, 2 * c.rate});
+    add_serve_routes(server, ServeData{data, &system_clock(), &months});
+
+    if (!c.cert.isEmpty()) {
+        QByteArray cert_bytes, key_bytes;
+        if (!read_file(c.cert, &cert_bytes, &error) || !read_file(c.key, &key_bytes, &error)) {
+            say(error);
+            return kServeFailed;
+        }
+        const QSslCertificate certificate(cert_bytes, QSsl::Pem);
+        QSslKey key(key_bytes, QSsl::Rsa, QSsl::Pem);
+        if (key.isNull())
+            key = QSslKey(key_bytes, QSsl::Ec, QSsl::Pem);
+        if (certificate.isNull() || key.isNull()) {
+            say(QString::fromUtf8("nie można odczytać certyfikatu %1 lub klucza %2 (PEM)")
+                    .arg(c.cert, c.key));
+            return kServeFailed;
+        }
+        server.http().sslSetup(certificate, key);
+    }
+    const quint16 bound = server.listen(address, port);
+    if (bound == 0) {
+        say(QString::fromUtf8("nie można nasłuchiwać na %1").arg(c.listen));
+        return kServeFailed;
+    }
+    const QString scheme = c.cert.isEmpty() ? QStringLiteral("http") : QStringLiteral("https");
+    const QString host = address.protocol() == QAbstractSocket::IPv6Protocol
+                             ? QLatin1Char('[') + address.toString() + QLatin1Char(']')
+                             : address.toString();
+    // The one line a supervisor or a test reads to find the port.
+    std::printf("waga serve: %s://%s:%u/ folder %s\n", scheme.toUtf8().constData(),
+                host.toUtf8().constData(), unsigned(bound), data.dir.toUtf8().constData());
+    std::fflush(stdout);
+    return QCoreApplication::exec();
+}

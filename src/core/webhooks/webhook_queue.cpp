@@ -1,23 +1,21 @@
 #include "core/webhooks/webhook_queue.h"
 
 #include "core/webhooks/webhook_config.h"
+#include "core/weighing/weighing_json.h"
 
 #include <QCoreApplication>
 #include <QJsonDocument>
-#include <QJsonObject>
 #include <QRandomGenerator>
 
-QByteArray webhook_body(const w_record &record)
+QByteArray webhook_body(const w_record &record, int decimals, const QString &station)
 {
-    QJsonObject o;
-    o.insert(QStringLiteral("weight_doc"), record.weight_doc);
-    o.insert(QStringLiteral("registry"), record.registry);
-    o.insert(QStringLiteral("weight_net"), record.weight_net);
-    return QJsonDocument(o).toJson(QJsonDocument::Compact);
+    // The API's form of a weighing: a receiver reads both the same way.
+    return QJsonDocument(weighing_json(record, decimals, station)).toJson(QJsonDocument::Compact);
 }
 
 WebhookQueue::WebhookQueue(Station &station, const QString &host)
-    : station_(station), host_(webhook_host_stem(host)), outbox_(station.data.dir, host),
+    : station_(station), station_name_(host), host_(webhook_host_stem(host)),
+      outbox_(station.data.dir, host),
       run_token_(QString::number(QRandomGenerator::global()->generate(), 36))
 {
 }
@@ -34,7 +32,7 @@ Result WebhookQueue::weighing_stored(const w_record &record)
                   .arg(QCoreApplication::applicationPid())
                   .arg(run_token_)
                   .arg(++sequence_);
-    item.body = webhook_body(record);
+    item.body = webhook_body(record, station_.settings.Ilosc_miejsc_dziesietnych, station_name_);
     held_.append(item);
     while (!held_.isEmpty()) {
         const Result written = outbox_.append(held_.first());

@@ -26,12 +26,14 @@ public:
 
 private:
     Station &station_;
-    QString host_;
+    QString station_name_; // as the body names it
+    QString host_;         // as the ids and the outbox name it
     WebhookOutbox outbox_;
     QString run_token_;
     int sequence_ = 0;
     QList<WebhookItem> held_;
 };
 
-// The body a stored weighing is sent as.
-QByteArray webhook_body(const w_record &record);
+// The body a stored weighing is sent as: its JSON object, with the station
+// that stored it.
+QByteArray webhook_body(const w_record &record, int decimals, const QString &station);

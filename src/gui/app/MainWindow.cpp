@@ -15,6 +15,7 @@
 #include "core/settings/operator_rights.h"
 #include "core/settings/translation.h"
 #include "core/station/station.h"
+#include "core/webhooks/webhook_queue.h"
 #include "gui/app/Dialogs.h"
 #include "gui/app/MainListsView.h"
 #include "gui/app/MainWindowActions.h"
@@ -158,6 +159,7 @@ void MainWindow::build_devices()
 
     pictures_ = new PictureTaker(station_.data, this);
     connect(card_terminal_, &CardTerminal::weighing_stored, this, [this](const w_record &record) {
+        webhooks_->weighing_stored(record);
         card_bar_->show_document(record.weight_doc);
         pictures_->take(record, PictureStage::Second);
         lists_->select_newest_finished_row();
@@ -182,6 +184,8 @@ void MainWindow::build_remote_log()
 {
     // Each station keeps its own outbox of weighing rows, named after its host.
     remote_log_ = new RemoteLog(station_, station_host_name(), 5, this);
+    // And its own outbox of the site's webhooks, which `waga serve` sends.
+    webhooks_ = std::make_unique<WebhookQueue>(station_, station_host_name());
     scale_->capture().on_captured = [this](double mass) {
         remote_log_->remote_log_event(3, QString(), mass);
     };
@@ -536,8 +540,10 @@ WeighingDocumentDialog &MainWindow::weighing_document()
     };
     hooks.after_store.push_back([this](const WeighingForm &form, const StoreResult &result) {
         const WeighingMode mode = form.request.mode;
-        if (mode == WeighingMode::Final || mode == WeighingMode::Single)
+        if (mode == WeighingMode::Final || mode == WeighingMode::Single) {
             remote_log_->remote_log_weighing(result.record);
+            webhooks_->weighing_stored(result.record);
+        }
         if (pictures_)
             pictures_->weighing_stored(form, result);
     });

@@ -200,7 +200,7 @@ private slots:
         QCOMPARE(taken.first(), ids.first());
         const QJsonArray received = site.receiver->log()[QStringLiteral("received")].toArray();
         QCOMPARE(received.first()[QStringLiteral("body")].toString().toUtf8(),
-                 webhook_body(weighing(1)));
+                 webhook_body(weighing(1), 0, QStringLiteral("stanowisko-1")));
     }
 
     // Killed mid-way and started again, the sender loses none and sends

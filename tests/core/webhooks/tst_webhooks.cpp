@@ -156,8 +156,8 @@ private slots:
         QVERIFY(outbox.read(&items, &unreadable).ok());
         QCOMPARE(unreadable, 1);
         QCOMPARE(items.size(), 2);
-        QCOMPARE(items[0].body, webhook_body(weighing(1)));
-        QCOMPARE(items[1].body, webhook_body(odd));
+        QCOMPARE(items[0].body, webhook_body(weighing(1), 0, QStringLiteral("waga.biuro 2")));
+        QCOMPARE(items[1].body, webhook_body(odd, 0, QStringLiteral("waga.biuro 2")));
         QVERIFY(items[0].id != items[1].id);
         QVERIFY(items[0].id.startsWith(QLatin1String("waga_biuro_2-")));
     }

@@ -96,7 +96,9 @@ void scan_items(const QStringList &lines, QList<WebhookItem> *items, int *unread
     }
 }
 
-void scan_progress(const QStringList &lines, QHash<QString, QSet<QString>> *done)
+// Per address, the ids it took or refused; those it refused in `refused` too.
+void scan_progress(const QStringList &lines, QHash<QString, QSet<QString>> *done,
+                   QHash<QString, QSet<QString>> *refused = nullptr)
 {
     done->clear();
     for (const QString &line : lines) {
@@ -108,6 +110,8 @@ void scan_progress(const QStringList &lines, QHash<QString, QSet<QString>> *done
             !decode(f[1], &url) || !decode(f[2], &id))
             continue; // a mark cut short: the body is sent again, never lost
         (*done)[QString::fromUtf8(url)].insert(QString::fromUtf8(id));
+        if (refused && f[0] == QLatin1String("-"))
+            (*refused)[QString::fromUtf8(url)].insert(QString::fromUtf8(id));
     }
 }
 
@@ -253,8 +257,8 @@ Result WebhookOutbox::compact(const QStringList &urls) const
             int unreadable = 0;
             QStringList bad;
             scan_items(lines, &items, &unreadable, &bad);
-            QHash<QString, QSet<QString>> done;
-            scan_progress(marks, &done);
+            QHash<QString, QSet<QString>> done, refused;
+            scan_progress(marks, &done, &refused);
             QStringList kept_items{kOutboxHeader};
             QSet<QString> kept_ids;
             for (const WebhookItem &item : std::as_const(items)) {
@@ -287,7 +291,10 @@ Result WebhookOutbox::compact(const QStringList &urls) const
             for (auto it = done.cbegin(); it != done.cend(); ++it)
                 for (const QString &id : it.value())
                     if (kept_ids.contains(id))
-                        kept_marks << mark_line(QLatin1Char('+'), it.key(), id);
+                        kept_marks
+                            << mark_line(refused.value(it.key()).contains(id) ? QLatin1Char('-')
+                                                                              : QLatin1Char('+'),
+                                         it.key(), id);
             const Result w = write_lines(progress_path_, kept_marks);
             return w.ok() ? Result::done(int(kept_ids.size())) : w;
         },

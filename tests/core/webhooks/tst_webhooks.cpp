@@ -180,6 +180,7 @@ private slots:
         QVERIFY(outbox.mark_delivered(urls[0], items[0].id).ok());
         QVERIFY(outbox.mark_delivered(urls[0], items[1].id).ok());
         QVERIFY(outbox.set_aside(urls[1], items[0], QStringLiteral("HTTP 422 nie")).ok());
+        QVERIFY(outbox.set_aside(urls[1], items[2], QStringLiteral("HTTP 404 brak")).ok());
         QCOMPARE(outbox.compact(urls).affected, 2);
 
         QList<WebhookItem> left;
@@ -190,7 +191,9 @@ private slots:
         QHash<QString, QSet<QString>> done;
         QVERIFY(outbox.read_progress(&done).ok());
         QCOMPARE(done.value(urls[0]), QSet<QString>{items[1].id});
-        QVERIFY(done.value(urls[1]).isEmpty());
+        QCOMPARE(done.value(urls[1]), QSet<QString>{items[2].id});
+        // Still a refusal, which a person may take back to send it again.
+        QVERIFY(f.dir.get(QStringLiteral("webhooki_s1.wyslane.txt")).contains("\r\n-\thttp"));
         const QByteArray aside = f.dir.get(QStringLiteral("webhooki_s1.odlozone.txt"));
         QVERIFY(aside.contains("HTTP 422 nie"));
         QVERIFY(aside.contains(items[0].id.toUtf8()));

@@ -204,16 +204,20 @@ Result WebhookOutbox::read_progress(QHash<QString, QSet<QString>> *done) const
 
 Result WebhookOutbox::mark_delivered(const QString &url, const QString &id) const
 {
-    return run_data_operation(
-        data_dir_, QStringLiteral("webhooki"), DataChange::OneFile,
-        [&] {
-            const QFileInfo file(progress_path_);
-            if (!file.exists() || file.size() == 0)
-                return append_lines(progress_path_,
-                                    {kProgressHeader, mark_line(QLatin1Char('+'), url, id)});
-            return append_line(progress_path_, mark_line(QLatin1Char('+'), url, id));
-        },
-        kLockWaitMs);
+    // Only the sender writes this file, so no lock; and no wait for the disk
+    // per body: a mark lost to a power cut sends the body again, which the
+    // receiver knows by its id.
+    const QFileInfo file(progress_path_);
+    if (!file.exists() || file.size() == 0)
+        return append_log_lines(progress_path_,
+                                {kProgressHeader, mark_line(QLatin1Char('+'), url, id)});
+    return append_log_lines(progress_path_, {mark_line(QLatin1Char('+'), url, id)});
+}
+
+Result WebhookOutbox::sync() const
+{
+    const Result r = sync_file(progress_path_);
+    return r.status == Result::Missing ? Result::done() : r;
 }
 
 Result WebhookOutbox::set_aside(const QString &url, const WebhookItem &item,

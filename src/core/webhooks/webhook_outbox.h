@@ -61,8 +61,10 @@ public:
     // Per address, the ids it took or refused.
     Result read_progress(QHash<QString, QSet<QString>> *done) const;
 
-    // The sender: the address took the body; synced before it returns.
+    // The sender: the address took the body. Not synced: sync() now and
+    // then; a mark a power cut loses only sends the body once more.
     Result mark_delivered(const QString &url, const QString &id) const;
+    Result sync() const;
     // The address refused it: kept with its answer, then marked.
     Result set_aside(const QString &url, const WebhookItem &item, const QString &answer) const;
     // Writes the outbox and the progress anew without the bodies that every

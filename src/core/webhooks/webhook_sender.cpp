@@ -28,6 +28,9 @@ void WebhookSender::stop()
 {
     if (timer_)
         timer_->stop();
+    for (const QString &path : std::as_const(unsynced_))
+        WebhookOutbox::at(path).sync();
+    unsynced_.clear();
     // What was in flight was not confirmed: it stays in the outbox.
     for (auto &[key, lane] : lanes_)
         if (lane.reply) {
@@ -87,6 +90,12 @@ void WebhookSender::poll()
         urls_ = config.urls;
         break;
     }
+
+    // The marks of the last poll's deliveries reach the disk together.
+    for (const QString &path : std::as_const(unsynced_))
+        if (const Result r = WebhookOutbox::at(path).sync(); !r.ok())
+            failed(r.error.text());
+    unsynced_.clear();
 
     int waiting = 0;
     bool all_sent = true;
@@ -164,6 +173,7 @@ void WebhookSender::answered(const QString &url, const QString &outbox, const We
         const Result marked = box.mark_delivered(url, item.id);
         if (!marked.ok())
             failed(marked.error.text()); // sent again after a restart: at least once
+        unsynced_.insert(outbox);
         done_[outbox][url].insert(item.id);
         lane.retry_ms = 0;
         lane.next_try = QDeadlineTimer();
@@ -198,6 +208,15 @@ void WebhookSender::answered(const QString &url, const QString &outbox, const We
                           .arg(url, reply->errorString())
                           .arg(lane.retry_ms / 1000.0));
     }
-    // The next body of the lane goes at once, not at the next tick.
-    QTimer::singleShot(0, this, &WebhookSender::poll);
+    // The next body of the lane goes at once, from the bodies already read:
+    // a backlog of hours is not read again for each body.
+    if (lane.next_try.hasExpired()) {
+        const QSet<QString> &taken = done_[outbox][url];
+        for (const WebhookItem &next : std::as_const(items_[outbox]))
+            if (!taken.contains(next.id)) {
+                send(url, outbox, next);
+                return;
+            }
+        QTimer::singleShot(0, this, &WebhookSender::poll);
+    }
 }

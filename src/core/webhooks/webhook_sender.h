@@ -79,6 +79,7 @@ private:
     QTimer *timer_ = nullptr;
     bool polling_ = false;
     bool compact_due_ = false;
+    QSet<QString> unsynced_; // outboxes whose progress has marks not yet synced
     QStringList urls_;
     // Per outbox path: the bodies as last read, and per address the ids done.
     QHash<QString, QList<WebhookItem>> items_;

@@ -26,6 +26,9 @@ state = {"mode": "ok", "refuse": None, "received": [], "attempts": {}}
 
 class Handler(BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
+    # Headers and body leave in two writes: without this each answer waits
+    # for the client's delayed acknowledgement.
+    disable_nagle_algorithm = True
 
     def log_message(self, *args):
         pass

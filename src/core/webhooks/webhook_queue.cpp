@@ -34,13 +34,21 @@ Result WebhookQueue::weighing_stored(const w_record &record)
                   .arg(++sequence_);
     item.body = webhook_body(record, station_.settings.Ilosc_miejsc_dziesietnych, station_name_);
     held_.append(item);
+    const Result written = flush();
+    return written.ok() ? Result::done(1) : written;
+}
+
+Result WebhookQueue::flush()
+{
+    int written = 0;
     while (!held_.isEmpty()) {
-        const Result written = outbox_.append(held_.first());
-        if (!written.ok()) {
-            qWarning().noquote() << "waga: webhooki:" << written.error.text();
-            return written;
+        const Result r = outbox_.append(held_.first());
+        if (!r.ok()) {
+            qWarning().noquote() << "waga: webhooki:" << r.error.text();
+            return r;
         }
         held_.removeFirst();
+        ++written;
     }
-    return Result::done(1);
+    return Result::done(written);
 }

@@ -17,9 +17,12 @@ public:
     WebhookQueue(Station &station, const QString &host);
 
     // A final or single weighing that is in the record files. Done(0) when
-    // the site sends no weighings. A body the folder's lock kept out is
-    // held and written before the next one, so the order stays.
+    // the site sends no weighings. A body the folder's lock kept out (another
+    // station's long change) is held here and written by the next flush()
+    // or weighing, before it, so the order stays.
     Result weighing_stored(const w_record &record);
+    // Writes what is held; the main window calls it while anything is.
+    Result flush();
 
     QString outbox_path() const { return outbox_.path(); }
     int held() const { return int(held_.size()); }

@@ -189,8 +189,16 @@ void MainWindow::build_remote_log()
     scale_->capture().on_captured = [this](double mass) {
         remote_log_->remote_log_event(3, QString(), mass);
     };
-    connect(TimerComPort, &QTimer::timeout, this,
-            [this] { remote_log_->remote_log_current_weight(scale_->live().display_text()); });
+    connect(TimerComPort, &QTimer::timeout, this, [this] {
+        remote_log_->remote_log_current_weight(scale_->live().display_text());
+        // A weighing the folder's lock kept out of the outbox waits in memory:
+        // written as soon as the lock is free, not only at the next weighing.
+        if (webhooks_->held() > 0 &&
+            (!since_webhook_try_.isValid() || since_webhook_try_.hasExpired(1000))) {
+            since_webhook_try_.start();
+            webhooks_->flush();
+        }
+    });
     // The installer reads the log's state on the technical panel.
     auto *status = new QLabel(ui->Pa_rs_log);
     status->setObjectName(QStringLiteral("Lremote_log"));

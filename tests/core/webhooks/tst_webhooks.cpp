@@ -1,6 +1,7 @@
 // The webhooks without a receiver: the site's file, the secret's file, the
 // signature and the station's outbox.
 
+#include "core/store/data_lock.h"
 #include "core/webhooks/webhook_config.h"
 #include "core/webhooks/webhook_outbox.h"
 #include "core/webhooks/webhook_queue.h"
@@ -160,6 +161,28 @@ private slots:
         QCOMPARE(items[1].body, webhook_body(odd, 0, QStringLiteral("waga.biuro 2")));
         QVERIFY(items[0].id != items[1].id);
         QVERIFY(items[0].id.startsWith(QLatin1String("waga_biuro_2-")));
+    }
+
+    // Another station's long change keeps the body out of the outbox for a
+    // while: it waits, and goes in before the next one, never lost.
+    void body_held_while_the_folder_is_locked()
+    {
+        StationFixture f;
+        f.dir.put(WebhookConfig::file_name(), "url=http://127.0.0.1:9/\r\n");
+        WebhookQueue queue(f.station, QStringLiteral("s1"));
+        DataLock::refuse_folder(f.station.data.dir,
+                                StoreError::of_file(f.station.data.dir, QStringLiteral("zajęty")));
+        QVERIFY(!queue.weighing_stored(weighing(1)).ok());
+        QCOMPARE(queue.held(), 1);
+        DataLock::clear_refusals();
+        QCOMPARE(queue.flush().affected, 1);
+        QVERIFY(queue.weighing_stored(weighing(2)).ok());
+        QCOMPARE(queue.held(), 0);
+        QList<WebhookItem> items;
+        QVERIFY(WebhookOutbox(f.station.data.dir, QStringLiteral("s1")).read(&items).ok());
+        QCOMPARE(items.size(), 2);
+        QCOMPARE(items[0].body, webhook_body(weighing(1), 0, QStringLiteral("s1")));
+        QCOMPARE(items[1].body, webhook_body(weighing(2), 0, QStringLiteral("s1")));
     }
 
     // Only what every address took leaves the outbox; the cut line goes to

@@ -18,17 +18,20 @@ WebhookDelivery::WebhookDelivery(const QString &data_dir, const QByteArray &secr
 
 WebhookDelivery::~WebhookDelivery()
 {
-    if (thread_->isRunning()) {
-        QMetaObject::invokeMethod(
-            sender_,
-            [s = sender_, t = thread_] {
-                s->stop();
-                t->quit();
-            },
-            Qt::QueuedConnection);
-        thread_->wait();
+    if (!thread_->isRunning()) {
+        delete sender_;
+        return;
     }
-    delete sender_;
+    // Its timer and its network belong to its thread: they end there.
+    QMetaObject::invokeMethod(
+        sender_,
+        [s = sender_, t = thread_] {
+            s->stop();
+            delete s;
+            t->quit();
+        },
+        Qt::QueuedConnection);
+    thread_->wait();
 }
 
 void WebhookDelivery::start()

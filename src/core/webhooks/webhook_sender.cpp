@@ -132,9 +132,23 @@ void WebhookSender::poll()
     status_.waiting = waiting;
     if (all_sent && compact_due_ && !urls_.isEmpty()) {
         compact_due_ = false;
-        for (const QString &path : done_.keys())
-            if (const Result r = WebhookOutbox::at(path).compact(urls_); r.failed())
+        for (const QString &path : done_.keys()) {
+            const WebhookOutbox outbox = WebhookOutbox::at(path);
+            if (const Result r = outbox.compact(urls_); r.failed()) {
                 failed(r.error.text());
+                continue;
+            }
+            // The ids that left the outbox leave the memory too: a sender
+            // that runs for months does not grow with every weighing.
+            // Both again from the files, so the bodies in memory are never
+            // ones whose marks were just let go.
+            QHash<QString, QSet<QString>> done;
+            QList<WebhookItem> items;
+            if (outbox.read_progress(&done).ok() && outbox.read(&items).ok()) {
+                done_.insert(path, done);
+                items_.insert(path, items);
+            }
+        }
     }
     polling_ = false;
     publish();

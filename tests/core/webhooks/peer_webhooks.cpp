@@ -226,13 +226,18 @@ private slots:
         const QStringList first_round = site.receiver->taken(&all_signed);
         QVERIFY(all_signed);
 
-        // Everything confirmed: a new start sends only the newcomer, which
-        // would come after any repeat since each address goes oldest first.
+        // Everything confirmed: a newcomer goes alone, while the sender runs
+        // (the outbox written anew without what was taken) and after a new
+        // start; a repeat would come before it, each address going oldest
+        // first.
+        ids << site.store(1);
+        QTRY_VERIFY_WITH_TIMEOUT(site.receiver->taken().contains(ids.last()), kWaitMs);
+        QCOMPARE(site.receiver->taken(), first_round + QStringList{ids.last()});
         sender.kill();
         ids << site.store(1);
         QVERIFY(sender.start());
         QTRY_VERIFY_WITH_TIMEOUT(site.receiver->taken().contains(ids.last()), kWaitMs);
-        QCOMPARE(site.receiver->taken(), first_round + QStringList{ids.last()});
+        QCOMPARE(site.receiver->taken(), first_round + ids.mid(ids.size() - 2));
     }
 
     void lasting_refusal_is_set_aside()

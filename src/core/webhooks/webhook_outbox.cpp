@@ -169,14 +169,16 @@ QStringList WebhookOutbox::outboxes_in(const QString &data_dir)
 Result WebhookOutbox::append(const WebhookItem &item) const
 {
     return run_data_operation(
-        data_dir_, QStringLiteral("webhooki"), DataChange::OneFile,
-        [&] {
-            const QFileInfo file(path_);
-            if (!file.exists() || file.size() == 0)
-                return append_lines(path_, {kOutboxHeader, item_line(item)});
-            return append_line(path_, item_line(item));
-        },
+        data_dir_, QStringLiteral("webhooki"), DataChange::OneFile, [&] { return stage(item); },
         kLockWaitMs);
+}
+
+Result WebhookOutbox::stage(const WebhookItem &item) const
+{
+    const QFileInfo file(path_);
+    if (!file.exists() || file.size() == 0)
+        return append_lines(path_, {kOutboxHeader, item_line(item)});
+    return append_line(path_, item_line(item));
 }
 
 Result WebhookOutbox::read(QList<WebhookItem> *items, int *unreadable) const

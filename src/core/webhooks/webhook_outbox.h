@@ -55,6 +55,9 @@ public:
 
     // The station: one more body, on disk before it returns.
     Result append(const WebhookItem &item) const;
+    // The same inside a data operation that the caller holds (the
+    // weighing's own): the line is written with it, or not at all.
+    Result stage(const WebhookItem &item) const;
 
     // The bodies in the file's order, without reading anything twice.
     Result read(QList<WebhookItem> *items, int *unreadable = nullptr) const;

@@ -21,21 +21,29 @@ public:
     // station's long change) is held here and written by the next flush()
     // or weighing, before it, so the order stays.
     Result weighing_stored(const w_record &record);
-    // Writes what is held; the main window calls it while anything is.
+    // Writes what is held.
     Result flush();
+    // The same inside the weighing's own operation (StoreHooks::within_store):
+    // the body goes in with the weighing or not at all. Nothing is held.
+    Result stage(const w_record &record);
 
     QString outbox_path() const { return outbox_.path(); }
     int held() const { return int(held_.size()); }
 
 private:
+    WebhookItem item_of(const w_record &record) const;
+
     Station &station_;
     QString station_name_; // as the body names it
     QString host_;         // as the ids and the outbox name it
     WebhookOutbox outbox_;
-    QString run_token_;
-    int sequence_ = 0;
     QList<WebhookItem> held_;
 };
+
+// The id a stored weighing is sent with (X-Waga-Delivery): the station and
+// the weighing's own key, so a weighing stored again after a failed attempt
+// keeps it and a receiver takes it once.
+QString webhook_id(const QString &host, const w_record &record);
 
 // The body a stored weighing is sent as: its JSON object, with the station
 // that stored it.

@@ -138,7 +138,9 @@ void MainWindow::build_devices()
          [] { return QApplication::activeModalWidget() == nullptr; },
          [&live](double mass) { return live.refusal_text(live.refusal(mass, true)); },
          [&live](double mass) { live.vehicle_stored(mass); },
-         [&live] { return live.rules_record(); }},
+         [&live] { return live.rules_record(); },
+         // Kept for the site's webhooks with the weighing, all or nothing.
+         [this](const w_record &record) { return webhooks_->stage(record); }},
         this);
     connect(&scale_->card_reader_port(), &SerialLink::received, card_terminal_,
             &CardTerminal::receive);
@@ -159,7 +161,6 @@ void MainWindow::build_devices()
 
     pictures_ = new PictureTaker(station_.data, this);
     connect(card_terminal_, &CardTerminal::weighing_stored, this, [this](const w_record &record) {
-        webhooks_->weighing_stored(record);
         card_bar_->show_document(record.weight_doc);
         pictures_->take(record, PictureStage::Second);
         lists_->select_newest_finished_row();
@@ -189,16 +190,8 @@ void MainWindow::build_remote_log()
     scale_->capture().on_captured = [this](double mass) {
         remote_log_->remote_log_event(3, QString(), mass);
     };
-    connect(TimerComPort, &QTimer::timeout, this, [this] {
-        remote_log_->remote_log_current_weight(scale_->live().display_text());
-        // A weighing the folder's lock kept out of the outbox waits in memory:
-        // written as soon as the lock is free, not only at the next weighing.
-        if (webhooks_->held() > 0 &&
-            (!since_webhook_try_.isValid() || since_webhook_try_.hasExpired(1000))) {
-            since_webhook_try_.start();
-            webhooks_->flush();
-        }
-    });
+    connect(TimerComPort, &QTimer::timeout, this,
+            [this] { remote_log_->remote_log_current_weight(scale_->live().display_text()); });
     // The installer reads the log's state on the technical panel.
     auto *status = new QLabel(ui->Pa_rs_log);
     status->setObjectName(QStringLiteral("Lremote_log"));
@@ -546,12 +539,11 @@ WeighingDocumentDialog &MainWindow::weighing_document()
             print_state_->print.fill(record);
         return ticket_window().run(true, scale_->ticket_printer_port().open_device());
     };
+    hooks.within_store = [this](const w_record &record) { return webhooks_->stage(record); };
     hooks.after_store.push_back([this](const WeighingForm &form, const StoreResult &result) {
         const WeighingMode mode = form.request.mode;
-        if (mode == WeighingMode::Final || mode == WeighingMode::Single) {
+        if (mode == WeighingMode::Final || mode == WeighingMode::Single)
             remote_log_->remote_log_weighing(result.record);
-            webhooks_->weighing_stored(result.record);
-        }
         if (pictures_)
             pictures_->weighing_stored(form, result);
     });

@@ -2,7 +2,6 @@
 
 #include "core/app/command_line_login.h"
 
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QMainWindow>
 
@@ -180,7 +179,6 @@ private:
     MainWindowActions *actions_ = nullptr;
     RemoteLog *remote_log_ = nullptr;
     std::unique_ptr<WebhookQueue> webhooks_;
-    QElapsedTimer since_webhook_try_;
     QTimer *TimerComPort = nullptr;
     QTimer *Tread_curr_weight_from_file = nullptr;
     std::unique_ptr<NetworkWatch> network_;

@@ -1,6 +1,30 @@
 #include "core/webhooks/webhook_delivery.h"
 
+#include "core/webhooks/webhook_config.h"
+
+#include <QDir>
 #include <QThread>
+
+std::unique_ptr<WebhookDelivery> start_webhook_delivery(const QString &data_dir,
+                                                        const QString &secret_path, QString *error)
+{
+    error->clear();
+    WebhookConfig config;
+    const QString ini = QDir(data_dir).filePath(WebhookConfig::file_name());
+    if (webhook_config_read(ini, &config) == WebhookConfigStatus::Missing)
+        return nullptr;
+    if (secret_path.isEmpty()) {
+        *error = ini + QStringLiteral(": the weighings are to be sent, but no secret was given "
+                                      "(--webhook-secret FILE)");
+        return nullptr;
+    }
+    const QByteArray secret = webhook_secret_read(secret_path, error);
+    if (secret.isEmpty())
+        return nullptr;
+    auto delivery = std::make_unique<WebhookDelivery>(data_dir, secret);
+    delivery->start();
+    return delivery;
+}
 
 WebhookDelivery::WebhookDelivery(const QString &data_dir, const QByteArray &secret,
                                  WebhookTiming timing, QObject *parent)

@@ -16,16 +16,17 @@ class WebhookQueue
 public:
     WebhookQueue(Station &station, const QString &host);
 
-    // A final or single weighing that is in the record files. Done(0) when
-    // the site sends no weighings. A body the folder's lock kept out (another
-    // station's long change) is held here and written by the next flush()
-    // or weighing, before it, so the order stays.
-    Result weighing_stored(const w_record &record);
-    // Writes what is held.
-    Result flush();
-    // The same inside the weighing's own operation (StoreHooks::within_store):
-    // the body goes in with the weighing or not at all. Nothing is held.
+    // Inside the operation that stores a final or single weighing
+    // (StoreHooks::within_store): its body goes in with it or not at all.
+    // Done(0) when the site sends no weighings. What stations do.
     Result stage(const w_record &record);
+
+    // For a weighing already in the record files, under a lock of its own:
+    // a body the lock kept out (another station's long change) is held here
+    // and written by the next flush() or call, before it, so the order
+    // stays.
+    Result weighing_stored(const w_record &record);
+    Result flush();
 
     QString outbox_path() const { return outbox_.path(); }
     int held() const { return int(held_.size()); }

@@ -3,6 +3,7 @@
 
 #include "core/store/data_lock.h"
 #include "core/webhooks/webhook_config.h"
+#include "core/webhooks/webhook_delivery.h"
 #include "core/webhooks/webhook_outbox.h"
 #include "core/webhooks/webhook_queue.h"
 #include "support/core/station_fixture.h"
@@ -114,6 +115,46 @@ private slots:
         QCOMPARE(webhook_secret_read(path, &error), secret);
         QCOMPARE(error.isEmpty(), !secret.isEmpty());
         QVERIFY(webhook_secret_read(dir.filePath(QStringLiteral("brak")), &error).isEmpty());
+    }
+
+    // `waga serve` sends only what a site asked for, and never unsigned.
+    void start_of_the_sender_data()
+    {
+        QTest::addColumn<bool>("configured");
+        QTest::addColumn<int>("secret_mode"); // 0: no secret given
+        QTest::addColumn<bool>("started");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("no webhooks") << false << 0 << false << false;
+        QTest::newRow("no secret") << true << 0 << false << true;
+        QTest::newRow("secret others read") << true << 0644 << false << true;
+        QTest::newRow("secret owner only") << true << 0600 << true << false;
+    }
+    void start_of_the_sender()
+    {
+        QFETCH(bool, configured);
+        QFETCH(int, secret_mode);
+        QFETCH(bool, started);
+        QFETCH(bool, refused);
+        StationFixture f;
+        if (configured)
+            f.dir.put(WebhookConfig::file_name(), "url=http://127.0.0.1:9/\r\n");
+        QTemporaryDir dir;
+        QString secret_path;
+        if (secret_mode) {
+            secret_path = dir.filePath(QStringLiteral("sekret"));
+            QFile file(secret_path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("s3cret\n");
+            file.close();
+            QFile::Permissions p = QFile::ReadOwner | QFile::WriteOwner;
+            if (secret_mode & 0044)
+                p |= QFile::ReadGroup | QFile::ReadOther;
+            QVERIFY(QFile::setPermissions(secret_path, p));
+        }
+        QString error;
+        const auto delivery = start_webhook_delivery(f.station.data.dir, secret_path, &error);
+        QCOMPARE(delivery != nullptr, started);
+        QCOMPARE(!error.isEmpty(), refused);
     }
 
     void signature()

@@ -2,7 +2,7 @@
 // operation with and without its journal line, beside a month's journal
 // that already holds a busy month; and `waga verify` over ten years of
 // 5,000 weighings a month with their journals.
-#include "generated_weighing.h"
+#include "support/core/generated_weighing.h"
 
 #include "core/journal/journal_verify.h"
 #include "core/store/codepage.h"

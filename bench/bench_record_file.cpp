@@ -11,7 +11,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "generated_weighing.h"
+#include "support/core/generated_weighing.h"
 
 #include <benchmark/benchmark.h>
 

@@ -17,7 +17,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 
-#include "generated_weighing.h"
+#include "support/core/generated_weighing.h"
 
 #include <benchmark/benchmark.h>
 

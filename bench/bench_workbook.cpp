@@ -13,7 +13,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-#include "generated_weighing.h"
+#include "support/core/generated_weighing.h"
 
 #include <benchmark/benchmark.h>
 #include <xlsxwriter.h>

@@ -29,7 +29,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "generated_weighing.h"
+#include "support/core/generated_weighing.h"
 
 #include <cstdio>
 #include <cstring>

@@ -68,6 +68,10 @@ waga_add_test(NAME peer_remote_log SOURCES ${CMAKE_CURRENT_LIST_DIR}/core/remote
               LIBS waga_test_core LABELS mariadb)
 waga_add_test(NAME peer_journal_anchor SOURCES ${CMAKE_CURRENT_LIST_DIR}/core/journal/peer_journal_anchor.cpp
               LIBS waga_test_core LABELS mariadb)
+# waga serve --remote over the weighing tables of two sites.
+waga_add_test(NAME peer_serve_remote SOURCES ${CMAKE_CURRENT_LIST_DIR}/gui/peer_serve_remote.cpp
+              LIBS waga_test_core LABELS mariadb)
+add_dependencies(peer_serve_remote waga)
 waga_add_test(NAME peer_remote_log_window SOURCES ${CMAKE_CURRENT_LIST_DIR}/gui/peer_remote_log_window.cpp
               LIBS waga_test_gui LABELS mariadb)
 # The weighbridge terminal on the card reader port: its messages cut at every

@@ -249,6 +249,25 @@ Result generate_report(const DataFolder &data, const ReportFilter &filter, int d
     return Result::done(int(report->rows.size()));
 }
 
+Report report_of_records(const QList<w_record> &records, const ReportFilter &filter, int decimals)
+{
+    const ReportTest test(filter);
+    MonthPart part;
+    for (const w_record &record : records) {
+        if (test.passes(record)) {
+            const QDate d = record.time_out.date();
+            add_row(&part, decimals, record, d.year() * 100 + d.month());
+        }
+    }
+    Report report;
+    report.filter = filter;
+    report.decimals = decimals;
+    report.rows = std::move(part.rows);
+    report.totals = part.totals;
+    report.generated = true;
+    return report;
+}
+
 ReportWords::ReportWords(const MessageTable &messages)
     : columns(report_column_captions()), title(messages.text("M_FREPORT_TITLE")),
       no_results(messages.text("M_FREPORT_NO_RESULTS"))

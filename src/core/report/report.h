@@ -114,6 +114,11 @@ struct Report
 Result generate_report(const DataFolder &data, const ReportFilter &filter, int decimals,
                        Report *report, ReportMonthCache *cache = nullptr);
 
+// The same for records read elsewhere (the weighing rows of the remote
+// log's database), kept in their order: the rows and totals the report
+// gives for the filter.
+Report report_of_records(const QList<w_record> &records, const ReportFilter &filter, int decimals);
+
 // The words of a report that the window's controls and the message table
 // give: the column captions, the filter labels and the report's texts.
 struct ReportWords

@@ -1,6 +1,9 @@
 #include "core/serve/api_server.h"
 
 #include <QJsonDocument>
+#include <QSslServer>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QUrl>
 
 #include <algorithm>
@@ -81,9 +84,43 @@ QStringList ApiServer::api_patterns() const
     return patterns;
 }
 
-quint16 ApiServer::listen(const QHostAddress &address, quint16 port)
+namespace {
+
+// Answers go out as soon as they are written: QHttpServer writes the head
+// and the body of an answer apart, and with Nagle's rule the body would wait
+// for the client's delayed acknowledgement of the head (40 ms on Linux).
+template <class Server> class LowDelayServer : public Server
 {
-    return http_.listen(address, port);
+public:
+    using Server::Server;
+    QTcpSocket *nextPendingConnection() override
+    {
+        QTcpSocket *socket = Server::nextPendingConnection();
+        if (socket)
+            socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        return socket;
+    }
+};
+
+} // namespace
+
+quint16 ApiServer::listen(const QHostAddress &address, quint16 port,
+                          const std::optional<QSslConfiguration> &tls)
+{
+    QTcpServer *server = nullptr;
+    if (tls) {
+        auto *ssl = new LowDelayServer<QSslServer>(this);
+        ssl->setSslConfiguration(*tls);
+        server = ssl;
+    } else {
+        server = new LowDelayServer<QTcpServer>(this);
+    }
+    if (!server->listen(address, port)) {
+        delete server;
+        return 0;
+    }
+    http_.bind(server);
+    return server->serverPort();
 }
 
 QByteArray ApiServer::bearer_token(const QHttpServerRequest &request)
@@ -98,9 +135,20 @@ QByteArray ApiServer::bearer_token(const QHttpServerRequest &request)
     return {};
 }
 
+void ApiServer::forget_full_buckets(qint64 now)
+{
+    // A bucket that has filled up again holds nothing worth keeping: many
+    // addresses that asked once leave no trace.
+    buckets_.removeIf([&](QHash<QString, Bucket>::iterator it) {
+        return it->level + (now - it->at_ms) / 1000.0 * limit_.per_second >= limit_.burst;
+    });
+}
+
 bool ApiServer::take_from_bucket(const QString &key, double *wait_seconds)
 {
     const qint64 now = clock_.elapsed();
+    if (buckets_.size() >= 4096)
+        forget_full_buckets(now);
     auto it = buckets_.find(key);
     if (it == buckets_.end())
         it = buckets_.insert(key, Bucket{limit_.burst, now});
@@ -115,36 +163,44 @@ bool ApiServer::take_from_bucket(const QString &key, double *wait_seconds)
     return false;
 }
 
-std::optional<QHttpServerResponse> ApiServer::refusal(const QHttpServerRequest &request,
-                                                      const QByteArray &token, QString *holder)
+bool ApiServer::admit(const QByteArray &token, const QHostAddress &address, QString *holder,
+                      Refusal *refusal)
 {
-    const QString address = request.remoteAddress().toString();
     const QString who = tokens_.holder(token);
-    if (who.isEmpty()) {
-        // Guessing tokens costs from the same budget as using one.
-        double wait = 0;
-        if (!take_from_bucket(QStringLiteral("?") + address, &wait)) {
-            QHttpServerResponse r =
-                json_error(Status::TooManyRequests, QStringLiteral("too many requests"));
-            r.setHeader("Retry-After", QByteArray::number(std::max(1, int(std::ceil(wait)))));
-            return r;
-        }
-        return json_error(Status::Unauthorized,
-                          token.isEmpty() ? QStringLiteral("a token is required: send the header "
-                                                           "Authorization: Bearer <token>")
-                                          : QStringLiteral("the token is not valid"));
-    }
-    // Per token and address: one runaway client does not stop the others.
+    // Guessing tokens costs from the same budget as using one; a known
+    // token is counted with its address, so one runaway client does not
+    // stop the others.
+    const QString key = who.isEmpty() ? QStringLiteral("?") + address.toString()
+                                      : who + QLatin1Char('@') + address.toString();
     double wait = 0;
-    if (!take_from_bucket(who + QLatin1Char('@') + address, &wait)) {
-        QHttpServerResponse r =
-            json_error(Status::TooManyRequests, QStringLiteral("too many requests"));
-        r.setHeader("Retry-After", QByteArray::number(std::max(1, int(std::ceil(wait)))));
-        return r;
+    if (!take_from_bucket(key, &wait)) {
+        refusal->status = Status::TooManyRequests;
+        refusal->message = QStringLiteral("too many requests");
+        refusal->retry_after = std::max(1, int(std::ceil(wait)));
+        return false;
+    }
+    if (who.isEmpty()) {
+        refusal->status = Status::Unauthorized;
+        refusal->message = token.isEmpty() ? QStringLiteral("a token is required: send the header "
+                                                            "Authorization: Bearer <token>")
+                                           : QStringLiteral("the token is not valid");
+        return false;
     }
     if (holder)
         *holder = who;
-    return std::nullopt;
+    return true;
+}
+
+std::optional<QHttpServerResponse> ApiServer::refusal(const QHttpServerRequest &request,
+                                                      const QByteArray &token, QString *holder)
+{
+    Refusal refused;
+    if (admit(token, request.remoteAddress(), holder, &refused))
+        return std::nullopt;
+    QHttpServerResponse r = json_error(refused.status, refused.message);
+    if (refused.retry_after > 0)
+        r.setHeader("Retry-After", QByteArray::number(refused.retry_after));
+    return r;
 }
 
 QHttpServerResponse ApiServer::dispatch(const QHttpServerRequest &request)

@@ -12,6 +12,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
+#include <QSslConfiguration>
 #include <QString>
 #include <QStringList>
 #include <QUrlQuery>
@@ -61,14 +62,27 @@ public:
     // The patterns of the token routes under /api/, in the order added.
     QStringList api_patterns() const;
 
-    // The access check for a request that comes another way (a WebSocket
-    // upgrade, which carries its token as ?token=): the refusal to answer
-    // with, or nothing when it may go on.
+    // The access check on its own, for what comes another way: a WebSocket
+    // (upgraded before any route sees it; it carries its token as ?token=)
+    // is closed with `refusal->message` when this is false. `status` is 401
+    // or 429, `retry_after` the seconds to wait for a 429.
+    struct Refusal
+    {
+        QHttpServerResponse::StatusCode status = QHttpServerResponse::StatusCode::Unauthorized;
+        QString message;
+        int retry_after = 0;
+    };
+    bool admit(const QByteArray &token, const QHostAddress &address, QString *holder,
+               Refusal *refusal);
+
+    // The same for a request, with the answer to give when it is refused.
     std::optional<QHttpServerResponse> refusal(const QHttpServerRequest &request,
                                                const QByteArray &token, QString *holder = nullptr);
 
-    // The port listened on, 0 when the address could not be taken.
-    quint16 listen(const QHostAddress &address, quint16 port);
+    // The port listened on, 0 when the address could not be taken. With a
+    // TLS configuration the server speaks HTTPS only.
+    quint16 listen(const QHostAddress &address, quint16 port,
+                   const std::optional<QSslConfiguration> &tls = std::nullopt);
 
     // Takes the token of an "Authorization: Bearer" header.
     static QByteArray bearer_token(const QHttpServerRequest &request);
@@ -95,6 +109,8 @@ private:
     AccessTokens tokens_;
     RateLimit limit_;
     QList<Route> routes_;
+    void forget_full_buckets(qint64 now);
+
     QHash<QString, Bucket> buckets_;
     QElapsedTimer clock_;
 };

@@ -1,8 +1,11 @@
 #include "core/serve/serve_cli.h"
 
 #include "core/app/command_options.h"
+#include "core/remotelog/remote_config.h"
 #include "core/report/report_month_cache.h"
 #include "core/serve/api_server.h"
+#include "core/serve/remote_weighings.h"
+#include "core/serve/report_cache.h"
 #include "core/serve/serve_routes.h"
 #include "core/station/clock.h"
 #include "core/store/data_folder.h"
@@ -13,7 +16,9 @@
 #include <QSslCertificate>
 #include <QSslKey>
 
+#include <algorithm>
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -27,6 +32,8 @@ const char kHelp[] =
     "                           właściciela (domyślnie waga-serve.tokens)\n"
     "  --cert PLIK --key PLIK   certyfikat i klucz PEM: HTTPS zamiast HTTP\n"
     "  --rate N                 zapytań na sekundę jednego klienta (domyślnie 20)\n"
+    "  --remote                 ważenia wszystkich zakładów z bazy zdalnego logu\n"
+    "                           (połączenie z zdalny_log.ini folderu danych)\n"
     "  --help                   ta pomoc\n"
     "\n"
     "Kod wyjścia: 1 nie można użyć kluczy, certyfikatu lub adresu, 2 błędne argumenty.\n";
@@ -39,6 +46,7 @@ struct Command
     QString cert;
     QString key;
     double rate = 20;
+    bool remote = false;
     bool help = false;
 };
 
@@ -88,6 +96,8 @@ int serve_command_main(const QStringList &arguments)
     const auto take = [&c](const CommandOption &o, QString *why) {
         if (o.name == QLatin1String("--help"))
             c.help = true;
+        else if (o.name == QLatin1String("--remote"))
+            c.remote = true;
         else if (o.name == QLatin1String("--data"))
             c.data_dir = o.value;
         else if (o.name == QLatin1String("--listen"))
@@ -108,7 +118,7 @@ int serve_command_main(const QStringList &arguments)
         }
         return true;
     };
-    if (!read_command_options(arguments, {"--help"}, valued, take, &error)) {
+    if (!read_command_options(arguments, {"--help", "--remote"}, valued, take, &error)) {
         say(error);
         return kServeBadUsage;
     }
@@ -144,27 +154,54 @@ int serve_command_main(const QStringList &arguments)
     }
 
     ReportMonthCache months;
-    ApiServer server(tokens, RateLimit{c.rate, 2 * c.rate});
-    add_serve_routes(server, ServeData{data, &system_clock(), &months});
+    ReportCache reports;
+    std::unique_ptr<RemoteWeighings> remote;
+    ApiServer server(tokens, RateLimit{c.rate, std::max(1.0, 2 * c.rate)});
+    if (c.remote) {
+        RemoteConfig config;
+        const QString path = data.file(RemoteConfig::file_name());
+        if (remote_config_read(path, &config, &error) != RemoteConfigStatus::Loaded) {
+            say(error.isEmpty() ? QString::fromUtf8("brak pliku %1: --remote czyta bazę, którą on "
+                                                    "wskazuje")
+                                      .arg(path)
+                                : error);
+            return kServeFailed;
+        }
+        remote = std::make_unique<RemoteWeighings>(remote_connection_string(config));
+        QStringList sites;
+        if (!remote->sites(&sites, &error)) {
+            say(QString::fromUtf8("baza zdalnego logu nie odpowiada: %1").arg(error));
+            return kServeFailed;
+        }
+        add_remote_serve_routes(server, remote.get(), &system_clock());
+    } else {
+        add_serve_routes(server, ServeData{data, &system_clock(), &months, &reports});
+    }
 
+    std::optional<QSslConfiguration> tls;
     if (!c.cert.isEmpty()) {
         QByteArray cert_bytes, key_bytes;
         if (!read_file(c.cert, &cert_bytes, &error) || !read_file(c.key, &key_bytes, &error)) {
             say(error);
             return kServeFailed;
         }
-        const QSslCertificate certificate(cert_bytes, QSsl::Pem);
+        // The file may hold the chain after the site's own certificate.
+        const QList<QSslCertificate> chain = QSslCertificate::fromData(cert_bytes, QSsl::Pem);
         QSslKey key(key_bytes, QSsl::Rsa, QSsl::Pem);
         if (key.isNull())
             key = QSslKey(key_bytes, QSsl::Ec, QSsl::Pem);
-        if (certificate.isNull() || key.isNull()) {
+        if (chain.isEmpty() || key.isNull()) {
             say(QString::fromUtf8("nie można odczytać certyfikatu %1 lub klucza %2 (PEM)")
                     .arg(c.cert, c.key));
             return kServeFailed;
         }
-        server.http().sslSetup(certificate, key);
+        QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+        config.setLocalCertificateChain(chain);
+        config.setPrivateKey(key);
+        config.setPeerVerifyMode(QSslSocket::VerifyNone);
+        tls = config;
     }
-    const quint16 bound = server.listen(address, port);
+    const quint16 bound = server.listen(address, port, tls);
     if (bound == 0) {
         say(QString::fromUtf8("nie można nasłuchiwać na %1").arg(c.listen));
         return kServeFailed;

@@ -1,16 +1,25 @@
 #include "core/serve/weighings_api.h"
 
+#include "core/devices/weighing_pictures.h"
+#include "core/journal/journal_verify.h"
+#include "core/report/report.h"
 #include "core/report/report_csv.h"
-#include "core/serve/api_server.h"
-#include "core/serve/query_params.h"
-#include "core/settings/config_file.h"
+#include "core/serve/api_table.h"
+#include "core/serve/report_cache.h"
 #include "core/settings/messages.h"
 #include "core/settings/translation.h"
 #include "core/station/clock.h"
+#include "core/store/record_file.h"
+#include "core/store/record_scan.h"
+#include "core/store/text_file.h"
 #include "core/store/texts.h"
+#include "core/store/weighing_journal.h"
 #include "core/weighing/weighing_json.h"
 
+#include <QFileInfo>
 #include <QJsonArray>
+
+#include <climits>
 
 namespace {
 
@@ -40,7 +49,9 @@ QJsonValue optional_units(double value, int decimals)
 
 // A listed weighing: the fields the report reads (the whole record is at
 // its id).
-QJsonObject row_json(const ReportRow &row, int decimals)
+} // namespace
+
+QJsonObject weighing_row_json(const ReportRow &row, int decimals)
 {
     return QJsonObject{
         {QStringLiteral("id"),
@@ -67,7 +78,7 @@ QJsonObject row_json(const ReportRow &row, int decimals)
     };
 }
 
-QJsonObject totals_json(const Report &report)
+QJsonObject report_totals_json(const Report &report)
 {
     const ReportTotals &t = report.totals;
     const int d = report.decimals;
@@ -81,14 +92,14 @@ QJsonObject totals_json(const Report &report)
     };
 }
 
-QHttpServerResponse list_weighings(const ServeData &serve, const ApiRequest &request, bool csv)
+bool read_weighings_query(QueryParams &params, const QDate &today, WeighingsQuery *query)
 {
-    QueryParams params(request.query);
-    ReportFilter filter;
-    const QDate today = serve.clock->now().date();
-    filter.from = params.date(QStringLiteral("from"), today);
-    filter.to = params.date(QStringLiteral("to"),
-                            filter.from.isValid() ? std::max(today, filter.from) : today);
+    ReportFilter &filter = query->filter;
+    // One day given alone is the range; neither is today.
+    const QDate from = params.date(QStringLiteral("from"), QDate());
+    const QDate to = params.date(QStringLiteral("to"), QDate());
+    filter.from = from.isValid() ? from : to.isValid() ? to : today;
+    filter.to = to.isValid() ? to : filter.from;
     filter.client = params.text(QStringLiteral("client"));
     filter.material = params.text(QStringLiteral("material"));
     filter.registration = params.text(QStringLiteral("registration"));
@@ -96,26 +107,46 @@ QHttpServerResponse list_weighings(const ServeData &serve, const ApiRequest &req
     filter.kind = WeighingKind(
         params.choice(QStringLiteral("kind"), {QStringLiteral("all"), QStringLiteral("loading"),
                                                QStringLiteral("unloading")}));
-    const int limit = params.integer(QStringLiteral("limit"), 100, 1, 1000);
-    const int offset = params.integer(QStringLiteral("offset"), 0, 0, INT_MAX);
-    params.choice(QStringLiteral("format"), {QStringLiteral("json"), QStringLiteral("csv")});
-    if (!params.error().isEmpty())
-        return json_error(Status::BadRequest, params.error());
-    if (filter.from > filter.to)
-        return json_error(Status::BadRequest,
-                          QStringLiteral("parameter 'from': the first day is after 'to'"));
-    if (params.text(QStringLiteral("format")) == QLatin1String("csv"))
-        csv = true;
+    query->page = read_page(params);
+    if (params.choice(QStringLiteral("format"), {QStringLiteral("json"), QStringLiteral("csv")}) ==
+        1)
+        query->csv = true;
+    if (!params.error().isEmpty()) {
+        query->error = params.error();
+        return false;
+    }
+    if (filter.from > filter.to) {
+        query->error = QStringLiteral("parameter 'from': the first day is after 'to'");
+        return false;
+    }
     normalise_filter_texts(&filter);
+    return true;
+}
 
-    Settings settings;
-    if (const Result config = config_load(settings, serve.data.konfig(), {}); !config.ok())
+namespace {
+
+QHttpServerResponse list_weighings(const ServeData &serve, const ApiRequest &request, bool csv)
+{
+    QueryParams params(request.query);
+    WeighingsQuery query;
+    query.csv = csv;
+    if (!read_weighings_query(params, serve.clock->now().date(), &query))
+        return json_error(Status::BadRequest, query.error);
+    const ReportFilter &filter = query.filter;
+    const Page &page = query.page;
+    csv = query.csv;
+
+    int decimals = 0;
+    if (const Result config = mass_decimals(serve, &decimals); !config.ok())
         return json_error(Status::ServiceUnavailable, config.error.text());
-    Report report;
-    if (const Result generated = generate_report(
-            serve.data, filter, settings.Ilosc_miejsc_dziesietnych, &report, serve.months);
-        !generated.ok())
+    std::shared_ptr<const Report> kept;
+    Report fresh;
+    const Result generated =
+        serve.reports ? serve.reports->report(serve, filter, decimals, &kept)
+                      : generate_report(serve.data, filter, decimals, &fresh, serve.months);
+    if (!generated.ok())
         return json_error(Status::ServiceUnavailable, generated.error.text());
+    const Report &report = kept ? *kept : fresh;
 
     if (csv) {
         // The whole list, as `waga report --format csv` writes it.
@@ -123,21 +154,193 @@ QHttpServerResponse list_weighings(const ServeData &serve, const ApiRequest &req
         translate_messages(messages, serve.data);
         ReportWords words(messages);
         translate_report_words(InterfaceTexts::read(serve.data), &words);
-        return QHttpServerResponse(QByteArrayLiteral("text/csv; charset=utf-8"),
-                                   report_csv(report, words));
+        return csv_response(report_csv(report, words));
     }
     QJsonArray rows;
-    const qsizetype end = std::min<qsizetype>(report.rows.size(), qsizetype(offset) + limit);
-    for (qsizetype i = offset; i < end; ++i)
-        rows.append(row_json(report.rows[i], report.decimals));
+    const qsizetype end =
+        std::min<qsizetype>(report.rows.size(), qsizetype(page.offset) + page.limit);
+    for (qsizetype i = page.offset; i < end; ++i)
+        rows.append(weighing_row_json(report.rows[i], report.decimals));
     return json_response(QJsonObject{
         {QStringLiteral("from"), filter.from.toString(Qt::ISODate)},
         {QStringLiteral("to"), filter.to.toString(Qt::ISODate)},
         {QStringLiteral("total_count"), qint64(report.rows.size())},
-        {QStringLiteral("offset"), offset},
-        {QStringLiteral("limit"), limit},
-        {QStringLiteral("totals"), totals_json(report)},
+        {QStringLiteral("offset"), page.offset},
+        {QStringLiteral("limit"), page.limit},
+        {QStringLiteral("totals"), report_totals_json(report)},
         {QStringLiteral("weighings"), rows},
+    });
+}
+
+struct WeighingKey
+{
+    QString time_out;
+    QString weight_doc;
+    QString registry;
+    QString time_in;
+};
+
+bool decode_id(const QString &id, WeighingKey *key)
+{
+    const auto decoded = QByteArray::fromBase64Encoding(
+        id.toLatin1(), QByteArray::Base64UrlEncoding | QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded)
+        return false;
+    const QStringList parts = QString::fromUtf8(*decoded).split(QChar(0x1f));
+    if (parts.size() != 4)
+        return false;
+    QDateTime out;
+    if (!parse_datetime(parts[0], &out))
+        return false;
+    *key = {parts[0], parts[1], parts[2], parts[3]};
+    return true;
+}
+
+// The weighing an id names, read whole from its monthly file. The response
+// is set when it cannot be given.
+bool find_weighing(const ServeData &serve, const QString &id, w_record *found, QString *path,
+                   std::optional<QHttpServerResponse> *refusal)
+{
+    WeighingKey key;
+    if (!decode_id(id, &key)) {
+        *refusal =
+            json_error(Status::BadRequest, QStringLiteral("'%1' is not a weighing id").arg(id));
+        return false;
+    }
+    *path = month_file_path_of_text(serve.data, key.time_out);
+    bool matched = false;
+    const Result read = scan_records(*path, [&](const w_record &r) {
+        if (r.weight_doc == key.weight_doc && r.registry == key.registry &&
+            datetime_text(r.time_in) == key.time_in && datetime_text(r.time_out) == key.time_out) {
+            *found = r;
+            matched = true;
+            return false;
+        }
+        return true;
+    });
+    if (read.failed()) {
+        *refusal = json_error(Status::ServiceUnavailable, read.error.text());
+        return false;
+    }
+    if (!matched) {
+        *refusal = json_error(Status::NotFound, QStringLiteral("no such weighing"));
+        return false;
+    }
+    return true;
+}
+
+QString picture_url(const QString &id, const QString &file)
+{
+    return QStringLiteral("/api/v1/weighings/%1/pictures/%2")
+        .arg(id, QString::fromLatin1(QUrl::toPercentEncoding(QFileInfo(file).fileName())));
+}
+
+QJsonArray pictures_json(const ServeData &serve, const QString &id, const w_record &record)
+{
+    QJsonArray pictures;
+    for (const QString &file : weighing_picture_files(serve.data, record)) {
+        const QString name = QFileInfo(file).fileName();
+        pictures.append(QJsonObject{
+            {QStringLiteral("name"), name},
+            {QStringLiteral("stage"), name.contains(QLatin1String("_first_"))
+                                          ? QStringLiteral("first")
+                                          : QStringLiteral("second")},
+            {QStringLiteral("url"), picture_url(id, file)},
+        });
+    }
+    return pictures;
+}
+
+QHttpServerResponse one_weighing(const ServeData &serve, const ApiRequest &request)
+{
+    QueryParams params(request.query);
+    if (!params.error().isEmpty())
+        return json_error(Status::BadRequest, params.error());
+    const QString id = request.params.value(QStringLiteral("id"));
+    w_record record;
+    QString path;
+    std::optional<QHttpServerResponse> refusal;
+    if (!find_weighing(serve, id, &record, &path, &refusal))
+        return std::move(*refusal);
+    int decimals = 0;
+    if (const Result config = mass_decimals(serve, &decimals); !config.ok())
+        return json_error(Status::ServiceUnavailable, config.error.text());
+    Entries entries;
+    if (const Result read = read_entries(path, record.weight_doc, record.registry, &entries);
+        read.failed())
+        return json_error(Status::ServiceUnavailable, read.error.text());
+    QJsonObject body = weighing_json(record, decimals);
+    body.insert(QStringLiteral("id"), id);
+    QJsonArray list;
+    for (const w_record &entry : std::as_const(entries.entries))
+        list.append(weighing_json(entry, decimals));
+    body.insert(QStringLiteral("entries"), list);
+    body.insert(QStringLiteral("pictures"), pictures_json(serve, id, record));
+    body.insert(QStringLiteral("check_code"), weighing_journal::check_code(record, decimals));
+    return json_response(body);
+}
+
+QHttpServerResponse weighing_pictures(const ServeData &serve, const ApiRequest &request)
+{
+    QueryParams params(request.query);
+    if (!params.error().isEmpty())
+        return json_error(Status::BadRequest, params.error());
+    const QString id = request.params.value(QStringLiteral("id"));
+    w_record record;
+    QString path;
+    std::optional<QHttpServerResponse> refusal;
+    if (!find_weighing(serve, id, &record, &path, &refusal))
+        return std::move(*refusal);
+    return json_response(
+        QJsonObject{{QStringLiteral("pictures"), pictures_json(serve, id, record)}});
+}
+
+QHttpServerResponse one_picture(const ServeData &serve, const ApiRequest &request)
+{
+    const QString id = request.params.value(QStringLiteral("id"));
+    const QString name = request.params.value(QStringLiteral("name"));
+    w_record record;
+    QString path;
+    std::optional<QHttpServerResponse> refusal;
+    if (!find_weighing(serve, id, &record, &path, &refusal))
+        return std::move(*refusal);
+    // Only a picture of this weighing, by its exact name: the name never
+    // becomes a path of its own.
+    for (const QString &file : weighing_picture_files(serve.data, record)) {
+        if (QFileInfo(file).fileName() != name)
+            continue;
+        QByteArray bytes;
+        if (const Result read = read_file_bytes(file, &bytes); !read.ok())
+            return json_error(Status::NotFound, QStringLiteral("no such picture"));
+        return QHttpServerResponse(QByteArrayLiteral("image/jpeg"), std::move(bytes));
+    }
+    return json_error(Status::NotFound, QStringLiteral("no such picture"));
+}
+
+QHttpServerResponse journal_status(const ServeData &serve, const ApiRequest &request)
+{
+    QueryParams params(request.query);
+    if (!params.error().isEmpty())
+        return json_error(Status::BadRequest, params.error());
+    const QString id = request.params.value(QStringLiteral("id"));
+    w_record record;
+    QString path;
+    std::optional<QHttpServerResponse> refusal;
+    if (!find_weighing(serve, id, &record, &path, &refusal))
+        return std::move(*refusal);
+    int decimals = 0;
+    if (const Result config = mass_decimals(serve, &decimals); !config.ok())
+        return json_error(Status::ServiceUnavailable, config.error.text());
+    const QString code = weighing_journal::check_code(record, decimals);
+    CodeCheck check;
+    if (const Result checked = check_code(serve.data.dir, code, &check); checked.failed())
+        return json_error(Status::ServiceUnavailable, checked.error.text());
+    static const char *const kStatus[] = {"unchanged", "unjournalled", "changed", "unknown"};
+    return json_response(QJsonObject{
+        {QStringLiteral("check_code"), code},
+        {QStringLiteral("status"), QString::fromLatin1(kStatus[check.outcome])},
+        {QStringLiteral("file"), check.file},
+        {QStringLiteral("journal"), check.journal},
     });
 }
 
@@ -159,4 +362,12 @@ void add_weighing_routes(ApiServer &server, const ServeData &serve)
                      [serve](const ApiRequest &r) { return list_weighings(serve, r, false); });
     server.add_route(Method::Get, QStringLiteral("/api/v1/weighings.csv"),
                      [serve](const ApiRequest &r) { return list_weighings(serve, r, true); });
+    server.add_route(Method::Get, QStringLiteral("/api/v1/weighings/{id}"),
+                     [serve](const ApiRequest &r) { return one_weighing(serve, r); });
+    server.add_route(Method::Get, QStringLiteral("/api/v1/weighings/{id}/pictures"),
+                     [serve](const ApiRequest &r) { return weighing_pictures(serve, r); });
+    server.add_route(Method::Get, QStringLiteral("/api/v1/weighings/{id}/pictures/{name}"),
+                     [serve](const ApiRequest &r) { return one_picture(serve, r); });
+    server.add_route(Method::Get, QStringLiteral("/api/v1/weighings/{id}/journal"),
+                     [serve](const ApiRequest &r) { return journal_status(serve, r); });
 }

@@ -4,8 +4,15 @@
 // materials, 3,000 vehicles, 200 drivers, a fifth with remarks, a third with
 // a deduction, prices on all, Polish letters in the long texts.
 
+#include "core/store/data_folder.h"
 #include "core/store/record.h"
+#include "core/store/record_file.h"
+#include "core/store/text_file.h"
 #include "core/store/texts.h"
+
+#include <QStringList>
+
+#include <utility>
 
 inline w_record generated_weighing(int i, int year, int month, int number)
 {
@@ -39,4 +46,30 @@ inline w_record generated_weighing(int i, int year, int month, int number)
     r.weight_dirty = i % 3 ? w_record::kNone : 20;
     r.registry2 = i % 2 ? QStringLiteral("KR %1X").arg(i % 700) : QString();
     return r;
+}
+
+// A year of them in the monthly files of `data`, `per_month` a month, for
+// the tests and benchmarks that need a site's year: every other one goes
+// the other way (goods received and issued, so totals carry both signs),
+// every fiftieth is a single weighing. False when a file cannot be written.
+inline bool write_generated_year(const DataFolder &data, int year, int per_month)
+{
+    for (int month = 1; month <= 12; ++month) {
+        QStringList lines;
+        lines.reserve(per_month);
+        for (int i = 0; i < per_month; ++i) {
+            w_record r = generated_weighing(i, year, month, month * per_month + i + 1);
+            if (i % 2) {
+                std::swap(r.weight_in, r.weight_out);
+                r.weight_net = r.weight_in - r.weight_out;
+            }
+            if (i % 50 == 7)
+                r.time_out = r.time_in;
+            lines.append(format_record(r, 0));
+        }
+        const QString path = month_file_path(data, make_datetime(year, month, 1));
+        if (!write_lines(path, lines).ok())
+            return false;
+    }
+    return true;
 }

@@ -1,0 +1,130 @@
+// `waga serve` on a year of a busy weighbridge (120,000 weighings), asked over
+// loopback HTTP as the program itself: the time of each request, reported
+// as its median and 95th percentile (the counters p50_ms and p95_ms).
+//
+//   ListRequests  the lists a client asks for in turn: the year's weighings
+//                 under each filter of the report (a page of them and their
+//                 totals), the yard, clients, materials, vehicles
+//   PageOf100     pages of 100 rows of the year's weighings, at offsets
+//                 over the whole list
+//   NewFilter     a filter never asked before each time: no kept report
+//                 answers, the year is filtered anew
+#include "support/core/generated_weighing.h"
+#include "support/core/serve_process.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+struct Site
+{
+    QTemporaryDir dir;
+    ServeProcess server;
+    bool ok = false;
+
+    Site()
+    {
+        QDir(dir.path()).mkpath(QStringLiteral("dane"));
+        const DataFolder data = DataFolder::in_working_directory(dir.path());
+        QFile config(data.konfig());
+        if (!config.open(QIODevice::WriteOnly))
+            return;
+        config.write("Ilosc_miejsc_dziesietnych=0\r\n");
+        config.close();
+        ok = write_generated_year(data, 2026, 10000) &&
+             server.start(dir.path(), {"--rate", "100000"});
+    }
+};
+
+Site &site()
+{
+    static Site s;
+    return s;
+}
+
+void report_percentiles(benchmark::State &state, std::vector<double> times_ms)
+{
+    if (times_ms.empty())
+        return;
+    std::sort(times_ms.begin(), times_ms.end());
+    const auto at = [&](double q) { return times_ms[size_t(q * double(times_ms.size() - 1))]; };
+    state.counters["p50_ms"] = at(0.50);
+    state.counters["p95_ms"] = at(0.95);
+    state.counters["max_ms"] = times_ms.back();
+}
+
+void timed_requests(benchmark::State &state, const QStringList &paths)
+{
+    Site &s = site();
+    if (!s.ok) {
+        state.SkipWithError("the server did not start");
+        return;
+    }
+    // The months are read once, as a running server has them.
+    s.server.get(paths.first());
+    std::vector<double> times;
+    qsizetype i = 0;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        const HttpAnswer a = s.server.get(paths[i++ % paths.size()]);
+        times.push_back(double(t.nsecsElapsed()) / 1e6);
+        if (a.status != 200)
+            state.SkipWithError(a.body.constData());
+    }
+    report_percentiles(state, times);
+}
+
+void BM_ListRequests(benchmark::State &state)
+{
+    const QString year = QStringLiteral("/api/v1/weighings?from=2026-01-01&to=2026-12-31");
+    timed_requests(state,
+                   {year, year + "&client=transportowych%2012",
+                    year + "&material=nr%207&kind=unloading", year + "&registration=kr10042",
+                    year + "&kind=loading",
+                    QStringLiteral("/api/v1/weighings?from=2026-03-01&to=2026-03-31"),
+                    QStringLiteral("/api/v1/yard"), QStringLiteral("/api/v1/clients"),
+                    QStringLiteral("/api/v1/materials"), QStringLiteral("/api/v1/vehicles")});
+}
+
+void BM_PageOf100(benchmark::State &state)
+{
+    QStringList pages;
+    for (int offset = 0; offset < 120000; offset += 11900)
+        pages << QStringLiteral(
+                     "/api/v1/weighings?from=2026-01-01&to=2026-12-31&limit=100&offset=%1")
+                     .arg(offset);
+    timed_requests(state, pages);
+}
+
+// Every request a filter not asked before, so no kept report answers it:
+// the year filtered anew (from the parsed months) each time.
+void BM_NewFilter(benchmark::State &state)
+{
+    QStringList paths;
+    for (int i = 0; i < 400; ++i)
+        paths << QStringLiteral("/api/v1/weighings?from=2026-01-01&to=2026-12-31&driver=%1").arg(i);
+    timed_requests(state, paths);
+}
+
+} // namespace
+
+BENCHMARK(BM_NewFilter)->Iterations(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListRequests)->Iterations(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PageOf100)->Iterations(200)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("WAGA_BINARY_DIR"))
+        qputenv("WAGA_BINARY_DIR", WAGA_BUILD_DIR);
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    return 0;
+}

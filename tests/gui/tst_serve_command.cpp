@@ -1,0 +1,401 @@
+// `waga serve` run as the real program and asked over HTTP: what it refuses
+// and how, and that its lists are the report's and the folder's.
+#include "core/devices/weighing_pictures.h"
+#include "core/store/data_folder.h"
+
+#include "support/core/report_data.h"
+#include "support/core/scratch_station.h"
+#include "support/core/serve_process.h"
+
+#include <QJsonArray>
+#include <QtTest>
+
+namespace {
+
+// Two months of weighings (both kinds, singles, Polish letters), the
+// portions of one visit, a vehicle on the yard and a picture.
+void put_data(const ScratchStation &dir)
+{
+    QList<w_record> november, december;
+    for (int i = 0; i < 40; ++i) {
+        const QDateTime t = make_datetime(2026, 11 + i % 2, 1 + i % 28, 6 + i % 12, i % 60);
+        w_record r = finished_weighing(QStringLiteral("dw-%1/2026").arg(i + 1),
+                                       QStringLiteral("PO %1").arg(10000 + i % 7), t,
+                                       i % 3 ? 32000.25 + i : 11000, i % 3 ? 12000 : 30000.5);
+        if (i % 9 == 4)
+            r.time_in = r.time_out;
+        r.client_name = QString::fromUtf8(i % 2 ? "Żwirek i O'Neill, Sp. z o.o." : "Abc-Bud");
+        r.material_name = QString::fromUtf8(i % 4 ? "żwir płukany" : "Piasek");
+        r.driver = QString::fromUtf8(i % 5 ? "Łukasz Żółkiewski" : "Jan Nowak");
+        r.price_gross = 46.74;
+        r.total_price_gross = r.weight_net / 1000 * 46.74;
+        r.weight_dirty = i % 4 ? w_record::kNone : 20;
+        (t.date().month() == 11 ? november : december) << r;
+    }
+    dir.put("202611.txt", record_lines(november, 2));
+    dir.put("202612.txt", record_lines(december, 2));
+    w_record a = december.first(), b = december.first();
+    a.weight_out = 20000;
+    b.weight_in = 20000;
+    b.material_name = QString::fromUtf8("Żwir");
+    dir.put("202612_p.txt", record_lines({a, b}, 2));
+    w_record open =
+        finished_weighing("dw-99/2026", "GD 77777", make_datetime(2026, 12, 30, 8), 15000, 0);
+    open.time_in = open.time_out;
+    open.time_out = QDateTime();
+    open.client_name = QStringLiteral("Abc-Bud");
+    dir.put("plac.txt", record_lines({open}, 2));
+    dir.put("konfig.ini", "Ilosc_miejsc_dziesietnych=2\r\n");
+    dir.put("klient.txt", "Abc-Bud\tul. Polna 1\tABC\t1234567890\tK1\t\t\r\n");
+    const QString picture =
+        picture_path(DataFolder{dir.data_dir()}, december.first().time_out,
+                     december.first().weight_doc, PictureStage::Second, QStringLiteral("brama"));
+    QDir().mkpath(QFileInfo(picture).path());
+    QFile file(picture);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("\xff\xd8picture\xff\xd9");
+}
+
+// The numbers of the text report's totals row, after "RAZEM:".
+QList<double> report_totals(const QByteArray &text)
+{
+    for (const QByteArray &line : text.split('\n')) {
+        const QList<QByteArray> words = line.simplified().split(' ');
+        if (words.value(0) == "RAZEM:") {
+            QList<double> numbers;
+            for (qsizetype i = 1; i < words.size(); ++i)
+                numbers << words[i].toDouble();
+            return numbers;
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+class ServeCommandTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void refused_data();
+    void refused();
+    void tokens_file_refused_data();
+    void tokens_file_refused();
+    void too_many_requests();
+    void tls();
+    void weighings_equal_report_data();
+    void weighings_equal_report();
+    void pages_make_the_list();
+    void one_weighing();
+    void lists();
+
+private:
+    ScratchStation station_;
+    ServeProcess server_;
+};
+
+void ServeCommandTest::initTestCase()
+{
+    put_data(station_);
+    // The test asks faster than a client may; the limit has a case of its own.
+    QVERIFY2(server_.start(station_.working_directory(), {"--rate", "10000"}),
+             server_.output().constData());
+}
+
+// Every refusal is a 4xx with a JSON error that says what was wrong.
+void ServeCommandTest::refused_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QByteArray>("token");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("names");
+    const QByteArray good = ServeProcess::kToken;
+    QTest::newRow("no token") << "/api/v1/weighings" << QByteArray() << 401 << "token";
+    QTest::newRow("wrong token") << "/api/v1/weighings" << QByteArray("k3Jx9-test-token-0123456780")
+                                 << 401 << "token";
+    QTest::newRow("no token, no such path") << "/api/v1/nothing" << QByteArray() << 401 << "token";
+    QTest::newRow("no token, csv") << "/api/v1/clients.csv" << QByteArray() << 401 << "token";
+    QTest::newRow("month 13") << "/api/v1/weighings?from=2026-13-01" << good << 400 << "'from'";
+    QTest::newRow("date as words") << "/api/v1/weighings?to=yesterday" << good << 400 << "'to'";
+    QTest::newRow("range backwards")
+        << "/api/v1/weighings?from=2026-12-02&to=2026-12-01" << good << 400 << "'from'";
+    QTest::newRow("kind") << "/api/v1/weighings?kind=sideways" << good << 400 << "'kind'";
+    QTest::newRow("limit 0") << "/api/v1/weighings?limit=0" << good << 400 << "'limit'";
+    QTest::newRow("offset negative") << "/api/v1/clients?offset=-1" << good << 400 << "'offset'";
+    QTest::newRow("misspelt filter") << "/api/v1/weighings?cilent=ABC" << good << 400 << "'cilent'";
+    QTest::newRow("twice") << "/api/v1/weighings?client=A&client=B" << good << 400 << "'client'";
+    QTest::newRow("format") << "/api/v1/yard?format=xml" << good << 400 << "'format'";
+    QTest::newRow("not an id") << "/api/v1/weighings/@@@" << good << 400 << "id";
+    QTest::newRow("no such path") << "/api/v1/nothing" << good << 404 << "no such";
+}
+
+void ServeCommandTest::refused()
+{
+    QFETCH(QString, path);
+    QFETCH(QByteArray, token);
+    QFETCH(int, status);
+    QFETCH(QString, names);
+    const HttpAnswer a = server_.get(path, token);
+    QCOMPARE(a.status, status);
+    QCOMPARE(a.content_type, QByteArray("application/json"));
+    const QString error = a.json().value("error").toString();
+    QVERIFY2(error.contains(names), qPrintable(error));
+}
+
+// A tokens file others may read is refused as ssh refuses such a key, and
+// so is one without a token fit to use.
+void ServeCommandTest::tokens_file_refused_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<int>("permissions");
+    QTest::addColumn<QString>("names");
+    const int owner = int(QFile::ReadOwner | QFile::WriteOwner);
+    QTest::newRow("readable by all")
+        << QByteArray("k3Jx9-test-token-0123456789\n")
+        << int(owner | QFile::ReadGroup | QFile::ReadOther) << "chmod 600";
+    QTest::newRow("readable by group") << QByteArray("k3Jx9-test-token-0123456789\n")
+                                       << int(owner | QFile::ReadGroup) << "chmod 600";
+    QTest::newRow("writable by others") << QByteArray("k3Jx9-test-token-0123456789\n")
+                                        << int(owner | QFile::WriteOther) << "chmod 600";
+    QTest::newRow("no token") << QByteArray("# none yet\n\n") << owner << "klucza";
+    QTest::newRow("short token") << QByteArray("abc123 office\n") << owner << "krótszy";
+}
+
+void ServeCommandTest::tokens_file_refused()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(int, permissions);
+    QFETCH(QString, names);
+    ScratchStation station;
+    const QString path = QDir(station.working_directory()).filePath("tokens");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+    file.close();
+    QVERIFY(file.setPermissions(QFile::Permissions(permissions)));
+    ServeProcess server;
+    QVERIFY(!server.start_with(station.working_directory(), {"--tokens", path}));
+    QCOMPARE(server.process().exitCode(), 1);
+    const QString said = QString::fromUtf8(server.output());
+    QVERIFY2(said.contains(names), qPrintable(said));
+}
+
+// A client past its rate is told to wait; the count is its own.
+void ServeCommandTest::too_many_requests()
+{
+    ScratchStation station;
+    put_data(station);
+    ServeProcess server;
+    QVERIFY2(server.start(station.working_directory(), {"--rate", "1"}),
+             server.output().constData());
+    QCOMPARE(server.get("/api/v1/clients").status, 200);
+    QCOMPARE(server.get("/api/v1/clients").status, 200);
+    bool refused = false;
+    // The bucket allows a burst of twice the rate; a third at once is past it.
+    for (int i = 0; i < 3 && !refused; ++i) {
+        const HttpAnswer a = server.get("/api/v1/clients");
+        if (a.status == 429) {
+            refused = true;
+            QVERIFY(a.retry_after.toInt() >= 1);
+            QVERIFY(!a.json().value("error").toString().isEmpty());
+        }
+    }
+    QVERIFY(refused);
+}
+
+// With a certificate and key the server speaks HTTPS only.
+void ServeCommandTest::tls()
+{
+    ScratchStation station;
+    put_data(station);
+    const QString cert = QDir(station.working_directory()).filePath("cert.pem");
+    const QString key = QDir(station.working_directory()).filePath("key.pem");
+    QProcess openssl;
+    openssl.start("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key,
+                              "-out", cert, "-days", "1", "-subj", "/CN=127.0.0.1"});
+    QVERIFY(openssl.waitForFinished(60000) && openssl.exitCode() == 0);
+    ServeProcess server;
+    QVERIFY2(server.start(station.working_directory(), {"--cert", cert, "--key", key}),
+             server.output().constData());
+    QCOMPARE(server.scheme(), QStringLiteral("https"));
+    const HttpAnswer a = server.get("/api/v1/clients");
+    QCOMPARE(a.status, 200);
+    QCOMPARE(a.json().value("total_count").toInt(), 1);
+    QCOMPARE(server.get("/api/v1/clients", "k3Jx9-test-token-0123456780").status, 401);
+}
+
+void ServeCommandTest::weighings_equal_report_data()
+{
+    QTest::addColumn<QStringList>("query");   // the API's parameters
+    QTest::addColumn<QStringList>("options"); // the same for waga report
+    QTest::newRow("both months") << QStringList{"from=2026-11-01", "to=2026-12-31"}
+                                 << QStringList{"--from", "2026-11-01", "--to", "2026-12-31"};
+    QTest::newRow("a few days") << QStringList{"from=2026-11-03", "to=2026-12-05"}
+                                << QStringList{"--from", "2026-11-03", "--to", "2026-12-05"};
+    QTest::newRow("client in lower case")
+        << QStringList{"from=2026-11-01", "to=2026-12-31", "client=%C5%BCwirek"}
+        << QStringList{"--from",     "2026-11-01", "--to",
+                       "2026-12-31", "--client",   QString::fromUtf8("żwirek")};
+    QTest::newRow("material, loading")
+        << QStringList{"from=2026-11-01", "to=2026-12-31", "material=piasek", "kind=loading"}
+        << QStringList{"--from",     "2026-11-01", "--to",   "2026-12-31",
+                       "--material", "piasek",     "--kind", "loading"};
+    QTest::newRow("registration typed loosely, unloading")
+        << QStringList{"from=2026-11-01", "to=2026-12-31", "registration=po10003", "kind=unloading"}
+        << QStringList{"--from",         "2026-11-01", "--to",   "2026-12-31",
+                       "--registration", "po10003",    "--kind", "unloading"};
+    QTest::newRow("driver") << QStringList{"from=2026-11-01", "to=2026-12-31", "driver=nowak"}
+                            << QStringList{"--from",     "2026-11-01", "--to",
+                                           "2026-12-31", "--driver",   "nowak"};
+    QTest::newRow("one day given alone")
+        << QStringList{"to=2026-12-05"}
+        << QStringList{"--from", "2026-12-05", "--to", "2026-12-05"};
+    QTest::newRow("nothing") << QStringList{"from=2025-01-01", "to=2025-01-31"}
+                             << QStringList{"--from", "2025-01-01", "--to", "2025-01-31"};
+}
+
+// The list is the report's, row for row, and the totals its totals row.
+void ServeCommandTest::weighings_equal_report()
+{
+    QFETCH(QStringList, query);
+    QFETCH(QStringList, options);
+    const QString q = "?" + query.join('&');
+    int code = -1;
+    const QByteArray csv =
+        waga_report(station_.working_directory(), options + QStringList{"--format", "csv"}, &code);
+    QCOMPARE(code, 0);
+    const HttpAnswer api_csv = server_.get("/api/v1/weighings.csv" + q);
+    QCOMPARE(api_csv.status, 200);
+    QCOMPARE(api_csv.body, csv);
+    QCOMPARE(server_.get("/api/v1/weighings" + q + "&format=csv").body, csv);
+
+    const QByteArray text = waga_report(station_.working_directory(), options, &code);
+    QCOMPARE(code, 0);
+    const HttpAnswer a = server_.get("/api/v1/weighings" + q + "&limit=1000");
+    QCOMPARE(a.status, 200);
+    const QJsonObject body = a.json();
+    QCOMPARE(body.value("total_count").toInt(), int(csv.count('\n')) - 1);
+    QCOMPARE(body.value("weighings").toArray().size(), body.value("total_count").toInt());
+    const QJsonObject totals = body.value("totals").toObject();
+    const QList<double> printed = report_totals(text);
+    if (body.value("total_count").toInt() == 0) {
+        QVERIFY(printed.isEmpty());
+        return;
+    }
+    // Masa1, Masa2, Opak., Netto, Wartość b.
+    QCOMPARE(printed.size(), 5);
+    QCOMPARE(totals.value("first_mass").toDouble(), printed[0]);
+    QCOMPARE(totals.value("second_mass").toDouble(), printed[1]);
+    QCOMPARE(totals.value("packaging_mass").toDouble(), printed[2]);
+    QCOMPARE(totals.value("net_mass").toDouble(), printed[3]);
+    QCOMPARE(totals.value("gross_value").toDouble(), printed[4]);
+}
+
+// Pages of the list, one after the other, are the whole list in its order.
+void ServeCommandTest::pages_make_the_list()
+{
+    const QString range = "/api/v1/weighings?from=2026-11-01&to=2026-12-31";
+    const QJsonObject whole = server_.get(range + "&limit=1000").json();
+    QJsonArray joined;
+    for (int offset = 0; offset < 60; offset += 7) {
+        const QJsonObject page =
+            server_.get(range + QStringLiteral("&limit=7&offset=%1").arg(offset)).json();
+        QCOMPARE(page.value("total_count"), whole.value("total_count"));
+        QCOMPARE(page.value("totals"), whole.value("totals"));
+        for (const QJsonValue &row : page.value("weighings").toArray())
+            joined.append(row);
+    }
+    QCOMPARE(joined, whole.value("weighings").toArray());
+}
+
+// A weighing's id leads to the whole record, its portions, its pictures
+// (and only its own) and its journal status.
+void ServeCommandTest::one_weighing()
+{
+    const QJsonArray rows =
+        server_.get("/api/v1/weighings?from=2026-12-01&to=2026-12-31&limit=1000")
+            .json()
+            .value("weighings")
+            .toArray();
+    QJsonObject first;
+    for (const QJsonValue &v : rows) {
+        if (v.toObject().value("number").toString() == "dw-2/2026")
+            first = v.toObject();
+    }
+    QVERIFY(!first.isEmpty());
+    const QString id = first.value("id").toString();
+    const HttpAnswer a = server_.get("/api/v1/weighings/" + id);
+    QCOMPARE(a.status, 200);
+    const QJsonObject w = a.json();
+    QCOMPARE(w.value("number").toString(), QStringLiteral("dw-2/2026"));
+    QCOMPARE(w.value("net_mass"), first.value("net_mass"));
+    QCOMPARE(w.value("client").toObject().value("name").toString(),
+             QString::fromUtf8("Żwirek i O'Neill, Sp. z o.o."));
+    const QJsonArray entries = w.value("entries").toArray();
+    QCOMPARE(entries.size(), 2);
+    QCOMPARE(entries[1].toObject().value("material").toObject().value("name").toString(),
+             QString::fromUtf8("Żwir"));
+
+    const QJsonArray pictures = w.value("pictures").toArray();
+    QCOMPARE(pictures.size(), 1);
+    QCOMPARE(
+        server_.get("/api/v1/weighings/" + id + "/pictures").json().value("pictures").toArray(),
+        pictures);
+    const HttpAnswer picture = server_.get(pictures[0].toObject().value("url").toString());
+    QCOMPARE(picture.status, 200);
+    QCOMPARE(picture.content_type, QByteArray("image/jpeg"));
+    QCOMPARE(picture.body, QByteArray("\xff\xd8picture\xff\xd9"));
+    for (const QString &other :
+         {QStringLiteral("..%2F..%2Fkonfig.ini"), QStringLiteral("konfig.ini")})
+        QCOMPARE(server_.get("/api/v1/weighings/" + id + "/pictures/" + other).status, 404);
+
+    const QJsonObject journal = server_.get("/api/v1/weighings/" + id + "/journal").json();
+    QCOMPARE(journal.value("check_code").toString(), w.value("check_code").toString());
+    // Written by hand, never journalled.
+    QCOMPARE(journal.value("status").toString(), QStringLiteral("unjournalled"));
+
+    // A weighing of a month that does not hold it.
+    const QString forged = QString::fromLatin1(
+        QStringLiteral("2026-10-01, 10:00:00\x1f"
+                       "dw-2/2026\x1fPO 10001\x1f"
+                       "2026-10-01, 09:20:00")
+            .toUtf8()
+            .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+    QCOMPARE(server_.get("/api/v1/weighings/" + forged).status, 404);
+}
+
+// The yard and the master lists, as JSON pages and as CSV.
+void ServeCommandTest::lists()
+{
+    const QJsonObject yard = server_.get("/api/v1/yard").json();
+    QCOMPARE(yard.value("total_count").toInt(), 1);
+    const QJsonObject open = yard.value("weighings").toArray().at(0).toObject();
+    QCOMPARE(open.value("registration").toString(), QStringLiteral("GD 77777"));
+    QCOMPARE(open.value("kind").toString(), QStringLiteral("open"));
+    QCOMPARE(open.value("first_mass").toDouble(), 15000.0);
+    QVERIFY(open.value("second_time").isNull());
+    const QByteArray yard_csv = server_.get("/api/v1/yard.csv").body;
+    QVERIFY(yard_csv.startsWith("number,registration,first_time,first_mass,"));
+    QVERIFY(yard_csv.contains("dw-99/2026,GD 77777,2026-12-30T08:00:00,15000.00,Abc-Bud"));
+
+    const QJsonObject clients = server_.get("/api/v1/clients").json();
+    QCOMPARE(clients.value("total_count").toInt(), 1);
+    const QJsonObject client = clients.value("clients").toArray().at(0).toObject();
+    QCOMPARE(client.value("code").toString(), QStringLiteral("K1"));
+    QCOMPARE(client.value("tax_id").toString(), QStringLiteral("1234567890"));
+    QCOMPARE(server_.get("/api/v1/clients.csv").body,
+             QByteArray("code,name,short_name,address,phone,tax_id,regon\r\n"
+                        "K1,Abc-Bud,ABC,ul. Polna 1,,1234567890,\r\n"));
+    for (const QString name : {"materials", "vehicles"}) {
+        const HttpAnswer a = server_.get("/api/v1/" + name);
+        QCOMPARE(a.status, 200);
+        QVERIFY(a.json().contains(name));
+        QCOMPARE(server_.get("/api/v1/" + name + ".csv").body,
+                 server_.get("/api/v1/" + name + "?format=csv").body);
+    }
+}
+
+QTEST_GUILESS_MAIN(ServeCommandTest)
+#include "tst_serve_command.moc"

@@ -7,6 +7,25 @@
 #include <QNetworkRequest>
 #include <QTimer>
 
+namespace {
+
+// An answer about this body that will not change (400, 409, 413, 422...).
+// 408 and 429 ask to come back later; 401, 403, 404 and 405 say the address
+// or its access is wrong, for every body alike, until a person mends the
+// site's set-up: those wait like a receiver that is down, so nothing has to
+// be sent again by hand.
+bool refuses_for_good(int code)
+{
+    if (code < 400 || code >= 500)
+        return false;
+    for (int later : {401, 403, 404, 405, 408, 429})
+        if (code == later)
+            return false;
+    return true;
+}
+
+} // namespace
+
 WebhookSender::WebhookSender(const QString &data_dir, const QByteArray &secret,
                              WebhookTiming timing)
     : data_dir_(data_dir), secret_(secret), timing_(timing)
@@ -194,7 +213,7 @@ void WebhookSender::answered(const QString &url, const QString &outbox, const We
         ++status_.delivered;
         status_.last_success = QDateTime::currentDateTime();
         compact_due_ = true;
-    } else if (code >= 400 && code < 500 && code != 408 && code != 429) {
+    } else if (refuses_for_good(code)) {
         const QString words = QStringLiteral("HTTP %1 %2").arg(code).arg(QString::fromUtf8(answer));
         const Result kept = box.set_aside(url, item, words);
         if (kept.ok()) {

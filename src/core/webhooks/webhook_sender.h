@@ -40,8 +40,10 @@ Q_DECLARE_METATYPE(WebhookStatus)
 // holds back only its own lane, and sees the weighings in their order. A body
 // counts as sent when the address answered 2xx and the mark is on disk;
 // anything short of that sends it again, so a receiver gets it at least once
-// and tells repeats by X-Waga-Delivery. Any 4xx but 408 and 429 is an answer
-// that will not change: the body is set aside with it, not tried forever.
+// and tells repeats by X-Waga-Delivery. A 4xx about the body itself (not 408,
+// 429, nor 401, 403, 404 and 405, which say the site's set-up is wrong for
+// every body) will not change: the body is set aside with it, not tried
+// forever.
 class WebhookSender : public QObject
 {
     Q_OBJECT

@@ -182,6 +182,10 @@ private slots:
         Sender sender(site.f.station.data.dir, site.secret_path);
         QVERIFY(sender.start());
         QTRY_VERIFY_WITH_TIMEOUT(site.receiver->attempts(ids[0]) >= 3, kWaitMs);
+        // A path the site mistyped is mended, not a reason to give up.
+        site.receiver->set("missing");
+        const int failed = site.receiver->attempts(ids[0]);
+        QTRY_VERIFY_WITH_TIMEOUT(site.receiver->attempts(ids[0]) >= failed + 2, kWaitMs);
         site.receiver->set("stall");
         // A stalled attempt ends at the answer time-out and is made again.
         const int before = site.receiver->all_attempts();

@@ -6,7 +6,7 @@
 Prints its port on the first line of stdout. Every POST but /control is a
 delivery: its X-Waga-Signature is checked against the HMAC-SHA256 of the body
 with the secret and its X-Waga-Delivery id recorded. POST /control with a
-body of "ok", "fail" (500), "stall" (reads the body, never answers until the
+body of "ok", "fail" (500), "missing" (404), "stall" (reads the body, never answers until the
 mode changes, then drops the connection) or "refuse ID" (422 for that id,
 the others taken) sets how it answers. GET /log gives what came in as JSON:
 {"received": [{"id", "valid", "body"}...], "attempts": {id: n}}.
@@ -62,6 +62,9 @@ class Handler(BaseHTTPRequestHandler):
             mode, refuse = state["mode"], state["refuse"]
         if mode == "fail":
             self.answer(500, b"down for maintenance")
+            return
+        if mode == "missing":
+            self.answer(404, b"no such path")
             return
         if mode == "stall":
             while True:

@@ -98,3 +98,9 @@ if(NOT WAGA_SANITIZE)
   set_tests_properties(peer_package PROPERTIES LABELS package RESOURCE_LOCK package
                        SKIP_RETURN_CODE 77 TIMEOUT 600)
 endif()
+
+# Webhooks: a receiver of ours on loopback (Python) that fails, stalls,
+# refuses and comes back, and the sender as a process killed and restarted.
+waga_add_test(NAME peer_webhooks SOURCES ${CMAKE_CURRENT_LIST_DIR}/core/webhooks/peer_webhooks.cpp
+              LIBS waga_test_core LABELS http)
+add_dependencies(peer_webhooks waga_webhook_sender)

@@ -2,6 +2,7 @@
 #include "core/devices/picture_taker.h"
 #include "core/scale/scale.h"
 #include "core/store/texts.h"
+#include "core/webhooks/webhook_outbox.h"
 #include "gui/app/MainWindow.h"
 #include "gui/app/Startup.h"
 #include "gui/app/StatusPanel.h"
@@ -112,6 +113,7 @@ void TestDevices::terminal_code_weighs_with_its_picture()
     QCOMPARE(panel2(2), QStringLiteral("Ost. zdarzenie:"));
     f_.set_weight(15000);
     QCOMPARE(w_->scale().live().display_text(), QStringLiteral("15000"));
+    f_.station().put("webhooki.ini", "url=http://127.0.0.1:9/\r\n");
 
     w_->card_terminal().receive("\x01s00A");
     w_->card_terminal().receive("2\x02"
@@ -122,6 +124,13 @@ void TestDevices::terminal_code_weighs_with_its_picture()
     QCOMPARE(finished_rows(), 1);
     QCOMPARE(w_->findChild<QTableView *>(QStringLiteral("LVlast"))->currentIndex().row(), 0);
     QCOMPARE(f_.station().get("nast_dok.txt"), QByteArray("2\r\n2026-12-12\r\n"));
+    // Kept for the site's webhooks like a weighing of the window.
+    const QStringList outboxes = WebhookOutbox::outboxes_in(f_.station().data_dir());
+    QCOMPARE(outboxes.size(), 1);
+    QList<WebhookItem> items;
+    QVERIFY(WebhookOutbox::at(outboxes[0]).read(&items).ok());
+    QCOMPARE(items.size(), 1);
+    QVERIFY2(items[0].body.contains("\"number\":\"dw-1/2026\""), items[0].body.constData());
     // The network camera's picture of it, beside the data.
     QTRY_VERIFY(QFile::exists(f_.station().data_file("zdjecia/202612/dw-1-2026_second_brama.jpg")));
 

@@ -2,6 +2,7 @@
 #include "core/scale/scale.h"
 #include "core/store/codepage.h"
 #include "core/store/texts.h"
+#include "core/webhooks/webhook_outbox.h"
 #include "gui/app/MainListsView.h"
 #include "gui/app/MainWindow.h"
 #include "gui/app/MainWindowActions.h"
@@ -91,6 +92,18 @@ void TestMainWindow::cleanup()
 
 void TestMainWindow::weigh_in_and_out()
 {
+    // The site sends its weighings: only the finished one is kept for it.
+    f_.station().put("webhooki.ini", "[webhooki]\r\nurl=http://127.0.0.1:9/\r\n");
+    auto webhook_bodies = [this] {
+        QList<QByteArray> bodies;
+        for (const QString &path : WebhookOutbox::outboxes_in(f_.station().data_dir())) {
+            QList<WebhookItem> items;
+            WebhookOutbox::at(path).read(&items);
+            for (const WebhookItem &item : std::as_const(items))
+                bodies << item.body;
+        }
+        return bodies;
+    };
     f_.set_weight(30000);
     QCOMPARE(w_->scale().live().display_text(), QStringLiteral("30000"));
     when_document_shows([](WeighingDocumentDialog *d) {
@@ -102,6 +115,7 @@ void TestMainWindow::weigh_in_and_out()
     QCOMPARE(f_.rows("LVsite")[0].mid(0, 4),
              (QStringList{"dw-1/2026", "PKA 12345", "2026-12-12, 08:00:00", "30000"}));
     QCOMPARE(f_.station().get("nast_dok.txt"), QByteArray("2\r\n2026-12-12\r\n"));
+    QVERIFY(webhook_bodies().isEmpty());
 
     f_.clock.set(make_datetime(2026, 12, 12, 8, 40, 0));
     f_.set_weight(12000);
@@ -129,6 +143,11 @@ void TestMainWindow::weigh_in_and_out()
     QCOMPARE(f_.rows("LVmaterial_obs")[0][5], QStringLiteral("18000"));
     QVERIFY(f_.station().get("202612.txt").startsWith("PKA 12345\tdw-1/2026\t"));
     QCOMPARE(f_.station().get("plac.txt"), QByteArray());
+    const QList<QByteArray> bodies = webhook_bodies();
+    QCOMPARE(bodies.size(), 1);
+    QVERIFY2(bodies[0].contains("\"number\":\"dw-1/2026\"") &&
+                 bodies[0].contains("\"net_mass\":18000"),
+             bodies[0].constData());
 }
 
 void TestMainWindow::cancel_leaves_everything()

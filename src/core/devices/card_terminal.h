@@ -3,6 +3,7 @@
 #include "core/devices/card_messages.h"
 #include "core/scale/port_log.h"
 #include "core/store/record.h"
+#include "core/store/result.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -39,6 +40,8 @@ public:
         std::function<QString(double mass)> refusal = {};
         std::function<void(double mass)> vehicle_stored = {};
         std::function<QString()> scale_rules = {};
+        // Inside the weighing's operation (StoreHooks::within_store).
+        std::function<Result(const w_record &record)> within_store = {};
     };
 
     CardTerminal(Station &station, PortLog &log, Context context, QObject *parent = nullptr);

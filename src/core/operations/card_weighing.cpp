@@ -9,7 +9,8 @@
 #include "core/weighing/doc_counter.h"
 #include "core/weighing/doc_number.h"
 
-CardWeighing store_card_weighing(Station &station, double mass, const QString &scale_rules)
+CardWeighing store_card_weighing(Station &station, double mass, const QString &scale_rules,
+                                 const std::function<Result(const w_record &)> &within_store)
 {
     CardWeighing out;
     const QDateTime now = station.clock->now();
@@ -66,6 +67,12 @@ CardWeighing store_card_weighing(Station &station, double mass, const QString &s
         saved.failed()) {
         out.result = saved;
         return out;
+    }
+    if (within_store) {
+        if (const Result kept = within_store(r); !kept.ok()) {
+            out.result = kept;
+            return out;
+        }
     }
     if (Result committed = op.commit(); !committed.ok()) {
         out.result = committed;

@@ -547,6 +547,14 @@ StoreResult store_first_time(Storing &s)
     if (s.mode != WeighingMode::EditFinished)
         learn_problem = learn_vehicle(s.station, s.record());
     s.progress.learned = learn_problem == StoreText::None;
+    if ((s.mode == WeighingMode::Final || s.mode == WeighingMode::Single) && s.hooks.within_store) {
+        if (const Result kept = s.hooks.within_store(s.record()); !kept.ok()) {
+            s.progress.stock_done = s.progress.learned = false;
+            drop_number();
+            result.error = caused_by(kept.error, true, not_stored_in(kept.error.file));
+            return result;
+        }
+    }
     if (const Result committed = op.commit(); !committed.ok()) {
         s.progress.stock_done = s.progress.learned = false;
         drop_number();

@@ -31,6 +31,12 @@ struct StoreHooks
     // they do that can take time they do elsewhere.
     std::vector<std::function<void(const WeighingForm &form, const StoreResult &result)>>
         after_store;
+    // Called inside the operation that stores a final or single weighing,
+    // after its records: what it writes with the store's routines goes in
+    // with the weighing, all or nothing (the webhooks' outbox), so a crash
+    // never leaves one without the other. It may not wait or ask. A failure
+    // stores nothing, as a failed write of the weighing's own files does.
+    std::function<Result(const w_record &record)> within_store;
 };
 
 // Carried across the OK presses of one showing of the dialog, so that a

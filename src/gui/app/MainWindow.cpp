@@ -15,6 +15,7 @@
 #include "core/settings/operator_rights.h"
 #include "core/settings/translation.h"
 #include "core/station/station.h"
+#include "core/webhooks/webhook_queue.h"
 #include "gui/app/Dialogs.h"
 #include "gui/app/MainListsView.h"
 #include "gui/app/MainWindowActions.h"
@@ -137,7 +138,9 @@ void MainWindow::build_devices()
          [] { return QApplication::activeModalWidget() == nullptr; },
          [&live](double mass) { return live.refusal_text(live.refusal(mass, true)); },
          [&live](double mass) { live.vehicle_stored(mass); },
-         [&live] { return live.rules_record(); }},
+         [&live] { return live.rules_record(); },
+         // Kept for the site's webhooks with the weighing, all or nothing.
+         [this](const w_record &record) { return webhooks_->stage(record); }},
         this);
     connect(&scale_->card_reader_port(), &SerialLink::received, card_terminal_,
             &CardTerminal::receive);
@@ -182,6 +185,8 @@ void MainWindow::build_remote_log()
 {
     // Each station keeps its own outbox of weighing rows, named after its host.
     remote_log_ = new RemoteLog(station_, station_host_name(), 5, this);
+    // And its own outbox of the site's webhooks, which `waga serve` sends.
+    webhooks_ = std::make_unique<WebhookQueue>(station_, station_host_name());
     scale_->capture().on_captured = [this](double mass) {
         remote_log_->remote_log_event(3, QString(), mass);
     };
@@ -534,6 +539,7 @@ WeighingDocumentDialog &MainWindow::weighing_document()
             print_state_->print.fill(record);
         return ticket_window().run(true, scale_->ticket_printer_port().open_device());
     };
+    hooks.within_store = [this](const w_record &record) { return webhooks_->stage(record); };
     hooks.after_store.push_back([this](const WeighingForm &form, const StoreResult &result) {
         const WeighingMode mode = form.request.mode;
         if (mode == WeighingMode::Final || mode == WeighingMode::Single)

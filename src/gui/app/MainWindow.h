@@ -18,6 +18,7 @@ struct Platform;
 class Dialogs;
 class MainListsView;
 class NetworkWatch;
+class WebhookQueue;
 class Scale;
 class VehicleListWindow;
 class ClientListWindow;
@@ -177,6 +178,7 @@ private:
     CommandLineLogin command_line_;
     MainWindowActions *actions_ = nullptr;
     RemoteLog *remote_log_ = nullptr;
+    std::unique_ptr<WebhookQueue> webhooks_;
     QTimer *TimerComPort = nullptr;
     QTimer *Tread_curr_weight_from_file = nullptr;
     std::unique_ptr<NetworkWatch> network_;

@@ -11,6 +11,8 @@
 #include "core/station/station.h"
 #include "core/store/codepage.h"
 #include "core/store/texts.h"
+#include "core/webhooks/webhook_outbox.h"
+#include "core/webhooks/webhook_queue.h"
 
 #include <QDir>
 #include <QFile>
@@ -147,9 +149,11 @@ inline bool finished_by_next_ok()
     return press && press();
 }
 
-inline bool stored(Station &s, const WeighingForm &f)
+inline bool stored(Station &s, const WeighingForm &f,
+                   std::function<Result(const w_record &)> within_store = {})
 {
     StoreHooks hooks;
+    hooks.within_store = std::move(within_store);
     hooks.print_document = [](const w_record &, const QList<w_record> &, const AxleData &) {
         return true;
     };
@@ -180,6 +184,17 @@ inline const QMap<QString, Operation> &operations()
          [](Station &s) {
              return stored(
                  s, final_form("PKA 100", "dw-1/2026", "2026-12-12, 08:00:00", 25000, 10000));
+         }},
+        // A site with webhooks: the body goes with the weighing, or neither.
+        {"final_kept_for_webhooks",
+         [](Station &s) {
+             return stored(s,
+                           final_form("PKA 100", "dw-1/2026", "2026-12-12, 08:00:00", 25000, 10000),
+                           [&s](const w_record &r) {
+                               return WebhookOutbox(s.data.dir, QStringLiteral("probe"))
+                                   .stage({webhook_id(QStringLiteral("probe"), r),
+                                           webhook_body(r, 0, QStringLiteral("probe"))});
+                           });
          }},
         {"final_of_portions",
          [](Station &s) {

@@ -1,0 +1,276 @@
+// The webhooks against a receiver of ours on loopback
+// (tests/support/scripts/webhook_receiver.py), sent by the sender as a
+// process of its own (waga_webhook_sender) that the tests kill and start
+// again. The receiver checks each signature and records each delivery id.
+
+#include "core/webhooks/webhook_config.h"
+#include "core/webhooks/webhook_outbox.h"
+#include "core/webhooks/webhook_queue.h"
+#include "support/core/station_fixture.h"
+
+#include <QEventLoop>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+// Generous bounds for a loaded machine: only how long a test waits, never
+// what it passes on.
+constexpr int kWaitMs = 60000;
+
+class Receiver
+{
+public:
+    explicit Receiver(const QString &secret_path)
+    {
+        process_.setProgram(QStringLiteral("python3"));
+        process_.setArguments(
+            {QStringLiteral(WAGA_TEST_SOURCE_DIR "/tests/support/scripts/webhook_receiver.py"),
+             secret_path});
+        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process_.start();
+        if (process_.waitForReadyRead(10000))
+            port_ = process_.readLine().trimmed().toInt();
+    }
+    ~Receiver()
+    {
+        process_.kill();
+        process_.waitForFinished();
+    }
+    int port() const { return port_; }
+    QString url() const { return QStringLiteral("http://127.0.0.1:%1/wazenia").arg(port_); }
+
+    void set(const QByteArray &mode) { call("/control", mode); }
+    QJsonObject log() { return QJsonDocument::fromJson(call("/log", {})).object(); }
+    // The ids taken, each as often as it came, and whether all were signed right.
+    QStringList taken(bool *all_signed = nullptr)
+    {
+        QStringList ids;
+        bool ok = true;
+        for (const QJsonValue v : log().value(QStringLiteral("received")).toArray()) {
+            ids << v[QStringLiteral("id")].toString();
+            ok = ok && v[QStringLiteral("valid")].toBool();
+        }
+        if (all_signed)
+            *all_signed = ok;
+        return ids;
+    }
+    int attempts(const QString &id) { return log()[QStringLiteral("attempts")][id].toInt(); }
+    int all_attempts()
+    {
+        int n = 0;
+        for (const QJsonValue v : log()[QStringLiteral("attempts")].toObject())
+            n += v.toInt();
+        return n;
+    }
+
+private:
+    QByteArray call(const char *path, const QByteArray &body)
+    {
+        QNetworkRequest request(
+            QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(port_).arg(QLatin1String(path))));
+        QNetworkReply *reply = body.isNull() ? net_.get(request) : net_.post(request, body);
+        QEventLoop loop;
+        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        loop.exec();
+        reply->deleteLater();
+        return reply->readAll();
+    }
+
+    QProcess process_;
+    QNetworkAccessManager net_;
+    int port_ = 0;
+};
+
+class Sender
+{
+public:
+    Sender(const QString &data_dir, const QString &secret_path)
+        : args_{data_dir, secret_path, QStringLiteral("400"), QStringLiteral("800")}
+    {
+    }
+    ~Sender() { kill(); }
+    bool start()
+    {
+        process_.setProgram(QStringLiteral(WAGA_TEST_BINARY_DIR "/tests/waga_webhook_sender"));
+        process_.setArguments(args_);
+        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process_.start();
+        return process_.waitForReadyRead(10000) && process_.readLine().startsWith("ready");
+    }
+    // As a power cut or kill -9 would: no chance to finish anything.
+    void kill()
+    {
+        process_.kill();
+        process_.waitForFinished();
+    }
+
+private:
+    QStringList args_;
+    QProcess process_;
+};
+
+w_record weighing(int n)
+{
+    w_record r;
+    r.weight_doc = QStringLiteral("%1/12/2026").arg(n);
+    r.registry = QStringLiteral("WZ %1").arg(n);
+    r.weight_in = 40000 + n;
+    r.weight_out = 15000;
+    r.weight_net = 25000 + n;
+    r.weight_type = w_record::Loading;
+    return r;
+}
+
+} // namespace
+
+class PeerWebhooks : public QObject
+{
+    Q_OBJECT
+
+    struct Site
+    {
+        StationFixture f;
+        QTemporaryDir secret_dir;
+        QString secret_path = secret_dir.filePath(QStringLiteral("sekret"));
+        std::unique_ptr<Receiver> receiver;
+        WebhookQueue queue{f.station, QStringLiteral("stanowisko-1")};
+        int stored = 0;
+
+        Site()
+        {
+            QFile secret(secret_path);
+            if (secret.open(QIODevice::WriteOnly)) {
+                secret.write("tajne-haslo-42\n");
+                secret.close();
+            }
+            QFile::setPermissions(secret_path, QFile::ReadOwner | QFile::WriteOwner);
+            receiver = std::make_unique<Receiver>(secret_path);
+            f.dir.put(WebhookConfig::file_name(),
+                      "[webhooki]\r\nurl=" + receiver->url().toLatin1() + "\r\n");
+        }
+        // Stores `n` weighings and gives their ids.
+        QStringList store(int n)
+        {
+            QStringList ids;
+            for (int i = 0; i < n; ++i) {
+                if (!queue.weighing_stored(weighing(++stored)).ok())
+                    return {};
+                QList<WebhookItem> items;
+                WebhookOutbox(f.station.data.dir, QStringLiteral("stanowisko-1")).read(&items);
+                ids << items.last().id;
+            }
+            return ids;
+        }
+    };
+
+private slots:
+    void receiver_fails_stalls_and_comes_back()
+    {
+        Site site;
+        QVERIFY(site.receiver->port() > 0);
+        site.receiver->set("fail");
+        QStringList ids = site.store(5);
+        QCOMPARE(ids.size(), 5);
+        Sender sender(site.f.station.data.dir, site.secret_path);
+        QVERIFY(sender.start());
+        QTRY_VERIFY_WITH_TIMEOUT(site.receiver->attempts(ids[0]) >= 3, kWaitMs);
+        // A path the site mistyped is mended, not a reason to give up.
+        site.receiver->set("missing");
+        const int failed = site.receiver->attempts(ids[0]);
+        QTRY_VERIFY_WITH_TIMEOUT(site.receiver->attempts(ids[0]) >= failed + 2, kWaitMs);
+        site.receiver->set("stall");
+        // A stalled attempt ends at the answer time-out and is made again.
+        const int before = site.receiver->all_attempts();
+        QTRY_VERIFY_WITH_TIMEOUT(site.receiver->all_attempts() >= before + 2, kWaitMs);
+        ids << site.store(5);
+        QVERIFY(site.receiver->taken().isEmpty());
+        site.receiver->set("ok");
+        QCOMPARE(QSet<QString>(ids.cbegin(), ids.cend()).size(), 10);
+        QTRY_VERIFY_WITH_TIMEOUT(site.receiver->taken().size() >= 10, kWaitMs);
+        bool all_signed = false;
+        const QStringList taken = site.receiver->taken(&all_signed);
+        QVERIFY(all_signed);
+        QCOMPARE(QSet<QString>(taken.cbegin(), taken.cend()),
+                 QSet<QString>(ids.cbegin(), ids.cend()));
+        // Oldest first.
+        QCOMPARE(taken.first(), ids.first());
+        const QJsonArray received = site.receiver->log()[QStringLiteral("received")].toArray();
+        QCOMPARE(received.first()[QStringLiteral("body")].toString().toUtf8(),
+                 webhook_body(weighing(1), 0, QStringLiteral("stanowisko-1")));
+    }
+
+    // Killed mid-way and started again, the sender loses none and sends
+    // nothing again that was confirmed before the kill.
+    void restart_loses_none()
+    {
+        Site site;
+        QStringList ids = site.store(30);
+        QCOMPARE(ids.size(), 30);
+        Sender sender(site.f.station.data.dir, site.secret_path);
+        QVERIFY(sender.start());
+        QTRY_VERIFY_WITH_TIMEOUT(site.receiver->taken().size() >= 5, kWaitMs);
+        sender.kill();
+        ids << site.store(5);
+        QVERIFY(sender.start());
+        auto all_taken = [&] {
+            const QStringList taken = site.receiver->taken();
+            return QSet<QString>(taken.cbegin(), taken.cend()) ==
+                   QSet<QString>(ids.cbegin(), ids.cend());
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(all_taken(), kWaitMs);
+        bool all_signed = false;
+        const QStringList first_round = site.receiver->taken(&all_signed);
+        QVERIFY(all_signed);
+
+        // Everything confirmed: a newcomer goes alone, while the sender runs
+        // (the outbox written anew without what was taken) and after a new
+        // start; a repeat would come before it, each address going oldest
+        // first.
+        ids << site.store(1);
+        QTRY_VERIFY_WITH_TIMEOUT(site.receiver->taken().contains(ids.last()), kWaitMs);
+        QCOMPARE(site.receiver->taken(), first_round + QStringList{ids.last()});
+        sender.kill();
+        ids << site.store(1);
+        QVERIFY(sender.start());
+        QTRY_VERIFY_WITH_TIMEOUT(site.receiver->taken().contains(ids.last()), kWaitMs);
+        QCOMPARE(site.receiver->taken(), first_round + ids.mid(ids.size() - 2));
+    }
+
+    void lasting_refusal_is_set_aside()
+    {
+        Site site;
+        const QStringList ids = site.store(3);
+        QCOMPARE(ids.size(), 3);
+        site.receiver->set("refuse " + ids[1].toUtf8());
+        Sender sender(site.f.station.data.dir, site.secret_path);
+        QVERIFY(sender.start());
+        QTRY_VERIFY_WITH_TIMEOUT(site.receiver->taken().contains(ids[2]), kWaitMs);
+        QCOMPARE(site.receiver->taken(), (QStringList{ids[0], ids[2]}));
+        QCOMPARE(site.receiver->attempts(ids[1]), 1);
+        const WebhookOutbox outbox(site.f.station.data.dir, QStringLiteral("stanowisko-1"));
+        QFile aside(outbox.set_aside_path());
+        QVERIFY(aside.open(QIODevice::ReadOnly));
+        const QByteArray kept = aside.readAll();
+        QVERIFY(kept.contains("HTTP 422 odmowa: nieznany kontrahent"));
+        QVERIFY(kept.contains(ids[1].toUtf8()));
+
+        // Not tried again after a restart either, even when it would be taken now.
+        sender.kill();
+        site.receiver->set("ok");
+        const QStringList later = site.store(1);
+        QVERIFY(sender.start());
+        QTRY_VERIFY_WITH_TIMEOUT(site.receiver->taken().contains(later[0]), kWaitMs);
+        QCOMPARE(site.receiver->attempts(ids[1]), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(PeerWebhooks)
+#include "peer_webhooks.moc"

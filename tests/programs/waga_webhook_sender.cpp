@@ -5,8 +5,8 @@
 //
 // Sends until it is ended; prints "ready" once it runs, and one line per
 // change of its state.
+#include "core/serve/webhook_delivery.h"
 #include "core/webhooks/webhook_config.h"
-#include "core/webhooks/webhook_delivery.h"
 
 #include <QCoreApplication>
 #include <QTextStream>

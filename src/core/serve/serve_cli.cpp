@@ -8,6 +8,7 @@
 #include "core/serve/report_cache.h"
 #include "core/serve/serve_routes.h"
 #include "core/serve/site_view.h"
+#include "core/serve/webhook_delivery.h"
 #include "core/station/clock.h"
 #include "core/store/data_folder.h"
 
@@ -33,6 +34,8 @@ const char kHelp[] =
     "                           właściciela (domyślnie waga-serve.tokens)\n"
     "  --cert PLIK --key PLIK   certyfikat i klucz PEM: HTTPS zamiast HTTP\n"
     "  --rate N                 zapytań na sekundę jednego klienta (domyślnie 20)\n"
+    "  --webhook-secret PLIK    sekret podpisu webhooków (plik tylko dla właściciela);\n"
+    "                           potrzebny, gdy webhooki.ini folderu danych podaje adresy\n"
     "  --remote                 ważenia wszystkich zakładów z bazy zdalnego logu\n"
     "                           (połączenie z zdalny_log.ini folderu danych)\n"
     "  --help                   ta pomoc\n"
@@ -46,6 +49,7 @@ struct Command
     QString tokens = QStringLiteral("waga-serve.tokens");
     QString cert;
     QString key;
+    QString webhook_secret;
     double rate = 20;
     bool remote = false;
     bool help = false;
@@ -93,7 +97,8 @@ int serve_command_main(const QStringList &arguments)
 {
     Command c;
     QString error;
-    const QStringList valued = {"--data", "--listen", "--tokens", "--cert", "--key", "--rate"};
+    const QStringList valued = {"--data", "--listen", "--tokens",        "--cert",
+                                "--key",  "--rate",   "--webhook-secret"};
     const auto take = [&c](const CommandOption &o, QString *why) {
         if (o.name == QLatin1String("--help"))
             c.help = true;
@@ -109,6 +114,8 @@ int serve_command_main(const QStringList &arguments)
             c.cert = o.value;
         else if (o.name == QLatin1String("--key"))
             c.key = o.value;
+        else if (o.name == QLatin1String("--webhook-secret"))
+            c.webhook_secret = o.value;
         else {
             bool ok = false;
             c.rate = o.value.toDouble(&ok);
@@ -158,6 +165,7 @@ int serve_command_main(const QStringList &arguments)
     ReportCache reports;
     std::unique_ptr<RemoteWeighings> remote;
     std::unique_ptr<SiteView> site_view;
+    std::unique_ptr<WebhookDelivery> webhooks;
     ApiServer server(tokens, RateLimit{c.rate, std::max(1.0, 2 * c.rate)});
     if (c.remote) {
         RemoteConfig config;
@@ -177,6 +185,16 @@ int serve_command_main(const QStringList &arguments)
         }
         add_remote_serve_routes(server, remote.get(), &system_clock());
     } else {
+        // Each stored weighing to the site's receivers, from the stations'
+        // outboxes; none configured, none started.
+        if (!c.webhook_secret.isEmpty())
+            c.webhook_secret = QDir(here).absoluteFilePath(c.webhook_secret);
+        QString refused;
+        webhooks = start_webhook_delivery(data.dir, c.webhook_secret, &refused);
+        if (!refused.isEmpty()) {
+            say(refused);
+            return kServeFailed;
+        }
         add_serve_routes(server, ServeData{data, &system_clock(), &months, &reports});
         // The manager's page and the live weight, for a site's own folder.
         if (const Result made = SiteView::create(server, data, &site_view); !made.ok()) {

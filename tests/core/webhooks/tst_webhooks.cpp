@@ -1,9 +1,9 @@
 // The webhooks without a receiver: the site's file, the secret's file, the
 // signature and the station's outbox.
 
+#include "core/serve/webhook_delivery.h"
 #include "core/store/data_lock.h"
 #include "core/webhooks/webhook_config.h"
-#include "core/webhooks/webhook_delivery.h"
 #include "core/webhooks/webhook_outbox.h"
 #include "core/webhooks/webhook_queue.h"
 #include "support/core/station_fixture.h"

@@ -1,4 +1,4 @@
-#include "core/webhooks/webhook_sender.h"
+#include "core/serve/webhook_sender.h"
 
 #include "core/webhooks/webhook_config.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/webhooks/webhook_sender.h"
+#include "core/serve/webhook_sender.h"
 
 #include <QObject>
 

@@ -1,4 +1,4 @@
-#include "core/webhooks/webhook_delivery.h"
+#include "core/serve/webhook_delivery.h"
 
 #include "core/webhooks/webhook_config.h"
 

@@ -103,4 +103,4 @@ endif()
 # refuses and comes back, and the sender as a process killed and restarted.
 waga_add_test(NAME peer_webhooks SOURCES ${CMAKE_CURRENT_LIST_DIR}/core/webhooks/peer_webhooks.cpp
               LIBS waga_test_core LABELS http)
-add_dependencies(peer_webhooks waga_webhook_sender)
+add_dependencies(peer_webhooks waga_webhook_sender waga)

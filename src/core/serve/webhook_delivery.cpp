@@ -14,8 +14,8 @@ std::unique_ptr<WebhookDelivery> start_webhook_delivery(const QString &data_dir,
     if (webhook_config_read(ini, &config) == WebhookConfigStatus::Missing)
         return nullptr;
     if (secret_path.isEmpty()) {
-        *error = ini + QStringLiteral(": the weighings are to be sent, but no secret was given "
-                                      "(--webhook-secret FILE)");
+        *error = ini + QString::fromUtf8(": ważenia mają iść do webhooków, ale nie podano sekretu "
+                                         "podpisu (--webhook-secret PLIK)");
         return nullptr;
     }
     const QByteArray secret = webhook_secret_read(secret_path, error);

@@ -24,21 +24,21 @@ WebhookConfigStatus webhook_config_read(const QString &path, WebhookConfig *conf
     WebhookConfig c;
     for (int i = 0; i < lines.size(); ++i) {
         const QString line = lines[i].trimmed();
-        const QString where = QStringLiteral("line %1: ").arg(i + 1);
+        const QString where = QString::fromUtf8("wiersz %1: ").arg(i + 1);
         if (line.isEmpty() || line.startsWith(QLatin1Char(';')) ||
             line.startsWith(QLatin1Char('#')) || line.startsWith(QLatin1Char('[')))
             continue;
         const qsizetype eq = line.indexOf(QLatin1Char('='));
         if (eq <= 0)
-            return damaged(where + QStringLiteral("no key=value"));
+            return damaged(where + QString::fromUtf8("brak klucz=wartość"));
         const QString key = line.left(eq).trimmed().toLower();
         const QString value = line.mid(eq + 1).trimmed();
         if (!key.startsWith(QLatin1String("url")))
-            return damaged(where + QStringLiteral("unknown key ") + key);
+            return damaged(where + QString::fromUtf8("nieznany klucz ") + key);
         const QUrl url(value, QUrl::StrictMode);
         if (!url.isValid() || url.host().isEmpty() ||
             (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")))
-            return damaged(where + QStringLiteral("not an http or https address: ") + value);
+            return damaged(where + QString::fromUtf8("to nie jest adres http ani https: ") + value);
         if (!c.urls.contains(value))
             c.urls << value;
     }
@@ -70,22 +70,22 @@ QByteArray webhook_secret_read(const QString &path, QString *error)
     };
     const QFileInfo info(path);
     if (!info.exists())
-        return refused(QStringLiteral("no such file"));
+        return refused(QString::fromUtf8("nie ma takiego pliku"));
     // Anyone else who can read the secret can sign a weighing of their own.
     const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
                                       QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
     if (info.permissions() & others)
-        return refused(QStringLiteral("the group or others may read or change it; "
-                                      "chmod 600 and keep it off the share"));
+        return refused(QString::fromUtf8("grupa lub inni mogą go czytać lub zmieniać; "
+                                         "chmod 600 i trzymać go poza udziałem sieciowym"));
     QByteArray content;
     const Result read = read_file_bytes(path, &content);
     if (!read.ok())
-        return refused(read.error.detail.isEmpty() ? QStringLiteral("cannot be read")
+        return refused(read.error.detail.isEmpty() ? QString::fromUtf8("nie można go odczytać")
                                                    : read.error.detail);
     const qsizetype end = content.indexOf('\n');
     const QByteArray secret = (end < 0 ? content : content.left(end)).trimmed();
     if (secret.isEmpty())
-        return refused(QStringLiteral("empty"));
+        return refused(QString::fromUtf8("jest pusty"));
     return secret;
 }
 

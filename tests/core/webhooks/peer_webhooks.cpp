@@ -6,6 +6,7 @@
 #include "core/webhooks/webhook_config.h"
 #include "core/webhooks/webhook_outbox.h"
 #include "core/webhooks/webhook_queue.h"
+#include "support/core/serve_process.h"
 #include "support/core/station_fixture.h"
 
 #include <QEventLoop>
@@ -242,6 +243,48 @@ private slots:
         QVERIFY(sender.start());
         QTRY_VERIFY_WITH_TIMEOUT(site.receiver->taken().contains(ids.last()), kWaitMs);
         QCOMPARE(site.receiver->taken(), first_round + ids.mid(ids.size() - 2));
+    }
+
+    // The same through the command a site runs: `waga serve` killed as a
+    // power cut would, with a weighing stored while it was down, and
+    // started again.
+    void serve_restart_loses_none()
+    {
+        Site site;
+        QStringList ids = site.store(20);
+        QCOMPARE(ids.size(), 20);
+        QTemporaryDir work;
+        const QStringList args{"--data", site.f.station.data.dir, "--webhook-secret",
+                               site.secret_path};
+        auto serve = std::make_unique<ServeProcess>();
+        QVERIFY2(serve->start(work.path(), args), serve->output().constData());
+        QTRY_VERIFY_WITH_TIMEOUT(site.receiver->taken().size() >= 3, kWaitMs);
+        serve->process().kill();
+        serve->process().waitForFinished();
+        ids << site.store(2);
+        serve = std::make_unique<ServeProcess>();
+        QVERIFY2(serve->start(work.path(), args), serve->output().constData());
+        QTRY_VERIFY_WITH_TIMEOUT(
+            QSet<QString>(site.receiver->taken().cbegin(), site.receiver->taken().cend()) ==
+                QSet<QString>(ids.cbegin(), ids.cend()),
+            kWaitMs);
+        bool all_signed = false;
+        const QStringList taken = site.receiver->taken(&all_signed);
+        QVERIFY(all_signed);
+        // Each address oldest first; a body confirmed before the kill is not
+        // sent again, save the one whose confirmation the kill may have cut.
+        QVERIFY2(taken.size() <= ids.size() + 1, qPrintable(taken.join(' ')));
+    }
+
+    // Addresses named and no secret: the weighings would go unsigned, so the
+    // command refuses to start and says why.
+    void serve_refuses_addresses_without_secret()
+    {
+        Site site;
+        QTemporaryDir work;
+        ServeProcess serve;
+        QVERIFY(!serve.start(work.path(), {"--data", site.f.station.data.dir}));
+        QVERIFY2(serve.output().contains("--webhook-secret"), serve.output().constData());
     }
 
     void lasting_refusal_is_set_aside()

@@ -264,10 +264,12 @@ private slots:
         ids << site.store(2);
         serve = std::make_unique<ServeProcess>();
         QVERIFY2(serve->start(work.path(), args), serve->output().constData());
-        QTRY_VERIFY_WITH_TIMEOUT(
-            QSet<QString>(site.receiver->taken().cbegin(), site.receiver->taken().cend()) ==
-                QSet<QString>(ids.cbegin(), ids.cend()),
-            kWaitMs);
+        auto all_taken = [&] {
+            const QStringList taken = site.receiver->taken();
+            return QSet<QString>(taken.cbegin(), taken.cend()) ==
+                   QSet<QString>(ids.cbegin(), ids.cend());
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(all_taken(), kWaitMs);
         bool all_signed = false;
         const QStringList taken = site.receiver->taken(&all_signed);
         QVERIFY(all_signed);

@@ -65,8 +65,10 @@ void LaneController::apply(LaneEvent event, const QString &why)
         return;
     state_ = next;
     entered_ms_ = now();
-    if (state_ == LaneState::Ready || state_ == LaneState::Closed)
+    if (state_ == LaneState::Ready || state_ == LaneState::Closed) {
         who_.clear();
+        registration_.clear();
+    }
     // The lights first: whatever else the change brings, a fault is red
     // before anyone is told of it.
     emit coils_changed(coils());
@@ -91,7 +93,7 @@ void LaneController::link_changed(bool up, const QString &why)
         tick();
 }
 
-void LaneController::identify(const QString &who)
+void LaneController::identify(const QString &who, const QString &registration)
 {
     if (state_ != LaneState::Identifying)
         return;
@@ -103,6 +105,7 @@ void LaneController::identify(const QString &who)
         }
     }
     who_ = who;
+    registration_ = registration;
     apply(LaneEvent::Identified);
     tick();
 }

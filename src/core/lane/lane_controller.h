@@ -42,7 +42,8 @@ public:
     void inputs_changed(const QMap<int, bool> &inputs);
     void link_changed(bool up, const QString &why);
     // A card number, a PIN or a plate: taken while a truck waits for it.
-    void identify(const QString &who);
+    // `registration`: the plate read, which the weighing's record carries.
+    void identify(const QString &who, const QString &registration = {});
     void take_over();
     void release();
     // Every ~100 ms and after every change of the weight.
@@ -55,6 +56,7 @@ public:
     // empty while it stands wholly on or when the lane has no sensors.
     QString overhang() const;
     const QString &identity() const { return who_; }
+    const QString &registration() const { return registration_; }
 
 signals:
     void state_changed(LaneState state);
@@ -74,6 +76,7 @@ private:
     QMap<int, bool> inputs_;
     bool link_up_ = false;
     QString who_;
+    QString registration_;
     qint64 entered_ms_ = 0;
     qint64 cut_empty_since_ = -1; // a sensor cut on an empty platform since
     QElapsedTimer clock_;

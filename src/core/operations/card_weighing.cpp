@@ -9,7 +9,8 @@
 #include "core/weighing/doc_counter.h"
 #include "core/weighing/doc_number.h"
 
-CardWeighing store_card_weighing(Station &station, double mass, const QString &scale_rules)
+CardWeighing store_card_weighing(Station &station, double mass, const QString &scale_rules,
+                                 const QString &registration)
 {
     CardWeighing out;
     const QDateTime now = station.clock->now();
@@ -36,6 +37,7 @@ CardWeighing store_card_weighing(Station &station, double mass, const QString &s
     }
 
     w_record &r = out.record;
+    r.registry = registration;
     r.weight_doc = doc_number_cut(
         doc_number_compose(station.settings.Format_dokumentu_wagowego, counter.next, now));
     r.time_in = now;

@@ -17,4 +17,6 @@ struct CardWeighing
 // reset rule), the record appended to this month's file and the counter
 // moved on, all or nothing, so two stations never give one number twice.
 // `scale_rules`: which trade rules held for the weight, for the journal.
-CardWeighing store_card_weighing(Station &station, double mass, const QString &scale_rules = {});
+// `registration`: the plate an unattended lane read, when there was one.
+CardWeighing store_card_weighing(Station &station, double mass, const QString &scale_rules = {},
+                                 const QString &registration = {});

@@ -7,6 +7,7 @@
 #include "core/app/startup_checks.h"
 #include "core/devices/card_terminal.h"
 #include "core/devices/picture_taker.h"
+#include "core/lane/lane_station.h"
 #include "core/operations/apply_settings.h"
 #include "core/operations/operations.h"
 #include "core/remotelog/remote_log.h"
@@ -25,6 +26,7 @@
 #include "gui/app/interface_translation.h"
 #include "gui/devices/CameraStrip.h"
 #include "gui/devices/CardReaderBar.h"
+#include "gui/devices/LanePanel.h"
 #include "gui/masterdata/ClientEditDialog.h"
 #include "gui/masterdata/ClientListWindow.h"
 #include "gui/masterdata/MaterialEditDialog.h"
@@ -176,6 +178,40 @@ void MainWindow::apply_device_settings()
     pictures_->set_local_cameras(cameras_->local_cameras());
     pictures_->set_storing(station_file.store_pictures);
     print_state_->pictures_on_document = station_file.pictures_on_document;
+    // Only a station with a lane loads the lane module; one lane a run.
+    if (station_file.lane.configured() && !lane_)
+        build_lane(station_file.lane);
+}
+
+void MainWindow::build_lane(const LaneConfig &config)
+{
+    lane_ = new LaneStation(station_, scale_->live(), config, this);
+    lane_panel_ = new LanePanel(*lane_, this);
+    if (auto *box = qobject_cast<QBoxLayout *>(ui->StatusBar2->parentWidget()->layout()))
+        box->insertWidget(box->indexOf(ui->StatusBar2) + 1, lane_panel_);
+    else
+        ui->StatusBar2->parentWidget()->layout()->addWidget(lane_panel_);
+    // The installer reads the module's connection on the technical panel.
+    auto *link = new QLabel(ui->Pa_rs_log);
+    link->setObjectName(QStringLiteral("Llane_link"));
+    link->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    ui->Pa_rs_log->layout()->addWidget(link);
+    connect(lane_, &LaneStation::link_text_changed, link, &QLabel::setText);
+    // A card held to the terminal's reader identifies the waiting truck.
+    connect(card_terminal_, &CardTerminal::card_read, lane_,
+            [this](const QString &number) { lane_->controller().identify(number); });
+    connect(lane_, &LaneStation::state_changed, this, [this](LaneState state) {
+        // Weighed: the new document heads the list of finished ones.
+        if (state == LaneState::Leaving)
+            lists_->select_newest_finished_row();
+    });
+    Tlane = new QTimer(this);
+    Tlane->setInterval(100);
+    connect(Tlane, &QTimer::timeout, lane_, &LaneStation::tick);
+    QString why;
+    lane_->start(&why);
+    link->setText(lane_->link_text());
+    Tlane->start();
 }
 
 void MainWindow::build_remote_log()

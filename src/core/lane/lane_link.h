@@ -38,7 +38,22 @@ public:
     virtual bool up() const = 0;
 };
 
-// The lane module's Modbus TCP client. Implemented by libwaga_lane.so, which
+// What the station answers to a plate event: an HTTP status and a text.
+struct PlateAnswer
+{
+    int status = 200;
+    QString text;
+};
+
+// The HTTP receiver of plate events, listening until it is destroyed.
+class PlateReceiver
+{
+public:
+    virtual ~PlateReceiver() = default;
+    virtual quint16 port() const = 0;
+};
+
+// The lane module's Modbus TCP client and plate receiver. Implemented by libwaga_lane.so, which
 // alone links the network and bus libraries (lane_module()).
 class LaneIoModule
 {
@@ -49,6 +64,14 @@ public:
     virtual std::unique_ptr<LaneLink> open_modbus(const LaneLinkSettings &settings,
                                                   const QList<int> &inputs, QObject *context,
                                                   LaneLinkHandlers handlers) = 0;
+    // Listens on `port` (0: any free one) for events POSTed to any path and
+    // hands each body with its content type to `handle` on the thread of
+    // `context`, answering what it returns. Null, and why, when it cannot
+    // listen.
+    using PlateHandler =
+        std::function<PlateAnswer(const QByteArray &content_type, const QByteArray &body)>;
+    virtual std::unique_ptr<PlateReceiver> receive_plates(quint16 port, QObject *context,
+                                                          PlateHandler handle, QString *why) = 0;
 };
 
 #define WAGA_LANE_IO_IID "pl.waga.LaneIoModule/1"

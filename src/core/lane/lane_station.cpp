@@ -1,10 +1,14 @@
 #include "core/lane/lane_station.h"
 
+#include "core/devices/weighing_pictures.h"
 #include "core/lane/lane_module.h"
 #include "core/operations/card_weighing.h"
 #include "core/scale/live_scale.h"
 #include "core/scale/weight_text.h"
 #include "core/station/station.h"
+#include "core/store/picture_file.h"
+
+#include <QDebug>
 
 LaneStation::LaneStation(Station &station, LiveScale &live, const LaneConfig &config,
                          QObject *parent)
@@ -28,6 +32,16 @@ LaneStation::LaneStation(Station &station, LiveScale &live, const LaneConfig &co
         if (!stored.result.ok())
             return station_.messages.text(stored.result.error);
         live_.vehicle_stored(shown);
+        // The plate's picture, when it belongs to this weighing.
+        if (store_pictures_ && !plate_.picture.isEmpty() &&
+            plate_.plate == stored.record.registry) {
+            const QString path =
+                picture_path(station_.data, stored.record.time_out, stored.record.weight_doc,
+                             PictureStage::Second, QStringLiteral("tablica"));
+            if (const Result written = write_picture(path, plate_.picture); !written.ok())
+                qWarning().noquote() << "waga: zdjęcie tablicy pominięte:" << written.error.message;
+        }
+        emit weighing_stored(stored.record);
         return QString();
     };
     connect(&controller_, &LaneController::state_changed, this, [this](LaneState s) {
@@ -48,10 +62,36 @@ LaneStation::~LaneStation()
     live_.set_overhang({});
 }
 
+PlateAnswer LaneStation::take_plate_event(const QByteArray &content_type, const QByteArray &body)
+{
+    const PlateParse parsed = parse_plate_event(content_type, body);
+    if (!parsed.ok()) {
+        qWarning().noquote() << "waga: zdarzenie tablicy odrzucone:" << parsed.error;
+        return {400, QString::fromUtf8("odrzucono: ") + parsed.error};
+    }
+    plate_ = parsed.event;
+    emit plate_read(plate_.plate);
+    controller_.identify(plate_.plate, plate_.plate);
+    return {200, QString::fromUtf8("przyjęto: ") + plate_.plate};
+}
+
 bool LaneStation::start(QString *why)
 {
     QString missing;
     LaneIoModule *module = lane_io_module(&missing);
+    if (module && config_.plate_port != LaneConfig::kNone) {
+        QString failed;
+        plates_ = module->receive_plates(
+            quint16(config_.plate_port), this,
+            [this](const QByteArray &type, const QByteArray &body) {
+                return take_plate_event(type, body);
+            },
+            &failed);
+        if (!plates_)
+            qWarning().noquote() << "waga:" << failed;
+    }
+    if (module && config_.host.isEmpty())
+        return true; // plates only: no I/O module to drive
     if (!module) {
         link_text_ = missing;
         emit link_text_changed(link_text_);

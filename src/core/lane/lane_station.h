@@ -2,7 +2,10 @@
 
 #include "core/lane/lane_controller.h"
 #include "core/lane/lane_link.h"
+#include "core/lane/plate_event.h"
 #include "core/settings/lane_config.h"
+
+#include "core/store/record.h"
 
 #include <QObject>
 
@@ -40,10 +43,23 @@ public:
     void release();
     bool manual() const { return controller_.state() == LaneState::Manual; }
 
+    // The site keeps the weighings' pictures (zapisuj_zdjecia): the plate
+    // event's picture goes with the lane's weighing.
+    void set_store_pictures(bool on) { store_pictures_ = on; }
+    // What a camera pushed, as the receiver answers it: a refused event
+    // changes nothing.
+    PlateAnswer take_plate_event(const QByteArray &content_type, const QByteArray &body);
+    // The last registration read (the operator's window offers it).
+    const PlateEvent &last_plate() const { return plate_; }
+    quint16 plate_port() const { return plates_ ? plates_->port() : 0; }
+
 signals:
     void link_text_changed(const QString &text);
     void fault(const QString &why);
     void state_changed(LaneState state);
+    void plate_read(const QString &plate);
+    // A weighing the lane took, as stored.
+    void weighing_stored(const w_record &record);
 
 private:
     void sensors_to_scale();
@@ -53,5 +69,8 @@ private:
     LaneConfig config_;
     LaneController controller_;
     std::unique_ptr<LaneLink> link_;
+    std::unique_ptr<PlateReceiver> plates_;
+    PlateEvent plate_;
+    bool store_pictures_ = false;
     QString link_text_;
 };

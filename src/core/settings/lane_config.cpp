@@ -38,6 +38,7 @@ bool LaneConfig::parse(const QString &key, const QString &value)
         {"petla_wjazd", &loop_entry},
         {"petla_wyjazd", &loop_exit},
         {"czas_wazenia", &weighing_limit_ms},
+        {"port_tablic", &plate_port},
     };
     for (const auto &[name, target] : numbers) {
         if (k != QLatin1String(name))

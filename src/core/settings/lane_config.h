@@ -24,11 +24,13 @@
 //   pusty_pomost=100
 //   ; a truck must stand steady and wholly on within this time (ms)
 //   czas_wazenia=30000
+//   ; cameras that read registrations push their events to this port
+//   port_tablic=8088
 // Any address may be left out: that output or input is not wired.
 struct LaneConfig
 {
     static constexpr int kNone = -1;
-    QString host; // empty: this station has no lane
+    QString host; // empty: this station has no I/O module
     int port = 502;
     int unit = 1;
     int entry_red = kNone;
@@ -43,13 +45,15 @@ struct LaneConfig
     int loop_exit = kNone;
     double empty_kg = 100;
     int weighing_limit_ms = 30000;
+    int plate_port = kNone;
     // How often the inputs are read, and how long an answer may take before
     // the module counts as lost: together well under a second, so a lost
     // module is known (and the operator told) within one.
     int poll_ms = 100;
     int answer_ms = 300;
 
-    bool configured() const { return !host.isEmpty(); }
+    // A lane, or at least a camera that reads plates.
+    bool configured() const { return !host.isEmpty() || plate_port != kNone; }
     // Takes one key of the [modbus] section; false when it is none of them
     // or its value is not understood.
     bool parse(const QString &key, const QString &value);

@@ -181,6 +181,8 @@ void MainWindow::apply_device_settings()
     // Only a station with a lane loads the lane module; one lane a run.
     if (station_file.lane.configured() && !lane_)
         build_lane(station_file.lane);
+    if (lane_)
+        lane_->set_store_pictures(station_file.store_pictures);
 }
 
 void MainWindow::build_lane(const LaneConfig &config)
@@ -204,6 +206,12 @@ void MainWindow::build_lane(const LaneConfig &config)
         // Weighed: the new document heads the list of finished ones.
         if (state == LaneState::Leaving)
             lists_->select_newest_finished_row();
+    });
+    // The lane's weighing is the terminal's: the cameras take their
+    // pictures of it and the terminal's bar names its document.
+    connect(lane_, &LaneStation::weighing_stored, this, [this](const w_record &record) {
+        card_bar_->show_document(record.weight_doc);
+        pictures_->take(record, PictureStage::Second);
     });
     Tlane = new QTimer(this);
     Tlane->setInterval(100);

@@ -3,9 +3,11 @@
 #include "core/devices/weighing_pictures.h"
 #include "core/lane/lane_module.h"
 #include "core/operations/card_weighing.h"
+#include "core/operations/operations.h"
 #include "core/scale/live_scale.h"
 #include "core/scale/weight_text.h"
 #include "core/station/station.h"
+#include "core/store/file_io.h"
 #include "core/store/picture_file.h"
 
 #include <QDebug>
@@ -41,6 +43,8 @@ LaneStation::LaneStation(Station &station, LiveScale &live, const LaneConfig &co
             if (const Result written = write_picture(path, plate_.picture); !written.ok())
                 qWarning().noquote() << "waga: zdjęcie tablicy pominięte:" << written.error.message;
         }
+        if (visit_open_)
+            visit_.document = stored.record.weight_doc;
         emit weighing_stored(stored.record);
         return QString();
     };
@@ -59,6 +63,9 @@ LaneStation::LaneStation(Station &station, LiveScale &live, const LaneConfig &co
 
 LaneStation::~LaneStation()
 {
+    // A visit under way when the program ends is still a crossing.
+    if (visit_open_)
+        close_visit();
     live_.set_overhang({});
 }
 
@@ -70,6 +77,16 @@ PlateAnswer LaneStation::take_plate_event(const QByteArray &content_type, const 
         return {400, QString::fromUtf8("odrzucono: ") + parsed.error};
     }
     plate_ = parsed.event;
+    // A plate read opens a visit: the camera often sees the truck first.
+    if (!visit_open_) {
+        visit_ = {};
+        visit_.start = station_.clock->now();
+        visit_.station = file_io::host_name();
+        visit_open_ = true;
+        empty_since_ = visit_.start;
+    }
+    if (!visit_.plates.contains(plate_.plate))
+        visit_.plates << plate_.plate;
     emit plate_read(plate_.plate);
     controller_.identify(plate_.plate, plate_.plate);
     return {200, QString::fromUtf8("przyjęto: ") + plate_.plate};
@@ -111,10 +128,7 @@ bool LaneStation::start(QString *why)
     emit link_text_changed(link_text_);
     link_ = module->open_modbus(
         s, inputs, this,
-        {[this](const QMap<int, bool> &in) {
-             controller_.inputs_changed(in);
-             sensors_to_scale();
-         },
+        {[this](const QMap<int, bool> &in) { inputs_changed(in); },
          [this, where](bool up, const QString &reason) {
              link_text_ =
                  up ? QString::fromUtf8("moduł %1: połączony").arg(where)
@@ -130,6 +144,77 @@ bool LaneStation::start(QString *why)
 void LaneStation::tick()
 {
     controller_.tick();
+    watch_visit();
+}
+
+void LaneStation::inputs_changed(const QMap<int, bool> &inputs)
+{
+    inputs_ = inputs;
+    controller_.inputs_changed(inputs);
+    sensors_to_scale();
+    watch_visit();
+}
+
+void LaneStation::watch_visit()
+{
+    const LaneWeight w = controller_.weight ? controller_.weight() : LaneWeight{};
+    auto on = [this](int address) {
+        return address != LaneConfig::kNone && inputs_.value(address, false);
+    };
+    // A position sensor reads 1 while its beam is clear.
+    auto cut = [this](int address) {
+        return address != LaneConfig::kNone && inputs_.contains(address) && !inputs_.value(address);
+    };
+    QStringList seen;
+    if (on(config_.loop_entry))
+        seen << QString::fromUtf8("pętla wjazd");
+    if (on(config_.loop_exit))
+        seen << QString::fromUtf8("pętla wyjazd");
+    if (cut(config_.sensor_front))
+        seen << QString::fromUtf8("czujnik przód");
+    if (cut(config_.sensor_back))
+        seen << QString::fromUtf8("czujnik tył");
+    const bool weighed = w.reading && w.kg >= config_.empty_kg;
+    if (weighed)
+        seen << QString::fromUtf8("waga");
+    const QDateTime now = station_.clock->now();
+    if (!seen.isEmpty()) {
+        if (!visit_open_) {
+            visit_ = {};
+            visit_.start = now;
+            visit_.station = file_io::host_name();
+            visit_open_ = true;
+        }
+        for (const QString &s : seen)
+            if (!visit_.seen.contains(s))
+                visit_.seen << s;
+        if (weighed)
+            visit_.max_kg = std::max(visit_.max_kg, w.kg);
+        empty_since_ = {};
+        return;
+    }
+    if (!visit_open_)
+        return;
+    if (!empty_since_.isValid())
+        empty_since_ = now;
+    else if (empty_since_.msecsTo(now) >= kVisitGapMs)
+        close_visit();
+}
+
+void LaneStation::close_visit()
+{
+    visit_.end = empty_since_.isValid() ? empty_since_ : station_.clock->now();
+    visit_open_ = false;
+    empty_since_ = {};
+    const Result written = append_visit(station_, visit_);
+    QString problem;
+    if (!written.ok()) {
+        // Kept in the journal at least: an unaccounted crossing is what
+        // the file is there to show.
+        problem = station_.messages.text(written.error);
+        qWarning().noquote() << "waga: przejazd nie zapisany:" << visit_line(visit_) << problem;
+    }
+    emit visit_closed(visit_, problem);
 }
 
 void LaneStation::take_over()

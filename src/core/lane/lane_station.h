@@ -6,6 +6,7 @@
 #include "core/settings/lane_config.h"
 
 #include "core/store/record.h"
+#include "core/store/visit_file.h"
 
 #include <QObject>
 
@@ -33,6 +34,14 @@ public:
     bool start(QString *why = nullptr);
     // Every ~100 ms: the weight's changes and the time limits.
     void tick();
+    // The module's inputs, as read.
+    void inputs_changed(const QMap<int, bool> &inputs);
+
+    // The platform stands empty this long before a visit is closed: a plate
+    // read as the truck approaches, and a truck that reverses and drives on
+    // again, stay one visit.
+    static constexpr qint64 kVisitGapMs = 5000;
+    bool visit_open() const { return visit_open_; }
 
     LaneController &controller() { return controller_; }
     // The connection as the technical panel shows it.
@@ -60,9 +69,13 @@ signals:
     void plate_read(const QString &plate);
     // A weighing the lane took, as stored.
     void weighing_stored(const w_record &record);
+    // A visit was closed (and written to przejazdy.txt, or not: `problem`).
+    void visit_closed(const Visit &visit, const QString &problem);
 
 private:
     void sensors_to_scale();
+    void watch_visit();
+    void close_visit();
 
     Station &station_;
     LiveScale &live_;
@@ -72,5 +85,9 @@ private:
     std::unique_ptr<PlateReceiver> plates_;
     PlateEvent plate_;
     bool store_pictures_ = false;
+    QMap<int, bool> inputs_;
+    Visit visit_;
+    bool visit_open_ = false;
+    QDateTime empty_since_; // invalid: the platform is not empty
     QString link_text_;
 };

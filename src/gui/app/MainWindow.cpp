@@ -188,7 +188,7 @@ void MainWindow::apply_device_settings()
 void MainWindow::build_lane(const LaneConfig &config)
 {
     lane_ = new LaneStation(station_, scale_->live(), config, this);
-    lane_panel_ = new LanePanel(*lane_, this);
+    lane_panel_ = new LanePanel(*lane_, station_, this);
     if (auto *box = qobject_cast<QBoxLayout *>(ui->StatusBar2->parentWidget()->layout()))
         box->insertWidget(box->indexOf(ui->StatusBar2) + 1, lane_panel_);
     else

@@ -1,13 +1,15 @@
 #include "gui/devices/LanePanel.h"
 
 #include "core/lane/lane_station.h"
+#include "gui/devices/VisitsWindow.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 
-LanePanel::LanePanel(LaneStation &lane, QWidget *parent) : QFrame(parent), lane_(lane)
+LanePanel::LanePanel(LaneStation &lane, Station &station, QWidget *parent)
+    : QFrame(parent), lane_(lane), station_(station)
 {
     setObjectName(QStringLiteral("Pa_lane"));
     auto *row = new QHBoxLayout(this);
@@ -29,6 +31,17 @@ LanePanel::LanePanel(LaneStation &lane, QWidget *parent) : QFrame(parent), lane_
             lane_.release();
         else
             lane_.take_over();
+    });
+    Blane_visits = new QPushButton(QString::fromUtf8("Przejazdy"), this);
+    Blane_visits->setObjectName(QStringLiteral("Blane_visits"));
+    row->addWidget(Blane_visits);
+    connect(Blane_visits, &QPushButton::clicked, this, [this] {
+        if (!visits_)
+            visits_ = new VisitsWindow(station_, window());
+        else
+            visits_->show_visits();
+        visits_->show();
+        visits_->raise();
     });
     connect(&lane_, &LaneStation::state_changed, this, &LanePanel::show_state);
     connect(&lane_, &LaneStation::fault, this, [this](const QString &why) {

@@ -5,6 +5,8 @@
 #include <QFrame>
 
 class LaneStation;
+class VisitsWindow;
+struct Station;
 class QLabel;
 class QPushButton;
 
@@ -15,14 +17,18 @@ class LanePanel : public QFrame
 {
     Q_OBJECT
 public:
-    LanePanel(LaneStation &lane, QWidget *parent = nullptr);
+    LanePanel(LaneStation &lane, Station &station, QWidget *parent = nullptr);
 
     QLabel *Llane_state;
     QLabel *Llane_fault;
     QPushButton *Blane_manual;
+    QPushButton *Blane_visits;
+    VisitsWindow *visits() const { return visits_; }
 
 private:
     void show_state(LaneState state);
 
     LaneStation &lane_;
+    Station &station_;
+    VisitsWindow *visits_ = nullptr;
 };

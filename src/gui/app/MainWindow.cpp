@@ -438,35 +438,39 @@ void MainWindow::connect_actions()
     if (!print_state_->load_owner(station_.data, &owner_error))
         dialogs_.warning(this, owner_error);
 
-    actions_ =
-        new MainWindowActions({station_, dialogs_, this, *lists_,
-                               [this]() -> WeighingDocumentDialog & { return weighing_document(); },
-                               [this] { return scale_->live().display_text(); },
-                               [this] { return scale_->live().steady(); },
-                               [this] { return weight_display_->Ljednost->text(); },
-                               [this] { return capture_controls_->picked_time(); },
-                               [this] {
-                                   capture_controls_->release();
-                                   // The axle sum weighs one vehicle only.
-                                   if (scale_->live().axle_mode())
-                                       scale_->live().axles().mark_used();
-                               },
-                               [this] {
-                                   const LiveScale &live = scale_->live();
-                                   return live.axle_mode() && live.axles().ready_to_weigh()
-                                              ? live.axles().loads()
-                                              : AxleLoads{};
-                               },
-                               [this](int id, const QString &info, double value) {
-                                   remote_log_->remote_log_event(id, info, value);
-                               },
-                               [this](double mass, bool next_vehicle) {
-                                   const LiveScale &live = scale_->live();
-                                   return live.refusal_text(live.refusal(mass, next_vehicle));
-                               },
-                               [this](double mass) { scale_->live().vehicle_stored(mass); },
-                               [this] { return scale_->live().rules_record(); }},
-                              this);
+    actions_ = new MainWindowActions(
+        {station_, dialogs_, this, *lists_,
+         [this]() -> WeighingDocumentDialog & { return weighing_document(); },
+         [this] { return scale_->live().display_text(); },
+         [this] { return scale_->live().steady(); },
+         [this] { return weight_display_->Ljednost->text(); },
+         [this] { return capture_controls_->picked_time(); },
+         [this] {
+             capture_controls_->release();
+             // The axle sum weighs one vehicle only.
+             if (scale_->live().axle_mode())
+                 scale_->live().axles().mark_used();
+         },
+         [this] {
+             const LiveScale &live = scale_->live();
+             return live.axle_mode() && live.axles().ready_to_weigh() ? live.axles().loads()
+                                                                      : AxleLoads{};
+         },
+         [this](int id, const QString &info, double value) {
+             remote_log_->remote_log_event(id, info, value);
+         },
+         [this](double mass, bool next_vehicle) {
+             const LiveScale &live = scale_->live();
+             return live.refusal_text(live.refusal(mass, next_vehicle));
+         },
+         [this](double mass) { scale_->live().vehicle_stored(mass); },
+         [this] { return scale_->live().rules_record(); },
+         [this] {
+             // Only a plate of the visit under way: an old read
+             // belongs to another truck.
+             return lane_ && lane_->visit_open() ? lane_->last_plate().plate : QString();
+         }},
+        this);
     auto on = [this](QAbstractButton *b, void (MainWindowActions::*op)()) {
         connect(b, &QAbstractButton::clicked, actions_, op);
     };

@@ -180,8 +180,9 @@ void PeerLaneModbus::a_thousand_cycles_with_faults()
     module.set(1, true);
 
     QRandomGenerator random(40);
-    qint64 longest_to_red = 0;  // fault known → both red on the module
-    qint64 longest_to_told = 0; // fault injected → operator told
+    qint64 longest_to_red = 0;      // fault known → both red on the module
+    qint64 longest_to_told = 0;     // fault injected → operator told
+    qint64 longest_unplug_told = 0; // of those, the module unplugged
     int faults = 0;
     const LaneState steps[] = {LaneState::Ready, LaneState::Identifying, LaneState::Weighing,
                                LaneState::Leaving};
@@ -254,6 +255,8 @@ void PeerLaneModbus::a_thousand_cycles_with_faults()
             QCOMPARE(lane.state(), LaneState::Fault);
             ++faults;
             longest_to_told = std::max(longest_to_told, fault_at - injected);
+            if (fault == Fault::Unplugged)
+                longest_unplug_told = std::max(longest_unplug_told, fault_at - injected);
             if (module.plugged) {
                 QVERIFY2(wait_for([&] { return module.both_red(); }, 2000),
                          qPrintable(where + QStringLiteral(": lights not red")));
@@ -284,8 +287,9 @@ void PeerLaneModbus::a_thousand_cycles_with_faults()
     QCOMPARE(weighed_with_sensor_cut, 0);
     QVERIFY(weighings > 300);
     qInfo("lane: 1000 cycles, %d weighings, %d faults; longest fault to both red on the module: "
-          "%lld ms; longest fault injected to operator told: %lld ms",
-          weighings, faults, longest_to_red, longest_to_told);
+          "%lld ms; longest fault injected to operator told: %lld ms (module unplugged: %lld ms; "
+          "the others wait out their time limits of 300 ms)",
+          weighings, faults, longest_to_red, longest_to_told, longest_unplug_told);
 }
 
 QTEST_GUILESS_MAIN(PeerLaneModbus)

@@ -5,6 +5,12 @@
 # Serial ports: pseudo-terminal pairs made by socat, started by the test itself.
 waga_add_test(NAME peer_serial SOURCES ${CMAKE_CURRENT_LIST_DIR}/core/scale/peer_serial.cpp
               LIBS waga_test_core LABELS serial)
+# The unattended lane against a real Modbus TCP server standing for its I/O
+# module: a thousand scripted cycles with faults injected at random steps.
+waga_add_test(NAME peer_lane_modbus SOURCES ${CMAKE_CURRENT_LIST_DIR}/core/lane/peer_lane_modbus.cpp
+              LIBS waga_test_core LABELS modbus)
+add_dependencies(peer_lane_modbus waga_modbus_server)
+set_tests_properties(peer_lane_modbus PROPERTIES TIMEOUT 1200)
 waga_add_test(NAME peer_ticket_serial SOURCES ${CMAKE_CURRENT_LIST_DIR}/gui/peer_ticket_serial.cpp
               LIBS waga_test_gui LABELS serial)
 # An axle scale on a serial line: three axles listed and weighed as one vehicle.

@@ -42,6 +42,7 @@ private slots:
     void tare_above_first_mass();
     void registration_typed_data();
     void registration_typed();
+    void a_plate_read_starts_the_registration();
     void escape_asks_only_after_typing_data();
     void escape_asks_only_after_typing();
     void final_keeps_operator_and_type();
@@ -198,6 +199,26 @@ void TestWeighingDocument::registration_typed_data()
     QTest::newRow("click on another field") << "click";
     QTest::newRow("Down and Enter in the list") << "down";
     QTest::newRow("click on the list's line") << "line";
+}
+
+// A camera's read is only a proposal: the operator types over it.
+void TestWeighingDocument::a_plate_read_starts_the_registration()
+{
+    WeighingRequest r;
+    r.mode = WeighingMode::Initial;
+    r.weighing_time = "2026-12-12, 10:00:00";
+    r.current_weight = 30000;
+    r.plate_read = QStringLiteral("PO 55K1");
+    dlg_->show();
+    QApplication::setActiveWindow(dlg_.get());
+    QVERIFY(QTest::qWaitForWindowActive(dlg_.get()));
+    QVERIFY(dlg_->prepare(r));
+    auto *reg = child<QComboBox>("CBregistry");
+    QCOMPARE(reg->currentText(), QStringLiteral("PO 55K1"));
+    QVERIFY(reg->isEnabled());
+    QTRY_VERIFY(reg->lineEdit()->hasFocus());
+    QTest::keyClicks(nullptr, "po55k7");
+    QCOMPARE(reg->currentText(), QStringLiteral("PO55K7"));
 }
 
 // Keys go where the window sends them (nullptr), as a keyboard's would: a

@@ -96,7 +96,7 @@ void CardTerminal::on_code(const QString &code)
         }
     }
     const CardWeighing stored = store_card_weighing(
-        station_, mass, context_.scale_rules ? context_.scale_rules() : QString(),
+        station_, mass, context_.scale_rules ? context_.scale_rules() : QString(), QString(),
         context_.within_store);
     if (!stored.result.ok()) {
         // Nobody may be at the desk: the journal keeps the reason too.

@@ -10,6 +10,7 @@
 #include "core/weighing/doc_number.h"
 
 CardWeighing store_card_weighing(Station &station, double mass, const QString &scale_rules,
+                                 const QString &registration,
                                  const std::function<Result(const w_record &)> &within_store)
 {
     CardWeighing out;
@@ -37,6 +38,7 @@ CardWeighing store_card_weighing(Station &station, double mass, const QString &s
     }
 
     w_record &r = out.record;
+    r.registry = registration;
     r.weight_doc = doc_number_cut(
         doc_number_compose(station.settings.Format_dokumentu_wagowego, counter.next, now));
     r.time_in = now;

@@ -19,6 +19,8 @@ struct CardWeighing
 // reset rule), the record appended to this month's file and the counter
 // moved on, all or nothing, so two stations never give one number twice.
 // `scale_rules`: which trade rules held for the weight, for the journal.
+// `registration`: the plate an unattended lane read, when there was one.
 // `within_store`: as StoreHooks::within_store, inside the same operation.
 CardWeighing store_card_weighing(Station &station, double mass, const QString &scale_rules = {},
+                                 const QString &registration = {},
                                  const std::function<Result(const w_record &)> &within_store = {});

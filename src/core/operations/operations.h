@@ -179,6 +179,10 @@ QString station_host_name();
 // for the lock: another station may be removing used captures, and a line
 // appended to a file being replaced would be lost with it.
 Result append_captured_weighings(const Station &station, const QStringList &lines, int wait_ms);
+
+// One platform visit of the unattended lane appended to przejazdy.txt.
+struct Visit;
+Result append_visit(const Station &station, const Visit &visit);
 // The same as the writer a Scale (and its AutoCapture) is built with.
 CaptureStore captured_weighings_store(const Station &station);
 

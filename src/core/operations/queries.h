@@ -5,6 +5,7 @@
 #include "core/scale/auto_capture.h"
 #include "core/station/station.h"
 #include "core/store/text_file.h"
+#include "core/store/visit_file.h"
 #include "core/weighing/material_table.h"
 
 #include <QString>
@@ -53,6 +54,10 @@ void load_document_counter(Station &station);
 // hold a time and a mass is left out, and the first such line is reported (file and line) in the
 // result's error while the result stays Done.
 Result captured_weighings(const Station &station, QList<CapturedRow> *rows);
+
+// The visits of the lane's platform that began on the days from `from` to `to`.
+Result lane_visits(const Station &station, const QDate &from, const QDate &to,
+                   QList<Visit> *visits);
 
 // Prices the rows of a material table from material.txt: the line with the
 // row's code and name, or prices of 0 when there is none.

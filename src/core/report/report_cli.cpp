@@ -11,6 +11,7 @@
 #include "core/settings/translation.h"
 #include "core/station/clock.h"
 #include "core/store/texts.h"
+#include "core/store/visit_file.h"
 #include "core/workbooks/office_suite.h"
 
 #include <QDir>
@@ -35,6 +36,8 @@ const char kHelp[] =
     "  --kind all|loading|unloading\n"
     "                           wszystkie, wydania (załadunki) albo przyjęcia (rozładunki)\n"
     "  --entries                ważenia pośrednie zamiast ich podsumowań\n"
+    "  --visits                 przejazdy stanowiska bezobsługowego rozpoczęte w zakresie,\n"
+    "                           każdy z ważeniem, do którego doprowadził, albo bez niego\n"
     "  --format txt|csv|xlsx|xls\n"
     "                           txt: plik raportu (Windows-1250, CR LF, domyślnie);\n"
     "                           csv: UTF-8, wiersz nagłówka, kropka dziesiętna, bez sumy;\n"
@@ -55,12 +58,13 @@ struct Command
     QString output;
     QString data_dir;
     bool help = false;
+    bool visits = false;
 };
 
 // Options that take a value, and the flags.
 const QStringList kValued = {"--from",   "--to",   "--client", "--material", "--registration",
                              "--driver", "--kind", "--format", "--output",   "--data"};
-const QStringList kFlags = {"--entries", "--help"};
+const QStringList kFlags = {"--entries", "--help", "--visits"};
 
 bool parse_date(const QString &text, QDate *date)
 {
@@ -82,6 +86,8 @@ bool parse_arguments(const QStringList &arguments, Command *c, QString *error)
             c->help = true;
         } else if (name == QLatin1String("--entries")) {
             c->filter.entries = true;
+        } else if (name == QLatin1String("--visits")) {
+            c->visits = true;
         } else if (name == QLatin1String("--from") || name == QLatin1String("--to")) {
             QDate &date = name == QLatin1String("--from") ? from : to;
             if (!parse_date(value, &date)) {
@@ -149,6 +155,33 @@ void say(QIODevice &err, const QString &text)
     err.write(QStringLiteral("waga report: %1\n").arg(line).toUtf8());
 }
 
+// The visits as lines of text (UTF-8): a truck that crossed without a
+// weighing stands out by its last column.
+QByteArray visits_text(const QList<Visit> &visits, const QDate &from, const QDate &to)
+{
+    QString text = QString::fromUtf8("Przejazdy %1 – %2\n")
+                       .arg(from.toString(Qt::ISODate), to.toString(Qt::ISODate));
+    int without = 0;
+    for (const Visit &v : visits) {
+        if (v.document.isEmpty())
+            ++without;
+        text +=
+            QStringList{datetime_text(v.start) + QString::fromUtf8(" – ") +
+                            datetime_text(v.end).section(QStringLiteral(", "), 1),
+                        v.station,
+                        v.plates.isEmpty() ? QStringLiteral("-")
+                                           : v.plates.join(QStringLiteral(", ")),
+                        v.seen.isEmpty() ? QStringLiteral("-") : v.seen.join(QStringLiteral(", ")),
+                        QString::number(qRound64(v.max_kg)) + QStringLiteral(" kg"),
+                        v.document.isEmpty() ? QString::fromUtf8("BRAK WAŻENIA")
+                                             : QString::fromUtf8("ważenie ") + v.document}
+                .join(QLatin1Char('\t')) +
+            QLatin1Char('\n');
+    }
+    text += QString::fromUtf8("Przejazdów: %1, bez ważenia: %2\n").arg(visits.size()).arg(without);
+    return text.toUtf8();
+}
+
 } // namespace
 
 int run_report_command(const QStringList &arguments, const QString &working_directory,
@@ -179,6 +212,25 @@ int run_report_command(const QStringList &arguments, const QString &working_dire
     if (const Result config = config_load(settings, data.konfig(), {}); !config.ok()) {
         say(err, config.error.text());
         return kReportFailed;
+    }
+
+    if (c.visits) {
+        QList<Visit> visits;
+        if (const Result read = read_visits(data.przejazdy(), c.filter.from, c.filter.to, &visits);
+            !read.ok()) {
+            say(err, read.error.text());
+            return kReportFailed;
+        }
+        const QByteArray bytes = visits_text(visits, c.filter.from, c.filter.to);
+        if (!c.output.isEmpty()) {
+            const QString path = QDir(working_directory).absoluteFilePath(c.output);
+            if (const Result saved = save_report_file(data, path, bytes); !saved.ok()) {
+                say(err, saved.error.text());
+                return kReportFailed;
+            }
+            return kReportDone;
+        }
+        return out.write(bytes) == bytes.size() ? kReportDone : kReportFailed;
     }
 
     Report report;

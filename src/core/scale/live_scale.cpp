@@ -152,13 +152,23 @@ ScaleRules::Refusal LiveScale::refusal(double shown_mass, bool next_vehicle) con
     // A picked captured weighing was settled, and its vehicle counted, when
     // it was captured; a simulated one is no vehicle.
     const bool settled_elsewhere = picked_ || shown_simulated_;
+    if (!overhang_.isEmpty() && !settled_elsewhere)
+        return ScaleRules::Refusal::Overhang;
     return rules().check(kilograms(shown_mass), next_vehicle && !settled_elsewhere,
                          !settled_elsewhere);
 }
 
 QString LiveScale::refusal_text(ScaleRules::Refusal refusal) const
 {
+    if (refusal == ScaleRules::Refusal::Overhang)
+        return overhang_refusal_text(overhang_);
     return ::refusal_text(station_.messages, refusal, rules().data());
+}
+
+QString overhang_refusal_text(const QString &sensor)
+{
+    return QString::fromUtf8("Pojazd nie stoi w całości na pomoście (%1) - ważenie wstrzymane")
+        .arg(sensor);
 }
 
 void LiveScale::vehicle_stored(double shown_mass)

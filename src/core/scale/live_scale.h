@@ -80,6 +80,11 @@ public:
     // What keeps a weighing from taking `shown_mass` (in the display's unit)
     // now; `next_vehicle` for a weighing that starts another document.
     ScaleRules::Refusal refusal(double shown_mass, bool next_vehicle) const;
+    // The position sensors of an unattended lane: the one that says the
+    // truck overhangs the platform, or empty. While it is set no weighing of
+    // any kind takes the weight. Never set on a station without a lane.
+    void set_overhang(const QString &sensor) { overhang_ = sensor; }
+    const QString &overhang() const { return overhang_; }
     QString refusal_text(ScaleRules::Refusal refusal) const;
     // A weighing of `shown_mass` was stored with the vehicle on the scale.
     void vehicle_stored(double shown_mass);
@@ -176,6 +181,7 @@ private:
     SourceState sources_[2] = {SourceState::Unused, SourceState::Unused};
     double simulated_ = 0;
     bool picked_ = false;
+    QString overhang_;
     qint64 last_text_ = 0;          // tick of the last text that reached the parser
     bool silence_reported_ = false; // the present silence was turned into no-connection
     int steady_frames_ = 3;
@@ -186,3 +192,6 @@ private:
     AxleSession axles_;
     std::array<ScaleRules, 2> rules_;
 };
+
+// Why no weighing is taken while `sensor` says the truck overhangs.
+QString overhang_refusal_text(const QString &sensor);

@@ -89,6 +89,7 @@ QString refusal_text(const MessageTable &messages, ScaleRules::Refusal refusal,
 {
     switch (refusal) {
     case ScaleRules::Refusal::None:
+    case ScaleRules::Refusal::Overhang: // the scale knows no sensors: LiveScale words it
         break;
     case ScaleRules::Refusal::Overload:
         return messages.text("M_FMAIN_WEIGHT_OVERLOAD").arg(data.max);

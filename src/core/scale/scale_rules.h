@@ -23,7 +23,9 @@ public:
         Motion,
         NoZero,
         BelowZero,
-        BelowMinimum
+        BelowMinimum,
+        // A position sensor of an unattended lane says the truck overhangs.
+        Overhang
     };
 
     void set_data(const ScaleData &data);

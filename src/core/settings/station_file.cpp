@@ -172,6 +172,8 @@ StationFile StationFile::load(const QString &path, QStringList *warnings)
                 understood = parse_flag(value, &result.store_pictures);
             }
         }
+        if (section == QLatin1String("modbus"))
+            understood = result.lane.parse(key, value);
         if (section == QLatin1String("dane") &&
             key.compare(QLatin1String("udzial_bez_blokad"), Qt::CaseInsensitive) == 0)
             understood = parse_flag(value, &result.share_without_locks);

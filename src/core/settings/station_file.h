@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/settings/lane_config.h"
 #include "core/settings/scale_data.h"
 
 #include <QHash>
@@ -54,6 +55,8 @@
 //   ; store on a share that does not pass file locks between machines
 //   ; (only where this station is the only one on the folder)
 //   udzial_bez_blokad=1
+//   [modbus]
+//   ; an unattended lane's I/O module: see lane_config.h
 struct StationFile
 {
     static constexpr int kCameraCount = 3;
@@ -87,6 +90,7 @@ struct StationFile
     // The installer knows the data folder's share keeps file locks on each
     // machine and stores on it all the same (one station only).
     bool share_without_locks = false;
+    LaneConfig lane;
 
     // $WAGA_STATION_FILE, else $XDG_CONFIG_HOME/waga/stanowisko.ini, else
     // ~/.config/waga/stanowisko.ini.

@@ -33,6 +33,8 @@ struct DataFolder
     QString auto_waga() const { return file(QStringLiteral("auto_waga.txt")); }
     QString auto_waga_wl() const { return file(QStringLiteral("auto_waga_wl.txt")); }
     QString nast_dok() const { return file(QStringLiteral("nast_dok.txt")); }
+    // The unattended lane's platform visits, one line each (visit_file.h).
+    QString przejazdy() const { return file(QStringLiteral("przejazdy.txt")); }
     QString tr_i_de() const { return file(QStringLiteral("tr_i_de.ini")); }
     QString tr_m_de() const { return file(QStringLiteral("tr_m_de.ini")); }
     QString konfig() const { return file(QStringLiteral("konfig.ini")); }

@@ -33,6 +33,10 @@ struct WeighingRequest
     // Which trade rules held when the weight was taken, for the journal;
     // empty where the indicator has no data plate.
     QString scale_rules;
+    // The registration a camera read for the truck on the platform of an
+    // unattended lane: a new document starts with it in its registration
+    // field, where the operator corrects it if need be.
+    QString plate_read;
 };
 
 // The dialog's controls as texts, gathered when the operator presses OK;

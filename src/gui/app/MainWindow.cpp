@@ -7,6 +7,7 @@
 #include "core/app/startup_checks.h"
 #include "core/devices/card_terminal.h"
 #include "core/devices/picture_taker.h"
+#include "core/lane/lane_station.h"
 #include "core/operations/apply_settings.h"
 #include "core/operations/operations.h"
 #include "core/remotelog/remote_log.h"
@@ -26,6 +27,7 @@
 #include "gui/app/interface_translation.h"
 #include "gui/devices/CameraStrip.h"
 #include "gui/devices/CardReaderBar.h"
+#include "gui/devices/LanePanel.h"
 #include "gui/masterdata/ClientEditDialog.h"
 #include "gui/masterdata/ClientListWindow.h"
 #include "gui/masterdata/MaterialEditDialog.h"
@@ -179,6 +181,50 @@ void MainWindow::apply_device_settings()
     pictures_->set_local_cameras(cameras_->local_cameras());
     pictures_->set_storing(station_file.store_pictures);
     print_state_->pictures_on_document = station_file.pictures_on_document;
+    // Only a station with a lane loads the lane module; one lane a run.
+    if (station_file.lane.configured() && !lane_)
+        build_lane(station_file.lane);
+    if (lane_)
+        lane_->set_store_pictures(station_file.store_pictures);
+}
+
+void MainWindow::build_lane(const LaneConfig &config)
+{
+    lane_ = new LaneStation(station_, scale_->live(), config, this);
+    // Kept for the site's webhooks with the weighing, as the terminal's are.
+    lane_->set_within_store([this](const w_record &record) { return webhooks_->stage(record); });
+    lane_panel_ = new LanePanel(*lane_, station_, this);
+    if (auto *box = qobject_cast<QBoxLayout *>(ui->StatusBar2->parentWidget()->layout()))
+        box->insertWidget(box->indexOf(ui->StatusBar2) + 1, lane_panel_);
+    else
+        ui->StatusBar2->parentWidget()->layout()->addWidget(lane_panel_);
+    // The installer reads the module's connection on the technical panel.
+    auto *link = new QLabel(ui->Pa_rs_log);
+    link->setObjectName(QStringLiteral("Llane_link"));
+    link->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    ui->Pa_rs_log->layout()->addWidget(link);
+    connect(lane_, &LaneStation::link_text_changed, link, &QLabel::setText);
+    // A card held to the terminal's reader identifies the waiting truck.
+    connect(card_terminal_, &CardTerminal::card_read, lane_,
+            [this](const QString &number) { lane_->controller().identify(number); });
+    connect(lane_, &LaneStation::state_changed, this, [this](LaneState state) {
+        // Weighed: the new document heads the list of finished ones.
+        if (state == LaneState::Leaving)
+            lists_->select_newest_finished_row();
+    });
+    // The lane's weighing is the terminal's: the cameras take their
+    // pictures of it and the terminal's bar names its document.
+    connect(lane_, &LaneStation::weighing_stored, this, [this](const w_record &record) {
+        card_bar_->show_document(record.weight_doc);
+        pictures_->take(record, PictureStage::Second);
+    });
+    Tlane = new QTimer(this);
+    Tlane->setInterval(100);
+    connect(Tlane, &QTimer::timeout, lane_, &LaneStation::tick);
+    QString why;
+    lane_->start(&why);
+    link->setText(lane_->link_text());
+    Tlane->start();
 }
 
 void MainWindow::build_remote_log()
@@ -399,35 +445,39 @@ void MainWindow::connect_actions()
     if (!print_state_->load_owner(station_.data, &owner_error))
         dialogs_.warning(this, owner_error);
 
-    actions_ =
-        new MainWindowActions({station_, dialogs_, this, *lists_,
-                               [this]() -> WeighingDocumentDialog & { return weighing_document(); },
-                               [this] { return scale_->live().display_text(); },
-                               [this] { return scale_->live().steady(); },
-                               [this] { return weight_display_->Ljednost->text(); },
-                               [this] { return capture_controls_->picked_time(); },
-                               [this] {
-                                   capture_controls_->release();
-                                   // The axle sum weighs one vehicle only.
-                                   if (scale_->live().axle_mode())
-                                       scale_->live().axles().mark_used();
-                               },
-                               [this] {
-                                   const LiveScale &live = scale_->live();
-                                   return live.axle_mode() && live.axles().ready_to_weigh()
-                                              ? live.axles().loads()
-                                              : AxleLoads{};
-                               },
-                               [this](int id, const QString &info, double value) {
-                                   remote_log_->remote_log_event(id, info, value);
-                               },
-                               [this](double mass, bool next_vehicle) {
-                                   const LiveScale &live = scale_->live();
-                                   return live.refusal_text(live.refusal(mass, next_vehicle));
-                               },
-                               [this](double mass) { scale_->live().vehicle_stored(mass); },
-                               [this] { return scale_->live().rules_record(); }},
-                              this);
+    actions_ = new MainWindowActions(
+        {station_, dialogs_, this, *lists_,
+         [this]() -> WeighingDocumentDialog & { return weighing_document(); },
+         [this] { return scale_->live().display_text(); },
+         [this] { return scale_->live().steady(); },
+         [this] { return weight_display_->Ljednost->text(); },
+         [this] { return capture_controls_->picked_time(); },
+         [this] {
+             capture_controls_->release();
+             // The axle sum weighs one vehicle only.
+             if (scale_->live().axle_mode())
+                 scale_->live().axles().mark_used();
+         },
+         [this] {
+             const LiveScale &live = scale_->live();
+             return live.axle_mode() && live.axles().ready_to_weigh() ? live.axles().loads()
+                                                                      : AxleLoads{};
+         },
+         [this](int id, const QString &info, double value) {
+             remote_log_->remote_log_event(id, info, value);
+         },
+         [this](double mass, bool next_vehicle) {
+             const LiveScale &live = scale_->live();
+             return live.refusal_text(live.refusal(mass, next_vehicle));
+         },
+         [this](double mass) { scale_->live().vehicle_stored(mass); },
+         [this] { return scale_->live().rules_record(); },
+         [this] {
+             // Only a plate of the visit under way: an old read
+             // belongs to another truck.
+             return lane_ && lane_->visit_open() ? lane_->last_plate().plate : QString();
+         }},
+        this);
     auto on = [this](QAbstractButton *b, void (MainWindowActions::*op)()) {
         connect(b, &QAbstractButton::clicked, actions_, op);
     };

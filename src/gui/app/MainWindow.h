@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/settings/lane_config.h"
+
 #include "core/app/command_line_login.h"
 
 #include <QLabel>
@@ -36,6 +38,8 @@ class AxlePanel;
 class CameraStrip;
 class CardReaderBar;
 class CardTerminal;
+class LaneStation;
+class LanePanel;
 class PictureTaker;
 class StatusPanel;
 class PrintPreviewDialog;
@@ -139,6 +143,7 @@ private:
     void build_camera_strip();
     // The card reader's terminal and bar, the pictures.
     void build_devices();
+    void build_lane(const LaneConfig &config);
     void apply_device_settings();
 
     std::unique_ptr<Ui::MainWindow> ui;
@@ -157,6 +162,9 @@ private:
     AxlePanel *axle_panel_ = nullptr;
     CardTerminal *card_terminal_ = nullptr;
     CardReaderBar *card_bar_ = nullptr;
+    LaneStation *lane_ = nullptr;
+    LanePanel *lane_panel_ = nullptr;
+    QTimer *Tlane = nullptr;
     CameraStrip *cameras_ = nullptr;
     PictureTaker *pictures_ = nullptr;
     WeighingDocumentDialog *wazenie_ = nullptr;

@@ -152,6 +152,8 @@ WeighingRequest MainWindowActions::request(WeighingMode mode, double mass, int o
         r.axles = c_.axle_loads();
     if (open_row >= 0)
         r.open = c_.lists.open_row(open_row).key;
+    if (c_.plate_read)
+        r.plate_read = c_.plate_read();
     return r;
 }
 

@@ -48,6 +48,9 @@ public:
         std::function<QString(double mass, bool next_vehicle)> weight_refusal = {};
         std::function<void(double mass)> vehicle_stored = {};
         std::function<QString()> scale_rules = {};
+        // The registration a lane's camera read for the truck now on the
+        // platform; empty (or unset) when none.
+        std::function<QString()> plate_read = {};
     };
 
     explicit MainWindowActions(Context context, QObject *parent = nullptr);

@@ -231,6 +231,8 @@ bool WeighingDocumentDialog::prepare(const WeighingRequest &request)
     int entries = -1;
     if (m == WeighingMode::Initial || m == WeighingMode::Single) {
         fill_new();
+        if (!request_.plate_read.isEmpty())
+            ui->CBregistry->setEditText(request_.plate_read);
     } else {
         const StoredWeighing stored = m == WeighingMode::EditFinished
                                           ? load_finished_weighing(station_, request_.finished)

@@ -1,0 +1,190 @@
+#include "core/lane/lane_controller.h"
+
+#include "core/scale/live_scale.h"
+
+LaneController::LaneController(const LaneConfig &config, QObject *parent)
+    : QObject(parent), config_(config)
+{
+    clock_.start();
+}
+
+qint64 LaneController::now() const
+{
+    return now_ms ? now_ms() : clock_.elapsed();
+}
+
+bool LaneController::input(int address) const
+{
+    return address != LaneConfig::kNone && inputs_.value(address, false);
+}
+
+QString LaneController::overhang() const
+{
+    const bool sensors =
+        config_.sensor_front != LaneConfig::kNone || config_.sensor_back != LaneConfig::kNone;
+    if (!sensors)
+        return {};
+    // Unread sensors say nothing of where the truck stands.
+    if (!link_up_)
+        return QString::fromUtf8("czujniki położenia nieodczytane");
+    // A clear beam reads 1; a cut one, or a cut wire, 0.
+    if (config_.sensor_front != LaneConfig::kNone && !input(config_.sensor_front))
+        return QString::fromUtf8("czujnik przód");
+    if (config_.sensor_back != LaneConfig::kNone && !input(config_.sensor_back))
+        return QString::fromUtf8("czujnik tył");
+    return {};
+}
+
+bool LaneController::platform_empty(const LaneWeight &w) const
+{
+    return w.reading && w.kg < config_.empty_kg && !input(config_.loop_entry) &&
+           !input(config_.loop_exit) && overhang().isEmpty();
+}
+
+QMap<int, bool> LaneController::coils() const
+{
+    const LaneOutputs o = lane_outputs(state_);
+    QMap<int, bool> c;
+    auto put = [&c](int address, bool on) {
+        if (address != LaneConfig::kNone)
+            c.insert(address, on);
+    };
+    put(config_.entry_green, o.entry_green);
+    put(config_.entry_red, !o.entry_green);
+    put(config_.exit_green, o.exit_green);
+    put(config_.exit_red, !o.exit_green);
+    put(config_.entry_barrier, o.entry_open);
+    put(config_.exit_barrier, o.exit_open);
+    return c;
+}
+
+void LaneController::apply(LaneEvent event, const QString &why)
+{
+    const LaneState next = lane_next(state_, event);
+    if (next == state_)
+        return;
+    state_ = next;
+    entered_ms_ = now();
+    if (state_ == LaneState::Ready || state_ == LaneState::Closed) {
+        who_.clear();
+        registration_.clear();
+    }
+    // The lights first: whatever else the change brings, a fault is red
+    // before anyone is told of it.
+    emit coils_changed(coils());
+    emit state_changed(state_);
+    if (state_ == LaneState::Fault)
+        emit fault(why);
+}
+
+void LaneController::inputs_changed(const QMap<int, bool> &inputs)
+{
+    inputs_ = inputs;
+    tick();
+}
+
+void LaneController::link_changed(bool up, const QString &why)
+{
+    link_up_ = up;
+    if (!up)
+        apply(LaneEvent::ModuleLost,
+              QString::fromUtf8("Brak połączenia z modułem wejść/wyjść: %1").arg(why));
+    else
+        tick();
+}
+
+void LaneController::identify(const QString &who, const QString &registration)
+{
+    if (state_ != LaneState::Identifying)
+        return;
+    if (check_identity) {
+        if (const QString refused = check_identity(who); !refused.isEmpty()) {
+            apply(LaneEvent::IdentityRefused,
+                  QString::fromUtf8("Identyfikacja odrzucona (%1): %2").arg(who, refused));
+            return;
+        }
+    }
+    who_ = who;
+    registration_ = registration;
+    apply(LaneEvent::Identified);
+    tick();
+}
+
+void LaneController::take_over()
+{
+    apply(LaneEvent::TakeOver);
+}
+
+void LaneController::release()
+{
+    apply(LaneEvent::Release);
+    tick();
+}
+
+void LaneController::tick()
+{
+    if (!link_up_ || state_ == LaneState::Fault || state_ == LaneState::Manual)
+        return;
+    const LaneWeight w = weight ? weight() : LaneWeight{};
+    const QString cut = overhang();
+    const bool nothing_on = w.reading && w.kg < config_.empty_kg && !input(config_.loop_entry) &&
+                            !input(config_.loop_exit);
+    if (!cut.isEmpty() && nothing_on &&
+        (state_ == LaneState::Ready || state_ == LaneState::Closed)) {
+        if (cut_empty_since_ < 0)
+            cut_empty_since_ = now();
+        if (now() - cut_empty_since_ >= stuck_ms) {
+            cut_empty_since_ = -1;
+            apply(LaneEvent::SensorStuck,
+                  QString::fromUtf8("Czujnik zablokowany przy pustym pomoście: %1").arg(cut));
+            return;
+        }
+    } else {
+        cut_empty_since_ = -1;
+    }
+
+    switch (state_) {
+    case LaneState::Closed:
+        if (platform_empty(w))
+            apply(LaneEvent::PlatformEmpty);
+        break;
+    case LaneState::Ready:
+        if ((w.reading && w.kg >= config_.empty_kg) || input(config_.loop_entry))
+            apply(LaneEvent::VehicleOn);
+        break;
+    case LaneState::Identifying:
+        if (platform_empty(w))
+            apply(LaneEvent::PlatformEmpty);
+        break;
+    case LaneState::Weighing: {
+        if (platform_empty(w)) {
+            apply(LaneEvent::PlatformEmpty);
+            break;
+        }
+        if (w.reading && w.steady && w.kg >= config_.empty_kg && cut.isEmpty()) {
+            const QString failed = take_weighing ? take_weighing(who_, w.kg) : QString();
+            if (!failed.isEmpty()) {
+                apply(LaneEvent::WeighingFailed,
+                      QString::fromUtf8("Ważenie nie zapisane: %1").arg(failed));
+                break;
+            }
+            emit weighing_taken(who_, w.kg);
+            apply(LaneEvent::WeighingTaken);
+            break;
+        }
+        if (now() - entered_ms_ >= config_.weighing_limit_ms)
+            apply(LaneEvent::WeighingTimeout,
+                  cut.isEmpty() ? QString::fromUtf8("Masa niestabilna - ważenie nie wykonane w "
+                                                    "wyznaczonym czasie")
+                                : overhang_refusal_text(cut));
+        break;
+    }
+    case LaneState::Leaving:
+        if (platform_empty(w))
+            apply(LaneEvent::PlatformEmpty);
+        break;
+    case LaneState::Fault:
+    case LaneState::Manual:
+        break;
+    }
+}

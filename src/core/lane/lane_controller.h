@@ -1,0 +1,83 @@
+#pragma once
+
+#include "core/lane/lane_cycle.h"
+#include "core/settings/lane_config.h"
+
+#include <QElapsedTimer>
+#include <QMap>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+// The weight as the lane sees it.
+struct LaneWeight
+{
+    bool reading = false; // a number is shown
+    double kg = 0;
+    bool steady = false;
+};
+
+// Runs the lane's cycle from what the I/O module reads and the scale shows,
+// and says which coils to hold. Knows nothing of the network: the module's
+// link feeds inputs_changed() and link_changed() and takes coils_changed().
+class LaneController : public QObject
+{
+    Q_OBJECT
+public:
+    // A position sensor cut this long with nothing on the platform is stuck.
+    int stuck_ms = 3000;
+
+    LaneController(const LaneConfig &config, QObject *parent = nullptr);
+
+    std::function<LaneWeight()> weight;
+    // Why the card, PIN or plate is refused; empty: accepted. Unset: all are.
+    std::function<QString(const QString &who)> check_identity;
+    // Stores the weighing of `who`; the error in the operator's words, or
+    // empty when it was stored.
+    std::function<QString(const QString &who, double kg)> take_weighing;
+    // Milliseconds of a monotonic clock; tests step it.
+    std::function<qint64()> now_ms;
+
+    void inputs_changed(const QMap<int, bool> &inputs);
+    void link_changed(bool up, const QString &why);
+    // A card number, a PIN or a plate: taken while a truck waits for it.
+    // `registration`: the plate read, which the weighing's record carries.
+    void identify(const QString &who, const QString &registration = {});
+    void take_over();
+    void release();
+    // Every ~100 ms and after every change of the weight.
+    void tick();
+
+    LaneState state() const { return state_; }
+    // The coils for the state the lane is in, by address.
+    QMap<int, bool> coils() const;
+    // Which sensor says the truck overhangs (or that they cannot be read);
+    // empty while it stands wholly on or when the lane has no sensors.
+    QString overhang() const;
+    const QString &identity() const { return who_; }
+    const QString &registration() const { return registration_; }
+
+signals:
+    void state_changed(LaneState state);
+    // A fault, in the operator's words; the lights are red by now.
+    void fault(const QString &why);
+    void coils_changed(const QMap<int, bool> &coils);
+    void weighing_taken(const QString &who, double kg);
+
+private:
+    void apply(LaneEvent event, const QString &why = {});
+    bool input(int address) const;
+    bool platform_empty(const LaneWeight &w) const;
+    qint64 now() const;
+
+    LaneConfig config_;
+    LaneState state_ = LaneState::Closed;
+    QMap<int, bool> inputs_;
+    bool link_up_ = false;
+    QString who_;
+    QString registration_;
+    qint64 entered_ms_ = 0;
+    qint64 cut_empty_since_ = -1; // a sensor cut on an empty platform since
+    QElapsedTimer clock_;
+};

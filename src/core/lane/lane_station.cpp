@@ -1,0 +1,237 @@
+#include "core/lane/lane_station.h"
+
+#include "core/devices/weighing_pictures.h"
+#include "core/lane/lane_module.h"
+#include "core/operations/card_weighing.h"
+#include "core/operations/operations.h"
+#include "core/scale/live_scale.h"
+#include "core/scale/weight_text.h"
+#include "core/station/station.h"
+#include "core/store/file_io.h"
+#include "core/store/picture_file.h"
+
+#include <QDebug>
+
+LaneStation::LaneStation(Station &station, LiveScale &live, const LaneConfig &config,
+                         QObject *parent)
+    : QObject(parent), station_(station), live_(live), config_(config), controller_(config)
+{
+    controller_.weight = [this] {
+        LaneWeight w;
+        double shown = 0;
+        w.reading = read_current_weight(live_.display_text(), &shown) == CurrentWeight::Ok;
+        w.kg = station_.settings.Masa_w_Mg ? shown * 1000 : shown;
+        w.steady = live_.steady();
+        return w;
+    };
+    controller_.take_weighing = [this](const QString &, double kg) {
+        const double shown = station_.settings.Masa_w_Mg ? kg / 1000 : kg;
+        // The trade rules and the sensors hold here as for any weighing.
+        if (const auto refused = live_.refusal(shown, true); refused != ScaleRules::Refusal::None)
+            return live_.refusal_text(refused);
+        const CardWeighing stored =
+            store_card_weighing(station_, shown, live_.rules_record(), controller_.registration(),
+                                within_store_);
+        if (!stored.result.ok())
+            return station_.messages.text(stored.result.error);
+        live_.vehicle_stored(shown);
+        // The plate's picture, when it belongs to this weighing.
+        if (store_pictures_ && !plate_.picture.isEmpty() &&
+            plate_.plate == stored.record.registry) {
+            const QString path =
+                picture_path(station_.data, stored.record.time_out, stored.record.weight_doc,
+                             PictureStage::Second, QStringLiteral("tablica"));
+            if (const Result written = write_picture(path, plate_.picture); !written.ok())
+                qWarning().noquote() << "waga: zdjęcie tablicy pominięte:" << written.error.message;
+        }
+        if (visit_open_)
+            visit_.document = stored.record.weight_doc;
+        emit weighing_stored(stored.record);
+        return QString();
+    };
+    connect(&controller_, &LaneController::state_changed, this, [this](LaneState s) {
+        sensors_to_scale();
+        emit state_changed(s);
+    });
+    connect(&controller_, &LaneController::fault, this, &LaneStation::fault);
+    connect(&controller_, &LaneController::coils_changed, this,
+            [this](const QMap<int, bool> &coils) {
+                if (link_)
+                    link_->set_coils(coils);
+            });
+    sensors_to_scale();
+}
+
+LaneStation::~LaneStation()
+{
+    // A visit under way when the program ends is still a crossing.
+    if (visit_open_)
+        close_visit();
+    live_.set_overhang({});
+}
+
+PlateAnswer LaneStation::take_plate_event(const QByteArray &content_type, const QByteArray &body)
+{
+    const PlateParse parsed = parse_plate_event(content_type, body);
+    if (!parsed.ok()) {
+        qWarning().noquote() << "waga: zdarzenie tablicy odrzucone:" << parsed.error;
+        return {400, QString::fromUtf8("odrzucono: ") + parsed.error};
+    }
+    plate_ = parsed.event;
+    // A plate read opens a visit: the camera often sees the truck first.
+    if (!visit_open_) {
+        visit_ = {};
+        visit_.start = station_.clock->now();
+        visit_.station = file_io::host_name();
+        visit_open_ = true;
+        empty_since_ = visit_.start;
+    }
+    if (!visit_.plates.contains(plate_.plate))
+        visit_.plates << plate_.plate;
+    emit plate_read(plate_.plate);
+    controller_.identify(plate_.plate, plate_.plate);
+    return {200, QString::fromUtf8("przyjęto: ") + plate_.plate};
+}
+
+bool LaneStation::start(QString *why)
+{
+    QString missing;
+    LaneIoModule *module = lane_io_module(&missing);
+    if (module && config_.plate_port != LaneConfig::kNone) {
+        QString failed;
+        plates_ = module->receive_plates(
+            quint16(config_.plate_port), this,
+            [this](const QByteArray &type, const QByteArray &body) {
+                return take_plate_event(type, body);
+            },
+            &failed);
+        if (!plates_)
+            qWarning().noquote() << "waga:" << failed;
+    }
+    if (module && config_.host.isEmpty())
+        return true; // plates only: no I/O module to drive
+    if (!module) {
+        link_text_ = missing;
+        emit link_text_changed(link_text_);
+        controller_.link_changed(false, missing);
+        if (why)
+            *why = missing;
+        return false;
+    }
+    QList<int> inputs;
+    for (int a : {config_.sensor_front, config_.sensor_back, config_.loop_entry, config_.loop_exit})
+        if (a != LaneConfig::kNone)
+            inputs << a;
+    LaneLinkSettings s{config_.host, config_.port, config_.unit, config_.poll_ms,
+                       config_.answer_ms};
+    const QString where = QStringLiteral("%1:%2").arg(config_.host).arg(config_.port);
+    link_text_ = QString::fromUtf8("moduł %1: łączenie").arg(where);
+    emit link_text_changed(link_text_);
+    link_ = module->open_modbus(
+        s, inputs, this,
+        {[this](const QMap<int, bool> &in) { inputs_changed(in); },
+         [this, where](bool up, const QString &reason) {
+             link_text_ =
+                 up ? QString::fromUtf8("moduł %1: połączony").arg(where)
+                    : QString::fromUtf8("moduł %1: brak połączenia (%2)").arg(where, reason);
+             emit link_text_changed(link_text_);
+             controller_.link_changed(up, reason);
+             sensors_to_scale();
+         }});
+    link_->set_coils(controller_.coils());
+    return true;
+}
+
+void LaneStation::tick()
+{
+    controller_.tick();
+    watch_visit();
+}
+
+void LaneStation::inputs_changed(const QMap<int, bool> &inputs)
+{
+    inputs_ = inputs;
+    controller_.inputs_changed(inputs);
+    sensors_to_scale();
+    watch_visit();
+}
+
+void LaneStation::watch_visit()
+{
+    const LaneWeight w = controller_.weight ? controller_.weight() : LaneWeight{};
+    auto on = [this](int address) {
+        return address != LaneConfig::kNone && inputs_.value(address, false);
+    };
+    // A position sensor reads 1 while its beam is clear.
+    auto cut = [this](int address) {
+        return address != LaneConfig::kNone && inputs_.contains(address) && !inputs_.value(address);
+    };
+    QStringList seen;
+    if (on(config_.loop_entry))
+        seen << QString::fromUtf8("pętla wjazd");
+    if (on(config_.loop_exit))
+        seen << QString::fromUtf8("pętla wyjazd");
+    if (cut(config_.sensor_front))
+        seen << QString::fromUtf8("czujnik przód");
+    if (cut(config_.sensor_back))
+        seen << QString::fromUtf8("czujnik tył");
+    const bool weighed = w.reading && w.kg >= config_.empty_kg;
+    if (weighed)
+        seen << QString::fromUtf8("waga");
+    const QDateTime now = station_.clock->now();
+    if (!seen.isEmpty()) {
+        if (!visit_open_) {
+            visit_ = {};
+            visit_.start = now;
+            visit_.station = file_io::host_name();
+            visit_open_ = true;
+        }
+        for (const QString &s : seen)
+            if (!visit_.seen.contains(s))
+                visit_.seen << s;
+        if (weighed)
+            visit_.max_kg = std::max(visit_.max_kg, w.kg);
+        empty_since_ = {};
+        return;
+    }
+    if (!visit_open_)
+        return;
+    if (!empty_since_.isValid())
+        empty_since_ = now;
+    else if (empty_since_.msecsTo(now) >= kVisitGapMs)
+        close_visit();
+}
+
+void LaneStation::close_visit()
+{
+    visit_.end = empty_since_.isValid() ? empty_since_ : station_.clock->now();
+    visit_open_ = false;
+    empty_since_ = {};
+    const Result written = append_visit(station_, visit_);
+    QString problem;
+    if (!written.ok()) {
+        // Kept in the journal at least: an unaccounted crossing is what
+        // the file is there to show.
+        problem = station_.messages.text(written.error);
+        qWarning().noquote() << "waga: przejazd nie zapisany:" << visit_line(visit_) << problem;
+    }
+    emit visit_closed(visit_, problem);
+}
+
+void LaneStation::take_over()
+{
+    controller_.take_over();
+    sensors_to_scale();
+}
+
+void LaneStation::release()
+{
+    controller_.release();
+    sensors_to_scale();
+}
+
+void LaneStation::sensors_to_scale()
+{
+    // By hand the operator sees where the truck stands and decides.
+    live_.set_overhang(manual() ? QString() : controller_.overhang());
+}

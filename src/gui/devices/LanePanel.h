@@ -1,0 +1,34 @@
+#pragma once
+
+#include "core/lane/lane_cycle.h"
+
+#include <QFrame>
+
+class LaneStation;
+class VisitsWindow;
+struct Station;
+class QLabel;
+class QPushButton;
+
+// The unattended lane in the operator's window: the cycle's state, the last
+// fault in red, and the button that takes the lane by hand (both lights
+// red, the operator weighs as usual) or hands it back to the cycle.
+class LanePanel : public QFrame
+{
+    Q_OBJECT
+public:
+    LanePanel(LaneStation &lane, Station &station, QWidget *parent = nullptr);
+
+    QLabel *Llane_state;
+    QLabel *Llane_fault;
+    QPushButton *Blane_manual;
+    QPushButton *Blane_visits;
+    VisitsWindow *visits() const { return visits_; }
+
+private:
+    void show_state(LaneState state);
+
+    LaneStation &lane_;
+    Station &station_;
+    VisitsWindow *visits_ = nullptr;
+};

@@ -29,9 +29,8 @@ LaneStation::LaneStation(Station &station, LiveScale &live, const LaneConfig &co
         // The trade rules and the sensors hold here as for any weighing.
         if (const auto refused = live_.refusal(shown, true); refused != ScaleRules::Refusal::None)
             return live_.refusal_text(refused);
-        const CardWeighing stored =
-            store_card_weighing(station_, shown, live_.rules_record(), controller_.registration(),
-                                within_store_);
+        const CardWeighing stored = store_card_weighing(station_, shown, live_.rules_record(),
+                                                        controller_.registration(), within_store_);
         if (!stored.result.ok())
             return station_.messages.text(stored.result.error);
         live_.vehicle_stored(shown);

@@ -25,7 +25,9 @@ void append_field(QString *line, const QString &text)
     line->append(QLatin1Char('"'));
 }
 
-void append_line(QByteArray *out, QString *line, const QStringList &cells)
+} // namespace
+
+void append_csv_line(QByteArray *out, QString *line, const QStringList &cells)
 {
     line->clear();
     for (qsizetype i = 0; i < cells.size(); ++i) {
@@ -37,16 +39,14 @@ void append_line(QByteArray *out, QString *line, const QStringList &cells)
     out->append(line->toUtf8());
 }
 
-} // namespace
-
 QByteArray report_csv(const Report &report, const ReportWords &words)
 {
     QByteArray out;
     out.reserve((report.rows.size() + 1) * 200);
     QString line;
     line.reserve(512);
-    append_line(&out, &line, words.columns);
+    append_csv_line(&out, &line, words.columns);
     for (int r = 0; r < report.rows.size(); ++r)
-        append_line(&out, &line, report_row_cells(report, words, r));
+        append_csv_line(&out, &line, report_row_cells(report, words, r));
     return out;
 }

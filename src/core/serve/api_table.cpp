@@ -1,42 +1,9 @@
 #include "core/serve/api_table.h"
 
+#include "core/report/report_csv.h"
+
 #include <algorithm>
 #include <climits>
-
-namespace {
-
-void append_field(QString *line, const QString &text)
-{
-    const bool quoted = std::any_of(text.begin(), text.end(), [](QChar c) {
-        return c == QLatin1Char(',') || c == QLatin1Char('"') || c == QLatin1Char('\n') ||
-               c == QLatin1Char('\r');
-    });
-    if (!quoted) {
-        line->append(text);
-        return;
-    }
-    line->append(QLatin1Char('"'));
-    for (const QChar c : text) {
-        if (c == QLatin1Char('"'))
-            line->append(QLatin1Char('"'));
-        line->append(c);
-    }
-    line->append(QLatin1Char('"'));
-}
-
-void append_line(QByteArray *out, const QStringList &cells)
-{
-    QString line;
-    for (qsizetype i = 0; i < cells.size(); ++i) {
-        if (i > 0)
-            line.append(QLatin1Char(','));
-        append_field(&line, cells[i]);
-    }
-    line.append(QStringLiteral("\r\n"));
-    out->append(line.toUtf8());
-}
-
-} // namespace
 
 Page read_page(QueryParams &params)
 {
@@ -64,9 +31,10 @@ QHttpServerResponse page_response(const QJsonArray &items, const Page &page, con
 QByteArray csv_bytes(const QStringList &columns, const QList<QStringList> &cells)
 {
     QByteArray out;
-    append_line(&out, columns);
+    QString line;
+    append_csv_line(&out, &line, columns);
     for (const QStringList &row : cells)
-        append_line(&out, row);
+        append_csv_line(&out, &line, row);
     return out;
 }
 

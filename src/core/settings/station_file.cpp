@@ -172,6 +172,11 @@ StationFile StationFile::load(const QString &path, QStringList *warnings)
                 understood = parse_flag(value, &result.store_pictures);
             }
         }
+        if (section == QLatin1String("bdo") &&
+            key.compare(QLatin1String("klucz_klienta"), Qt::CaseInsensitive) == 0) {
+            result.bdo_client_secret = value;
+            understood = true;
+        }
         if (section == QLatin1String("dane") &&
             key.compare(QLatin1String("udzial_bez_blokad"), Qt::CaseInsensitive) == 0)
             understood = parse_flag(value, &result.share_without_locks);

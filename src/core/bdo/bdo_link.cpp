@@ -1,0 +1,70 @@
+#include "core/bdo/bdo_link.h"
+
+#include "core/bdo/bdo_module.h"
+#include "core/bdo/bdo_worker.h"
+
+#include <QMetaObject>
+
+BdoLink::BdoLink(const BdoSite &site, const QString &data_dir, const QString &host, QObject *parent)
+    : QObject(parent), site_(site), data_dir_(data_dir), host_(host), outbox_(data_dir, host)
+{
+    thread_.setObjectName(QStringLiteral("bdo"));
+}
+
+BdoLink::~BdoLink()
+{
+    if (worker_) {
+        QMetaObject::invokeMethod(worker_, &BdoWorker::stop, Qt::BlockingQueuedConnection);
+        worker_->deleteLater();
+    }
+    thread_.quit();
+    thread_.wait();
+}
+
+bool BdoLink::start(QString *why)
+{
+    if (worker_)
+        return true;
+    BdoClient *client = bdo_client(why);
+    if (!client)
+        return false;
+    worker_ = new BdoWorker(site_, data_dir_, host_, client);
+    worker_->moveToThread(&thread_);
+    connect(worker_, &BdoWorker::sent, this, &BdoLink::sent);
+    connect(worker_, &BdoWorker::set_aside, this, &BdoLink::set_aside);
+    connect(worker_, &BdoWorker::counts_changed, this, &BdoLink::counts_changed);
+    thread_.start();
+    QMetaObject::invokeMethod(worker_, &BdoWorker::start);
+    return true;
+}
+
+void BdoLink::find_cards(const CardQuery &query, QObject *context,
+                         std::function<void(const QList<BdoCard> &, const QString &)> done)
+{
+    if (!worker_) {
+        QMetaObject::invokeMethod(
+            context, [done] { done({}, QString::fromUtf8("BDO nie jest uruchomione")); },
+            Qt::QueuedConnection);
+        return;
+    }
+    const int request = ++next_request_;
+    auto *connection = new QMetaObject::Connection;
+    *connection = connect(worker_, &BdoWorker::found, context,
+                          [request, done, connection](int answered, const QList<BdoCard> &cards,
+                                                      const QString &error) {
+                              if (answered != request)
+                                  return;
+                              QObject::disconnect(*connection);
+                              delete connection;
+                              done(cards, error);
+                          });
+    QMetaObject::invokeMethod(worker_, [w = worker_, request, query] { w->find(request, query); });
+}
+
+Result BdoLink::confirm(const PendingConfirmation &confirmation)
+{
+    const Result r = outbox_.add(confirmation);
+    if (r.ok() && worker_)
+        QMetaObject::invokeMethod(worker_, &BdoWorker::send_waiting);
+    return r;
+}

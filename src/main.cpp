@@ -1,3 +1,4 @@
+#include "core/bdo/bdo_cli.h"
 #include "core/journal/verify_cli.h"
 #include "core/report/report_cli.h"
 #include "gui/app/Startup.h"
@@ -22,6 +23,7 @@ const char kUsage[] =
     "                             ze standardowego wejścia) loguje bez okna logowania\n"
     "  waga report OPCJE          raport ważeń bez okna (man waga-report)\n"
     "  waga verify OPCJE          sprawdzenie dziennika ważeń (man waga-verify)\n"
+    "  waga bdo status|resend     potwierdzenia kart przekazania w BDO bez okna\n"
     "  waga --version             wersja programu\n"
     "  waga --help                ten opis\n";
 
@@ -64,9 +66,13 @@ int main(int argc, char *argv[])
         QCoreApplication app(argc, argv);
         return verify_command_main(QCoreApplication::arguments().mid(2));
     }
+    if (argc > 1 && std::strcmp(argv[1], "bdo") == 0) {
+        QCoreApplication app(argc, argv);
+        return bdo_command_main(QCoreApplication::arguments().mid(2));
+    }
     if (display_missing(argc, argv)) {
         std::fputs("waga: brak ekranu (ani DISPLAY, ani WAYLAND_DISPLAY); okno programu wymaga "
-                   "ekranu, bez niego działają: waga report, waga verify, waga --help\n",
+                   "ekranu, bez niego działają: waga report, waga verify, waga bdo, waga --help\n",
                    stderr);
         return 1;
     }

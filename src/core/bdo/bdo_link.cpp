@@ -5,6 +5,8 @@
 
 #include <QMetaObject>
 
+#include <memory>
+
 BdoLink::BdoLink(const BdoSite &site, const QString &data_dir, const QString &host, QObject *parent)
     : QObject(parent), site_(site), data_dir_(data_dir), host_(host), outbox_(data_dir, host)
 {
@@ -38,7 +40,7 @@ bool BdoLink::start(QString *why)
     return true;
 }
 
-void BdoLink::find_cards(const CardQuery &query, QObject *context,
+void BdoLink::find_cards(QObject *context,
                          std::function<void(const QList<BdoCard> &, const QString &)> done)
 {
     if (!worker_) {
@@ -48,17 +50,17 @@ void BdoLink::find_cards(const CardQuery &query, QObject *context,
         return;
     }
     const int request = ++next_request_;
-    auto *connection = new QMetaObject::Connection;
+    // Gone with the context when it goes first.
+    auto connection = std::make_shared<QMetaObject::Connection>();
     *connection = connect(worker_, &BdoWorker::found, context,
                           [request, done, connection](int answered, const QList<BdoCard> &cards,
                                                       const QString &error) {
                               if (answered != request)
                                   return;
                               QObject::disconnect(*connection);
-                              delete connection;
                               done(cards, error);
                           });
-    QMetaObject::invokeMethod(worker_, [w = worker_, request, query] { w->find(request, query); });
+    QMetaObject::invokeMethod(worker_, [w = worker_, request] { w->find(request); });
 }
 
 Result BdoLink::confirm(const PendingConfirmation &confirmation)

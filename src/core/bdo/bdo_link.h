@@ -28,10 +28,11 @@ public:
     // False (with `why`) when the network module cannot be loaded.
     bool start(QString *why = nullptr);
 
-    // The cards the weighing may belong to; `done` runs on the thread of
-    // `context`, not at all once it is gone. `error` is set when the
+    // The cards addressed to the site that await the receive confirmation
+    // (matching_cards() picks those of a weighing); `done` runs on the thread
+    // of `context`, not at all once it is gone. `error` is set when the
     // database could not be asked.
-    void find_cards(const CardQuery &query, QObject *context,
+    void find_cards(QObject *context,
                     std::function<void(const QList<BdoCard> &, const QString &error)> done);
     // Queues the confirmation (on disk before it returns) and has it sent.
     Result confirm(const PendingConfirmation &confirmation);

@@ -93,7 +93,7 @@ void BdoWorker::send_round()
     emit counts_changed(outbox_.counts(), error);
 }
 
-void BdoWorker::find(int request, const CardQuery &query)
+void BdoWorker::find(int request)
 {
     const BdoAnswer a =
         with_token([&] { return client_->awaiting_receipt(site_.address, token_, kTimeoutMs); });
@@ -101,5 +101,5 @@ void BdoWorker::find(int request, const CardQuery &query)
         emit found(request, {}, a.words);
         return;
     }
-    emit found(request, matching_cards(a.cards, query), {});
+    emit found(request, a.cards, {});
 }

@@ -22,7 +22,7 @@ public:
     // All of these run on the worker's thread.
     void start();
     void send_waiting();
-    void find(int request, const CardQuery &query);
+    void find(int request);
     void stop();
 
     // A round that could not reach the database is tried again after this.
@@ -31,7 +31,8 @@ public:
     static constexpr int kTimeoutMs = 10000;
 
 signals:
-    void found(int request, const QList<BdoCard> &matches, const QString &error);
+    // The cards addressed to the site that wait for the receive confirmation.
+    void found(int request, const QList<BdoCard> &cards, const QString &error);
     void sent(const PendingConfirmation &confirmation);
     void set_aside(const PendingConfirmation &confirmation, const QString &words);
     void counts_changed(const BdoCounts &counts, const QString &error);

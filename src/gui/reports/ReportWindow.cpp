@@ -2,6 +2,7 @@
 
 #include "ui_ReportWindow.h"
 
+#include "core/bdo/bdo_outbox.h"
 #include "core/station/station.h"
 #include "core/store/texts.h"
 #include "core/weighing/vehicle_lists.h"
@@ -75,7 +76,7 @@ ReportWindow::ReportWindow(Station &station, Dialogs &dialogs, const Platform &p
     ui->PCreport->addTab(record_cards_, QStringLiteral("Karty ewidencji odpadu"));
 
     model_ = new TableModel(
-        report_column_captions(),
+        report_column_captions() << QStringLiteral("Karta BDO"),
         [this](int row, int column, int role) { return cell(row, column, role); }, this);
     QTableView *list = ui->LVreport;
     list->setModel(model_);
@@ -94,6 +95,8 @@ ReportWindow::ReportWindow(Station &station, Dialogs &dialogs, const Platform &p
     list->horizontalHeader()->setHighlightSections(false);
     for (int c = 0; c < kReportColumns; ++c)
         list->setColumnWidth(c, kWidths[c]);
+    list->setColumnWidth(kReportColumns, 260);
+    list->setColumnHidden(kReportColumns, true); // until the station has the waste database
 
     for (QPushButton *b : findChildren<QPushButton *>()) {
         b->setAutoDefault(false);
@@ -238,6 +241,7 @@ ReportFilter ReportWindow::filter() const
     f.driver = ui->Ekierowca->text();
     f.kind = WeighingKind(qBound(0, ui->CBweight_type->currentIndex(), 2));
     f.entries = ui->CBshow_weight_middle->isChecked();
+    bdo_filter(&f);
     return f;
 }
 
@@ -315,6 +319,13 @@ void ReportWindow::generate()
     {
         WaitCursor wait;
         model_->begin_reset();
+        bdo_outcomes_.clear();
+        if (bdo_) {
+            QList<BdoOutcome> outcomes;
+            read_bdo_outcomes(station_.data.dir, &outcomes);
+            for (const BdoOutcome &o : std::as_const(outcomes))
+                bdo_outcomes_.insert(o.document, o);
+        }
         generated = generate_report(station_.data, f, station_.settings.Ilosc_miejsc_dziesietnych,
                                     &report_);
         model_->end_reset(report_.list_rows());
@@ -334,6 +345,8 @@ QVariant ReportWindow::cell(int row, int column, int role) const
 {
     switch (role) {
     case Qt::DisplayRole:
+        if (column == kReportColumns)
+            return bdo_cell(row);
         return report_cell(report_, words_, row, ReportColumn(column));
     case Qt::DecorationRole:
         if (column != 0 || !report_.is_weighing(row))

@@ -3,6 +3,7 @@
 // the confirmation sent with its mass in megagrams, nothing lost while the
 // database is down, a token renewed on its own, a refusal set aside.
 
+#include "core/bdo/bdo_cli.h"
 #include "core/bdo/bdo_link.h"
 #include "core/bdo/bdo_worker.h"
 #include "core/bdo/card_matching.h"
@@ -10,6 +11,7 @@
 #include "core/store/text_file.h"
 #include "support/core/bdo_standin.h"
 
+#include <QBuffer>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSet>
@@ -164,12 +166,10 @@ private slots:
         std::optional<QList<BdoCard>> found;
         QString error;
         QObject context;
-        site.link->find_cards(
-            {kSender, {}, QStringLiteral("gd12345"), QStringLiteral("200301"), kDay}, &context,
-            [&](const QList<BdoCard> &cards, const QString &e) {
-                found = cards;
-                error = e;
-            });
+        site.link->find_cards(&context, [&](const QList<BdoCard> &cards, const QString &e) {
+            found = matching_cards(cards, {kSender, {}, "gd12345", "200301", kDay});
+            error = e;
+        });
         QTRY_VERIFY_WITH_TIMEOUT(found.has_value(), 30000);
         QCOMPARE(error, QString());
         QCOMPARE(found->size(), 1);
@@ -300,6 +300,55 @@ private slots:
         QCOMPARE(moved, 1);
         QCOMPARE(site.link->outbox().counts().waiting, 1);
         QCOMPARE(site.link->outbox().counts().set_aside, 0);
+    }
+
+    // `waga bdo status` says what was set aside and why; `waga bdo resend`,
+    // once the card was mended in the database, sends it.
+    void command_line()
+    {
+        Site site;
+        QVERIFY(site.open({standin_card("k1", kSender, "GD 1", "20 03 01", kDay, "APPROVED")}));
+        QVERIFY(site.link->confirm(confirmation("k1", 5000)).ok());
+        QTRY_COMPARE_WITH_TIMEOUT(site.link->outbox().counts().set_aside, 1, 30000);
+        site.link.reset();
+
+        auto run = [&](const QStringList &arguments, QString *out) {
+            QBuffer o, e;
+            o.open(QIODevice::WriteOnly);
+            e.open(QIODevice::WriteOnly);
+            const int code = run_bdo_command(arguments, QDir::tempPath(), "waga1", o, e);
+            *out = QString::fromUtf8(o.data() + e.data());
+            return code;
+        };
+        QString out;
+        QCOMPARE(run({"status", "--data", site.data.path()}, &out), kBdoDone);
+        QVERIFY2(out.contains(QString::fromUtf8("odłożone: 1")), qPrintable(out));
+        QVERIFY2(out.contains("Karta nie ma statusu"), qPrintable(out));
+
+        // Mended in the database: the card now awaits the confirmation.
+        site.standin->stop();
+        BdoStandIn mended(site.server.path(),
+                          {standin_card("k1", kSender, "GD 1", "20 03 01", kDay)});
+        QVERIFY(mended.start());
+        QVERIFY(write_lines(bdo_site_path(site.data.path()),
+                            {"adres=" + mended.root().toString(), "id_klienta=waga-test",
+                             "id_miejsca=eup-1"})
+                    .ok());
+        QTemporaryDir config;
+        QFile ini(config.filePath("stanowisko.ini"));
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write("[bdo]\nklucz_klienta=sekret-testowy\n");
+        ini.close();
+        qputenv("WAGA_STATION_FILE", ini.fileName().toUtf8());
+        const int code = run({"resend", "--data", site.data.path()}, &out);
+        qunsetenv("WAGA_STATION_FILE");
+        QVERIFY2(code == kBdoDone, qPrintable(out));
+        QCOMPARE(mended.log("confirm").size(), 1);
+        QCOMPARE(run({"status", "--data", site.data.path()}, &out), kBdoDone);
+        QVERIFY2(out.contains(QString::fromUtf8("wysłane: 1")) &&
+                     out.contains(QString::fromUtf8("odłożone: 0")),
+                 qPrintable(out));
+        QCOMPARE(run({"send"}, &out), kBdoBadUsage);
     }
 };
 

@@ -119,7 +119,7 @@ void BM_ui_stall(benchmark::State &state)
         run_for(10000);
         probe.stop();
         weighing.stop();
-        run_for(60000, [&] { return site.standin->log("confirm").size() >= size_t(n); });
+        run_for(60000, [&] { return site.standin->log("confirm").size() >= qsizetype(n); });
         state.counters["longest_stall_ms"] = double(longest) / 1e6;
         state.counters["stalls_over_20ms"] = over;
         state.counters["queued"] = n;

@@ -76,7 +76,7 @@ ReportWindow::ReportWindow(Station &station, Dialogs &dialogs, const Platform &p
     ui->PCreport->addTab(record_cards_, QStringLiteral("Karty ewidencji odpadu"));
 
     model_ = new TableModel(
-        report_column_captions() << QStringLiteral("Karta BDO"),
+        report_column_captions(),
         [this](int row, int column, int role) { return cell(row, column, role); }, this);
     QTableView *list = ui->LVreport;
     list->setModel(model_);
@@ -95,8 +95,6 @@ ReportWindow::ReportWindow(Station &station, Dialogs &dialogs, const Platform &p
     list->horizontalHeader()->setHighlightSections(false);
     for (int c = 0; c < kReportColumns; ++c)
         list->setColumnWidth(c, kWidths[c]);
-    list->setColumnWidth(kReportColumns, 260);
-    list->setColumnHidden(kReportColumns, true); // until the station has the waste database
 
     for (QPushButton *b : findChildren<QPushButton *>()) {
         b->setAutoDefault(false);

@@ -8,6 +8,7 @@
 #include "core/bdo/bdo_weighing.h"
 #include "core/station/station.h"
 #include "gui/app/Dialogs.h"
+#include "gui/app/TableModel.h"
 #include "gui/weighing/BdoCardPanel.h"
 
 #include <QComboBox>
@@ -34,9 +35,10 @@ enum BdoFilter
 void ReportWindow::set_bdo(BdoLink *link)
 {
     bdo_ = link;
-    ui->LVreport->setColumnHidden(kReportColumns, !bdo_);
     if (!bdo_ || bdo_filter_)
         return;
+    model_->add_column(QStringLiteral("Karta BDO"));
+    ui->LVreport->setColumnWidth(kReportColumns, 260);
     bdo_filter_ = new QComboBox(ui->GBother_filters);
     bdo_filter_->setObjectName(QStringLiteral("CBbdo"));
     bdo_filter_->addItems(

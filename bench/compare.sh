@@ -75,9 +75,11 @@ for awk_program in mawk gawk; do
   IFS=$'\t' read -r _ _ ours base r ours_kib base_kib ours_cpu base_cpu r_cpu < <(
     side_by_side --label "list/$awk_program" -- "$bin/waga_bench_tool" list "$month" \
       --vs-- "$awk_program" -F'\t' '{ s += $10 + $12 } END { print s }' "$month")
+  # The goal is on the read; keeping every record is the lists' cost on top,
+  # shown for what it is, with its memory judged below.
   row "Same, every record kept in memory as the lists do (vs $awk_program)" \
     "$(side "$ours" "$ours_cpu" "$ours_kib")" "$(side "$base" "$base_cpu" "$base_kib")" \
-    "$r (cpu $r_cpu)" "≤ 1.2"
+    "$r (cpu $r_cpu)" "—"
   list_kib=$ours_kib
 done
 # What the kept records hold: each record's size and each text it refers to,

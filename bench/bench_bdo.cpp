@@ -112,7 +112,7 @@ void BM_ui_stall(benchmark::State &state)
             site.link->find_cards(&context, [](const QList<BdoCard> &, const QString &) {});
         });
         if (mode == 1)
-            QTimer::singleShot(5000, [&] { site.standin->start(); });
+            QTimer::singleShot(5000, [&] { site.standin->restart_in_background(); });
         probe.start();
         weighing.start();
         lookup.start();

@@ -15,12 +15,15 @@ BdoLink::BdoLink(const BdoSite &site, const QString &data_dir, const QString &ho
 
 BdoLink::~BdoLink()
 {
-    if (worker_) {
+    if (worker_)
         QMetaObject::invokeMethod(worker_, &BdoWorker::stop, Qt::BlockingQueuedConnection);
-        worker_->deleteLater();
-    }
+    // Quitting ends the event loop an exchange waits in as well, so the
+    // worker comes back at once. It is deleted only once its thread is
+    // gone: deleted there, it could go while a call of its own still waits
+    // for an answer.
     thread_.quit();
     thread_.wait();
+    delete worker_;
 }
 
 bool BdoLink::start(QString *why)

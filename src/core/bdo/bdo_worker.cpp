@@ -18,6 +18,7 @@ void BdoWorker::start()
 
 void BdoWorker::stop()
 {
+    stopping_ = true;
     if (retry_)
         retry_->stop();
 }
@@ -45,6 +46,8 @@ void BdoWorker::send_waiting()
     // An exchange waits in an event loop of its own, where the next call
     // may arrive: it is kept for when this round ends, so no confirmation
     // is sent while its first sending still waits for the answer.
+    if (stopping_)
+        return;
     if (sending_) {
         again_ = true;
         return;
@@ -65,6 +68,8 @@ void BdoWorker::send_round()
     if (!r.ok())
         error = r.error.text();
     for (const PendingConfirmation &c : std::as_const(rows)) {
+        if (stopping_)
+            return;
         const BdoConfirmation confirmation{c.card_id, c.mass_mg(), c.remarks()};
         const BdoAnswer a = with_token(
             [&] { return client_->confirm(site_.address, token_, confirmation, kTimeoutMs); });
@@ -88,7 +93,7 @@ void BdoWorker::send_round()
             break;
         }
     }
-    if (!error.isEmpty() && retry_)
+    if (!error.isEmpty() && retry_ && !stopping_)
         retry_->start(kRetryMs);
     emit counts_changed(outbox_.counts(), error);
 }

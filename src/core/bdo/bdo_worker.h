@@ -50,4 +50,5 @@ private:
     QTimer *retry_ = nullptr;
     bool sending_ = false;
     bool again_ = false;
+    bool stopping_ = false; // the link closes: nothing more is sent
 };

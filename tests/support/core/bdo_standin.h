@@ -47,14 +47,7 @@ public:
     // On `port`, or on a free one the first time.
     bool start()
     {
-        process_ = std::make_unique<QProcess>();
-        process_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process_->start(
-            QStringLiteral("python3"),
-            {qEnvironmentVariable("WAGA_SOURCE_DIR") + QStringLiteral("/tests/bdo/bdo_standin.py"),
-             QStringLiteral("--port"), QString::number(port_), QStringLiteral("--cards"),
-             cards_path(), QStringLiteral("--log"), log_path(), QStringLiteral("--token-life"),
-             QString::number(token_life_s_)});
+        launch();
         if (!process_->waitForStarted(10000))
             return false;
         while (!process_->canReadLine())
@@ -63,6 +56,9 @@ public:
         port_ = process_->readLine().trimmed().toInt();
         return port_ > 0;
     }
+    // Started again on its port without waiting for it to listen: a
+    // benchmark's probe of the event loop must not measure the start.
+    void restart_in_background() { launch(); }
     void stop()
     {
         if (!process_)
@@ -90,6 +86,18 @@ public:
     }
 
 private:
+    void launch()
+    {
+        process_ = std::make_unique<QProcess>();
+        process_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process_->start(
+            QStringLiteral("python3"),
+            {qEnvironmentVariable("WAGA_SOURCE_DIR") + QStringLiteral("/tests/bdo/bdo_standin.py"),
+             QStringLiteral("--port"), QString::number(port_), QStringLiteral("--cards"),
+             cards_path(), QStringLiteral("--log"), log_path(), QStringLiteral("--token-life"),
+             QString::number(token_life_s_)});
+    }
+
     QString cards_path() const { return QDir(dir_).filePath(QStringLiteral("karty.json")); }
     QString log_path() const { return QDir(dir_).filePath(QStringLiteral("log.jsonl")); }
 

@@ -79,12 +79,12 @@ int run_bdo_command(const QStringList &arguments, const QString &working_directo
         else if (verb.isEmpty() && (a == QLatin1String("status") || a == QLatin1String("resend")))
             verb = a;
         else {
-            write(err, QString::fromLatin1(kUsage));
+            write(err, QString::fromUtf8(kUsage));
             return kBdoBadUsage;
         }
     }
     if (verb.isEmpty()) {
-        write(err, QString::fromLatin1(kUsage));
+        write(err, QString::fromUtf8(kUsage));
         return kBdoBadUsage;
     }
     QString data_dir = DataFolder::in_working_directory(working_directory).dir;

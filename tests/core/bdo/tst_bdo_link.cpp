@@ -349,6 +349,8 @@ private slots:
                      out.contains(QString::fromUtf8("odłożone: 0")),
                  qPrintable(out));
         QCOMPARE(run({"send"}, &out), kBdoBadUsage);
+        QVERIFY2(out.startsWith(QString::fromUtf8("Użycie: waga bdo status|resend")),
+                 qPrintable(out));
     }
 };
 

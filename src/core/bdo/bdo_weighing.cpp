@@ -3,28 +3,7 @@
 #include "core/settings/settings.h"
 #include "core/store/record.h"
 
-#include <QRegularExpression>
-
 #include <cmath>
-
-bool is_waste_code(const QString &material_code)
-{
-    static const QRegularExpression code(QStringLiteral("^\\d\\d ?\\d\\d ?\\d\\d\\s?\\*?$"));
-    return code.match(material_code.trimmed()).hasMatch();
-}
-
-bool is_waste_receipt(const w_record &record)
-{
-    return (record.weight_type == w_record::Unloading || record.weight_type == w_record::Single) &&
-           is_waste_code(record.material_code) && record.weight_net != 0;
-}
-
-CardQuery card_query_for(const w_record &record)
-{
-    const QDateTime when = record.time_out.isValid() ? record.time_out : record.time_in;
-    return {record.client_name, record.client_nip, record.registry, record.material_code,
-            when.date()};
-}
 
 PendingConfirmation confirmation_for(const w_record &record, const Settings &settings,
                                      const BdoCard &card)

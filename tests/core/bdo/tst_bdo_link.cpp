@@ -5,9 +5,12 @@
 
 #include "core/bdo/bdo_cli.h"
 #include "core/bdo/bdo_link.h"
+#include "core/bdo/bdo_weighing.h"
 #include "core/bdo/bdo_worker.h"
 #include "core/bdo/card_matching.h"
+#include "core/settings/settings.h"
 #include "core/settings/station_file.h"
+#include "core/store/record.h"
 #include "core/store/text_file.h"
 #include "support/core/bdo_standin.h"
 
@@ -113,6 +116,36 @@ private slots:
         const Result r = load_bdo_site(data.path(), {}, &site);
         QCOMPARE(r.status, Result::Failed);
         QCOMPARE(r.error.line, 2);
+    }
+
+    // The mass goes in megagrams whatever unit the station weighs in.
+    void confirmation_of_a_weighing_data()
+    {
+        QTest::addColumn<bool>("megagrams");
+        QTest::addColumn<double>("net");
+        QTest::addColumn<qint64>("kg");
+        QTest::newRow("kilograms") << false << 26040.0 << qint64(26040);
+        QTest::newRow("megagrams") << true << 26.04 << qint64(26040);
+        QTest::newRow("megagrams past the kilogram") << true << 7.0005 << qint64(7001);
+        QTest::newRow("loading's negative net") << false << -1500.0 << qint64(1500);
+    }
+    void confirmation_of_a_weighing()
+    {
+        QFETCH(bool, megagrams);
+        QFETCH(double, net);
+        QFETCH(qint64, kg);
+        Settings settings;
+        settings.Masa_w_Mg = megagrams;
+        w_record r;
+        r.weight_doc = "dw-7/2026";
+        r.time_in = QDateTime(kDay, QTime(9, 0));
+        r.time_out = QDateTime(kDay, QTime(9, 40, 2));
+        r.weight_net = net;
+        const PendingConfirmation c = confirmation_for(r, settings, card("k9", kSender, "", "", 0));
+        QCOMPARE(c.net_kg, kg);
+        QCOMPARE(c.mass_mg(), double(kg) / 1000.0);
+        QCOMPARE(c.card_id, QStringLiteral("k9"));
+        QCOMPARE(c.remarks(), QString::fromUtf8("Ważenie dw-7/2026, 2026-12-08 09:40:02"));
     }
 
     void matching_data()

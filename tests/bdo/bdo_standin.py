@@ -14,7 +14,8 @@ token, a card not awaiting receipt, a mass that is not a positive number.
 "cardStatusCodeName"}); a confirmed card is written back there as
 "RECEIVE_CONFIRMED", so a stand-in stopped and started again remembers it.
 Every token issued and every confirmation taken is one JSON line of the log.
-The port is printed on the first line of the output once it listens.
+The port is printed on the first line of the output once it listens; it
+ends when its standard input closes.
 """
 import argparse
 import json
@@ -157,6 +158,12 @@ def main():
     server.daemon_threads = True
     server.state = State(args)
     print(server.server_address[1], flush=True)
+    # Ends with the program that started it: its end closes our input, even
+    # when it was killed before it could stop us.
+    def watch_input():
+        sys.stdin.read()
+        os._exit(0)
+    threading.Thread(target=watch_input, daemon=True).start()
     try:
         server.serve_forever()
     except KeyboardInterrupt:

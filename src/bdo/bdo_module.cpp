@@ -11,13 +11,41 @@
 
 namespace {
 
-// The paths below the interface's root.
+// The interface as its generated client's documentation describes it
+// (SwaggerClient-php/docs of the public description; the model names are
+// those files' names): paths below the interface's root, and the JSON names
+// of the fields we send and read.
+//
+// Api/AuthApi.md, generateEupAccessToken: Model JwtRequest in, JwtAccessToken out.
 constexpr char kTokenPath[] = "/WasteRegister/v1/Auth/generateEupAccessToken";
-constexpr char kSearchPath[] = "/WasteRegister/WasteTransferCard/v1/Kpok/receiver/search";
-constexpr char kConfirmPath[] =
-    "/WasteRegister/WasteTransferCard/v1/Kpok/assign/receiveconfirmation";
-// The state of a card whose receipt the site is to confirm.
+
+// One kind of card: its search as the receiver (Api/KpoApi.md
+// searchKpoAsReceiver, Api/KpokApi.md searchKpokAsReceiver) and its receive
+// confirmation (assignReceiveConfirmationToKpo, ...ToKpok), whose request
+// names the card by the kind's own id field, as the search items do.
+struct KindPaths
+{
+    const char *search;
+    const char *confirm;
+    const char *id_field;
+};
+
+KindPaths paths_of(BdoCard::Kind kind)
+{
+    if (kind == BdoCard::Kpo)
+        return {"/WasteRegister/WasteTransferCard/v1/Kpo/receiver/search",
+                "/WasteRegister/WasteTransferCard/v1/Kpo/assign/receiveconfirmation", "kpoId"};
+    return {"/WasteRegister/WasteTransferCard/v1/Kpok/receiver/search",
+            "/WasteRegister/WasteTransferCard/v1/Kpok/assign/receiveconfirmation", "kpokId"};
+}
+
+// The code name of the state "Potwierdzenie wygenerowane", the one whose
+// card the receiver confirms (the confirmation moves it to "Potwierdzenie
+// przejęcia"). The description lists no code names (they come from
+// GET /WasteRegister/v1/CardStatus); this one is the state's name as its
+// paths spell it (confirmationgenerated, promote...ToConfirmationGenerated).
 constexpr char kAwaitingReceipt[] = "CONFIRMATION_GENERATED";
+// Model CollectionsPage: "min 1, max 50" results a page.
 constexpr int kPageSize = 50;
 constexpr int kMostPages = 40;
 
@@ -31,15 +59,13 @@ QUrl below(const QUrl &root, const char *path)
     return url;
 }
 
-QString first_text(const QJsonObject &o, std::initializer_list<const char *> names)
+QString text_of(const QJsonObject &o, const char *name)
 {
-    for (const char *name : names) {
-        const QJsonValue v = o.value(QLatin1String(name));
-        if (v.isString())
-            return v.toString();
-        if (v.isDouble())
-            return QString::number(v.toDouble(), 'f', 0);
-    }
+    const QJsonValue v = o.value(QLatin1String(name));
+    if (v.isString())
+        return v.toString();
+    if (v.isDouble())
+        return QString::number(v.toDouble(), 'f', 0);
     return {};
 }
 
@@ -57,7 +83,7 @@ QString words_of(const QByteArray &body)
         const QJsonValue errors = o.value(QLatin1String("errors"));
         if (errors.isArray())
             for (const QJsonValue &e : errors.toArray())
-                words << (e.isObject() ? first_text(e.toObject(), {"message", "Message"})
+                words << (e.isObject() ? e.toObject().value(QLatin1String("message")).toString()
                                        : e.toString());
         words.removeAll(QString());
         if (!words.isEmpty())
@@ -124,42 +150,71 @@ BdoAnswer BdoModule::token(const QUrl &root, const QString &client_id, const QSt
                            timeout_ms, &doc);
     if (a.kind != BdoAnswer::Done)
         return a;
-    a.token = first_text(doc.object(), {"AccessToken", "accessToken", "access_token"});
+    a.token = text_of(doc.object(), "accessToken");
     if (a.token.isEmpty())
         return {BdoAnswer::Unreachable, QString::fromUtf8("BDO nie dało tokenu dostępu"), {}, {}};
     return a;
 }
 
-BdoAnswer BdoModule::awaiting_receipt(const QUrl &root, const QString &token, int timeout_ms)
+namespace {
+
+// One kind's cards awaiting receipt, page by page. The search's request
+// (Model ...SearchKpoAsReceiverRequest, ...SearchKpokAsReceiverRequest)
+// pages through paginationParameters (Model CollectionsPaginationParameters)
+// and its page (Model CollectionsPage: index, size); the answer (Model
+// CollectionsPaginatedPage1...AsReceiverSearchResultDto...) says whether a
+// next page follows. Items: Model ...KpoAsReceiverSearchResultDto and
+// ...KpokAsReceiverSearchResultDto.
+BdoAnswer search(const QUrl &root, const QString &token, BdoCard::Kind kind, int timeout_ms,
+                 QList<BdoCard> *cards)
 {
-    BdoAnswer all{BdoAnswer::Done, {}, {}, {}};
+    const KindPaths paths = paths_of(kind);
     for (int page = 1; page <= kMostPages; ++page) {
         QJsonDocument doc;
-        const BdoAnswer a = exchange(
-            "POST", below(root, kSearchPath), token,
-            {{QStringLiteral("paginationParameters"),
-              QJsonObject{{QStringLiteral("page"), page}, {QStringLiteral("pageSize"), kPageSize}}},
-             {QStringLiteral("cardStatusCodeNames"), QLatin1String(kAwaitingReceipt)}},
-            timeout_ms, &doc);
+        const QJsonObject pagination{
+            {QStringLiteral("page"),
+             QJsonObject{{QStringLiteral("index"), page}, {QStringLiteral("size"), kPageSize}}}};
+        const BdoAnswer a =
+            exchange("POST", below(root, paths.search), token,
+                     {{QStringLiteral("paginationParameters"), pagination},
+                      {QStringLiteral("cardStatusCodeNames"), QLatin1String(kAwaitingReceipt)}},
+                     timeout_ms, &doc);
         if (a.kind != BdoAnswer::Done)
             return a;
         const QJsonObject o = doc.object();
         for (const QJsonValue &v : o.value(QLatin1String("items")).toArray()) {
             const QJsonObject item = v.toObject();
+            // A card in another state is not one to confirm, whatever the
+            // search let through.
+            if (text_of(item, "cardStatusCodeName") != QLatin1String(kAwaitingReceipt))
+                continue;
             BdoCard card;
-            card.id = first_text(item, {"kpokId", "kpoId"});
-            card.number = first_text(item, {"cardNumber"});
-            card.sender = first_text(item, {"senderName"});
-            card.sender_nip = first_text(item, {"senderNip"});
-            card.registration = first_text(item, {"vehicleRegNumber"});
-            card.waste_code = first_text(item, {"wasteCode", "wasteCodeAndDescription"});
-            card.planned = QDate::fromString(
-                first_text(item, {"plannedTransportTime", "transportTime"}).left(10), Qt::ISODate);
+            card.kind = kind;
+            card.id = text_of(item, paths.id_field);
+            card.number = text_of(item, "cardNumber");
+            card.sender = text_of(item, "senderName");
+            card.registration = text_of(item, "vehicleRegNumber");
+            card.waste_code = text_of(item, "wasteCode");
+            card.planned =
+                QDate::fromString(text_of(item, "plannedTransportTime").left(10), Qt::ISODate);
             if (!card.id.isEmpty())
-                all.cards << card;
+                cards->append(card);
         }
         if (!o.value(QLatin1String("hasNextPage")).toBool())
             break;
+    }
+    return {BdoAnswer::Done, {}, {}, {}};
+}
+
+} // namespace
+
+BdoAnswer BdoModule::awaiting_receipt(const QUrl &root, const QString &token, int timeout_ms)
+{
+    BdoAnswer all{BdoAnswer::Done, {}, {}, {}};
+    for (const BdoCard::Kind kind : {BdoCard::Kpo, BdoCard::Kpok}) {
+        const BdoAnswer a = search(root, token, kind, timeout_ms, &all.cards);
+        if (a.kind != BdoAnswer::Done)
+            return a;
     }
     return all;
 }
@@ -167,9 +222,12 @@ BdoAnswer BdoModule::awaiting_receipt(const QUrl &root, const QString &token, in
 BdoAnswer BdoModule::confirm(const QUrl &root, const QString &token,
                              const BdoConfirmation &confirmation, int timeout_ms)
 {
+    // Model ...AssignReceiveConfirmationToKpoRequest and ...ToKpokRequest:
+    // the card's id, the corrected mass (megagrams) and the remarks.
+    const KindPaths paths = paths_of(confirmation.kind);
     QJsonDocument doc;
-    return exchange("PUT", below(root, kConfirmPath), token,
-                    {{QStringLiteral("kpokId"), confirmation.card_id},
+    return exchange("PUT", below(root, paths.confirm), token,
+                    {{QLatin1String(paths.id_field), confirmation.card_id},
                      {QStringLiteral("correctedWasteMass"), confirmation.mass_mg},
                      {QStringLiteral("remarks"), confirmation.remarks}},
                     timeout_ms, &doc);

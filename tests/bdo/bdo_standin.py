@@ -1,18 +1,21 @@
 #!/usr/bin/env python3
 """A stand-in for the national waste database's REST interface, for the tests.
 
-Answers the three requests the program makes (an access token, the search of
-the cards addressed to the site, the receive confirmation) as the interface
-describes them, and refuses what the database refuses: an unknown or expired
-token, a card not awaiting receipt, a mass that is not a positive number.
+Answers the requests the program makes (an access token, the search of the
+cards addressed to the site and the receive confirmation, each for both kinds
+of card, KPO and KPOK) with the field names of the interface's description,
+and refuses what the database refuses: an unknown or expired token, a request
+whose fields are not the described ones, a card not awaiting receipt or of
+the other kind, a mass that is not a positive number.
 
     bdo_standin.py --port N --cards cards.json --log confirmations.jsonl
                    [--token-life SECONDS]
 
-`cards.json` is a list of cards ({"kpokId", "cardNumber", "senderName",
-"senderNip", "vehicleRegNumber", "wasteCode", "plannedTransportTime",
-"cardStatusCodeName"}); a confirmed card is written back there as
-"RECEIVE_CONFIRMED", so a stand-in stopped and started again remembers it.
+`cards.json` is a list of cards as the search items give them ({"kpoId"} for
+a KPO, {"kpokId"} for a KPOK, "cardNumber", "senderName", "vehicleRegNumber",
+"wasteCode", "plannedTransportTime", "cardStatusCodeName"}); a confirmed card
+is written back there as "RECEIVE_CONFIRMED", so a stand-in stopped and
+started again remembers it.
 Every token issued and every confirmation taken is one JSON line of the log.
 The port is printed on the first line of the output once it listens; it
 ends when its standard input closes.
@@ -29,8 +32,11 @@ from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
 ROOT = "/api"
 TOKEN = ROOT + "/WasteRegister/v1/Auth/generateEupAccessToken"
-SEARCH = ROOT + "/WasteRegister/WasteTransferCard/v1/Kpok/receiver/search"
-CONFIRM = ROOT + "/WasteRegister/WasteTransferCard/v1/Kpok/assign/receiveconfirmation"
+CARDS = ROOT + "/WasteRegister/WasteTransferCard/v1/"
+# The kind of card by its path, and the id field of its items and requests.
+KINDS = {"Kpo": "kpoId", "Kpok": "kpokId"}
+SEARCH = {CARDS + kind + "/receiver/search": kind for kind in KINDS}
+CONFIRM = {CARDS + kind + "/assign/receiveconfirmation": kind for kind in KINDS}
 AWAITING = "CONFIRMATION_GENERATED"
 CONFIRMED = "RECEIVE_CONFIRMED"
 CLIENT_ID = "waga-test"
@@ -102,15 +108,22 @@ class Handler(BaseHTTPRequestHandler):
                 token = secrets.token_hex(16)
                 state.tokens[token] = time.monotonic() + state.args.token_life
                 state.log({"kind": "token"})
-                return self.answer(200, {"AccessToken": token, "ExpiresIn": state.args.token_life})
-            if self.path == SEARCH:
+                return self.answer(200, {"accessToken": token, "tokenType": "Bearer",
+                                         "expiresIn": int(state.args.token_life)})
+            if self.path in SEARCH:
                 if not self.authorised(state):
                     return
+                id_field = KINDS[SEARCH[self.path]]
                 wanted = body.get("cardStatusCodeNames")
-                items = [c for c in state.cards
-                         if not wanted or c.get("cardStatusCodeName") == wanted]
-                page = max(1, int(body.get("paginationParameters", {}).get("page", 1)))
-                size = max(1, int(body.get("paginationParameters", {}).get("pageSize", 50)))
+                items = [c for c in state.cards if id_field in c and
+                         (not wanted or c.get("cardStatusCodeName") == wanted)]
+                pagination = body.get("paginationParameters")
+                page_of = pagination.get("page") if isinstance(pagination, dict) else None
+                page = page_of.get("index") if isinstance(page_of, dict) else None
+                size = page_of.get("size") if isinstance(page_of, dict) else None
+                if (not isinstance(page, int) or not isinstance(size, int) or page < 1
+                        or not 1 <= size <= 50):
+                    return self.answer(400, {"message": "Niepoprawne parametry paginacji"})
                 chunk = items[(page - 1) * size:page * size]
                 pages = max(1, math.ceil(len(items) / size))
                 return self.answer(200, {"pageSize": size, "pageNumber": page,
@@ -126,15 +139,18 @@ class Handler(BaseHTTPRequestHandler):
         if body is None:
             return self.answer(400, {"message": "Niepoprawny JSON"})
         with state.lock:
-            if self.path != CONFIRM:
+            if self.path not in CONFIRM:
                 return self.answer(404, {"message": "Nie ma takiej ścieżki"})
             if not self.authorised(state):
                 return
+            kind = CONFIRM[self.path]
+            id_field = KINDS[kind]
             mass = body.get("correctedWasteMass")
             if (not isinstance(mass, (int, float)) or isinstance(mass, bool) or
                     not math.isfinite(mass) or mass <= 0 or mass > 1000):
                 return self.answer(400, {"message": "Masa odpadów poza zakresem"})
-            card = next((c for c in state.cards if c.get("kpokId") == body.get("kpokId")), None)
+            wanted = body.get(id_field)
+            card = next((c for c in state.cards if wanted and c.get(id_field) == wanted), None)
             if card is None:
                 return self.answer(404, {"message": "Nie znaleziono karty"})
             if card.get("cardStatusCodeName") != AWAITING:
@@ -142,7 +158,7 @@ class Handler(BaseHTTPRequestHandler):
                                                     "wygenerowane"})
             card["cardStatusCodeName"] = CONFIRMED
             state.save()
-            state.log({"kind": "confirm", "kpokId": card["kpokId"], "mass": mass,
+            state.log({"kind": "confirm", "card": kind.upper(), "id": wanted, "mass": mass,
                        "remarks": body.get("remarks", "")})
             return self.answer(200, {})
 

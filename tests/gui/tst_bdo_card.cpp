@@ -35,6 +35,10 @@ void TestBdoCard::weigh_out_data()
         << QJsonArray{standin_card("k1", "Nadawca", "PKA 12345", "20 03 01", day),
                       standin_card("k2", "Nadawca", "PKB 99999", "20 03 01", day)}
         << QString::fromUtf8("Karta przekazania w BDO: KPOK/k1/2026") << "k1";
+    QTest::newRow("a KPO as well as a KPOK")
+        << QJsonArray{as_kpo(standin_card("k1", "Nadawca", "PKA 12345", "20 03 01", day)),
+                      standin_card("k2", "Nadawca", "PKB 99999", "20 03 01", day)}
+        << QString::fromUtf8("Karta przekazania w BDO: KPO/k1/2026") << "k1";
     QTest::newRow("several listed, the first chosen")
         << QJsonArray{standin_card("k1", "Nadawca", "PKA 12345", "20 03 01", day.addDays(-1)),
                       standin_card("k2", "Nadawca", "PKA12345", "200301", day)}

@@ -9,10 +9,17 @@
 // A transfer card addressed to the site, as the search gives it.
 struct BdoCard
 {
-    QString id;     // the card's id in the database (what a confirmation names)
-    QString number; // the card's number as people read it
-    QString sender; // the sender's name
-    QString sender_nip;
+    // The database keeps the two kinds apart: each has its own search and its
+    // own receive confirmation, and a card's id is known to its kind's only.
+    enum Kind
+    {
+        Kpo,  // a transfer card of waste in general
+        Kpok, // a transfer card of municipal waste
+    };
+    Kind kind = Kpok;
+    QString id;           // the card's id in the database (what a confirmation names)
+    QString number;       // the card's number as people read it
+    QString sender;       // the sender's name (the search gives no NIP)
     QString registration; // the vehicle's registration
     QString waste_code;   // "17 01 01" or "170101": compared by digits
     QDate planned;        // the planned transport date
@@ -22,6 +29,7 @@ struct BdoCard
 // The receive confirmation of one card.
 struct BdoConfirmation
 {
+    BdoCard::Kind kind = BdoCard::Kpok;
     QString card_id;
     double mass_mg = 0; // megagrams, as the interface takes the mass
     QString remarks;
@@ -56,11 +64,13 @@ public:
 
     virtual BdoAnswer token(const QUrl &root, const QString &client_id, const QString &secret,
                             const QString &place_id, int timeout_ms) = 0;
-    // The cards addressed to the site that wait for the receive confirmation.
+    // The cards of both kinds addressed to the site that wait for the
+    // receive confirmation.
     virtual BdoAnswer awaiting_receipt(const QUrl &root, const QString &token, int timeout_ms) = 0;
+    // Through the receive confirmation of the card's own kind.
     virtual BdoAnswer confirm(const QUrl &root, const QString &token,
                               const BdoConfirmation &confirmation, int timeout_ms) = 0;
 };
 
-#define WAGA_BDO_CLIENT_IID "pl.waga.BdoClient/1"
+#define WAGA_BDO_CLIENT_IID "pl.waga.BdoClient/2"
 Q_DECLARE_INTERFACE(BdoClient, WAGA_BDO_CLIENT_IID)

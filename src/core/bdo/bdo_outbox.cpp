@@ -11,20 +11,28 @@
 namespace {
 
 const QString kStem = QStringLiteral("bdo_kpo");
-constexpr int kValues = 5; // card id, card number, net kg, time, document
+constexpr int kValues = 6;      // card id, card number, net kg, time, document, kind
+constexpr int kKindMissing = 5; // rows of the builds that confirmed KPOK cards only
 const QString kTime = QStringLiteral("yyyy-MM-ddThh:mm:ss");
 constexpr int kLockWaitMs = 1000;
+
+const QString kKpo = QStringLiteral("KPO");
+const QString kKpok = QStringLiteral("KPOK");
 
 OutboxRow row_of(const PendingConfirmation &c)
 {
     return {c.id,
             {c.card_id, c.card_number, QString::number(c.net_kg), c.weighed.toString(kTime),
-             c.document}};
+             c.document, c.card_kind == BdoCard::Kpo ? kKpo : kKpok}};
 }
 
 bool from_row(const OutboxRow &row, PendingConfirmation *c)
 {
-    if (row.values.size() != kValues)
+    if (row.values.size() == kKindMissing)
+        c->card_kind = BdoCard::Kpok;
+    else if (row.values.size() == kValues && (row.values[5] == kKpo || row.values[5] == kKpok))
+        c->card_kind = row.values[5] == kKpo ? BdoCard::Kpo : BdoCard::Kpok;
+    else
         return false;
     bool ok = false;
     c->id = row.id;
@@ -51,7 +59,7 @@ QString PendingConfirmation::remarks() const
 }
 
 BdoOutbox::BdoOutbox(const QString &data_dir, const QString &host)
-    : data_dir_(data_dir), box_(data_dir, host, kStem, kValues)
+    : data_dir_(data_dir), box_(data_dir, host, kStem, kValues, false, kKindMissing)
 {
     outcomes_path_ = box_.path();
     outcomes_path_.replace(outcomes_path_.size() - 4, 4, QStringLiteral("_wyniki.txt"));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/bdo/bdo_client.h"
 #include "core/remotelog/remote_outbox.h"
 #include "core/store/result.h"
 
@@ -11,6 +12,7 @@
 struct PendingConfirmation
 {
     QString id; // unique within the station: the weighing's document and time
+    BdoCard::Kind card_kind = BdoCard::Kpok; // which receive confirmation takes it
     QString card_id;
     QString card_number;
     qint64 net_kg = 0;
@@ -33,7 +35,10 @@ struct BdoCounts
 
 // The station's confirmations not yet taken by the database:
 // `bdo_kpo_<host>.txt` in the data folder, in the remote log's outbox form
-// (append-only under the data-folder lock, a check per line, rows refused
+// (append-only under the data-folder lock, a check per line; a row's values:
+// card id, card number, net kg, time, document, card kind "KPO" or "KPOK",
+// the kind missing from rows of earlier builds, which confirmed KPOK only;
+// rows refused
 // set aside in `bdo_kpo_<host>_odlozone.txt` with the database's words).
 // What became of each confirmation (sent or refused, with the card) is
 // appended to `bdo_kpo_<host>_wyniki.txt`, which the report reads.

@@ -22,6 +22,7 @@ PendingConfirmation confirmation_for(const QString &document, const QDateTime &w
     // Unique within the station: a document is confirmed again only when
     // its card was changed by hand.
     c.id = document + QLatin1Char('|') + card.id;
+    c.card_kind = card.kind;
     c.card_id = card.id;
     c.card_number = card.number;
     const double net = std::abs(net_mass);

@@ -70,7 +70,7 @@ void BdoWorker::send_round()
     for (const PendingConfirmation &c : std::as_const(rows)) {
         if (stopping_)
             return;
-        const BdoConfirmation confirmation{c.card_id, c.mass_mg(), c.remarks()};
+        const BdoConfirmation confirmation{c.card_kind, c.card_id, c.mass_mg(), c.remarks()};
         const BdoAnswer a = with_token(
             [&] { return client_->confirm(site_.address, token_, confirmation, kTimeoutMs); });
         if (a.kind == BdoAnswer::Done) {

@@ -15,9 +15,6 @@ QString plain(const QString &text)
 
 bool same_sender(const BdoCard &card, const CardQuery &query)
 {
-    const QString a = plain(card.sender_nip), b = plain(query.sender_nip);
-    if (!a.isEmpty() && !b.isEmpty())
-        return a == b;
     return !query.sender.trimmed().isEmpty() && plain(card.sender) == plain(query.sender);
 }
 

@@ -9,8 +9,7 @@
 // What a weighing at the weigh-out says about the card it belongs to.
 struct CardQuery
 {
-    QString sender;     // the client's name as the weighing has it
-    QString sender_nip; // may be empty
+    QString sender; // the client's name as the weighing has it
     QString registration;
     QString waste_code; // of the material
     QDate date;         // of the weighing
@@ -18,8 +17,8 @@ struct CardQuery
 
 // The cards a weighing may belong to, best first. A card must carry the
 // weighing's waste code and registration (spaces and case aside), be planned
-// within a day of the weighing, and come from its sender (same NIP when both
-// are known, else the same name, case and spacing aside).
+// within a day of the weighing, and come from its sender (the same name, case,
+// spacing and punctuation aside: the database's search gives no NIP).
 QList<BdoCard> matching_cards(const QList<BdoCard> &cards, const CardQuery &query);
 
 // The operator's words for what matching found.

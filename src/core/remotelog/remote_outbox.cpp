@@ -63,9 +63,9 @@ struct Line
     QString id;
 };
 
-// `values`: the values of a row; `legacy`: rows of the earlier form, without
-// a check, are read too.
-Line parse(const QString &line, bool current_form, int values, bool legacy)
+// `values`: the values of a row, at least `fewest`; `legacy`: rows of the
+// earlier form, without a check, are read too.
+Line parse(const QString &line, bool current_form, int values, int fewest, bool legacy)
 {
     Line l;
     if (line.isEmpty() || line.startsWith(QLatin1Char('#'))) {
@@ -85,7 +85,7 @@ Line parse(const QString &line, bool current_form, int values, bool legacy)
             l.kind = Line::Mark;
         return l;
     }
-    if (fields.size() != values + 1)
+    if (fields.size() > values + 1 || fields.size() < fewest + 1)
         return l;
     for (int i = 0; i < fields.size(); ++i) {
         QString text;
@@ -103,7 +103,7 @@ Line parse(const QString &line, bool current_form, int values, bool legacy)
 
 // The rows that wait, in the order they first came, and the lines that
 // cannot be read.
-void scan(const QStringList &lines, const QString &header, int values, bool legacy,
+void scan(const QStringList &lines, const QString &header, int values, int fewest, bool legacy,
           QList<OutboxRow> *rows, QStringList *bad)
 {
     const bool current_form = !lines.isEmpty() && lines.first() == header;
@@ -111,7 +111,7 @@ void scan(const QStringList &lines, const QString &header, int values, bool lega
     QList<bool> open;
     QHash<QString, qsizetype> where;
     for (const QString &text : lines) {
-        const Line l = parse(text, current_form, values, legacy);
+        const Line l = parse(text, current_form, values, fewest, legacy);
         switch (l.kind) {
         case Line::Skip:
             break;
@@ -157,12 +157,12 @@ RemoteOutbox::RemoteOutbox(const QString &data_dir, const QString &host)
 }
 
 RemoteOutbox::RemoteOutbox(const QString &data_dir, const QString &host, const QString &stem,
-                           int values, bool legacy)
+                           int values, bool legacy, int fewest_values)
     : data_dir_(data_dir), host_(host),
       path_(data_dir + QLatin1Char('/') + file_name_for(stem, host, "")),
       set_aside_path_(data_dir + QLatin1Char('/') + file_name_for(stem, host, "_odlozone")),
       header_(QLatin1Char('#') + stem + QStringLiteral("\t2")), operation_(stem), values_(values),
-      legacy_(legacy)
+      fewest_values_(fewest_values > 0 ? fewest_values : values), legacy_(legacy)
 {
     operation_.replace(QLatin1Char('_'), QLatin1Char(' '));
     path_.replace(QStringLiteral("//"), QStringLiteral("/"));
@@ -192,7 +192,7 @@ Result RemoteOutbox::read(QList<OutboxRow> *rows, int *unreadable) const
     if (!r.ok())
         return r;
     QStringList bad;
-    scan(lines, header_, values_, legacy_, rows, &bad);
+    scan(lines, header_, values_, fewest_values_, legacy_, rows, &bad);
     if (unreadable)
         *unreadable = int(bad.size());
     return Result::done(int(rows->size()));
@@ -224,7 +224,7 @@ Result RemoteOutbox::rewrite(QList<OutboxRow> *rows, int *set_aside_now)
             if (!r.ok())
                 return r;
             QStringList bad;
-            scan(lines, header_, values_, legacy_, rows, &bad);
+            scan(lines, header_, values_, fewest_values_, legacy_, rows, &bad);
             if (!bad.isEmpty()) {
                 // Kept for a person before they leave the outbox.
                 QStringList aside;

@@ -50,9 +50,11 @@ public:
     RemoteOutbox(const QString &data_dir, const QString &host);
     // An outbox of the same form for other rows: `<stem>_<host>.txt`, first
     // line "#<stem><TAB>2", rows of `values` values. `legacy` also reads rows
-    // of the remote log's earlier form (without a check).
+    // of the remote log's earlier form (without a check). `fewest_values`:
+    // rows written before the last values were added are read too, with
+    // fewer values (down to that many); their reader fills in the rest.
     RemoteOutbox(const QString &data_dir, const QString &host, const QString &stem, int values,
-                 bool legacy = false);
+                 bool legacy = false, int fewest_values = 0);
 
     QString path() const { return path_; }
     QString set_aside_path() const { return set_aside_path_; }
@@ -95,5 +97,6 @@ private:
     QString header_;
     QString operation_;
     int values_ = 15;
+    int fewest_values_ = 15;
     bool legacy_ = true;
 };

@@ -100,7 +100,7 @@ void ReportWindow::pick_bdo_card()
     connect(buttons, &QDialogButtonBox::accepted, &ask, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, &ask, &QDialog::reject);
     panel->look_up(*bdo_);
-    panel->match({r.client_name, {}, r.registry, r.material_code, r.time_out.date()});
+    panel->match({r.client_name, r.registry, r.material_code, r.time_out.date()});
     if (ask.exec() != QDialog::Accepted)
         return;
     const std::optional<BdoCard> card = panel->chosen();

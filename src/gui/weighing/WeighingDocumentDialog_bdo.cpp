@@ -45,5 +45,5 @@ void WeighingDocumentDialog::match_bdo_card()
     QDate day = QDate::fromString(when.left(10), QStringLiteral("yyyy-MM-dd"));
     if (!day.isValid())
         day = QDate::currentDate();
-    bdo_panel_->match({f.client_name, f.client_nip, f.registry, f.material_code, day});
+    bdo_panel_->match({f.client_name, f.registry, f.material_code, day});
 }

@@ -30,25 +30,27 @@ const QDate kDay(2026, 12, 8);
 const QString kSender = QStringLiteral("Przedsiębiorstwo Komunalne Sp. z o.o.");
 
 BdoCard card(const QString &id, const QString &sender, const QString &registration,
-             const QString &code, int days_off, const QString &nip = {})
+             const QString &code, int days_off)
 {
     BdoCard c;
     c.id = id;
     c.number = id;
     c.sender = sender;
-    c.sender_nip = nip;
     c.registration = registration;
     c.waste_code = code;
     c.planned = kDay.addDays(days_off);
     return c;
 }
 
-PendingConfirmation confirmation(const QString &card_id, qint64 net_kg, int n = 1)
+PendingConfirmation confirmation(const QString &card_id, qint64 net_kg, int n = 1,
+                                 BdoCard::Kind kind = BdoCard::Kpok)
 {
     PendingConfirmation c;
     c.id = QStringLiteral("dw-%1/2026").arg(n);
+    c.card_kind = kind;
     c.card_id = card_id;
-    c.card_number = QStringLiteral("KPOK/%1/2026").arg(card_id);
+    c.card_number =
+        QStringLiteral("%1/%2/2026").arg(kind == BdoCard::Kpo ? "KPO" : "KPOK", card_id);
     c.net_kg = net_kg;
     c.weighed = QDateTime(kDay, QTime(10, 20, 5));
     c.document = c.id;
@@ -171,51 +173,77 @@ private slots:
             << QList{card("a", kSender, reg, code, 3)} << QStringList{};
         QTest::newRow("another sender")
             << QList{card("a", "Inna firma", reg, code, 0)} << QStringList{};
-        QTest::newRow("NIP decides over the name")
-            << QList{card("a", kSender, reg, code, 0, "111-222-33-44"),
-                     card("b", "PK", reg, code, 0, "5840001122")}
-            << QStringList{"b"};
     }
     void matching()
     {
         QFETCH(QList<BdoCard>, cards);
         QFETCH(QStringList, expected);
-        const CardQuery query{kSender, QStringLiteral("584 000 11 22"), QStringLiteral("GD12345"),
-                              QStringLiteral("20 03 01"), kDay};
+        const CardQuery query{kSender, QStringLiteral("GD12345"), QStringLiteral("20 03 01"), kDay};
         QStringList found;
         for (const BdoCard &c : matching_cards(cards, query))
             found << c.id;
         QCOMPARE(found, expected);
     }
 
-    // The weighing's card found in the database and confirmed with the net
-    // mass in megagrams and the document and time in the remarks.
+    // The weighing's card found in the database among the cards of both
+    // kinds awaiting receipt, and confirmed through its own kind's receive
+    // confirmation with the net mass in megagrams and the document and time
+    // in the remarks.
+    void matched_card_confirmed_data()
+    {
+        QTest::addColumn<bool>("kpo");
+        QTest::newRow("KPOK, municipal waste") << false;
+        QTest::newRow("KPO, waste in general") << true;
+    }
     void matched_card_confirmed()
     {
+        QFETCH(bool, kpo);
+        auto kind = [&](const QJsonObject &card) { return kpo ? as_kpo(card) : card; };
+        const QString number = kpo ? QStringLiteral("KPO/k1/2026") : QStringLiteral("KPOK/k1/2026");
+        // The other kind's card of another code: both searches are read.
+        const QJsonObject other = standin_card("k4", kSender, "GD 12345", "17 01 01", kDay);
         Site site;
-        QVERIFY(site.open({standin_card("k1", kSender, "GD 12345", "20 03 01", kDay),
-                           standin_card("k2", kSender, "GD 12345", "20 03 07", kDay),
-                           standin_card("k3", kSender, "GD 777", "20 03 01", kDay)}));
+        QVERIFY(site.open({kind(standin_card("k1", kSender, "GD 12345", "20 03 01", kDay)),
+                           kind(standin_card("k2", kSender, "GD 12345", "20 03 07", kDay)),
+                           kind(standin_card("k3", kSender, "GD 777", "20 03 01", kDay)),
+                           kpo ? other : as_kpo(other)}));
         std::optional<QList<BdoCard>> found;
+        std::optional<QList<BdoCard>> all;
         QString error;
         QObject context;
         site.link->find_cards(&context, [&](const QList<BdoCard> &cards, const QString &e) {
-            found = matching_cards(cards, {kSender, {}, "gd12345", "200301", kDay});
+            all = cards;
+            found = matching_cards(cards, {kSender, "gd12345", "200301", kDay});
             error = e;
         });
         QTRY_VERIFY_WITH_TIMEOUT(found.has_value(), 30000);
         QCOMPARE(error, QString());
+        QCOMPARE(all->size(), 4);
         QCOMPARE(found->size(), 1);
         QCOMPARE(found->first().id, QStringLiteral("k1"));
-        QCOMPARE(found->first().number, QStringLiteral("KPOK/k1/2026"));
+        QCOMPARE(found->first().kind, kpo ? BdoCard::Kpo : BdoCard::Kpok);
+        QCOMPARE(found->first().number, number);
+        QCOMPARE(found->first().sender, kSender);
+        QCOMPARE(found->first().registration, QStringLiteral("GD 12345"));
+        QCOMPARE(found->first().waste_code, QStringLiteral("20 03 01"));
+        QCOMPARE(found->first().planned, kDay);
 
+        Settings settings;
+        settings.Masa_w_Mg = false;
+        w_record r;
+        r.weight_doc = "dw-1/2026";
+        r.time_in = QDateTime(kDay, QTime(9, 0));
+        r.time_out = QDateTime(kDay, QTime(10, 20, 5));
+        r.weight_net = 26040;
         QElapsedTimer since_weighing;
         since_weighing.start();
-        QVERIFY(site.link->confirm(confirmation("k1", 26040)).ok());
+        QVERIFY(site.link->confirm(confirmation_for(r, settings, found->first())).ok());
         QTRY_COMPARE_WITH_TIMEOUT(site.standin->log("confirm").size(), 1, 30000);
         qInfo("confirmed %lld ms after the weighing", since_weighing.elapsed());
         const QJsonObject sent = site.standin->log("confirm").first();
-        QCOMPARE(sent.value("kpokId").toString(), QStringLiteral("k1"));
+        QCOMPARE(sent.value("card").toString(),
+                 kpo ? QStringLiteral("KPO") : QStringLiteral("KPOK"));
+        QCOMPARE(sent.value("id").toString(), QStringLiteral("k1"));
         QCOMPARE(sent.value("mass").toDouble(), 26.04);
         QCOMPARE(sent.value("remarks").toString(),
                  QString::fromUtf8("Ważenie dw-1/2026, 2026-12-08 10:20:05"));
@@ -226,8 +254,31 @@ private slots:
         QVERIFY(read_bdo_outcomes(site.data.path(), &outcomes).ok());
         QCOMPARE(outcomes.size(), 1);
         QCOMPARE(outcomes.first().document, QStringLiteral("dw-1/2026"));
-        QCOMPARE(outcomes.first().card_number, QStringLiteral("KPOK/k1/2026"));
+        QCOMPARE(outcomes.first().card_number, number);
         QVERIFY(outcomes.first().sent);
+    }
+
+    // The card's kind waits with the confirmation in the outbox; a row of
+    // the builds before KPO cards (five values) is a KPOK.
+    void kind_kept_in_the_outbox()
+    {
+        QTemporaryDir data;
+        BdoOutbox box(data.path(), QStringLiteral("waga1"));
+        QVERIFY(box.add(confirmation("a", 1000, 1, BdoCard::Kpo)).ok());
+        QVERIFY(box.add(confirmation("b", 2000, 2, BdoCard::Kpok)).ok());
+        QStringList lines;
+        QVERIFY(read_lines(box.path(), &lines).ok());
+        // The earlier form of a row: the same line without its kind.
+        OutboxRow earlier{QStringLiteral("dw-3/2026"),
+                          {"c", "KPOK/c/2026", "3000", "2026-12-08T10:20:05", "dw-3/2026"}};
+        lines << outbox_line(earlier);
+        QVERIFY(write_lines(box.path(), lines).ok());
+        QList<PendingConfirmation> rows;
+        QVERIFY(box.waiting(&rows).ok());
+        QCOMPARE(rows.size(), 3);
+        QCOMPARE(rows[0], confirmation("a", 1000, 1, BdoCard::Kpo));
+        QCOMPARE(rows[1], confirmation("b", 2000, 2, BdoCard::Kpok));
+        QCOMPARE(rows[2], confirmation("c", 3000, 3, BdoCard::Kpok));
     }
 
     // Weighings stored while the database is down all wait in the outbox and
@@ -260,9 +311,9 @@ private slots:
         QSet<QString> once;
         QStringList order;
         for (const QJsonObject &o : site.standin->log("confirm")) {
-            QVERIFY(!once.contains(o.value("kpokId").toString()));
-            once << o.value("kpokId").toString();
-            order << o.value("kpokId").toString();
+            QVERIFY(!once.contains(o.value("id").toString()));
+            once << o.value("id").toString();
+            order << o.value("id").toString();
         }
         QCOMPARE(order.first(), QStringLiteral("k0"));
         QCOMPARE(order.last(), QStringLiteral("k%1").arg(kWeighings - 1));

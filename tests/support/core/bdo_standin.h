@@ -28,6 +28,16 @@ inline QJsonObject standin_card(const QString &id, const QString &sender,
             {QStringLiteral("cardStatusCodeName"), state}};
 }
 
+// The same card as a KPO, a transfer card of waste in general: its id in
+// "kpoId", its number "KPO/...".
+inline QJsonObject as_kpo(QJsonObject card)
+{
+    const QString id = card.take(QStringLiteral("kpokId")).toString();
+    card.insert(QStringLiteral("kpoId"), id);
+    card.insert(QStringLiteral("cardNumber"), QStringLiteral("KPO/%1/2026").arg(id));
+    return card;
+}
+
 class BdoStandIn
 {
 public:
@@ -70,7 +80,8 @@ public:
 
     QUrl root() const { return QUrl(QStringLiteral("http://127.0.0.1:%1/api").arg(port_)); }
 
-    // The lines of its log of `kind` ("token", "confirm"), oldest first.
+    // The lines of its log of `kind` ("token", "confirm": {"card": "KPO" or
+    // "KPOK", "id", "mass", "remarks"}), oldest first.
     QList<QJsonObject> log(const QString &kind) const
     {
         QList<QJsonObject> entries;

@@ -29,28 +29,47 @@ void TestBdoCard::weigh_out_data()
 {
     const QDate day(2026, 12, 12);
     QTest::addColumn<QJsonArray>("cards");
+    QTest::addColumn<double>("second_mass");
+    QTest::addColumn<QString>("code");
     QTest::addColumn<QString>("said");
     QTest::addColumn<QString>("chosen");
+    const QJsonArray one{standin_card("k1", "Nadawca", "PKA 12345", "20 03 01", day)};
     QTest::newRow("one match chosen")
         << QJsonArray{standin_card("k1", "Nadawca", "PKA 12345", "20 03 01", day),
                       standin_card("k2", "Nadawca", "PKB 99999", "20 03 01", day)}
-        << QString::fromUtf8("Karta przekazania w BDO: KPOK/k1/2026") << "k1";
+        << 12000.0 << "20 03 01" << QString::fromUtf8("Karta przekazania w BDO: KPOK/k1/2026")
+        << "k1";
     QTest::newRow("a KPO as well as a KPOK")
         << QJsonArray{as_kpo(standin_card("k1", "Nadawca", "PKA 12345", "20 03 01", day)),
                       standin_card("k2", "Nadawca", "PKB 99999", "20 03 01", day)}
-        << QString::fromUtf8("Karta przekazania w BDO: KPO/k1/2026") << "k1";
+        << 12000.0 << "20 03 01" << QString::fromUtf8("Karta przekazania w BDO: KPO/k1/2026")
+        << "k1";
     QTest::newRow("several listed, the first chosen")
         << QJsonArray{standin_card("k1", "Nadawca", "PKA 12345", "20 03 01", day.addDays(-1)),
                       standin_card("k2", "Nadawca", "PKA12345", "200301", day)}
-        << QString::fromUtf8("Kart pasujących w BDO: 2, wybierz jedną") << "k2";
+        << 12000.0 << "20 03 01" << QString::fromUtf8("Kart pasujących w BDO: 2, wybierz jedną")
+        << "k2";
     QTest::newRow("none said plainly")
-        << QJsonArray{standin_card("k1", "Nadawca", "PKA 12345", "17 01 01", day)}
-        << QString::fromUtf8("Brak karty przekazania w BDO dla tego ważenia") << "";
+        << QJsonArray{standin_card("k1", "Nadawca", "PKA 12345", "17 01 01", day)} << 12000.0
+        << "20 03 01" << QString::fromUtf8("Brak karty przekazania w BDO dla tego ważenia") << "";
+    // The database would refuse the receipt of these: no card is offered.
+    QTest::newRow("goods issued")
+        << one << 40000.0 << "20 03 01"
+        << QString::fromUtf8("To ważenie wydało towar z placu: w BDO potwierdza się kartą "
+                             "przekazania tylko przyjęcie odpadów")
+        << "";
+    QTest::newRow("no waste code") << one << 12000.0 << "PIASEK"
+                                   << QString::fromUtf8("Materiał tego ważenia nie ma kodu "
+                                                        "odpadu: nie można do niego wybrać "
+                                                        "karty przekazania w BDO")
+                                   << "";
 }
 
 void TestBdoCard::weigh_out()
 {
     QFETCH(QJsonArray, cards);
+    QFETCH(double, second_mass);
+    QFETCH(QString, code);
     QFETCH(QString, said);
     QFETCH(QString, chosen);
     QTemporaryDir server;
@@ -74,8 +93,8 @@ void TestBdoCard::weigh_out()
     WeighingRequest r;
     r.mode = WeighingMode::Final;
     r.weighing_time = "2026-12-12, 10:00:00";
-    r.current_weight = 12000;
-    r.display_text = "12000";
+    r.current_weight = second_mass;
+    r.display_text = QString::number(second_mass);
     r.operator_name = "Kasia";
     r.open.weight_doc = "dw-1/2026";
     r.open.registry = "PKA12345";
@@ -84,15 +103,20 @@ void TestBdoCard::weigh_out()
     auto *label = dlg.findChild<QLabel *>("LBbdo_card");
     auto *box = dlg.findChild<QComboBox *>("CBbdo_card");
     QVERIFY(label && box);
-    // The document is open before the database answers.
-    QVERIFY(label->text().startsWith(QString::fromUtf8("Szukanie")));
     dlg.findChild<QLineEdit *>("Eclient_name")->setText("NADAWCA");
-    dlg.findChild<QLineEdit *>("Ematerial_code")->setText("20 03 01");
+    dlg.findChild<QLineEdit *>("Ematerial_code")->setText(code);
+    const bool refused = said.startsWith("To ") || said.startsWith(QString::fromUtf8("Materiał"));
+    // The document is open before the database answers; a weighing that
+    // can take no card says so at once.
+    QCOMPARE(label->text(),
+             refused ? said : QString::fromUtf8("Szukanie karty przekazania w BDO…"));
     QTRY_COMPARE_WITH_TIMEOUT(label->text(), said, 30000);
     QCOMPARE(box->currentData().toString(), chosen);
     QCOMPARE(dlg.bdo_card() ? dlg.bdo_card()->id : QString(), chosen);
-    // Every card awaiting receipt can be picked by hand.
-    QCOMPARE(box->findData("k1") >= 0, true);
+    // Every card awaiting receipt can be picked by hand, only for a weighing
+    // that can take one.
+    QCOMPARE(box->isEnabled(), !refused);
+    QCOMPARE(box->findData("k1") >= 0, !refused);
 }
 
 QTEST_MAIN(TestBdoCard)

@@ -66,6 +66,17 @@ void BdoLink::find_cards(QObject *context,
     QMetaObject::invokeMethod(worker_, [w = worker_, request] { w->find(request); });
 }
 
+Result BdoLink::confirm(const CardWeighing &weighing, const BdoCard &card)
+{
+    const QString refusal = card_refusal(weighing);
+    if (!refusal.isEmpty()) {
+        StoreError error;
+        error.message = refusal;
+        return Result::failed(error);
+    }
+    return confirm(confirmation_for(weighing, card));
+}
+
 Result BdoLink::confirm(const PendingConfirmation &confirmation)
 {
     const Result r = outbox_.add(confirmation);

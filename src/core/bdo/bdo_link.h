@@ -2,6 +2,7 @@
 
 #include "core/bdo/bdo_outbox.h"
 #include "core/bdo/bdo_settings.h"
+#include "core/bdo/bdo_weighing.h"
 #include "core/bdo/card_matching.h"
 
 #include <QObject>
@@ -34,7 +35,12 @@ public:
     // database could not be asked.
     void find_cards(QObject *context,
                     std::function<void(const QList<BdoCard> &, const QString &error)> done);
-    // Queues the confirmation (on disk before it returns) and has it sent.
+    // Queues the confirmation of `card` with the weighing (on disk before it
+    // returns) and has it sent. A weighing no card can belong to
+    // (card_refusal()) queues nothing: Failed, with the refusal's words.
+    Result confirm(const CardWeighing &weighing, const BdoCard &card);
+    // Queues a confirmation made already (what the tests and the benchmark
+    // send).
     Result confirm(const PendingConfirmation &confirmation);
 
     BdoOutbox &outbox() { return outbox_; }

@@ -648,7 +648,7 @@ WeighingDocumentDialog &MainWindow::weighing_document()
             if (bdo_)
                 if (const std::optional<BdoCard> card = wazenie_->bdo_card()) {
                     const Result queued =
-                        bdo_->confirm(confirmation_for(result.record, station_.settings, *card));
+                        bdo_->confirm(card_weighing(result.record, station_.settings), *card);
                     if (!queued.ok())
                         dialogs_.error(this, station_.messages.text(queued.error));
                 }

@@ -86,6 +86,11 @@ void ReportWindow::pick_bdo_card()
     if (!bdo_ || !report_.is_weighing(row))
         return;
     const ReportRow r = report_.rows[row];
+    const CardWeighing weighing = card_weighing(r, station_.settings);
+    if (const QString refusal = card_refusal(weighing); !refusal.isEmpty()) {
+        dialogs_.error(this, refusal);
+        return;
+    }
     QDialog ask(this);
     ask.setObjectName(QStringLiteral("TFbdo_card"));
     ask.setWindowTitle(QString::fromUtf8("Karta przekazania w BDO"));
@@ -106,8 +111,7 @@ void ReportWindow::pick_bdo_card()
     const std::optional<BdoCard> card = panel->chosen();
     if (!card)
         return;
-    const Result queued = bdo_->confirm(
-        confirmation_for(r.weight_doc, r.time_out, r.weight_net, station_.settings, *card));
+    const Result queued = bdo_->confirm(weighing, *card);
     if (!queued.ok())
         dialogs_.error(this, station_.messages.text(queued.error));
 }

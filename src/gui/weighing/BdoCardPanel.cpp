@@ -60,10 +60,24 @@ void BdoCardPanel::match(const CardQuery &query)
                 box_->setCurrentIndex(i);
 }
 
+void BdoCardPanel::set_refusal(const QString &refusal)
+{
+    if (refusal == refusal_)
+        return;
+    refusal_ = refusal;
+    picked_by_hand_ = false;
+    fill();
+}
+
 void BdoCardPanel::fill()
 {
     box_->clear();
     box_->addItem(QString::fromUtf8("(bez karty)"), QString());
+    if (!refusal_.isEmpty()) {
+        label_->setText(refusal_);
+        box_->setEnabled(false);
+        return;
+    }
     if (!answered_) {
         label_->setText(QString::fromUtf8("Szukanie karty przekazania w BDO…"));
         box_->setEnabled(false);
@@ -90,6 +104,8 @@ void BdoCardPanel::fill()
 
 std::optional<BdoCard> BdoCardPanel::chosen() const
 {
+    if (!refusal_.isEmpty())
+        return std::nullopt;
     const QString id = box_->currentData().toString();
     for (const BdoCard &card : cards_)
         if (!id.isEmpty() && card.id == id)

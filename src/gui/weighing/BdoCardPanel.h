@@ -28,6 +28,9 @@ public:
     // Chooses again for the weighing's current fields, keeping a card the
     // operator picked by hand.
     void match(const CardQuery &query);
+    // Why the weighing can take no card (card_refusal()); said in place of
+    // the cards, which cannot be picked while it stands.
+    void set_refusal(const QString &refusal);
     std::optional<BdoCard> chosen() const;
 
 private:
@@ -41,6 +44,7 @@ private:
     bool answered_ = false;
     bool picked_by_hand_ = false;
     QString error_;
+    QString refusal_;
 };
 
 // The card list's entry for a card: number, sender, registration, code.

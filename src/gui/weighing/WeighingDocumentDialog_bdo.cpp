@@ -1,4 +1,6 @@
 // The transfer card of the waste database under the weighing document.
+#include "core/bdo/bdo_weighing.h"
+#include "core/station/station.h"
 #include "gui/weighing/BdoCardPanel.h"
 #include "gui/weighing/WeighingDocumentDialog.h"
 #include "ui_WeighingDocumentDialog.h"
@@ -45,5 +47,12 @@ void WeighingDocumentDialog::match_bdo_card()
     QDate day = QDate::fromString(when.left(10), QStringLiteral("yyyy-MM-dd"));
     if (!day.isValid())
         day = QDate::currentDate();
+    // What the database would refuse is refused here, before a card is picked.
+    // A single weighing has no net until its tare is known.
+    CardWeighing weighing;
+    weighing.waste_code = f.material_code;
+    weighing.net_kg = has_second_ ? net_kilograms(net_, station_.settings) : 0;
+    weighing.issued = request_.mode == WeighingMode::Final && first_mass_ < current_weight_;
+    bdo_panel_->set_refusal(card_refusal(weighing));
     bdo_panel_->match({f.client_name, f.registry, f.material_code, day});
 }

@@ -38,6 +38,7 @@ void WeighingDocumentDialog::recompute_net()
     net_ = r.net;
     ui->Lmasanetto2->setText(mass(r.net));
     recompute_money();
+    match_bdo_card();
 }
 
 void WeighingDocumentDialog::recompute_money()
@@ -97,6 +98,7 @@ void WeighingDocumentDialog::set_tare(double tare)
     net_ = current_weight_ - tare - deduction;
     ui->Lmasanetto2->setText(mass(net_));
     recompute_money();
+    match_bdo_card();
 }
 
 void WeighingDocumentDialog::change_tare()

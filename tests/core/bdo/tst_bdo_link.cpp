@@ -8,6 +8,7 @@
 #include "core/bdo/bdo_weighing.h"
 #include "core/bdo/bdo_worker.h"
 #include "core/bdo/card_matching.h"
+#include "core/report/report.h"
 #include "core/settings/settings.h"
 #include "core/settings/station_file.h"
 #include "core/store/record.h"
@@ -143,11 +144,75 @@ private slots:
         r.time_in = QDateTime(kDay, QTime(9, 0));
         r.time_out = QDateTime(kDay, QTime(9, 40, 2));
         r.weight_net = net;
-        const PendingConfirmation c = confirmation_for(r, settings, card("k9", kSender, "", "", 0));
+        const PendingConfirmation c =
+            confirmation_for(card_weighing(r, settings), card("k9", kSender, "", "", 0));
         QCOMPARE(c.net_kg, kg);
         QCOMPARE(c.mass_mg(), double(kg) / 1000.0);
         QCOMPARE(c.card_id, QStringLiteral("k9"));
         QCOMPARE(c.remarks(), QString::fromUtf8("Ważenie dw-7/2026, 2026-12-08 09:40:02"));
+    }
+
+    // A card belongs only to a weighing whose receipt the database can take:
+    // the rule's words, and no confirmation queued for such a weighing.
+    void weighing_without_a_card_data()
+    {
+        QTest::addColumn<double>("weight_in");
+        QTest::addColumn<double>("weight_out");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("waste received") << 30000.0 << 12000.0 << "20 03 01"
+                                        << "";
+        QTest::newRow("hazardous waste received") << 30000.0 << 12000.0 << "17 06 01*"
+                                                  << "";
+        QTest::newRow("goods issued")
+            << 12000.0 << 30000.0 << "20 03 01"
+            << QString::fromUtf8("To ważenie wydało towar z placu: w BDO potwierdza się kartą "
+                                 "przekazania tylko przyjęcie odpadów");
+        QTest::newRow("no waste code")
+            << 30000.0 << 12000.0 << "PIASEK"
+            << QString::fromUtf8("Materiał tego ważenia nie ma kodu odpadu: nie można do niego "
+                                 "wybrać karty przekazania w BDO");
+        QTest::newRow("no material") << 30000.0 << 12000.0 << ""
+                                     << QString::fromUtf8("Materiał tego ważenia nie ma kodu "
+                                                          "odpadu: nie można do niego wybrać "
+                                                          "karty przekazania w BDO");
+        QTest::newRow("no net mass")
+            << 12000.0 << 12000.0 << "20 03 01"
+            << QString::fromUtf8("Masa netto tego ważenia jest zerowa: BDO nie przyjmie nią "
+                                 "potwierdzenia karty przekazania");
+        QTest::newRow("under half a kilogram")
+            << 12000.4 << 12000.0 << "20 03 01"
+            << QString::fromUtf8("Masa netto tego ważenia jest zerowa: BDO nie przyjmie nią "
+                                 "potwierdzenia karty przekazania");
+    }
+    void weighing_without_a_card()
+    {
+        QFETCH(double, weight_in);
+        QFETCH(double, weight_out);
+        QFETCH(QString, code);
+        QFETCH(QString, refusal);
+        Settings settings;
+        settings.Masa_w_Mg = false;
+        w_record r;
+        r.weight_doc = "dw-5/2026";
+        r.time_in = QDateTime(kDay, QTime(9, 0));
+        r.time_out = QDateTime(kDay, QTime(9, 30));
+        r.weight_in = weight_in;
+        r.weight_out = weight_out;
+        r.weight_net = weight_in - weight_out;
+        r.material_code = code;
+        QCOMPARE(card_refusal(card_weighing(r, settings)), refusal);
+        QCOMPARE(card_refusal(card_weighing(ReportRow::of(r, 202612), settings)), refusal);
+
+        // Queued or not: the link's own check, whatever the window showed.
+        QTemporaryDir data;
+        BdoLink link({QUrl("http://127.0.0.1:9/api"), "id", "eup", "secret"}, data.path(),
+                     QStringLiteral("waga1"));
+        const Result queued =
+            link.confirm(card_weighing(r, settings), card("k1", kSender, "", code, 0));
+        QCOMPARE(queued.ok(), refusal.isEmpty());
+        QCOMPARE(queued.error.message, refusal);
+        QCOMPARE(link.outbox().counts().waiting, refusal.isEmpty() ? 1 : 0);
     }
 
     void matching_data()
@@ -237,7 +302,10 @@ private slots:
         r.weight_net = 26040;
         QElapsedTimer since_weighing;
         since_weighing.start();
-        QVERIFY(site.link->confirm(confirmation_for(r, settings, found->first())).ok());
+        r.weight_in = 38000;
+        r.weight_out = 11960;
+        r.material_code = "20 03 01";
+        QVERIFY(site.link->confirm(card_weighing(r, settings), found->first()).ok());
         QTRY_COMPARE_WITH_TIMEOUT(site.standin->log("confirm").size(), 1, 30000);
         qInfo("confirmed %lld ms after the weighing", since_weighing.elapsed());
         const QJsonObject sent = site.standin->log("confirm").first();
@@ -348,7 +416,7 @@ private slots:
             << standin_card("k1", kSender, "GD 1", "20 03 01", kDay, "RECEIVE_CONFIRMED")
             << qint64(5000) << QStringLiteral("Karta nie ma statusu Potwierdzenie wygenerowane");
         QTest::newRow("mass out of range")
-            << standin_card("k1", kSender, "GD 1", "20 03 01", kDay) << qint64(0)
+            << standin_card("k1", kSender, "GD 1", "20 03 01", kDay) << qint64(1200000)
             << QString::fromUtf8("Masa odpadów poza zakresem");
     }
     void refusal_set_aside()

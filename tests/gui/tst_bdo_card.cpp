@@ -1,21 +1,28 @@
 // The transfer card under the weighing document at the weigh-out: what
-// matching found is said and chosen when the database's answer arrives,
-// against the stand-in of tests/bdo.
+// matching found is said and chosen when the database's answer arrives, and
+// the main window's OK queues its confirmation, against the stand-in of
+// tests/bdo.
 
 #include "core/bdo/bdo_link.h"
+#include "core/operations/operations.h"
 #include "core/station/station.h"
 #include "core/store/codepage.h"
 #include "core/store/texts.h"
+#include "gui/app/MainWindow.h"
 #include "gui/weighing/WeighingDocumentDialog.h"
 #include "support/core/bdo_standin.h"
 #include "support/core/scratch_station.h"
+#include "support/gui/main_window_fixture.h"
 #include "support/gui/scripted_dialogs.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 class TestBdoCard : public QObject
 {
@@ -23,6 +30,7 @@ class TestBdoCard : public QObject
 private slots:
     void weigh_out_data();
     void weigh_out();
+    void main_window_confirms_the_card();
 };
 
 void TestBdoCard::weigh_out_data()
@@ -117,6 +125,89 @@ void TestBdoCard::weigh_out()
     // that can take one.
     QCOMPARE(box->isEnabled(), !refused);
     QCOMPARE(box->findData("k1") >= 0, !refused);
+}
+
+// The weigh-out as the operator meets it: the main window's final weighing
+// opens the document with the card panel shown and usable, the matched card
+// is offered, OK queues its confirmation in the station's outbox (kept there
+// while the database is down) and the database receives it.
+void TestBdoCard::main_window_confirms_the_card()
+{
+    const QDate day(2026, 12, 12);
+    QTemporaryDir server;
+    BdoStandIn standin(server.path(),
+                       {as_kpo(standin_card("k1", "Nadawca", "PKA 12345", "20 03 01", day)),
+                        standin_card("k2", "Inny", "PKB 99999", "20 03 01", day)});
+    QVERIFY(standin.start());
+    QTemporaryDir config;
+    QFile ini(config.filePath("stanowisko.ini"));
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write("[bdo]\nklucz_klienta=" + BdoStandIn::client_secret().toUtf8() + "\n");
+    ini.close();
+    qputenv("WAGA_STATION_FILE", ini.fileName().toUtf8());
+
+    MainWindowFixture f;
+    ScratchStation &st = f.new_station();
+    st.put("konfig.ini", "Masa_w_Mg=0\r\n");
+    st.put("vat.txt", "23\r\n");
+    st.put("material.txt", cp1250_encode("Odpady\t0\t0\tT\t10.00\t23\t12.30\t1\t0\r\n"));
+    st.put("bdo.txt", ("adres=" + standin.root().toString() +
+                       "\r\nid_klienta=waga-test\r\nid_miejsca=eup-1\r\n")
+                          .toUtf8());
+    st.put("plac.txt", cp1250_encode("PKA12345\tdw-1/2026\tJan\t\t\t\t\t2026-12-12, 08:00:00\t\t"
+                                     "30000\t0\t30000\t\t\tOla\t\t23") +
+                           "\r\n");
+    MainWindow *w = f.start();
+    qunsetenv("WAGA_STATION_FILE");
+    QVERIFY(w);
+    QVERIFY(w->bdo());
+
+    f.clock.set(make_datetime(2026, 12, 12, 8, 40, 0));
+    f.set_weight(12000);
+    bool offered = false;
+    when_document_shows([&](WeighingDocumentDialog *d) {
+        d->findChild<QLineEdit *>("Eclient_name")->setText("Nadawca");
+        d->findChild<QLineEdit *>("Ematerial_name")->setText("Odpady");
+        d->findChild<QLineEdit *>("Ematerial_code")->setText("20 03 01");
+        auto *box = d->findChild<QComboBox *>("CBbdo_card");
+        auto *label = d->findChild<QLabel *>("LBbdo_card");
+        QVERIFY(box && label);
+        QTRY_COMPARE_WITH_TIMEOUT(box->currentData().toString(), QStringLiteral("k1"), 30000);
+        QCOMPARE(label->text(), QString::fromUtf8("Karta przekazania w BDO: KPO/k1/2026"));
+        // Usable as the operator meets it: on the shown document, enabled.
+        QVERIFY(box->isVisible() && box->isEnabled() && label->isVisible());
+        offered = true;
+        // The database goes down before OK: the confirmation waits.
+        standin.stop();
+        QTimer::singleShot(0, [] {
+            QWidget *preview = QApplication::activeModalWidget();
+            if (preview && preview->objectName() == QStringLiteral("TFprint_preview"))
+                preview->findChild<QPushButton *>("BBok")->click();
+        });
+        d->findChild<QPushButton *>("BBok")->click();
+    });
+    w->findChild<QPushButton *>("BBweight2")->click();
+    QVERIFY(offered);
+    QVERIFY(st.get("202612.txt").startsWith("PKA12345\tdw-1/2026\t"));
+
+    BdoOutbox outbox(st.data_dir(), station_host_name());
+    QList<PendingConfirmation> waiting;
+    QVERIFY(outbox.waiting(&waiting).ok());
+    QCOMPARE(waiting.size(), 1);
+    QCOMPARE(waiting[0].card_kind, BdoCard::Kpo);
+    QCOMPARE(waiting[0].card_id, QStringLiteral("k1"));
+    QCOMPARE(waiting[0].net_kg, qint64(18000));
+    QCOMPARE(waiting[0].document, QStringLiteral("dw-1/2026"));
+
+    QVERIFY(standin.start());
+    QTRY_COMPARE_WITH_TIMEOUT(standin.log("confirm").size(), 1, 30000);
+    const QJsonObject sent = standin.log("confirm").first();
+    QCOMPARE(sent.value("card").toString(), QStringLiteral("KPO"));
+    QCOMPARE(sent.value("id").toString(), QStringLiteral("k1"));
+    QCOMPARE(sent.value("mass").toDouble(), 18.0);
+    QCOMPARE(sent.value("remarks").toString(),
+             QString::fromUtf8("Ważenie dw-1/2026, 2026-12-12 08:40:00"));
+    QTRY_COMPARE(outbox.counts().waiting, 0);
 }
 
 QTEST_MAIN(TestBdoCard)

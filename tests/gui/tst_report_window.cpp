@@ -13,21 +13,25 @@
 #include "gui/reports/DatePickerDialog.h"
 #include "gui/reports/ReportWindow.h"
 
+#include "support/core/bdo_standin.h"
 #include "support/core/report_data.h"
 #include "support/core/test_files.h"
 #include "support/gui/master_fixture.h"
 #include "support/gui/pdf_text.h"
 
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -91,6 +95,7 @@ private slots:
     void resize_rule();
     void list_controls_only_on_the_basic_tab();
     void waste_database_column_and_filter();
+    void waste_database_card_picked();
 
 private:
     template <typename T> T *get(const char *name) { return child<T>(w_.get(), name); }
@@ -708,6 +713,94 @@ void TestReportWindow::waste_database_column_and_filter()
         generate();
         QCOMPARE(column(list(), 0), shown[i]);
     }
+}
+
+// "Karta BDO…" as the operator meets it: usable on a weighing of waste
+// received, its dialog lists the cards awaiting receipt with the weighing's
+// own chosen, and the card picked there is confirmed and becomes the
+// weighing's card in the list. A weighing no card can belong to is refused
+// in plain words, without the dialog.
+void TestReportWindow::waste_database_card_picked()
+{
+    w_record waste =
+        finished_weighing("dw-1/2026", "PO 11111", make_datetime(2026, 11, 30, 9, 0), 32000, 12000);
+    waste.client_name = QString::fromUtf8("Abc-Bud");
+    waste.material_code = "20 03 01";
+    w_record issued =
+        finished_weighing("dw-2/2026", "GDA 12345", make_datetime(2026, 12, 1, 7, 0), 11000, 30000);
+    issued.material_code = "20 03 01";
+    f_->dir.put("202611.txt", record_lines({waste}));
+    f_->dir.put("202612.txt", record_lines({issued}));
+    QFile::remove(f_->dir.data_file("202612_p.txt"));
+    // The weighing's card so far, refused.
+    f_->dir.put("bdo_kpo_waga1_wyniki.txt",
+                crlf({QString::fromUtf8("2026-11-30T09:10:00\tdw-1/2026\tk9\tKPOK/k9/2026\t"
+                                        "odrzucone\tKarta nie ma statusu")}));
+    const QDate day(2026, 11, 30);
+    QTemporaryDir server;
+    BdoStandIn standin(server.path(),
+                       {standin_card("k1", "Abc-Bud", "PO 11111", "20 03 01", day),
+                        as_kpo(standin_card("k2", "Inny", "PO 22222", "20 03 01", day))});
+    QVERIFY(standin.start());
+    BdoLink link({standin.root(), BdoStandIn::client_id(), "eup-1", BdoStandIn::client_secret()},
+                 f_->station.data.dir, "waga1");
+    QVERIFY(link.start());
+    w_->set_bdo(&link);
+    set_dates(QDate(2026, 11, 1), QDate(2026, 12, 31));
+    generate();
+    QCOMPARE(column(list(), 0), (QStringList{"dw-1/2026", "dw-2/2026", ""}));
+    QCOMPARE(column(list(), kReportColumns)[0],
+             QString::fromUtf8("KPOK/k9/2026 odrzucona: Karta nie ma statusu"));
+    auto *button = get<QPushButton>("BBbdo_card");
+
+    list()->selectRow(0);
+    QVERIFY(button->isVisible() && button->isEnabled());
+    QStringList listed;
+    QString chosen;
+    bool asked = false;
+    QTimer::singleShot(0, [&] {
+        QWidget *ask = QApplication::activeModalWidget();
+        QVERIFY(ask && ask->objectName() == QStringLiteral("TFbdo_card"));
+        asked = true;
+        auto *box = ask->findChild<QComboBox *>("CBbdo_card");
+        QVERIFY(box);
+        QTRY_VERIFY_WITH_TIMEOUT(box->isEnabled() && box->count() >= 3, 30000);
+        chosen = box->currentData().toString();
+        for (int i = 0; i < box->count(); ++i)
+            if (!box->itemData(i).toString().isEmpty())
+                listed << box->itemData(i).toString();
+        QVERIFY(box->isVisible());
+        box->setCurrentIndex(box->findData("k1"));
+        ask->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
+    });
+    button->click();
+    QVERIFY(asked);
+    QCOMPARE(chosen, QStringLiteral("k1"));
+    QCOMPARE(listed, (QStringList{"k1", "k2"}));
+    QTRY_COMPARE_WITH_TIMEOUT(standin.log("confirm").size(), 1, 30000);
+    QCOMPARE(standin.log("confirm").first().value("id").toString(), QStringLiteral("k1"));
+    QCOMPARE(standin.log("confirm").first().value("mass").toDouble(), 20.0);
+    QTRY_COMPARE(link.outbox().counts().sent, 1);
+    generate();
+    QCOMPARE(column(list(), kReportColumns)[0], QStringLiteral("KPOK/k1/2026 potwierdzona"));
+
+    // Goods the site issued: said why, no dialog, nothing queued.
+    list()->selectRow(1);
+    f_->dialogs.clear();
+    bool opened = false;
+    QTimer::singleShot(0, [&] {
+        if (QWidget *ask = QApplication::activeModalWidget();
+            ask && ask->objectName() == QStringLiteral("TFbdo_card")) {
+            opened = true;
+            static_cast<QDialog *>(ask)->reject();
+        }
+    });
+    button->click();
+    QVERIFY(!opened);
+    QCOMPARE(f_->dialogs.errors(),
+             QStringList{QString::fromUtf8("To ważenie wydało towar z placu: w BDO potwierdza się "
+                                           "kartą przekazania tylko przyjęcie odpadów")});
+    QCOMPARE(link.outbox().counts().waiting, 0);
 }
 
 QTEST_MAIN(TestReportWindow)

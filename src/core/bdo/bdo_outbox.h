@@ -36,7 +36,8 @@ struct BdoCounts
 // (append-only under the data-folder lock, a check per line, rows refused
 // set aside in `bdo_kpo_<host>_odlozone.txt` with the database's words).
 // What became of each confirmation (sent or refused, with the card) is
-// appended to `bdo_kpo_<host>_wyniki.txt`, which the report reads.
+// appended to `bdo_kpo_<host>_wyniki.txt`, which the report reads, and
+// noted in the weighing journal on the weighing it confirms.
 class BdoOutbox
 {
 public:
@@ -62,6 +63,7 @@ private:
                   const QString &words);
 
     QString data_dir_;
+    QString host_;
     RemoteOutbox box_;
     QString outcomes_path_;
 };

@@ -88,7 +88,7 @@ PlateAnswer LaneStation::take_plate_event(const QByteArray &content_type, const 
     if (!visit_.plates.contains(plate_.plate))
         visit_.plates << plate_.plate;
     emit plate_read(plate_.plate);
-    controller_.identify(plate_.plate, plate_.plate);
+    controller_.identify(LaneId::Plate, plate_.plate, plate_.plate);
     return {200, QString::fromUtf8("przyjęto: ") + plate_.plate};
 }
 
@@ -215,6 +215,28 @@ void LaneStation::close_visit()
         qWarning().noquote() << "waga: przejazd nie zapisany:" << visit_line(visit_) << problem;
     }
     emit visit_closed(visit_, problem);
+}
+
+void LaneStation::take_card(const QString &number)
+{
+    controller_.identify(LaneId::Card, number);
+}
+
+QString LaneStation::take_code(const QString &code)
+{
+    const LaneState state = controller_.state();
+    // By hand the terminal is the operator's, as on a station without a lane.
+    if (state == LaneState::Manual)
+        return {};
+    // "C" is the terminal's weighing key, never a PIN; and while the lane
+    // runs it takes its weighings itself: a "C" weighing beside them would
+    // weigh a truck twice, or one nobody identified.
+    if (state != LaneState::Identifying || code == QLatin1String("C"))
+        return QString::fromUtf8("Kod pominięty - stanowisko bezobsługowe: %1")
+            .arg(lane_state_text(state));
+    controller_.identify(LaneId::Pin, code);
+    return controller_.state() == LaneState::Fault ? QString::fromUtf8("PIN odrzucony")
+                                                   : QString::fromUtf8("PIN przyjęty");
 }
 
 void LaneStation::take_over()

@@ -1,6 +1,7 @@
 #include "core/lane/lane_station.h"
 
 #include "core/devices/weighing_pictures.h"
+#include "core/lane/lane_identity.h"
 #include "core/lane/lane_module.h"
 #include "core/operations/card_weighing.h"
 #include "core/operations/operations.h"
@@ -23,6 +24,9 @@ LaneStation::LaneStation(Station &station, LiveScale &live, const LaneConfig &co
         w.kg = station_.settings.Masa_w_Mg ? shown * 1000 : shown;
         w.steady = live_.steady();
         return w;
+    };
+    controller_.check_identity = [this](LaneId kind, const QString &who) {
+        return check_lane_identity(station_, kind, who);
     };
     controller_.take_weighing = [this](const QString &, double kg) {
         const double shown = station_.settings.Masa_w_Mg ? kg / 1000 : kg;

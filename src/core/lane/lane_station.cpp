@@ -92,6 +92,10 @@ PlateAnswer LaneStation::take_plate_event(const QByteArray &content_type, const 
     if (!visit_.plates.contains(plate_.plate))
         visit_.plates << plate_.plate;
     emit plate_read(plate_.plate);
+    // A camera often reads the truck as it approaches the open entry: that
+    // plate is the next truck's, taken once it stands on the platform. Read
+    // at any other time it may be the leaving truck's, and is kept for no one.
+    plate_waiting_ = controller_.state() == LaneState::Ready;
     controller_.identify(LaneId::Plate, plate_.plate, plate_.plate);
     return {200, QString::fromUtf8("przyjęto: ") + plate_.plate};
 }
@@ -148,6 +152,7 @@ bool LaneStation::start(QString *why)
 void LaneStation::tick()
 {
     controller_.tick();
+    identify_by_waiting_plate();
     watch_visit();
 }
 
@@ -155,8 +160,21 @@ void LaneStation::inputs_changed(const QMap<int, bool> &inputs)
 {
     inputs_ = inputs;
     controller_.inputs_changed(inputs);
+    identify_by_waiting_plate();
     sensors_to_scale();
     watch_visit();
+}
+
+void LaneStation::identify_by_waiting_plate()
+{
+    if (!plate_waiting_)
+        return;
+    const LaneState state = controller_.state();
+    if (state == LaneState::Ready)
+        return;
+    plate_waiting_ = false;
+    if (state == LaneState::Identifying)
+        controller_.identify(LaneId::Plate, plate_.plate, plate_.plate);
 }
 
 void LaneStation::watch_visit()
@@ -210,6 +228,8 @@ void LaneStation::close_visit()
     visit_.end = empty_since_.isValid() ? empty_since_ : station_.clock->now();
     visit_open_ = false;
     empty_since_ = {};
+    // A car that passed the camera and never drove on.
+    plate_waiting_ = false;
     const Result written = append_visit(station_, visit_);
     QString problem;
     if (!written.ok()) {

@@ -88,6 +88,7 @@ signals:
 
 private:
     void sensors_to_scale();
+    void identify_by_waiting_plate();
     void watch_visit();
     void close_visit();
 
@@ -98,6 +99,7 @@ private:
     std::unique_ptr<LaneLink> link_;
     std::unique_ptr<PlateReceiver> plates_;
     PlateEvent plate_;
+    bool plate_waiting_ = false; // plate_ was read at the open entry, for the next truck
     bool store_pictures_ = false;
     std::function<Result(const w_record &)> within_store_;
     QMap<int, bool> inputs_;

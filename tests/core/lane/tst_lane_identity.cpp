@@ -35,6 +35,7 @@ private slots:
     void the_check();
     void a_pin_on_the_terminal_identifies_the_waiting_truck();
     void the_terminal_keys_do_not_weigh_past_the_lane();
+    void a_plate_read_at_the_open_entry_is_the_next_trucks();
 };
 
 void TstLaneIdentity::the_check_data()
@@ -220,6 +221,47 @@ void TstLaneIdentity::the_terminal_keys_do_not_weigh_past_the_lane()
     l.lane->take_over();
     l.terminal->receive(code_message("C"));
     QCOMPARE(terminal_stored, 1);
+}
+
+void TstLaneIdentity::a_plate_read_at_the_open_entry_is_the_next_trucks()
+{
+    LaneFixture l;
+    QList<w_record> stored;
+    QObject::connect(l.lane.get(), &LaneStation::weighing_stored,
+                     [&](const w_record &r) { stored << r; });
+    QSignalSpy faults(l.lane.get(), &LaneStation::fault);
+    auto plate = [&](const char *text) {
+        return l.lane
+            ->take_plate_event("application/json", QByteArray(R"({"plate":")") + text + "\"}")
+            .status;
+    };
+    auto leave = [&] {
+        l.weight = {true, 0, true};
+        l.lane->inputs_changed({{2, false}});
+    };
+    // The camera reads the truck as it comes to the open entry.
+    QCOMPARE(plate("WX5501"), 200);
+    QCOMPARE(l.lane->controller().state(), LaneState::Ready);
+    l.truck_on(true);
+    QCOMPARE(stored.size(), 1);
+    QCOMPARE(stored.last().registry, QStringLiteral("WX5501"));
+    QCOMPARE(l.lane->controller().state(), LaneState::Leaving);
+    // Read again as it leaves: that plate is nobody's next.
+    QCOMPARE(plate("WX5501"), 200);
+    leave();
+    QCOMPARE(l.lane->controller().state(), LaneState::Ready);
+    l.truck_on(true);
+    QCOMPARE(l.lane->controller().state(), LaneState::Identifying);
+    QCOMPARE(stored.size(), 1);
+    // An unknown plate read at the entry: its truck is refused once on.
+    l.lane->take_over();
+    l.lane->release();
+    leave();
+    QCOMPARE(plate("KR 9"), 200);
+    l.truck_on(true);
+    QCOMPARE(l.lane->controller().state(), LaneState::Fault);
+    QVERIFY(faults.last().at(0).toString().contains(QStringLiteral("tablica KR 9")));
+    QCOMPARE(stored.size(), 1);
 }
 
 QTEST_GUILESS_MAIN(TstLaneIdentity)

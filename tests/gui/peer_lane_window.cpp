@@ -7,6 +7,7 @@
 #include "gui/app/MainWindow.h"
 #include "support/gui/main_window_fixture.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QProcess>
@@ -231,8 +232,11 @@ void PeerLaneWindow::the_operator_sees_the_lane_and_takes_it_over()
     QTRY_COMPARE_WITH_TIMEOUT(state->text(), QString::fromUtf8("wjazd wolny"), 2000);
 
     // The module's server dies: the connection shown lost, the lane at fault.
+    QElapsedTimer shown;
+    shown.start();
     server->kill();
     QTRY_VERIFY_WITH_TIMEOUT(link->text().contains(QString::fromUtf8("brak połączenia")), 5000);
+    qInfo("server killed: the window showed the module lost after %lld ms", shown.elapsed());
     QVERIFY(fault->text().contains(QString::fromUtf8("Brak połączenia z modułem")));
     QCOMPARE(state->text(), QString::fromUtf8("awaria"));
     // Back: connected again, and the lights it is given are red until the
@@ -240,9 +244,11 @@ void PeerLaneWindow::the_operator_sees_the_lane_and_takes_it_over()
     server = std::make_unique<ModbusServer>();
     QVERIFY(server->start(port));
     server->empty_platform();
+    shown.restart();
     QTRY_VERIFY_WITH_TIMEOUT(link->text().contains(QString::fromUtf8("połączony")) &&
                                  !link->text().contains(QString::fromUtf8("brak")),
                              5000);
+    qInfo("server back: the window showed it connected after %lld ms", shown.elapsed());
     QTRY_COMPARE_WITH_TIMEOUT(server->coils, kBothRed, 2000);
     QCOMPARE(state->text(), QString::fromUtf8("awaria"));
     QVERIFY(usable(manual));

@@ -249,8 +249,9 @@ void LaneStation::take_card(const QString &number)
 QString LaneStation::take_code(const QString &code)
 {
     const LaneState state = controller_.state();
-    // By hand the terminal is the operator's, as on a station without a lane.
-    if (state == LaneState::Manual)
+    // By hand the terminal is the operator's, as on a station without a
+    // lane; so it is where cameras read plates but no lane's cycle runs.
+    if (state == LaneState::Manual || config_.host.isEmpty())
         return {};
     // "C" is the terminal's weighing key, never a PIN; and while the lane
     // runs it takes its weighings itself: a "C" weighing beside them would

@@ -128,6 +128,7 @@ struct LaneFixture
         f.dir.put(QStringLiteral("vat.txt"), "23\r\n");
         f.dir.put(QStringLiteral("pojazdy.txt"), kVehicles);
         LaneConfig config;
+        config.host = QStringLiteral("modul"); // stands in, never connected
         config.loop_entry = 2;
         lane = std::make_unique<LaneStation>(f.station, live, config);
         lane->controller().weight = [this] { return weight; };
@@ -221,6 +222,12 @@ void TstLaneIdentity::the_terminal_keys_do_not_weigh_past_the_lane()
     l.lane->take_over();
     l.terminal->receive(code_message("C"));
     QCOMPARE(terminal_stored, 1);
+    // Where cameras read plates but no lane's cycle runs, the keys are the
+    // terminal's.
+    LaneConfig plates_only;
+    plates_only.plate_port = 0;
+    LaneStation plates(l.f.station, l.live, plates_only);
+    QVERIFY(plates.take_code(QStringLiteral("C")).isEmpty());
 }
 
 void TstLaneIdentity::a_plate_read_at_the_open_entry_is_the_next_trucks()

@@ -1,3 +1,4 @@
+#include "core/bdo/bdo_cli.h"
 #include "core/journal/verify_cli.h"
 #include "core/report/report_cli.h"
 #include "gui/app/Startup.h"
@@ -28,6 +29,7 @@ const char kUsage[] =
     "  waga report OPCJE          raport ważeń bez okna (man waga-report)\n"
     "  waga verify OPCJE          sprawdzenie dziennika ważeń (man waga-verify)\n"
     "  waga serve OPCJE           ważenia przez HTTP dla biura (man waga-serve)\n"
+    "  waga bdo status|resend     potwierdzenia kart przekazania w BDO bez okna\n"
     "  waga --version             wersja programu\n"
     "  waga --help                ten opis\n";
 
@@ -95,11 +97,15 @@ int main(int argc, char *argv[])
     }
     if (argc > 1 && std::strcmp(argv[1], "serve") == 0)
         return run_serve(argc, argv);
+    if (argc > 1 && std::strcmp(argv[1], "bdo") == 0) {
+        QCoreApplication app(argc, argv);
+        return bdo_command_main(QCoreApplication::arguments().mid(2));
+    }
     if (display_missing(argc, argv)) {
-        std::fputs(
-            "waga: brak ekranu (ani DISPLAY, ani WAYLAND_DISPLAY); okno programu wymaga "
-            "ekranu, bez niego działają: waga report, waga verify, waga serve, waga --help\n",
-            stderr);
+        std::fputs("waga: brak ekranu (ani DISPLAY, ani WAYLAND_DISPLAY); okno programu wymaga "
+                   "ekranu, bez niego działają: waga report, waga verify, waga serve, waga bdo, "
+                   "waga --help\n",
+                   stderr);
         return 1;
     }
     // The spooler is asked while the application and its display connection

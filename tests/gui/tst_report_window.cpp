@@ -1,5 +1,6 @@
 // The weighing report window: its dates and filters, the list it generates,
 // and what it makes of the list (the text file, the clipboard, a reprint).
+#include "core/bdo/bdo_link.h"
 #include "core/report/report_text.h"
 #include "core/settings/operator_file.h"
 #include "core/store/file_io.h"
@@ -89,6 +90,7 @@ private slots:
     void corrects_a_weighing();
     void resize_rule();
     void list_controls_only_on_the_basic_tab();
+    void waste_database_column_and_filter();
 
 private:
     template <typename T> T *get(const char *name) { return child<T>(w_.get(), name); }
@@ -673,6 +675,38 @@ void TestReportWindow::list_controls_only_on_the_basic_tab()
         for (const char *name : {"Lcount_lvreport0", "Lcount_lvreport", "BBpictures"})
             QVERIFY2(get<QWidget>(name)->isVisible() == basic,
                      qPrintable(tabs->tabText(i) + ": " + name));
+    }
+}
+
+// With the waste database, each weighing's card and what became of its
+// confirmation show in a column of their own and filter the list; without
+// it the list is as it always was.
+void TestReportWindow::waste_database_column_and_filter()
+{
+    set_dates(QDate(2026, 11, 1), QDate(2026, 12, 31));
+    generate();
+    QCOMPARE(list()->model()->columnCount(), kReportColumns);
+    QVERIFY(!w_->findChild<QComboBox *>("CBbdo"));
+
+    f_->dir.put("bdo_kpo_waga1_wyniki.txt",
+                crlf({QString::fromUtf8("2026-12-01T08:00:00\tdw-2/2026\tk2\tKPOK/2\twysłane\t"),
+                      QString::fromUtf8("2026-12-12T09:00:00\tdw-3/2026\tk3\tKPOK/3\todrzucone\t"
+                                        "Karta nie ma statusu")}));
+    BdoLink link({}, f_->station.data.dir, "waga1");
+    w_->set_bdo(&link);
+    generate();
+    QCOMPARE(column(list(), kReportColumns),
+             (QStringList{"", "KPOK/2 potwierdzona",
+                          QString::fromUtf8("KPOK/3 odrzucona: Karta nie ma statusu"), ""}));
+    auto *filter = get<QComboBox>("CBbdo");
+    const QList<QStringList> shown{{"dw-1/2026", "dw-2/2026", "dw-3/2026", ""},
+                                   {"dw-2/2026", ""},
+                                   {"dw-3/2026", ""},
+                                   {"dw-1/2026", ""}};
+    for (int i = 0; i < filter->count(); ++i) {
+        filter->setCurrentIndex(i);
+        generate();
+        QCOMPARE(column(list(), 0), shown[i]);
     }
 }
 

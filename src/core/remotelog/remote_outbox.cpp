@@ -12,8 +12,6 @@
 
 namespace {
 
-const QString kHeader = QStringLiteral("#zdalny_log\t2");
-
 QString encode(const QString &value)
 {
     return QString::fromLatin1(value.toUtf8().toPercentEncoding());
@@ -41,14 +39,14 @@ QString with_check(const QString &text)
     return text + QLatin1Char('\t') + check_of(text);
 }
 
-QString file_name_for(const QString &host, const char *suffix)
+QString file_name_for(const QString &stem, const QString &host, const char *suffix)
 {
     // A host name becomes part of a file name: only safe characters remain.
     QString safe = host;
     safe.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_.-]")), QStringLiteral("_"));
     if (safe.isEmpty())
         safe = QStringLiteral("stanowisko");
-    return QStringLiteral("zdalny_log_%1%2.txt").arg(safe, QLatin1String(suffix));
+    return QStringLiteral("%1_%2%3.txt").arg(stem, safe, QLatin1String(suffix));
 }
 
 struct Line
@@ -65,7 +63,9 @@ struct Line
     QString id;
 };
 
-Line parse(const QString &line, bool current_form)
+// `values`: the values of a row; `legacy`: rows of the earlier form, without
+// a check, are read too.
+Line parse(const QString &line, bool current_form, int values, bool legacy)
 {
     Line l;
     if (line.isEmpty() || line.startsWith(QLatin1Char('#'))) {
@@ -77,7 +77,7 @@ Line parse(const QString &line, bool current_form)
                          check_of(QStringView(line).left(line.size() - 9)) == fields.last();
     if (checked)
         fields.removeLast();
-    else if (current_form || fields.size() != 16)
+    else if (current_form || !legacy || fields.size() != values + 1)
         return l; // cut short, or changed by hand
     if (checked && fields.size() == 2 &&
         (fields[0] == QLatin1String("+") || fields[0] == QLatin1String("-"))) {
@@ -85,7 +85,7 @@ Line parse(const QString &line, bool current_form)
             l.kind = Line::Mark;
         return l;
     }
-    if (fields.size() != 16)
+    if (fields.size() != values + 1)
         return l;
     for (int i = 0; i < fields.size(); ++i) {
         QString text;
@@ -103,14 +103,15 @@ Line parse(const QString &line, bool current_form)
 
 // The rows that wait, in the order they first came, and the lines that
 // cannot be read.
-void scan(const QStringList &lines, QList<OutboxRow> *rows, QStringList *bad)
+void scan(const QStringList &lines, const QString &header, int values, bool legacy,
+          QList<OutboxRow> *rows, QStringList *bad)
 {
-    const bool current_form = !lines.isEmpty() && lines.first() == kHeader;
+    const bool current_form = !lines.isEmpty() && lines.first() == header;
     QList<OutboxRow> order;
     QList<bool> open;
     QHash<QString, qsizetype> where;
     for (const QString &text : lines) {
-        const Line l = parse(text, current_form);
+        const Line l = parse(text, current_form, values, legacy);
         switch (l.kind) {
         case Line::Skip:
             break;
@@ -151,10 +152,19 @@ QString outbox_line(const OutboxRow &row)
 }
 
 RemoteOutbox::RemoteOutbox(const QString &data_dir, const QString &host)
-    : data_dir_(data_dir), host_(host),
-      path_(data_dir + QLatin1Char('/') + file_name_for(host, "")),
-      set_aside_path_(data_dir + QLatin1Char('/') + file_name_for(host, "_odlozone"))
+    : RemoteOutbox(data_dir, host, QStringLiteral("zdalny_log"), 15, true)
 {
+}
+
+RemoteOutbox::RemoteOutbox(const QString &data_dir, const QString &host, const QString &stem,
+                           int values, bool legacy)
+    : data_dir_(data_dir), host_(host),
+      path_(data_dir + QLatin1Char('/') + file_name_for(stem, host, "")),
+      set_aside_path_(data_dir + QLatin1Char('/') + file_name_for(stem, host, "_odlozone")),
+      header_(QLatin1Char('#') + stem + QStringLiteral("\t2")), operation_(stem), values_(values),
+      legacy_(legacy)
+{
+    operation_.replace(QLatin1Char('_'), QLatin1Char(' '));
     path_.replace(QStringLiteral("//"), QStringLiteral("/"));
     set_aside_path_.replace(QStringLiteral("//"), QStringLiteral("/"));
 }
@@ -162,11 +172,11 @@ RemoteOutbox::RemoteOutbox(const QString &data_dir, const QString &host)
 Result RemoteOutbox::append(const OutboxRow &row)
 {
     return run_data_operation(
-        data_dir_, QStringLiteral("zdalny log"), DataChange::OneFile,
+        data_dir_, operation_, DataChange::OneFile,
         [&] {
             const QFileInfo file(path_);
             if (!file.exists() || file.size() == 0)
-                return append_lines(path_, {kHeader, outbox_line(row)});
+                return append_lines(path_, {header_, outbox_line(row)});
             return append_line(path_, outbox_line(row));
         },
         kLockWaitMs);
@@ -182,7 +192,7 @@ Result RemoteOutbox::read(QList<OutboxRow> *rows, int *unreadable) const
     if (!r.ok())
         return r;
     QStringList bad;
-    scan(lines, rows, &bad);
+    scan(lines, header_, values_, legacy_, rows, &bad);
     if (unreadable)
         *unreadable = int(bad.size());
     return Result::done(int(rows->size()));
@@ -205,7 +215,7 @@ Result RemoteOutbox::rewrite(QList<OutboxRow> *rows, int *set_aside_now)
     if (set_aside_now)
         *set_aside_now = 0;
     return run_data_operation(
-        data_dir_, QStringLiteral("zdalny log"), DataChange::OneFile,
+        data_dir_, operation_, DataChange::OneFile,
         [&] {
             QStringList lines;
             const Result r = read_lines(path_, &lines);
@@ -214,7 +224,7 @@ Result RemoteOutbox::rewrite(QList<OutboxRow> *rows, int *set_aside_now)
             if (!r.ok())
                 return r;
             QStringList bad;
-            scan(lines, rows, &bad);
+            scan(lines, header_, values_, legacy_, rows, &bad);
             if (!bad.isEmpty()) {
                 // Kept for a person before they leave the outbox.
                 QStringList aside;
@@ -229,7 +239,7 @@ Result RemoteOutbox::rewrite(QList<OutboxRow> *rows, int *set_aside_now)
                 if (set_aside_now)
                     *set_aside_now = int(bad.size());
             }
-            QStringList fresh{kHeader};
+            QStringList fresh{header_};
             for (const OutboxRow &row : std::as_const(*rows))
                 fresh << outbox_line(row);
             if (fresh == lines)

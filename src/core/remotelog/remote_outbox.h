@@ -48,6 +48,11 @@ class RemoteOutbox
 {
 public:
     RemoteOutbox(const QString &data_dir, const QString &host);
+    // An outbox of the same form for other rows: `<stem>_<host>.txt`, first
+    // line "#<stem><TAB>2", rows of `values` values. `legacy` also reads rows
+    // of the remote log's earlier form (without a check).
+    RemoteOutbox(const QString &data_dir, const QString &host, const QString &stem, int values,
+                 bool legacy = false);
 
     QString path() const { return path_; }
     QString set_aside_path() const { return set_aside_path_; }
@@ -87,4 +92,8 @@ private:
     QString host_;
     QString path_;
     QString set_aside_path_;
+    QString header_;
+    QString operation_;
+    int values_ = 15;
+    bool legacy_ = true;
 };

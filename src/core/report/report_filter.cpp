@@ -37,7 +37,8 @@ ReportTest::ReportTest(const ReportFilter &filter)
     : from_(filter.from, QTime(0, 0, 0), Qt::UTC), to_(filter.to, QTime(23, 59, 59), Qt::UTC),
       client_(polish_upper(filter.client)), material_(polish_upper(filter.material)),
       registration_(polish_upper(filter.registration)), driver_(polish_upper(filter.driver)),
-      kind_(int(filter.kind))
+      kind_(int(filter.kind)), documents_(filter.documents),
+      documents_excluded_(filter.documents_excluded)
 {
 }
 
@@ -55,6 +56,8 @@ bool ReportTest::passes(const w_record &r) const
     if (!r.time_out.isValid() || r.time_out < from_ || r.time_out > to_)
         return false;
     if (kind_ != int(WeighingKind::All) && r.weight_type != kind_)
+        return false;
+    if (documents_ && documents_->contains(r.weight_doc) == documents_excluded_)
         return false;
     return contains(r.client_name, client_) && contains(r.material_name, material_) &&
            contains(r.driver, driver_) && contains(r.registry, registration_);

@@ -5,7 +5,10 @@
 #include <QDate>
 #include <QDateTime>
 #include <QList>
+#include <QSet>
 #include <QString>
+
+#include <optional>
 
 // What a weighing report lists: the weighings whose second weighing falls
 // into a range of days, narrowed by texts and by the kind of weighing.
@@ -29,6 +32,10 @@ struct ReportFilter
     WeighingKind kind = WeighingKind::All;
     // The portions of multiple weighings instead of their summary records.
     bool entries = false;
+    // When set, only the weighings whose document number is in it (or, with
+    // `documents_excluded`, is not): what the waste database did with them.
+    std::optional<QSet<QString>> documents;
+    bool documents_excluded = false;
 
     bool has_texts() const
     {
@@ -72,4 +79,6 @@ private:
     QString registration_;
     QString driver_;
     int kind_;
+    std::optional<QSet<QString>> documents_;
+    bool documents_excluded_ = false;
 };

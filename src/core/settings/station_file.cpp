@@ -174,6 +174,11 @@ StationFile StationFile::load(const QString &path, QStringList *warnings)
         }
         if (section == QLatin1String("modbus"))
             understood = result.lane.parse(key, value);
+        if (section == QLatin1String("bdo") &&
+            key.compare(QLatin1String("klucz_klienta"), Qt::CaseInsensitive) == 0) {
+            result.bdo_client_secret = value;
+            understood = true;
+        }
         if (section == QLatin1String("dane") &&
             key.compare(QLatin1String("udzial_bez_blokad"), Qt::CaseInsensitive) == 0)
             understood = parse_flag(value, &result.share_without_locks);

@@ -57,6 +57,11 @@
 //   udzial_bez_blokad=1
 //   [modbus]
 //   ; an unattended lane's I/O module: see lane_config.h
+//   [bdo]
+//   ; the client secret of the national waste database's interface for
+//   ; this station's site (the site's ids are in dane/bdo.txt): kept here so
+//   ; it never lies in clear on a shared data folder
+//   klucz_klienta=...
 struct StationFile
 {
     static constexpr int kCameraCount = 3;
@@ -69,6 +74,7 @@ struct StationFile
     };
 
     QHash<int, QString> devices; // COM number -> device node
+    QString bdo_client_secret;
     bool read_weight_from_file = false;
     bool write_weight_file = true;
     // The indicator's frames carry no check value: one damaged byte can turn

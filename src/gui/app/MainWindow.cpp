@@ -5,6 +5,8 @@
 #include "core/app/network_watch.h"
 #include "core/app/open_weighings_table.h"
 #include "core/app/startup_checks.h"
+#include "core/bdo/bdo_link.h"
+#include "core/bdo/bdo_weighing.h"
 #include "core/devices/card_terminal.h"
 #include "core/devices/picture_taker.h"
 #include "core/lane/lane_station.h"
@@ -105,6 +107,7 @@ MainWindow::MainWindow(Station &station, Dialogs &dialogs, const Platform &platf
         Tauto_refresh_lvsite->start();
     }
     build_remote_log();
+    build_bdo();
     connect_actions();
     build_master_windows();
     build_settings_windows();
@@ -228,6 +231,53 @@ void MainWindow::build_lane(const LaneConfig &config)
     Tlane->start();
 }
 
+void MainWindow::build_bdo()
+{
+    BdoSite site;
+    const StationFile station_file = StationFile::load(StationFile::default_path());
+    const Result r = load_bdo_site(station_.data.dir, station_file.bdo_client_secret, &site);
+    if (r.status == Result::Missing)
+        return; // no waste database at this site: its module is never loaded
+    auto *status = new QLabel(ui->Pa_rs_log);
+    status->setObjectName(QStringLiteral("Lbdo"));
+    status->setWordWrap(true);
+    status->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    ui->Pa_rs_log->layout()->addWidget(status);
+    QString why;
+    if (!r.ok())
+        why = station_.messages.text(r.error);
+    else if (!site.configured())
+        why = QString::fromUtf8("niepełne ustawienia w %1").arg(bdo_site_path(station_.data.dir));
+    else {
+        bdo_ = new BdoLink(site, station_.data.dir, station_host_name(), this);
+        if (!bdo_->start(&why)) {
+            delete bdo_;
+            bdo_ = nullptr;
+        }
+    }
+    if (!bdo_) {
+        status->setText(QString::fromUtf8("BDO: %1").arg(why));
+        qWarning("BDO: %s", qPrintable(why));
+        return;
+    }
+    connect(bdo_, &BdoLink::counts_changed, status,
+            [status](const BdoCounts &counts, const QString &error) {
+                status->setText(
+                    QString::fromUtf8("BDO: czeka %1, wysłane %2, odłożone %3%4")
+                        .arg(counts.waiting)
+                        .arg(counts.sent)
+                        .arg(counts.set_aside)
+                        .arg(error.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(error)));
+            });
+    // A refusal is the operator's to mend: said at once, in BDO's words.
+    connect(bdo_, &BdoLink::set_aside, this,
+            [this](const PendingConfirmation &c, const QString &words) {
+                dialogs_.warning(this, QString::fromUtf8("BDO nie przyjęło potwierdzenia karty %1 "
+                                                         "(dokument %2): %3")
+                                           .arg(c.card_number, c.document, words));
+            });
+}
+
 void MainWindow::build_remote_log()
 {
     // Each station keeps its own outbox of weighing rows, named after its host.
@@ -338,6 +388,7 @@ ReportWindow &MainWindow::report()
     if (report_)
         return *report_;
     report_ = new ReportWindow(station_, dialogs_, platform_, this);
+    report_->set_bdo(bdo_);
     report_->set_pickers(&clients(), &materials());
     report_->set_reprint({print_state_.get(), &print_preview(), &ticket_window(),
                           [this] { return scale_->ticket_printer_port().open_device(); }});
@@ -593,12 +644,21 @@ WeighingDocumentDialog &MainWindow::weighing_document()
     hooks.within_store = [this](const w_record &record) { return webhooks_->stage(record); };
     hooks.after_store.push_back([this](const WeighingForm &form, const StoreResult &result) {
         const WeighingMode mode = form.request.mode;
-        if (mode == WeighingMode::Final || mode == WeighingMode::Single)
+        if (mode == WeighingMode::Final || mode == WeighingMode::Single) {
             remote_log_->remote_log_weighing(result.record);
+            if (bdo_)
+                if (const std::optional<BdoCard> card = wazenie_->bdo_card()) {
+                    const Result queued =
+                        bdo_->confirm(confirmation_for(result.record, station_.settings, *card));
+                    if (!queued.ok())
+                        dialogs_.error(this, station_.messages.text(queued.error));
+                }
+        }
         if (pictures_)
             pictures_->weighing_stored(form, result);
     });
     wazenie_->set_hooks(hooks);
+    wazenie_->set_bdo(bdo_);
     wazenie_->set_pickers(&clients(), &materials());
     translate_made(wazenie_, QStringLiteral("Fweight"));
     if (rights_applied_)

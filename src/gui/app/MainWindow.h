@@ -48,6 +48,7 @@ struct PrintState;
 class QTimer;
 class InterfaceTexts;
 class RemoteLog;
+class BdoLink;
 
 // The main window: live weight, weighing buttons, lists and the status bar.
 // It owns the ports, the timers and every other window for the whole run.
@@ -103,6 +104,7 @@ public:
     SettingsDialog &settings_window();
     AxlePanel &axle_panel() const { return *axle_panel_; }
     RemoteLog &remote_log() const { return *remote_log_; }
+    BdoLink *bdo() const { return bdo_; }
     CardTerminal &card_terminal() const { return *card_terminal_; }
     CardReaderBar &card_reader_bar() const { return *card_bar_; }
     CameraStrip &camera_strip() const { return *cameras_; }
@@ -130,6 +132,7 @@ private:
     void connect_actions();
     void build_axle_panel();
     void build_remote_log();
+    void build_bdo();
     // Pa_wheels is offered while the station file names an axle scale.
     void show_axle_panel();
     void build_master_windows();
@@ -187,6 +190,7 @@ private:
     MainWindowActions *actions_ = nullptr;
     RemoteLog *remote_log_ = nullptr;
     std::unique_ptr<WebhookQueue> webhooks_;
+    BdoLink *bdo_ = nullptr; // null: the site has no waste database set up
     QTimer *TimerComPort = nullptr;
     QTimer *Tread_curr_weight_from_file = nullptr;
     std::unique_ptr<NetworkWatch> network_;

@@ -11,6 +11,13 @@ void TableModel::end_reset(int rows)
     endResetModel();
 }
 
+void TableModel::add_column(const QString &caption)
+{
+    beginInsertColumns({}, int(headers_.size()), int(headers_.size()));
+    headers_ << caption;
+    endInsertColumns();
+}
+
 int TableModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : rows_;

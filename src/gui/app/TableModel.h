@@ -22,6 +22,8 @@ public:
     // The owner changes its rows between the two calls.
     void begin_reset() { beginResetModel(); }
     void end_reset(int rows);
+    // A column after the others, for what only some stations show.
+    void add_column(const QString &caption);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;

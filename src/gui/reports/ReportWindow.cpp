@@ -2,6 +2,7 @@
 
 #include "ui_ReportWindow.h"
 
+#include "core/bdo/bdo_outbox.h"
 #include "core/station/station.h"
 #include "core/store/texts.h"
 #include "core/weighing/vehicle_lists.h"
@@ -238,6 +239,7 @@ ReportFilter ReportWindow::filter() const
     f.driver = ui->Ekierowca->text();
     f.kind = WeighingKind(qBound(0, ui->CBweight_type->currentIndex(), 2));
     f.entries = ui->CBshow_weight_middle->isChecked();
+    bdo_filter(&f);
     return f;
 }
 
@@ -315,6 +317,13 @@ void ReportWindow::generate()
     {
         WaitCursor wait;
         model_->begin_reset();
+        bdo_outcomes_.clear();
+        if (bdo_) {
+            QList<BdoOutcome> outcomes;
+            read_bdo_outcomes(station_.data.dir, &outcomes);
+            for (const BdoOutcome &o : std::as_const(outcomes))
+                bdo_outcomes_.insert(o.document, o);
+        }
         generated = generate_report(station_.data, f, station_.settings.Ilosc_miejsc_dziesietnych,
                                     &report_);
         model_->end_reset(report_.list_rows());
@@ -334,6 +343,8 @@ QVariant ReportWindow::cell(int row, int column, int role) const
 {
     switch (role) {
     case Qt::DisplayRole:
+        if (column == kReportColumns)
+            return bdo_cell(row);
         return report_cell(report_, words_, row, ReportColumn(column));
     case Qt::DecorationRole:
         if (column != 0 || !report_.is_weighing(row))

@@ -6,6 +6,7 @@
 #include "core/workbooks/workbook_file.h"
 
 #include <QDialog>
+#include <QHash>
 #include <QIcon>
 
 #include <functional>
@@ -30,6 +31,9 @@ class PrintPreviewDialog;
 class TransferCardPage;
 class WeighingPicturesView;
 class QPushButton;
+class QComboBox;
+class BdoLink;
+struct BdoOutcome;
 struct Platform;
 struct PrintState;
 struct Station;
@@ -66,6 +70,12 @@ public:
     // The edit of the selected weighing, as the operator's rights allow: it
     // is the main window's edit by another road.
     void set_edit_allowed(bool allowed);
+    // The station's link to the waste database: the list then shows each
+    // weighing's transfer card and its outcome (`Karta BDO`), filters by it
+    // (`CBbdo`) and lets the card of the selected weighing be picked or
+    // changed by hand (`BBbdo_card`). Null: none of that.
+    void set_bdo(BdoLink *link);
+    void pick_bdo_card(); // BBbdo_card
 
     // The list as generated, and the words its printouts and files use.
     const Report &report() const { return report_; }
@@ -116,6 +126,8 @@ private:
     void say_workbook_failure(const Result &failure);
     WorkbookConverter xls_converter();
     QVariant cell(int row, int column, int role) const;
+    QString bdo_cell(int row) const;
+    void bdo_filter(ReportFilter *filter) const;
 
     std::unique_ptr<Ui::ReportWindow> ui;
     Station &station_;
@@ -139,4 +151,9 @@ private:
     QIcon loading_;
     QIcon unloading_;
     QIcon single_;
+    BdoLink *bdo_ = nullptr;
+    QComboBox *bdo_filter_ = nullptr;
+    QPushButton *bdo_button_ = nullptr;
+    // What the waste database did with each document, read at generation.
+    QHash<QString, BdoOutcome> bdo_outcomes_;
 };

@@ -250,6 +250,8 @@ bool WeighingDocumentDialog::prepare(const WeighingRequest &request)
         entries = stored.entry_count;
     }
 
+    prepare_bdo_card();
+
     // A visit with entries keeps its key: registration and number stay as they are.
     if (entries > 0) {
         ui->CBregistry->setEnabled(false);

@@ -23,6 +23,9 @@ class EscapeGuard;
 class ClientListWindow;
 class MaterialListWindow;
 class MaterialTableDialog;
+class BdoLink;
+class BdoCardPanel;
+struct BdoCard;
 
 // The weighing document: every weighing is completed and stored here. The
 // main window prepares it for one weighing and shows it modally; OK stores
@@ -41,6 +44,12 @@ public:
     void set_mass_change_allowed(bool allowed);
     // The windows the "Wybierz" buttons pick clients, carriers and materials from.
     void set_pickers(ClientListWindow *clients, MaterialListWindow *materials);
+
+    // The station's link to the waste database; the weigh-out of a waste
+    // material then shows its transfer card to confirm. Null: none.
+    void set_bdo(BdoLink *link) { bdo_ = link; }
+    // The card chosen for the weighing stored by the last OK.
+    std::optional<BdoCard> bdo_card() const;
 
     // Fills every control for one weighing. False when the weighing to
     // finish or edit is no longer stored (the operator has been told).
@@ -96,6 +105,8 @@ private:
     void clear_material_table(); // BBmaterial_multi_clear
     void show_material_table(bool shown);
     void show_current_weight(bool type_again);
+    void prepare_bdo_card();
+    void match_bdo_card();
 
     std::unique_ptr<Ui::WeighingDocumentDialog> ui;
     Station &station_;
@@ -124,4 +135,6 @@ private:
     // The deduction label's packaging caption as designed or translated,
     // taken before the impurity caption first replaces it.
     std::optional<QString> packaging_caption_;
+    BdoLink *bdo_ = nullptr;
+    BdoCardPanel *bdo_panel_ = nullptr;
 };

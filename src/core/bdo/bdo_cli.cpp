@@ -1,0 +1,140 @@
+#include "core/bdo/bdo_cli.h"
+
+#include "core/bdo/bdo_link.h"
+#include "core/bdo/bdo_outbox.h"
+#include "core/bdo/bdo_settings.h"
+#include "core/operations/operations.h"
+#include "core/settings/station_file.h"
+#include "core/store/data_folder.h"
+#include "core/store/text_file.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QTimer>
+
+namespace {
+
+const char kUsage[] =
+    "Użycie: waga bdo status|resend [--data FOLDER]\n"
+    "  status            potwierdzenia kart przekazania tego stanowiska: czekające,\n"
+    "                    wysłane, odłożone (z odpowiedzią BDO)\n"
+    "  resend            odłożone potwierdzenia z powrotem do wysłania i próba\n"
+    "                    wysłania wszystkich czekających\n"
+    "  --data FOLDER     folder danych (domyślnie dane/ katalogu bieżącego)\n";
+
+void write(QIODevice &to, const QString &text)
+{
+    to.write(text.toUtf8());
+}
+
+void write_counts(QIODevice &out, const BdoCounts &c)
+{
+    write(out, QString::fromUtf8("czekające: %1\nwysłane: %2\nodłożone: %3\n")
+                   .arg(c.waiting)
+                   .arg(c.sent)
+                   .arg(c.set_aside));
+}
+
+// The set-aside confirmations with what BDO said of each.
+void write_set_aside(QIODevice &out, const BdoOutbox &outbox)
+{
+    QStringList lines;
+    if (!read_lines(outbox.set_aside_path(), &lines).ok())
+        return;
+    for (const QString &line : std::as_const(lines))
+        if (line.startsWith(QLatin1String("# ")))
+            write(out, QStringLiteral("  %1\n").arg(line.mid(2)));
+}
+
+// Sends what waits, for at most `wait_ms`: the counts of the first round that
+// ends with nothing waiting, or of the last one.
+BdoCounts send_now(BdoLink &link, int wait_ms, QString *error)
+{
+    BdoCounts last = link.outbox().counts();
+    QEventLoop loop;
+    QObject::connect(&link, &BdoLink::counts_changed, &loop,
+                     [&](const BdoCounts &counts, const QString &e) {
+                         last = counts;
+                         *error = e;
+                         if (counts.waiting == 0 || !e.isEmpty())
+                             loop.quit();
+                     });
+    QTimer::singleShot(wait_ms, &loop, &QEventLoop::quit);
+    loop.exec();
+    return last;
+}
+
+} // namespace
+
+int run_bdo_command(const QStringList &arguments, const QString &working_directory,
+                    const QString &host, QIODevice &out, QIODevice &err)
+{
+    QString verb, data;
+    for (int i = 0; i < arguments.size(); ++i) {
+        const QString &a = arguments[i];
+        if (a == QLatin1String("--data") && i + 1 < arguments.size())
+            data = arguments[++i];
+        else if (verb.isEmpty() && (a == QLatin1String("status") || a == QLatin1String("resend")))
+            verb = a;
+        else {
+            write(err, QString::fromUtf8(kUsage));
+            return kBdoBadUsage;
+        }
+    }
+    if (verb.isEmpty()) {
+        write(err, QString::fromUtf8(kUsage));
+        return kBdoBadUsage;
+    }
+    QString data_dir = DataFolder::in_working_directory(working_directory).dir;
+    if (!data.isEmpty())
+        data_dir = QDir::cleanPath(QDir(working_directory).absoluteFilePath(data)) + '/';
+    if (!QDir(data_dir).exists()) {
+        write(err, QString::fromUtf8("waga bdo: brak folderu danych „%1”\n").arg(data_dir));
+        return kBdoFailed;
+    }
+    BdoOutbox outbox(data_dir, host);
+    if (verb == QLatin1String("status")) {
+        const BdoCounts counts = outbox.counts();
+        write_counts(out, counts);
+        write_set_aside(out, outbox);
+        return kBdoDone;
+    }
+
+    int moved = 0;
+    if (const Result r = outbox.resend(&moved); !r.ok()) {
+        write(err, QStringLiteral("waga bdo: %1\n").arg(r.error.text()));
+        return kBdoFailed;
+    }
+    write(out, QString::fromUtf8("z powrotem do wysłania: %1\n").arg(moved));
+    BdoSite site;
+    const StationFile station = StationFile::load(StationFile::default_path());
+    if (const Result r = load_bdo_site(data_dir, station.bdo_client_secret, &site);
+        !r.ok() || !site.configured()) {
+        write(err,
+              QString::fromUtf8("waga bdo: brak ustawień BDO w %1\n").arg(bdo_site_path(data_dir)));
+        return kBdoFailed;
+    }
+    BdoLink link(site, data_dir, host);
+    QString why;
+    if (!link.start(&why)) {
+        write(err, QStringLiteral("waga bdo: %1\n").arg(why));
+        return kBdoFailed;
+    }
+    QString error;
+    const BdoCounts counts = send_now(link, 120000, &error);
+    write_counts(out, counts);
+    write_set_aside(out, outbox);
+    if (!error.isEmpty())
+        write(err, QStringLiteral("waga bdo: %1\n").arg(error));
+    return counts.waiting == 0 && counts.set_aside == 0 ? kBdoDone : kBdoFailed;
+}
+
+int bdo_command_main(const QStringList &arguments)
+{
+    QFile out, err;
+    if (!out.open(stdout, QIODevice::WriteOnly) || !err.open(stderr, QIODevice::WriteOnly))
+        return kBdoFailed;
+    return run_bdo_command(arguments, QDir::currentPath(), station_host_name(), out, err);
+}

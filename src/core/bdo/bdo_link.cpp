@@ -1,0 +1,75 @@
+#include "core/bdo/bdo_link.h"
+
+#include "core/bdo/bdo_module.h"
+#include "core/bdo/bdo_worker.h"
+
+#include <QMetaObject>
+
+#include <memory>
+
+BdoLink::BdoLink(const BdoSite &site, const QString &data_dir, const QString &host, QObject *parent)
+    : QObject(parent), site_(site), data_dir_(data_dir), host_(host), outbox_(data_dir, host)
+{
+    thread_.setObjectName(QStringLiteral("bdo"));
+}
+
+BdoLink::~BdoLink()
+{
+    if (worker_)
+        QMetaObject::invokeMethod(worker_, &BdoWorker::stop, Qt::BlockingQueuedConnection);
+    // Quitting ends the event loop an exchange waits in as well, so the
+    // worker comes back at once. It is deleted only once its thread is
+    // gone: deleted there, it could go while a call of its own still waits
+    // for an answer.
+    thread_.quit();
+    thread_.wait();
+    delete worker_;
+}
+
+bool BdoLink::start(QString *why)
+{
+    if (worker_)
+        return true;
+    BdoClient *client = bdo_client(why);
+    if (!client)
+        return false;
+    worker_ = new BdoWorker(site_, data_dir_, host_, client);
+    worker_->moveToThread(&thread_);
+    connect(worker_, &BdoWorker::sent, this, &BdoLink::sent);
+    connect(worker_, &BdoWorker::set_aside, this, &BdoLink::set_aside);
+    connect(worker_, &BdoWorker::counts_changed, this, &BdoLink::counts_changed);
+    thread_.start();
+    QMetaObject::invokeMethod(worker_, &BdoWorker::start);
+    return true;
+}
+
+void BdoLink::find_cards(QObject *context,
+                         std::function<void(const QList<BdoCard> &, const QString &)> done)
+{
+    if (!worker_) {
+        QMetaObject::invokeMethod(
+            context, [done] { done({}, QString::fromUtf8("BDO nie jest uruchomione")); },
+            Qt::QueuedConnection);
+        return;
+    }
+    const int request = ++next_request_;
+    // Gone with the context when it goes first.
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = connect(worker_, &BdoWorker::found, context,
+                          [request, done, connection](int answered, const QList<BdoCard> &cards,
+                                                      const QString &error) {
+                              if (answered != request)
+                                  return;
+                              QObject::disconnect(*connection);
+                              done(cards, error);
+                          });
+    QMetaObject::invokeMethod(worker_, [w = worker_, request] { w->find(request); });
+}
+
+Result BdoLink::confirm(const PendingConfirmation &confirmation)
+{
+    const Result r = outbox_.add(confirmation);
+    if (r.ok() && worker_)
+        QMetaObject::invokeMethod(worker_, &BdoWorker::send_waiting);
+    return r;
+}

@@ -1,0 +1,194 @@
+#include "core/bdo/bdo_outbox.h"
+
+#include "core/operations/operations.h"
+#include "core/store/text_file.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QRegularExpression>
+
+namespace {
+
+const QString kStem = QStringLiteral("bdo_kpo");
+constexpr int kValues = 5; // card id, card number, net kg, time, document
+const QString kTime = QStringLiteral("yyyy-MM-ddThh:mm:ss");
+constexpr int kLockWaitMs = 1000;
+
+OutboxRow row_of(const PendingConfirmation &c)
+{
+    return {c.id,
+            {c.card_id, c.card_number, QString::number(c.net_kg), c.weighed.toString(kTime),
+             c.document}};
+}
+
+bool from_row(const OutboxRow &row, PendingConfirmation *c)
+{
+    if (row.values.size() != kValues)
+        return false;
+    bool ok = false;
+    c->id = row.id;
+    c->card_id = row.values[0];
+    c->card_number = row.values[1];
+    c->net_kg = row.values[2].toLongLong(&ok);
+    c->weighed = QDateTime::fromString(row.values[3], kTime);
+    c->document = row.values[4];
+    return ok && !c->card_id.isEmpty();
+}
+
+QString one_line(QString text)
+{
+    text.replace(QRegularExpression(QStringLiteral("[\\r\\n\\t]+")), QStringLiteral(" "));
+    return text;
+}
+
+} // namespace
+
+QString PendingConfirmation::remarks() const
+{
+    return QString::fromUtf8("Ważenie %1, %2")
+        .arg(document, weighed.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+}
+
+BdoOutbox::BdoOutbox(const QString &data_dir, const QString &host)
+    : data_dir_(data_dir), box_(data_dir, host, kStem, kValues)
+{
+    outcomes_path_ = box_.path();
+    outcomes_path_.replace(outcomes_path_.size() - 4, 4, QStringLiteral("_wyniki.txt"));
+}
+
+Result BdoOutbox::add(const PendingConfirmation &confirmation)
+{
+    return box_.append(row_of(confirmation));
+}
+
+Result BdoOutbox::waiting(QList<PendingConfirmation> *confirmations) const
+{
+    confirmations->clear();
+    QList<OutboxRow> rows;
+    const Result r = box_.read(&rows);
+    if (r.status == Result::Missing)
+        return Result::done();
+    if (!r.ok())
+        return r;
+    for (const OutboxRow &row : std::as_const(rows)) {
+        PendingConfirmation c;
+        if (from_row(row, &c))
+            confirmations->append(c);
+    }
+    return Result::done(int(confirmations->size()));
+}
+
+Result BdoOutbox::recover(QList<PendingConfirmation> *confirmations)
+{
+    QList<OutboxRow> rows;
+    const Result r = box_.recover(&rows);
+    if (!r.ok())
+        return r;
+    return waiting(confirmations);
+}
+
+Result BdoOutbox::mark_sent(const PendingConfirmation &confirmation)
+{
+    // The outcome first: a mark lost after it sends the card again, which
+    // the database then refuses as confirmed already, in plain words.
+    const Result r = record(confirmation, QStringLiteral("wysłane"), {});
+    if (!r.ok())
+        return r;
+    const Result marked = box_.mark_delivered({confirmation.id});
+    return marked.ok() ? box_.sync() : marked;
+}
+
+Result BdoOutbox::set_aside(const PendingConfirmation &confirmation, const QString &words)
+{
+    const Result r = record(confirmation, QStringLiteral("odrzucone"), words);
+    if (!r.ok())
+        return r;
+    return box_.set_aside(row_of(confirmation), words);
+}
+
+Result BdoOutbox::record(const PendingConfirmation &c, const QString &outcome, const QString &words)
+{
+    const QString line = QStringList{QDateTime::currentDateTime().toString(kTime),
+                                     one_line(c.document),
+                                     one_line(c.card_id),
+                                     one_line(c.card_number),
+                                     outcome,
+                                     one_line(words)}
+                             .join(QLatin1Char('\t'));
+    return run_data_operation(
+        data_dir_, QStringLiteral("bdo wyniki"), DataChange::OneFile,
+        [&] { return append_line(outcomes_path_, line); }, kLockWaitMs);
+}
+
+Result BdoOutbox::resend(int *moved)
+{
+    *moved = 0;
+    return run_data_operation(
+        data_dir_, QStringLiteral("bdo kpo"), DataChange::OneFile,
+        [&] {
+            QStringList lines;
+            const Result r = read_lines(box_.set_aside_path(), &lines);
+            if (r.status == Result::Missing)
+                return Result::done();
+            if (!r.ok())
+                return r;
+            QStringList rows;
+            for (const QString &line : std::as_const(lines))
+                if (!line.isEmpty() && !line.startsWith(QLatin1Char('#')))
+                    rows << line;
+            if (rows.isEmpty())
+                return Result::done();
+            // A row after the mark that set it aside waits again.
+            if (!QFileInfo::exists(box_.path()) || QFileInfo(box_.path()).size() == 0)
+                rows.prepend(QLatin1Char('#') + kStem + QStringLiteral("\t2"));
+            const Result added = append_lines(box_.path(), rows);
+            if (!added.ok())
+                return added;
+            *moved = int(rows.size());
+            return remove_file(box_.set_aside_path());
+        },
+        kLockWaitMs);
+}
+
+BdoCounts BdoOutbox::counts() const
+{
+    BdoCounts counts;
+    QList<PendingConfirmation> rows;
+    if (waiting(&rows).ok())
+        counts.waiting = int(rows.size());
+    counts.set_aside = box_.set_aside_count();
+    QStringList lines;
+    if (read_lines(outcomes_path_, &lines).ok())
+        for (const QString &line : std::as_const(lines))
+            if (line.section(QLatin1Char('\t'), 4, 4) == QString::fromUtf8("wysłane"))
+                ++counts.sent;
+    return counts;
+}
+
+Result read_bdo_outcomes(const QString &data_dir, QList<BdoOutcome> *outcomes)
+{
+    outcomes->clear();
+    QHash<QString, qsizetype> at;
+    const QStringList files =
+        QDir(data_dir).entryList({QStringLiteral("bdo_kpo_*_wyniki.txt")}, QDir::Files, QDir::Name);
+    for (const QString &name : files) {
+        QStringList lines;
+        const Result r = read_lines(QDir(data_dir).filePath(name), &lines);
+        if (!r.ok())
+            return r;
+        for (const QString &line : std::as_const(lines)) {
+            const QStringList f = line.split(QLatin1Char('\t'));
+            if (f.size() < 6)
+                continue;
+            const BdoOutcome o{f[1], f[2], f[3], f[4] == QString::fromUtf8("wysłane"), f[5]};
+            if (const qsizetype i = at.value(o.document, -1); i >= 0)
+                (*outcomes)[i] = o;
+            else {
+                at.insert(o.document, outcomes->size());
+                outcomes->append(o);
+            }
+        }
+    }
+    return Result::done(int(outcomes->size()));
+}

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "core/remotelog/remote_outbox.h"
+#include "core/store/result.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+// A receive confirmation waiting to be sent to the national waste database.
+struct PendingConfirmation
+{
+    QString id; // unique within the station: the weighing's document and time
+    QString card_id;
+    QString card_number;
+    qint64 net_kg = 0;
+    QDateTime weighed;
+    QString document;
+
+    double mass_mg() const { return double(net_kg) / 1000.0; }
+    // What the confirmation's remarks say: the document and the weighing's time.
+    QString remarks() const;
+    bool operator==(const PendingConfirmation &) const = default;
+};
+
+// How the station's confirmations stand (`waga bdo status`).
+struct BdoCounts
+{
+    int waiting = 0;
+    int sent = 0;
+    int set_aside = 0;
+};
+
+// The station's confirmations not yet taken by the database:
+// `bdo_kpo_<host>.txt` in the data folder, in the remote log's outbox form
+// (append-only under the data-folder lock, a check per line, rows refused
+// set aside in `bdo_kpo_<host>_odlozone.txt` with the database's words).
+// What became of each confirmation (sent or refused, with the card) is
+// appended to `bdo_kpo_<host>_wyniki.txt`, which the report reads.
+class BdoOutbox
+{
+public:
+    BdoOutbox(const QString &data_dir, const QString &host);
+
+    Result add(const PendingConfirmation &confirmation);
+    Result waiting(QList<PendingConfirmation> *confirmations) const;
+    // At start: unreadable lines set aside, the file written anew.
+    Result recover(QList<PendingConfirmation> *confirmations);
+    Result mark_sent(const PendingConfirmation &confirmation);
+    Result set_aside(const PendingConfirmation &confirmation, const QString &words);
+    // The set-aside confirmations back in the outbox, oldest first
+    // (`waga bdo resend`, after mending what was refused).
+    Result resend(int *moved);
+    BdoCounts counts() const;
+
+    QString path() const { return box_.path(); }
+    QString set_aside_path() const { return box_.set_aside_path(); }
+    QString outcomes_path() const { return outcomes_path_; }
+
+private:
+    Result record(const PendingConfirmation &confirmation, const QString &outcome,
+                  const QString &words);
+
+    QString data_dir_;
+    RemoteOutbox box_;
+    QString outcomes_path_;
+};
+
+// One line of the outcomes file.
+struct BdoOutcome
+{
+    QString document;
+    QString card_id;
+    QString card_number;
+    bool sent = false;
+    QString words;
+};
+// The outcomes of every station's confirmations, by document number (the
+// last one of a document counts).
+Result read_bdo_outcomes(const QString &data_dir, QList<BdoOutcome> *outcomes);

@@ -1,0 +1,174 @@
+#!/usr/bin/env python3
+"""A stand-in for the national waste database's REST interface, for the tests.
+
+Answers the three requests the program makes (an access token, the search of
+the cards addressed to the site, the receive confirmation) as the interface
+describes them, and refuses what the database refuses: an unknown or expired
+token, a card not awaiting receipt, a mass that is not a positive number.
+
+    bdo_standin.py --port N --cards cards.json --log confirmations.jsonl
+                   [--token-life SECONDS]
+
+`cards.json` is a list of cards ({"kpokId", "cardNumber", "senderName",
+"senderNip", "vehicleRegNumber", "wasteCode", "plannedTransportTime",
+"cardStatusCodeName"}); a confirmed card is written back there as
+"RECEIVE_CONFIRMED", so a stand-in stopped and started again remembers it.
+Every token issued and every confirmation taken is one JSON line of the log.
+The port is printed on the first line of the output once it listens; it
+ends when its standard input closes.
+"""
+import argparse
+import json
+import math
+import os
+import secrets
+import sys
+import threading
+import time
+from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+
+ROOT = "/api"
+TOKEN = ROOT + "/WasteRegister/v1/Auth/generateEupAccessToken"
+SEARCH = ROOT + "/WasteRegister/WasteTransferCard/v1/Kpok/receiver/search"
+CONFIRM = ROOT + "/WasteRegister/WasteTransferCard/v1/Kpok/assign/receiveconfirmation"
+AWAITING = "CONFIRMATION_GENERATED"
+CONFIRMED = "RECEIVE_CONFIRMED"
+CLIENT_ID = "waga-test"
+CLIENT_SECRET = "sekret-testowy"
+
+
+class State:
+    def __init__(self, args):
+        self.args = args
+        self.lock = threading.Lock()
+        self.tokens = {}  # token -> expiry (monotonic seconds)
+        with open(args.cards, encoding="utf-8") as f:
+            self.cards = json.load(f)
+
+    def log(self, entry):
+        entry["at"] = time.time()
+        with open(self.args.log, "a", encoding="utf-8") as f:
+            f.write(json.dumps(entry, ensure_ascii=False) + "\n")
+
+    def save(self):
+        with open(self.args.cards + ".tmp", "w", encoding="utf-8") as f:
+            json.dump(self.cards, f, ensure_ascii=False)
+        os.replace(self.args.cards + ".tmp", self.args.cards)
+
+
+class Handler(BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+
+    def log_message(self, *args):
+        pass
+
+    def answer(self, status, body):
+        data = json.dumps(body, ensure_ascii=False).encode("utf-8")
+        self.send_response(status)
+        self.send_header("Content-Type", "application/json; charset=utf-8")
+        self.send_header("Content-Length", str(len(data)))
+        self.end_headers()
+        self.wfile.write(data)
+
+    def body(self):
+        length = int(self.headers.get("Content-Length") or 0)
+        try:
+            return json.loads(self.rfile.read(length) or b"{}")
+        except ValueError:
+            return None
+
+    def authorised(self, state):
+        auth = self.headers.get("Authorization", "")
+        token = auth[len("Bearer "):] if auth.startswith("Bearer ") else ""
+        expiry = state.tokens.get(token)
+        if expiry is None:
+            self.answer(401, {"message": "Nieprawidłowy token"})
+            return False
+        if time.monotonic() > expiry:
+            self.answer(401, {"message": "Token wygasł"})
+            return False
+        return True
+
+    def do_POST(self):
+        state = self.server.state
+        body = self.body()
+        if body is None:
+            return self.answer(400, {"message": "Niepoprawny JSON"})
+        with state.lock:
+            if self.path == TOKEN:
+                if (body.get("clientId") != CLIENT_ID or body.get("clientSecret") != CLIENT_SECRET
+                        or not body.get("eupId")):
+                    return self.answer(401, {"message": "Niepoprawne dane logowania"})
+                token = secrets.token_hex(16)
+                state.tokens[token] = time.monotonic() + state.args.token_life
+                state.log({"kind": "token"})
+                return self.answer(200, {"AccessToken": token, "ExpiresIn": state.args.token_life})
+            if self.path == SEARCH:
+                if not self.authorised(state):
+                    return
+                wanted = body.get("cardStatusCodeNames")
+                items = [c for c in state.cards
+                         if not wanted or c.get("cardStatusCodeName") == wanted]
+                page = max(1, int(body.get("paginationParameters", {}).get("page", 1)))
+                size = max(1, int(body.get("paginationParameters", {}).get("pageSize", 50)))
+                chunk = items[(page - 1) * size:page * size]
+                pages = max(1, math.ceil(len(items) / size))
+                return self.answer(200, {"pageSize": size, "pageNumber": page,
+                                         "totalPagesNumber": pages,
+                                         "totalResultNumber": len(items),
+                                         "hasPreviousPage": page > 1,
+                                         "hasNextPage": page < pages, "items": chunk})
+        self.answer(404, {"message": "Nie ma takiej ścieżki"})
+
+    def do_PUT(self):
+        state = self.server.state
+        body = self.body()
+        if body is None:
+            return self.answer(400, {"message": "Niepoprawny JSON"})
+        with state.lock:
+            if self.path != CONFIRM:
+                return self.answer(404, {"message": "Nie ma takiej ścieżki"})
+            if not self.authorised(state):
+                return
+            mass = body.get("correctedWasteMass")
+            if (not isinstance(mass, (int, float)) or isinstance(mass, bool) or
+                    not math.isfinite(mass) or mass <= 0 or mass > 1000):
+                return self.answer(400, {"message": "Masa odpadów poza zakresem"})
+            card = next((c for c in state.cards if c.get("kpokId") == body.get("kpokId")), None)
+            if card is None:
+                return self.answer(404, {"message": "Nie znaleziono karty"})
+            if card.get("cardStatusCodeName") != AWAITING:
+                return self.answer(400, {"message": "Karta nie ma statusu Potwierdzenie "
+                                                    "wygenerowane"})
+            card["cardStatusCodeName"] = CONFIRMED
+            state.save()
+            state.log({"kind": "confirm", "kpokId": card["kpokId"], "mass": mass,
+                       "remarks": body.get("remarks", "")})
+            return self.answer(200, {})
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--port", type=int, default=0)
+    parser.add_argument("--cards", required=True)
+    parser.add_argument("--log", required=True)
+    parser.add_argument("--token-life", type=float, default=3600)
+    args = parser.parse_args()
+    server = ThreadingHTTPServer(("127.0.0.1", args.port), Handler)
+    server.daemon_threads = True
+    server.state = State(args)
+    print(server.server_address[1], flush=True)
+    # Ends with the program that started it: its end closes our input, even
+    # when it was killed before it could stop us.
+    def watch_input():
+        sys.stdin.read()
+        os._exit(0)
+    threading.Thread(target=watch_input, daemon=True).start()
+    try:
+        server.serve_forever()
+    except KeyboardInterrupt:
+        pass
+
+
+if __name__ == "__main__":
+    sys.exit(main())

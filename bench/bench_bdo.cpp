@@ -9,6 +9,7 @@
 //    once the database is back (goal: < 60 s), and how long one takes from
 //    the weighing to the database (goal: < 10 s).
 #include "core/bdo/bdo_link.h"
+#include "stall_probe.h"
 #include "support/core/bdo_standin.h"
 
 #include <QCoreApplication>
@@ -86,20 +87,7 @@ void BM_ui_stall(benchmark::State &state)
         }
         if (mode == 1)
             site.standin->stop();
-        QElapsedTimer clock;
-        clock.start();
-        qint64 last = clock.nsecsElapsed(), longest = 0;
-        int over = 0;
-        QTimer probe;
-        probe.setTimerType(Qt::PreciseTimer);
-        probe.setInterval(1);
-        QObject::connect(&probe, &QTimer::timeout, [&] {
-            const qint64 now = clock.nsecsElapsed();
-            longest = qMax(longest, now - last);
-            if (now - last > 20'000'000)
-                ++over;
-            last = now;
-        });
+        StallProbe probe;
         int n = 0;
         QTimer weighing;
         weighing.setInterval(200);
@@ -120,8 +108,8 @@ void BM_ui_stall(benchmark::State &state)
         probe.stop();
         weighing.stop();
         run_for(60000, [&] { return site.standin->log("confirm").size() >= qsizetype(n); });
-        state.counters["longest_stall_ms"] = double(longest) / 1e6;
-        state.counters["stalls_over_20ms"] = over;
+        state.counters["longest_stall_ms"] = probe.longest_ms();
+        state.counters["stalls_over_20ms"] = probe.over_20ms();
         state.counters["queued"] = n;
         state.counters["confirmed"] = double(site.standin->log("confirm").size());
     }

@@ -10,6 +10,7 @@
 #include "core/remotelog/remote_log.h"
 #include "core/remotelog/remote_outbox.h"
 #include "core/remotelog/remote_statements.h"
+#include "stall_probe.h"
 #include "support/core/delaying_proxy.h"
 #include "support/core/remote_server.h"
 #include "support/core/station_fixture.h"
@@ -69,20 +70,7 @@ struct Stalls
 // gaps were longer than 20 ms.
 Stalls stalls(RemoteLog &log, int ms)
 {
-    QElapsedTimer clock;
-    clock.start();
-    qint64 last = 0, longest = 0;
-    int over = 0;
-    QTimer probe;
-    probe.setTimerType(Qt::PreciseTimer);
-    probe.setInterval(1);
-    QObject::connect(&probe, &QTimer::timeout, [&] {
-        const qint64 now = clock.nsecsElapsed();
-        longest = qMax(longest, now - last);
-        if (now - last > 20'000'000)
-            ++over;
-        last = now;
-    });
+    StallProbe probe;
     QTimer weight;
     weight.setTimerType(Qt::PreciseTimer);
     weight.setInterval(9);
@@ -96,13 +84,14 @@ Stalls stalls(RemoteLog &log, int ms)
         if (n % 5 == 0)
             log.remote_log_weighing(row(n));
     });
-    last = clock.nsecsElapsed();
+    QElapsedTimer clock;
+    clock.start();
     probe.start();
     weight.start();
     event.start();
     while (clock.elapsed() < ms)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-    return {double(longest) / 1e6, over};
+    return {probe.longest_ms(), probe.over_20ms()};
 }
 
 // range(0): 0 server down, -1 no remote log at all (the probe's own noise

@@ -11,6 +11,11 @@ waga_add_test(NAME peer_lane_modbus SOURCES ${CMAKE_CURRENT_LIST_DIR}/core/lane/
               LIBS waga_test_core LABELS modbus)
 add_dependencies(peer_lane_modbus waga_modbus_server)
 set_tests_properties(peer_lane_modbus PROPERTIES TIMEOUT 1200)
+# The main window of a station with a lane, on the same server, killed and
+# started again: what the operator sees of the lane.
+waga_add_test(NAME peer_lane_window SOURCES ${CMAKE_CURRENT_LIST_DIR}/gui/peer_lane_window.cpp
+              LIBS waga_test_gui LABELS modbus)
+add_dependencies(peer_lane_window waga_modbus_server)
 waga_add_test(NAME peer_ticket_serial SOURCES ${CMAKE_CURRENT_LIST_DIR}/gui/peer_ticket_serial.cpp
               LIBS waga_test_gui LABELS serial)
 # An axle scale on a serial line: three axles listed and weighed as one vehicle.

@@ -2,6 +2,7 @@
 
 #include "core/operations/operations.h"
 #include "core/store/text_file.h"
+#include "core/store/weighing_journal.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -59,7 +60,7 @@ QString PendingConfirmation::remarks() const
 }
 
 BdoOutbox::BdoOutbox(const QString &data_dir, const QString &host)
-    : data_dir_(data_dir), box_(data_dir, host, kStem, kValues, false, kKindMissing)
+    : data_dir_(data_dir), host_(host), box_(data_dir, host, kStem, kValues, false, kKindMissing)
 {
     outcomes_path_ = box_.path();
     outcomes_path_.replace(outcomes_path_.size() - 4, 4, QStringLiteral("_wyniki.txt"));
@@ -124,9 +125,20 @@ Result BdoOutbox::record(const PendingConfirmation &c, const QString &outcome, c
                                      outcome,
                                      one_line(words)}
                              .join(QLatin1Char('\t'));
+    // The outcome also goes into the weighing journal, as a note on the
+    // weighing: both are written or neither.
+    QString operation = QStringLiteral("Karta BDO %1: %2").arg(one_line(c.card_number), outcome);
+    if (!words.isEmpty())
+        operation += QStringLiteral(" - ") + one_line(words);
+    JournalScope journal(host_, {}, operation);
     return run_data_operation(
-        data_dir_, QStringLiteral("bdo wyniki"), DataChange::OneFile,
-        [&] { return append_line(outcomes_path_, line); }, kLockWaitMs);
+        data_dir_, QStringLiteral("bdo wyniki"), DataChange::Whole,
+        [&] {
+            const Result noted = weighing_journal::weighing_note(
+                data_dir_, QStringLiteral("bdo:") + one_line(c.card_id), one_line(c.document));
+            return noted.ok() ? append_line(outcomes_path_, line) : noted;
+        },
+        kLockWaitMs);
 }
 
 Result BdoOutbox::resend(int *moved)

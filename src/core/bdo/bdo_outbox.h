@@ -12,12 +12,12 @@
 struct PendingConfirmation
 {
     QString id; // unique within the station: the weighing's document and time
-    BdoCard::Kind card_kind = BdoCard::Kpok; // which receive confirmation takes it
     QString card_id;
     QString card_number;
     qint64 net_kg = 0;
     QDateTime weighed;
     QString document;
+    BdoCard::Kind card_kind = BdoCard::Kpok; // which receive confirmation takes it
 
     double mass_mg() const { return double(net_kg) / 1000.0; }
     // What the confirmation's remarks say: the document and the weighing's time.
@@ -41,7 +41,8 @@ struct BdoCounts
 // rows refused
 // set aside in `bdo_kpo_<host>_odlozone.txt` with the database's words).
 // What became of each confirmation (sent or refused, with the card) is
-// appended to `bdo_kpo_<host>_wyniki.txt`, which the report reads.
+// appended to `bdo_kpo_<host>_wyniki.txt`, which the report reads, and
+// noted in the weighing journal on the weighing it confirms.
 class BdoOutbox
 {
 public:
@@ -67,6 +68,7 @@ private:
                   const QString &words);
 
     QString data_dir_;
+    QString host_;
     RemoteOutbox box_;
     QString outcomes_path_;
 };

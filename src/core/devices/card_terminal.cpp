@@ -66,6 +66,14 @@ void CardTerminal::process(const QByteArray &chunk)
 void CardTerminal::on_code(const QString &code)
 {
     emit code_time_changed(station_.clock->now().toString(QStringLiteral("HH:mm:ss")));
+    // Before the window's check: the lane runs whatever the operator has open,
+    // and a card identifies there too.
+    if (context_.lane_code) {
+        if (const QString taken = context_.lane_code(code); !taken.isEmpty()) {
+            emit event_text_changed(taken);
+            return;
+        }
+    }
     if (context_.window_active && !context_.window_active())
         return;
     if (code != QLatin1String("C")) {

@@ -42,6 +42,10 @@ public:
         std::function<QString()> scale_rules = {};
         // Inside the weighing's operation (StoreHooks::within_store).
         std::function<Result(const w_record &record)> within_store = {};
+        // An unattended lane takes the codes first (a PIN of the truck it
+        // waits for): the text for panel 8 when it took the code, empty when
+        // the code is the terminal's own.
+        std::function<QString(const QString &code)> lane_code = {};
     };
 
     CardTerminal(Station &station, PortLog &log, Context context, QObject *parent = nullptr);

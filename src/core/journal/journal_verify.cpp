@@ -114,6 +114,7 @@ struct JournalFile
     std::vector<Event> events;
     std::vector<QByteArrayView> chains; // of each line, for saved heads
     int lines = 0;
+    int notes = 0;              // of them, notes on weighings
     QByteArrayView first_head;  // what the first line's chain value covers
     QByteArrayView first_chain; // empty when the first line is unreadable
     bool first_is_start = false;
@@ -238,8 +239,14 @@ void read_journal(const QString &path, int index, JournalFile *file)
         resync = false;
         previous = chain;
         const QByteArrayView change = f[4];
-        if (change.size() != 1 || !QByteArrayView("+=-*").contains(change[0])) {
+        if (change.size() != 1 || !QByteArrayView("+=-*!").contains(change[0])) {
             file->breaks << where(*file, number) + QStringLiteral(": nieznana zmiana");
+            continue;
+        }
+        // A note changes no record: its place in the chain is all there is
+        // to check.
+        if (change[0] == weighing_journal::kNote) {
+            ++file->notes;
             continue;
         }
         file->events.push_back(

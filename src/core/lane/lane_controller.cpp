@@ -93,19 +93,25 @@ void LaneController::link_changed(bool up, const QString &why)
         tick();
 }
 
-void LaneController::identify(const QString &who, const QString &registration)
+void LaneController::identify(LaneId kind, const QString &who, const QString &registration)
 {
     if (state_ != LaneState::Identifying)
         return;
-    if (check_identity) {
-        if (const QString refused = check_identity(who); !refused.isEmpty()) {
-            apply(LaneEvent::IdentityRefused,
-                  QString::fromUtf8("Identyfikacja odrzucona (%1): %2").arg(who, refused));
-            return;
-        }
+    LaneIdCheck check;
+    if (check_identity)
+        check = check_identity(kind, who);
+    if (!check.refused.isEmpty()) {
+        // A PIN is the driver's secret: the window and the journal name
+        // only what was refused.
+        const QString what = kind == LaneId::Card  ? QString::fromUtf8("karta %1").arg(who)
+                             : kind == LaneId::Pin ? QString::fromUtf8("PIN")
+                                                   : QString::fromUtf8("tablica %1").arg(who);
+        apply(LaneEvent::IdentityRefused,
+              QString::fromUtf8("Identyfikacja odrzucona (%1): %2").arg(what, check.refused));
+        return;
     }
     who_ = who;
-    registration_ = registration;
+    registration_ = registration.isEmpty() ? check.registration : registration;
     apply(LaneEvent::Identified);
     tick();
 }

@@ -10,6 +10,21 @@
 
 #include <functional>
 
+// How a truck made itself known at the lane.
+enum class LaneId
+{
+    Card,  // held to the terminal's reader
+    Pin,   // typed on the terminal's keys
+    Plate, // read by a camera
+};
+
+// What the site's check says of a card, PIN or plate.
+struct LaneIdCheck
+{
+    QString refused;      // why not, in the operator's words; empty: accepted
+    QString registration; // of the vehicle it belongs to, when known
+};
+
 // The weight as the lane sees it.
 struct LaneWeight
 {
@@ -31,8 +46,8 @@ public:
     LaneController(const LaneConfig &config, QObject *parent = nullptr);
 
     std::function<LaneWeight()> weight;
-    // Why the card, PIN or plate is refused; empty: accepted. Unset: all are.
-    std::function<QString(const QString &who)> check_identity;
+    // Whether the card, PIN or plate may use the lane. Unset: all may.
+    std::function<LaneIdCheck(LaneId kind, const QString &who)> check_identity;
     // Stores the weighing of `who`; the error in the operator's words, or
     // empty when it was stored.
     std::function<QString(const QString &who, double kg)> take_weighing;
@@ -42,8 +57,9 @@ public:
     void inputs_changed(const QMap<int, bool> &inputs);
     void link_changed(bool up, const QString &why);
     // A card number, a PIN or a plate: taken while a truck waits for it.
-    // `registration`: the plate read, which the weighing's record carries.
-    void identify(const QString &who, const QString &registration = {});
+    // `registration`: the plate read, which the weighing's record carries;
+    // without one, that of the vehicle the check found.
+    void identify(LaneId kind, const QString &who, const QString &registration = {});
     void take_over();
     void release();
     // Every ~100 ms and after every change of the weight.

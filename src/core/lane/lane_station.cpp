@@ -1,6 +1,7 @@
 #include "core/lane/lane_station.h"
 
 #include "core/devices/weighing_pictures.h"
+#include "core/lane/lane_identity.h"
 #include "core/lane/lane_module.h"
 #include "core/operations/card_weighing.h"
 #include "core/operations/operations.h"
@@ -23,6 +24,9 @@ LaneStation::LaneStation(Station &station, LiveScale &live, const LaneConfig &co
         w.kg = station_.settings.Masa_w_Mg ? shown * 1000 : shown;
         w.steady = live_.steady();
         return w;
+    };
+    controller_.check_identity = [this](LaneId kind, const QString &who) {
+        return check_lane_identity(station_, kind, who);
     };
     controller_.take_weighing = [this](const QString &, double kg) {
         const double shown = station_.settings.Masa_w_Mg ? kg / 1000 : kg;
@@ -88,7 +92,11 @@ PlateAnswer LaneStation::take_plate_event(const QByteArray &content_type, const 
     if (!visit_.plates.contains(plate_.plate))
         visit_.plates << plate_.plate;
     emit plate_read(plate_.plate);
-    controller_.identify(plate_.plate, plate_.plate);
+    // A camera often reads the truck as it approaches the open entry: that
+    // plate is the next truck's, taken once it stands on the platform. Read
+    // at any other time it may be the leaving truck's, and is kept for no one.
+    plate_waiting_ = controller_.state() == LaneState::Ready;
+    controller_.identify(LaneId::Plate, plate_.plate, plate_.plate);
     return {200, QString::fromUtf8("przyjęto: ") + plate_.plate};
 }
 
@@ -144,6 +152,7 @@ bool LaneStation::start(QString *why)
 void LaneStation::tick()
 {
     controller_.tick();
+    identify_by_waiting_plate();
     watch_visit();
 }
 
@@ -151,8 +160,21 @@ void LaneStation::inputs_changed(const QMap<int, bool> &inputs)
 {
     inputs_ = inputs;
     controller_.inputs_changed(inputs);
+    identify_by_waiting_plate();
     sensors_to_scale();
     watch_visit();
+}
+
+void LaneStation::identify_by_waiting_plate()
+{
+    if (!plate_waiting_)
+        return;
+    const LaneState state = controller_.state();
+    if (state == LaneState::Ready)
+        return;
+    plate_waiting_ = false;
+    if (state == LaneState::Identifying)
+        controller_.identify(LaneId::Plate, plate_.plate, plate_.plate);
 }
 
 void LaneStation::watch_visit()
@@ -206,6 +228,8 @@ void LaneStation::close_visit()
     visit_.end = empty_since_.isValid() ? empty_since_ : station_.clock->now();
     visit_open_ = false;
     empty_since_ = {};
+    // A car that passed the camera and never drove on.
+    plate_waiting_ = false;
     const Result written = append_visit(station_, visit_);
     QString problem;
     if (!written.ok()) {
@@ -215,6 +239,29 @@ void LaneStation::close_visit()
         qWarning().noquote() << "waga: przejazd nie zapisany:" << visit_line(visit_) << problem;
     }
     emit visit_closed(visit_, problem);
+}
+
+void LaneStation::take_card(const QString &number)
+{
+    controller_.identify(LaneId::Card, number);
+}
+
+QString LaneStation::take_code(const QString &code)
+{
+    const LaneState state = controller_.state();
+    // By hand the terminal is the operator's, as on a station without a
+    // lane; so it is where cameras read plates but no lane's cycle runs.
+    if (state == LaneState::Manual || config_.host.isEmpty())
+        return {};
+    // "C" is the terminal's weighing key, never a PIN; and while the lane
+    // runs it takes its weighings itself: a "C" weighing beside them would
+    // weigh a truck twice, or one nobody identified.
+    if (state != LaneState::Identifying || code == QLatin1String("C"))
+        return QString::fromUtf8("Kod pominięty - stanowisko bezobsługowe: %1")
+            .arg(lane_state_text(state));
+    controller_.identify(LaneId::Pin, code);
+    return controller_.state() == LaneState::Fault ? QString::fromUtf8("PIN odrzucony")
+                                                   : QString::fromUtf8("PIN przyjęty");
 }
 
 void LaneStation::take_over()

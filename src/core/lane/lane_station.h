@@ -48,6 +48,12 @@ public:
     LaneController &controller() { return controller_; }
     // The connection as the technical panel shows it.
     const QString &link_text() const { return link_text_; }
+    // A card held to the terminal's reader: the waiting truck's identity.
+    void take_card(const QString &number);
+    // A code typed on the terminal's keys. While a truck waits to be
+    // identified it is the driver's PIN. The text for the terminal's bar, or
+    // empty when the lane leaves the code to the terminal (taken by hand).
+    QString take_code(const QString &code);
     // The operator takes the lane by hand: the sensors no longer hold the
     // buttons (the operator sees the truck), the lights stay red.
     void take_over();
@@ -82,6 +88,7 @@ signals:
 
 private:
     void sensors_to_scale();
+    void identify_by_waiting_plate();
     void watch_visit();
     void close_visit();
 
@@ -92,6 +99,7 @@ private:
     std::unique_ptr<LaneLink> link_;
     std::unique_ptr<PlateReceiver> plates_;
     PlateEvent plate_;
+    bool plate_waiting_ = false; // plate_ was read at the open entry, for the next truck
     bool store_pictures_ = false;
     std::function<Result(const w_record &)> within_store_;
     QMap<int, bool> inputs_;

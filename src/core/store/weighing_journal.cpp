@@ -348,7 +348,7 @@ bool parse_line(QByteArrayView bytes, JournalLine *line, QByteArrayView *head)
     if (bytes.count('\t') != 10)
         return false;
     const QByteArrayView change = field_view(bytes, 5);
-    if (change.size() != 1 || !QByteArrayView("+=-*").contains(change[0]))
+    if (change.size() != 1 || !QByteArrayView("+=-*!").contains(change[0]))
         return false;
     line->time = decoded(field_view(bytes, 1));
     line->station = decoded(field_view(bytes, 2));
@@ -379,15 +379,16 @@ void record_key(QByteArrayView line, QString *weight_doc, QString *registry, QSt
     *time_in = decoded(field_view(line, 8));
 }
 
-Result record_change(const QString &record_path, QChar change, QByteArrayView line)
+namespace {
+
+// Appends `entry` to the chain of the scope's station, in the journal of
+// the data folder `data_dir`; the time, station, operator and operation
+// come from the scope.
+Result append_entry(const QString &data_dir, const JournalScope &scope, JournalLine entry)
 {
-    const JournalScope *scope = JournalScope::current();
-    const QFileInfo record(record_path);
-    if (!scope || !is_record_file(record.fileName()))
-        return Result::done();
-    const QString folder = QDir(record.absolutePath()).filePath(folder_name());
-    const QDateTime time = scope->time.isValid() ? scope->time : QDateTime::currentDateTime();
-    const QString path = QDir(folder).filePath(file_name(time, scope->station));
+    const QString folder = QDir(data_dir).filePath(folder_name());
+    const QDateTime time = scope.time.isValid() ? scope.time : QDateTime::currentDateTime();
+    const QString path = QDir(folder).filePath(file_name(time, scope.station));
     if (!QDir().mkpath(folder))
         return Result::failed(write_error(path, QStringLiteral("nie można utworzyć folderu")));
     QByteArray previous;
@@ -402,8 +403,8 @@ Result record_change(const QString &record_path, QChar change, QByteArrayView li
         // station's first file (or the first since its journal carried no
         // time offsets) opens with the start line sealing the record files.
         QString previous_file;
-        if (!previous_journal_end(folder, QFileInfo(path).fileName(), scope->station,
-                                  &previous_file, &previous, &why))
+        if (!previous_journal_end(folder, QFileInfo(path).fileName(), scope.station, &previous_file,
+                                  &previous, &why))
             return Result::failed(write_error(previous_file, why));
         JournalLine last;
         const bool continued = !previous.isEmpty() && parse_line(previous, &last);
@@ -414,7 +415,7 @@ Result record_change(const QString &record_path, QChar change, QByteArrayView li
         // a time offset.
         if (!continued || !first_time_has_offset(previous_file)) {
             QByteArray start_line;
-            if (Result sealed = write_start(record.absolutePath(), folder, *scope, stamp,
+            if (Result sealed = write_start(data_dir, folder, scope, stamp,
                                             QFileInfo(path).completeBaseName(), chain, &start_line);
                 !sealed.ok())
                 return sealed;
@@ -429,21 +430,41 @@ Result record_change(const QString &record_path, QChar change, QByteArrayView li
         if (parse_line(previous, &last))
             chain = last.chain;
     }
-    QString doc, registry, time_in;
-    record_key(line, &doc, &registry, &time_in);
-    JournalLine entry;
     entry.time = stamp;
-    entry.station = scope->station;
-    entry.operator_name = scope->operator_name;
-    entry.operation = scope->operation;
+    entry.station = scope.station;
+    entry.operator_name = scope.operator_name;
+    entry.operation = scope.operation;
+    return append_line(path, format_line(entry, chain));
+}
+
+} // namespace
+
+Result record_change(const QString &record_path, QChar change, QByteArrayView line)
+{
+    const JournalScope *scope = JournalScope::current();
+    const QFileInfo record(record_path);
+    if (!scope || !is_record_file(record.fileName()))
+        return Result::done();
+    JournalLine entry;
     entry.change = change;
     entry.file = record.fileName();
-    entry.weight_doc = doc;
-    entry.registry = registry;
-    entry.time_in = time_in;
+    record_key(line, &entry.weight_doc, &entry.registry, &entry.time_in);
     if (change != u'-')
         entry.hash = record_hash(line);
-    return append_line(path, format_line(entry, chain));
+    return append_entry(record.absolutePath(), *scope, entry);
+}
+
+Result weighing_note(const QString &data_dir, const QString &subject, const QString &weight_doc)
+{
+    const JournalScope *scope = JournalScope::current();
+    if (!scope)
+        return Result::failed(write_error(QDir(data_dir).filePath(folder_name()),
+                                          QStringLiteral("zapis bez stanowiska")));
+    JournalLine entry;
+    entry.change = kNote;
+    entry.file = subject;
+    entry.weight_doc = weight_doc;
+    return append_entry(data_dir, *scope, entry);
 }
 
 bool current_head(const QString &data_dir, const QString &station, QString *file, QByteArray *chain)

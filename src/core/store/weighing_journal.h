@@ -34,13 +34,17 @@
 //     from UTC; journals written before the offset was added have none)
 //   2 station  3 operator  4 operation
 //   5 change: + a line added, = a line replaced in place, - a line removed,
-//     * the station's start
-//   6 record file (name in the data folder); for *, the seal file
+//     * the station's start, ! a note on a weighing that changes no record
+//   6 record file (name in the data folder); for *, the seal file; for !,
+//     what the note is of ("bdo:<card id>": the weighing's transfer card
+//     in the national waste database)
 //   7 document number (for *, the number of records sealed)
-//   8 registration  9 first-weighing time (as stored)
-//   10 SHA-256 of the record line's bytes as stored (empty for -; for *,
-//      of the seal file)
+//   8 registration  9 first-weighing time (as stored); empty for !
+//   10 SHA-256 of the record line's bytes as stored (empty for - and !;
+//      for *, of the seal file)
 //   11 chain value
+// For !, the operation (4) says what became of the weighing: the note
+// stands in the chain, so it cannot be removed or changed unnoticed.
 
 struct JournalLine
 {
@@ -97,6 +101,15 @@ bool is_record_file(const QString &file_name);
 // The document number, registration and first-weighing time of a record
 // line's bytes.
 void record_key(QByteArrayView line, QString *weight_doc, QString *registry, QString *time_in);
+
+// What the change field of a note holds.
+constexpr char16_t kNote = u'!';
+
+// Journals a note on the weighing `weight_doc` under the current
+// JournalScope (its operation says what became of the weighing); `subject`
+// is what the note is of. Failed outside a JournalScope, or when the journal
+// cannot be read or written.
+Result weighing_note(const QString &data_dir, const QString &subject, const QString &weight_doc);
 
 // Journals one change of a record line of `record_path`: for + and = the
 // line as now stored, for - the line removed. Does nothing outside a

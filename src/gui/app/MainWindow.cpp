@@ -145,7 +145,9 @@ void MainWindow::build_devices()
          [&live](double mass) { live.vehicle_stored(mass); },
          [&live] { return live.rules_record(); },
          // Kept for the site's webhooks with the weighing, all or nothing.
-         [this](const w_record &record) { return webhooks_->stage(record); }},
+         [this](const w_record &record) { return webhooks_->stage(record); },
+         // On a station with a lane its PIN comes first.
+         [this](const QString &code) { return lane_ ? lane_->take_code(code) : QString(); }},
         this);
     connect(&scale_->card_reader_port(), &SerialLink::received, card_terminal_,
             &CardTerminal::receive);
@@ -208,8 +210,7 @@ void MainWindow::build_lane(const LaneConfig &config)
     ui->Pa_rs_log->layout()->addWidget(link);
     connect(lane_, &LaneStation::link_text_changed, link, &QLabel::setText);
     // A card held to the terminal's reader identifies the waiting truck.
-    connect(card_terminal_, &CardTerminal::card_read, lane_,
-            [this](const QString &number) { lane_->controller().identify(number); });
+    connect(card_terminal_, &CardTerminal::card_read, lane_, &LaneStation::take_card);
     connect(lane_, &LaneStation::state_changed, this, [this](LaneState state) {
         // Weighed: the new document heads the list of finished ones.
         if (state == LaneState::Leaving)

@@ -1,5 +1,7 @@
 #include "support/core/operation_catalogue.h"
 
+#include "core/bdo/bdo_outbox.h"
+
 #include "core/journal/journal_heads.h"
 #include "core/journal/journal_verify.h"
 #include "core/journal/verify_cli.h"
@@ -36,6 +38,8 @@ private slots:
     void tamperings_are_caught();
     void honest_folders_pass_data();
     void honest_folders_pass();
+    void card_outcomes_are_notes_in_the_chain_data();
+    void card_outcomes_are_notes_in_the_chain();
 };
 
 namespace {
@@ -811,6 +815,107 @@ void TestWeighingJournal::honest_folders_pass()
     err.open(QIODevice::WriteOnly);
     const int code = run_verify_command({"--data", data}, dir.path(), out, err);
     QVERIFY2(code == kVerifyHolds, out.data() + err.data());
+}
+
+// What became of a weighing's transfer card stands in the journal as a note
+// on the weighing, chained like every line: removed, changed or added by
+// hand, it breaks the chain.
+enum NoteTamper
+{
+    NotesKept,
+    NoteRemoved,
+    NoteOutcomeChanged,
+    NoteAdded,
+};
+
+void TestWeighingJournal::card_outcomes_are_notes_in_the_chain_data()
+{
+    QTest::addColumn<int>("tamper");
+    QTest::newRow("notes as written") << int(NotesKept);
+    QTest::newRow("refusal note removed") << int(NoteRemoved);
+    QTest::newRow("refusal turned into a sending") << int(NoteOutcomeChanged);
+    QTest::newRow("note of another weighing added") << int(NoteAdded);
+}
+
+void TestWeighingJournal::card_outcomes_are_notes_in_the_chain()
+{
+    QFETCH(int, tamper);
+    QTemporaryDir dir;
+    catalogue::Probe probe(dir.path());
+    Station &s = probe.station;
+    catalogue::write_fixture(s.data.dir);
+    QVERIFY(catalogue::operations().value("single")(s));
+
+    BdoOutbox outbox(s.data.dir, file_io::host_name());
+    PendingConfirmation sent{
+        "dw-5/2026 1", "card-1", "KPOK/1/2026", 17000, make_datetime(2026, 12, 12, 10, 0, 0),
+        "dw-5/2026"};
+    PendingConfirmation refused = sent;
+    refused.id = "dw-6/2026 1";
+    refused.card_id = "card-2";
+    refused.card_number = "KPOK/2/2026";
+    refused.document = "dw-6/2026";
+    PendingConfirmation later = sent;
+    later.id = "dw-7/2026 1";
+    later.card_id = "card-3";
+    later.document = "dw-7/2026";
+    for (const PendingConfirmation &c : {sent, refused, later})
+        QVERIFY(outbox.add(c).ok());
+    QVERIFY(outbox.mark_sent(sent).ok());
+    QVERIFY(outbox.set_aside(refused, "Karta\tw stanie\r\nzatwierdzona").ok());
+    // A later line, so that the one removed is not the last.
+    QVERIFY(outbox.mark_sent(later).ok());
+
+    // Both outcomes noted on their weighings, the database's words on one line.
+    const QString journal =
+        s.data.dir + "dziennik/" +
+        weighing_journal::file_name(QDateTime::currentDateTime(), file_io::host_name());
+    QList<JournalLine> notes;
+    for (const JournalLine &line : journal_lines(journal))
+        if (line.change == QChar(weighing_journal::kNote))
+            notes.append(line);
+    QCOMPARE(notes.size(), 3);
+    QCOMPARE(notes[0].file, QString("bdo:card-1"));
+    QCOMPARE(notes[0].weight_doc, QString("dw-5/2026"));
+    QCOMPARE(notes[0].operation, QString::fromUtf8("Karta BDO KPOK/1/2026: wysłane"));
+    QCOMPARE(notes[1].file, QString("bdo:card-2"));
+    QCOMPARE(notes[1].weight_doc, QString("dw-6/2026"));
+    QCOMPARE(notes[1].operation,
+             QString::fromUtf8("Karta BDO KPOK/2/2026: odrzucone - Karta w stanie zatwierdzona"));
+
+    switch (NoteTamper(tamper)) {
+    case NotesKept:
+        break;
+    case NoteRemoved:
+        edit_lines(journal, [](const QByteArray &line) { return !line.contains("bdo:card-2"); });
+        break;
+    case NoteOutcomeChanged:
+        edit_lines(journal, [](QByteArray &line) {
+            if (line.contains("bdo:card-2"))
+                line.replace(
+                    QString::fromUtf8("odrzucone - Karta w stanie zatwierdzona").toLatin1(),
+                    QByteArray("wys\xb3"
+                               "ane"));
+            return true;
+        });
+        break;
+    case NoteAdded:
+        edit_lines(journal, [](QByteArray &line) {
+            if (line.contains("bdo:card-1"))
+                line += "\r\n" + QByteArray(line).replace("dw-5/2026", "dw-8/2026");
+            return true;
+        });
+        break;
+    }
+    const JournalCheck check = checked(s.data.dir);
+    QStringList breaks;
+    for (const MonthCheck &m : check.months)
+        breaks += m.breaks;
+    QCOMPARE(check.holds(), tamper == NotesKept);
+    QCOMPARE(breaks.size(), tamper == NotesKept ? 0 : 1);
+    for (const MonthCheck &m : check.months)
+        QVERIFY2(m.changed.isEmpty() && m.unjournalled.isEmpty() && m.missing.isEmpty(),
+                 qPrintable(m.month));
 }
 
 QTEST_GUILESS_MAIN(TestWeighingJournal)

@@ -143,8 +143,9 @@ void PeerLaneModbus::a_thousand_cycles_with_faults()
     int weighings = 0;
     int weighed_with_sensor_cut = 0;
     lane.weight = [&] { return weight; };
-    lane.check_identity = [](const QString &who) {
-        return who.startsWith(QLatin1Char('X')) ? QStringLiteral("nieznana karta") : QString();
+    lane.check_identity = [](LaneId, const QString &who) {
+        return LaneIdCheck{
+            who.startsWith(QLatin1Char('X')) ? QStringLiteral("nieznana karta") : QString(), {}};
     };
     lane.take_weighing = [&](const QString &, double) {
         ++weighings;
@@ -219,9 +220,9 @@ void PeerLaneModbus::a_thousand_cycles_with_faults()
             if (lane.state() == LaneState::Identifying) {
                 if (fault == Fault::Refused) {
                     injected = clock.elapsed();
-                    lane.identify(QStringLiteral("X%1").arg(cycle));
+                    lane.identify(LaneId::Card, QStringLiteral("X%1").arg(cycle));
                 } else {
-                    lane.identify(QStringLiteral("K%1").arg(cycle));
+                    lane.identify(LaneId::Card, QStringLiteral("K%1").arg(cycle));
                 }
             }
             if (lane.state() == LaneState::Weighing) {

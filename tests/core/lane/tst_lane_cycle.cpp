@@ -148,7 +148,7 @@ void TstLaneCycle::a_cycle_from_entry_to_exit()
     QVERIFY(LaneOutputs{} == lane_outputs(l.lane.state()));
     l.weigh(18000, true);
     QVERIFY(l.stored.isEmpty()); // not before it is identified
-    l.lane.identify(QStringLiteral("KR 12345"));
+    l.lane.identify(LaneId::Card, QStringLiteral("KR 12345"));
     QCOMPARE(l.stored, QStringList{QStringLiteral("KR 12345 18000")});
     QCOMPARE(l.lane.state(), LaneState::Leaving);
     QVERIFY(l.coils.last().value(3) && l.coils.last().value(5)); // exit green, open
@@ -162,7 +162,7 @@ void TstLaneCycle::an_overhanging_truck_is_not_weighed_and_the_sensor_is_named()
 {
     Lane l;
     l.weigh(18000, false);
-    l.lane.identify(QStringLiteral("K1"));
+    l.lane.identify(LaneId::Card, QStringLiteral("K1"));
     l.set_input(1, false); // the back beam cut
     l.weigh(18000, true);
     QVERIFY(l.stored.isEmpty());

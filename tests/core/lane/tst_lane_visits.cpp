@@ -24,6 +24,7 @@ void TstLaneVisits::a_scripted_night()
     f.station.settings.Format_dokumentu_wagowego = QStringLiteral("%n%/%m%/%y%");
     f.dir.put(QStringLiteral("nast_dok.txt"), "7\r\n2026-12-12\r\n");
     f.dir.put(QStringLiteral("vat.txt"), "23\r\n");
+    f.dir.put(QStringLiteral("pojazdy.txt"), "KR 1111\tNOWAK\tFIRMA\t\t7\t\t\t\t\r\n");
     PortLog log{[] { return QTime(10, 0, 5); }};
     LiveScale live(f.station, log);
     LaneConfig config;
@@ -66,7 +67,8 @@ void TstLaneVisits::a_scripted_night()
     mass(18000);
     set(2, false);
     at(22, 1, 0);
-    lane->controller().identify(QStringLiteral("KR 1111"), QStringLiteral("KR 1111"));
+    lane->controller().identify(LaneId::Plate, QStringLiteral("KR 1111"),
+                                QStringLiteral("KR 1111"));
     weigh();
     at(22, 2, 0);
     set(3, true);

@@ -133,6 +133,8 @@ void TstPlateEvents::an_event_posted_reaches_the_lane_and_the_record()
     f.station.settings.Format_dokumentu_wagowego = QStringLiteral("%n%/%m%/%y%");
     f.dir.put(QStringLiteral("nast_dok.txt"), "7\r\n2026-12-12\r\n");
     f.dir.put(QStringLiteral("vat.txt"), "23\r\n");
+    // The lane lets in only vehicles the site knows.
+    f.dir.put(QStringLiteral("pojazdy.txt"), "PO 55K1\tNOWAK\tFIRMA\t\t7\t\t\t\t\r\n");
     PortLog log{[] { return QTime(10, 0, 5); }};
     LiveScale live(f.station, log);
     LaneConfig config;

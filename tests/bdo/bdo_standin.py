@@ -163,6 +163,17 @@ class Handler(BaseHTTPRequestHandler):
             return self.answer(200, {})
 
 
+class Server(ThreadingHTTPServer):
+    daemon_threads = True
+
+    def handle_error(self, request, client_address):
+        # The program closes a connection once its exchange is done: a
+        # connection it reset is no fault of a request.
+        if isinstance(sys.exc_info()[1], ConnectionError):
+            return
+        super().handle_error(request, client_address)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--port", type=int, default=0)
@@ -170,8 +181,7 @@ def main():
     parser.add_argument("--log", required=True)
     parser.add_argument("--token-life", type=float, default=3600)
     args = parser.parse_args()
-    server = ThreadingHTTPServer(("127.0.0.1", args.port), Handler)
-    server.daemon_threads = True
+    server = Server(("127.0.0.1", args.port), Handler)
     server.state = State(args)
     print(server.server_address[1], flush=True)
     # Ends with the program that started it: its end closes our input, even

@@ -41,36 +41,42 @@ void TestBdoCard::weigh_out_data()
     QTest::addColumn<QString>("code");
     QTest::addColumn<QString>("said");
     QTest::addColumn<QString>("chosen");
+    QTest::addColumn<bool>("down");
     const QJsonArray one{standin_card("k1", "Nadawca", "PKA 12345", "20 03 01", day)};
     QTest::newRow("one match chosen")
         << QJsonArray{standin_card("k1", "Nadawca", "PKA 12345", "20 03 01", day),
                       standin_card("k2", "Nadawca", "PKB 99999", "20 03 01", day)}
         << 12000.0 << "20 03 01" << QString::fromUtf8("Karta przekazania w BDO: KPOK/k1/2026")
-        << "k1";
+        << "k1" << false;
     QTest::newRow("a KPO as well as a KPOK")
         << QJsonArray{as_kpo(standin_card("k1", "Nadawca", "PKA 12345", "20 03 01", day)),
                       standin_card("k2", "Nadawca", "PKB 99999", "20 03 01", day)}
         << 12000.0 << "20 03 01" << QString::fromUtf8("Karta przekazania w BDO: KPO/k1/2026")
-        << "k1";
+        << "k1" << false;
     QTest::newRow("several listed, the first chosen")
         << QJsonArray{standin_card("k1", "Nadawca", "PKA 12345", "20 03 01", day.addDays(-1)),
                       standin_card("k2", "Nadawca", "PKA12345", "200301", day)}
         << 12000.0 << "20 03 01" << QString::fromUtf8("Kart pasujących w BDO: 2, wybierz jedną")
-        << "k2";
+        << "k2" << false;
     QTest::newRow("none said plainly")
         << QJsonArray{standin_card("k1", "Nadawca", "PKA 12345", "17 01 01", day)} << 12000.0
-        << "20 03 01" << QString::fromUtf8("Brak karty przekazania w BDO dla tego ważenia") << "";
+        << "20 03 01" << QString::fromUtf8("Brak karty przekazania w BDO dla tego ważenia") << ""
+        << false;
     // The database would refuse the receipt of these: no card is offered.
     QTest::newRow("goods issued")
         << one << 40000.0 << "20 03 01"
         << QString::fromUtf8("To ważenie wydało towar z placu: w BDO potwierdza się kartą "
                              "przekazania tylko przyjęcie odpadów")
-        << "";
+        << "" << false;
     QTest::newRow("no waste code") << one << 12000.0 << "PIASEK"
                                    << QString::fromUtf8("Materiał tego ważenia nie ma kodu "
                                                         "odpadu: nie można do niego wybrać "
                                                         "karty przekazania w BDO")
-                                   << "";
+                                   << "" << false;
+    // Said as what it is: the cards could not be fetched, for whatever reason.
+    QTest::newRow("database down")
+        << one << 12000.0 << "20 03 01" << QString::fromUtf8("Nie można pobrać kart z BDO: ") << ""
+        << true;
 }
 
 void TestBdoCard::weigh_out()
@@ -80,9 +86,12 @@ void TestBdoCard::weigh_out()
     QFETCH(QString, code);
     QFETCH(QString, said);
     QFETCH(QString, chosen);
+    QFETCH(bool, down);
     QTemporaryDir server;
     BdoStandIn standin(server.path(), cards);
     QVERIFY(standin.start());
+    if (down)
+        standin.stop();
     ScratchStation st;
     st.put("plac.txt", cp1250_encode("PKA12345\tdw-1/2026\tJan\t\t\t\t\t2026-12-12, 08:00:00\t\t"
                                      "30000\t0\t30000\t\t\tOla\t\t23") +
@@ -118,13 +127,19 @@ void TestBdoCard::weigh_out()
     // can take no card says so at once.
     QCOMPARE(label->text(),
              refused ? said : QString::fromUtf8("Szukanie karty przekazania w BDO…"));
-    QTRY_COMPARE_WITH_TIMEOUT(label->text(), said, 30000);
+    if (down)
+        // The module's words once, not twice.
+        QTRY_VERIFY2_WITH_TIMEOUT(label->text().startsWith(said) &&
+                                      label->text().count(QString::fromUtf8("nie odpowiada")) == 1,
+                                  qPrintable(label->text()), 30000);
+    else
+        QTRY_COMPARE_WITH_TIMEOUT(label->text(), said, 30000);
     QCOMPARE(box->currentData().toString(), chosen);
     QCOMPARE(dlg.bdo_card() ? dlg.bdo_card()->id : QString(), chosen);
     // Every card awaiting receipt can be picked by hand, only for a weighing
     // that can take one.
     QCOMPARE(box->isEnabled(), !refused);
-    QCOMPARE(box->findData("k1") >= 0, !refused);
+    QCOMPARE(box->findData("k1") >= 0, !refused && !down);
 }
 
 // The weigh-out as the operator meets it: the main window's final weighing

@@ -85,7 +85,7 @@ void BdoCardPanel::fill()
     }
     box_->setEnabled(true);
     if (!error_.isEmpty()) {
-        label_->setText(QString::fromUtf8("BDO nie odpowiada: %1").arg(error_));
+        label_->setText(QString::fromUtf8("Nie można pobrać kart z BDO: %1").arg(error_));
         return;
     }
     label_->setText(matching_text(matches_));

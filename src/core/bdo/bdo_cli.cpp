@@ -102,20 +102,27 @@ int run_bdo_command(const QStringList &arguments, const QString &working_directo
         return kBdoDone;
     }
 
+    // Settings that cannot send move nothing back.
+    BdoSite site;
+    const StationFile station = StationFile::load(StationFile::default_path());
+    if (const Result r = load_bdo_site(data_dir, station.bdo_client_secret, &site); !r.ok()) {
+        write(err, r.status == Result::Missing
+                       ? QString::fromUtf8("waga bdo: brak ustawień BDO w %1\n")
+                             .arg(bdo_site_path(data_dir))
+                       : QStringLiteral("waga bdo: %1\n").arg(r.error.text()));
+        return kBdoFailed;
+    }
+    if (!site.configured()) {
+        write(err, QString::fromUtf8("waga bdo: niepełne ustawienia BDO: %1\n")
+                       .arg(site.missing(bdo_site_path(data_dir), StationFile::default_path())));
+        return kBdoFailed;
+    }
     int moved = 0;
     if (const Result r = outbox.resend(&moved); !r.ok()) {
         write(err, QStringLiteral("waga bdo: %1\n").arg(r.error.text()));
         return kBdoFailed;
     }
     write(out, QString::fromUtf8("z powrotem do wysłania: %1\n").arg(moved));
-    BdoSite site;
-    const StationFile station = StationFile::load(StationFile::default_path());
-    if (const Result r = load_bdo_site(data_dir, station.bdo_client_secret, &site);
-        !r.ok() || !site.configured()) {
-        write(err,
-              QString::fromUtf8("waga bdo: brak ustawień BDO w %1\n").arg(bdo_site_path(data_dir)));
-        return kBdoFailed;
-    }
     BdoLink link(site, data_dir, host);
     QString why;
     if (!link.start(&why)) {

@@ -2,6 +2,8 @@
 
 #include "core/store/text_file.h"
 
+#include <QStringList>
+
 QString bdo_site_path(const QString &data_dir)
 {
     return data_dir + QStringLiteral("/bdo.txt");
@@ -36,4 +38,22 @@ Result load_bdo_site(const QString &data_dir, const QString &client_secret, BdoS
         }
     }
     return Result::done();
+}
+
+QString BdoSite::missing(const QString &site_file, const QString &station_file) const
+{
+    QStringList keys;
+    if (!address.isValid() || address.isEmpty())
+        keys << QStringLiteral("adres");
+    if (client_id.isEmpty())
+        keys << QStringLiteral("id_klienta");
+    if (place_id.isEmpty())
+        keys << QStringLiteral("id_miejsca");
+    QStringList said;
+    if (!keys.isEmpty())
+        said << QStringLiteral("brak %1 w %2").arg(keys.join(QStringLiteral(", ")), site_file);
+    // Without it no token is given: every card and confirmation would fail.
+    if (client_secret.isEmpty())
+        said << QStringLiteral("brak klucza klienta ([bdo] klucz_klienta) w %1").arg(station_file);
+    return said.join(QStringLiteral("; "));
 }

@@ -22,12 +22,14 @@ struct BdoSite
     QString place_id;
     QString client_secret;
 
-    // A station whose site has no `bdo.txt` never loads the network module.
-    bool configured() const
-    {
-        return address.isValid() && !address.isEmpty() && !client_id.isEmpty() &&
-               !place_id.isEmpty();
-    }
+    // A station whose site has no `bdo.txt` never loads the network module;
+    // one whose settings are not whole neither, and says what is missing.
+    bool configured() const { return missing().isEmpty(); }
+    // What is missing, in the installer's words with the file to mend
+    // ("brak id_miejsca w …/bdo.txt; brak klucza klienta ([bdo]
+    // klucz_klienta) w …/stanowisko.ini"); empty when nothing is.
+    QString missing(const QString &site_file = QStringLiteral("bdo.txt"),
+                    const QString &station_file = QStringLiteral("stanowisko.ini")) const;
 };
 
 QString bdo_site_path(const QString &data_dir);

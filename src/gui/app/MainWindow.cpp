@@ -247,7 +247,8 @@ void MainWindow::build_bdo()
     if (!r.ok())
         why = station_.messages.text(r.error);
     else if (!site.configured())
-        why = QString::fromUtf8("niepełne ustawienia w %1").arg(bdo_site_path(station_.data.dir));
+        why = QString::fromUtf8("niepełne ustawienia: %1")
+                  .arg(site.missing(bdo_site_path(station_.data.dir), StationFile::default_path()));
     else {
         bdo_ = new BdoLink(site, station_.data.dir, station_host_name(), this);
         if (!bdo_->start(&why)) {

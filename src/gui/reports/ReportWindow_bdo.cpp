@@ -41,15 +41,20 @@ void ReportWindow::set_bdo(BdoLink *link)
     ui->LVreport->setColumnWidth(kReportColumns, 260);
     bdo_filter_ = new QComboBox(ui->GBother_filters);
     bdo_filter_->setObjectName(QStringLiteral("CBbdo"));
-    bdo_filter_->addItems(
-        {QString::fromUtf8("BDO: wszystkie"), QString::fromUtf8("BDO: potwierdzone"),
-         QString::fromUtf8("BDO: odrzucone"), QString::fromUtf8("BDO: bez karty")});
+    bdo_filter_->addItems({QString::fromUtf8("wszystkie"), QString::fromUtf8("potwierdzone"),
+                           QString::fromUtf8("odrzucone"), QString::fromUtf8("bez karty")});
     bdo_button_ = new QPushButton(QString::fromUtf8("Karta BDO…"), ui->GBother_filters);
     bdo_button_->setObjectName(QStringLiteral("BBbdo_card"));
     bdo_button_->setAutoDefault(false);
+    // Laid out as the weighing kind's row above: a label in the labels'
+    // column, so the columns of the rows above keep their widths.
+    auto *label = new QLabel(QString::fromUtf8("Karta BDO:"), ui->GBother_filters);
+    label->setObjectName(QStringLiteral("Lbdo_filter"));
+    label->setBuddy(bdo_filter_);
     const int row = ui->Gfilters->rowCount();
-    ui->Gfilters->addWidget(bdo_filter_, row, 0, 1, 2);
-    ui->Gfilters->addWidget(bdo_button_, row, 2);
+    ui->Gfilters->addWidget(label, row, 0);
+    ui->Gfilters->addWidget(bdo_filter_, row, 1, 1, 2);
+    ui->Gfilters->addWidget(bdo_button_, row, 3, 1, 3);
     connect(bdo_button_, &QPushButton::clicked, this, &ReportWindow::pick_bdo_card);
 }
 

@@ -99,6 +99,15 @@ private slots:
         QVERIFY(write_lines(bdo_site_path(data.path()), {"# BDO", "adres=https://example.test/api",
                                                          "id_klienta=abc", "id_miejsca=eup-7"})
                     .ok());
+        // Without the station's secret no token is given: said, not tried.
+        QVERIFY(load_bdo_site(data.path(), {}, &site).ok());
+        QVERIFY(!site.configured());
+        QCOMPARE(site.missing("bdo.txt", "st.ini"),
+                 QString("brak klucza klienta ([bdo] klucz_klienta) w st.ini"));
+        site.place_id.clear();
+        QCOMPARE(site.missing("bdo.txt", "st.ini"),
+                 QString("brak id_miejsca w bdo.txt; brak klucza klienta ([bdo] klucz_klienta) w "
+                         "st.ini"));
         QFile ini(data.filePath("stanowisko.ini"));
         QVERIFY(ini.open(QIODevice::WriteOnly));
         ini.write("[bdo]\nklucz_klienta=tajne\n");
@@ -488,10 +497,19 @@ private slots:
                     .ok());
         QTemporaryDir config;
         QFile ini(config.filePath("stanowisko.ini"));
+        // A station without its secret says so and moves nothing back.
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.close();
+        qputenv("WAGA_STATION_FILE", ini.fileName().toUtf8());
+        QCOMPARE(run({"resend", "--data", site.data.path()}, &out), kBdoFailed);
+        QVERIFY2(out.contains("brak klucza klienta ([bdo] klucz_klienta) w " + ini.fileName()),
+                 qPrintable(out));
+        QCOMPARE(run({"status", "--data", site.data.path()}, &out), kBdoDone);
+        QVERIFY2(out.contains(QString::fromUtf8("odłożone: 1")), qPrintable(out));
+
         QVERIFY(ini.open(QIODevice::WriteOnly));
         ini.write("[bdo]\nklucz_klienta=sekret-testowy\n");
         ini.close();
-        qputenv("WAGA_STATION_FILE", ini.fileName().toUtf8());
         const int code = run({"resend", "--data", site.data.path()}, &out);
         qunsetenv("WAGA_STATION_FILE");
         QVERIFY2(code == kBdoDone, qPrintable(out));

@@ -68,13 +68,38 @@ void BdoLink::find_cards(QObject *context,
 
 Result BdoLink::confirm(const CardWeighing &weighing, const BdoCard &card)
 {
-    const QString refusal = card_refusal(weighing);
+    const QString refusal = no_card_now(weighing);
     if (!refusal.isEmpty()) {
         StoreError error;
         error.message = refusal;
         return Result::failed(error);
     }
     return confirm(confirmation_for(weighing, card));
+}
+
+QString BdoLink::no_card_now(const CardWeighing &weighing) const
+{
+    if (const QString refusal = card_refusal(weighing); !refusal.isEmpty())
+        return refusal;
+    const QString &document = weighing.document;
+    QList<PendingConfirmation> waiting;
+    Result r = outbox_.waiting(&waiting);
+    if (!r.ok())
+        return r.error.text();
+    for (const PendingConfirmation &c : std::as_const(waiting))
+        if (c.document == document)
+            return QString::fromUtf8("Potwierdzenie karty %1 ważenia %2 czeka na wysłanie do BDO")
+                .arg(c.card_number, document);
+    QList<BdoOutcome> outcomes;
+    r = read_bdo_outcomes(data_dir_, &outcomes);
+    if (!r.ok())
+        return r.error.text();
+    for (const BdoOutcome &o : std::as_const(outcomes))
+        if (o.document == document && o.sent)
+            return QString::fromUtf8("Karta %1 ważenia %2 jest już potwierdzona w BDO; "
+                                     "potwierdzenie cofa się tylko w BDO")
+                .arg(o.card_number, document);
+    return {};
 }
 
 Result BdoLink::confirm(const PendingConfirmation &confirmation)

@@ -92,7 +92,7 @@ void ReportWindow::pick_bdo_card()
         return;
     const ReportRow r = report_.rows[row];
     const CardWeighing weighing = card_weighing(r, station_.settings);
-    if (const QString refusal = card_refusal(weighing); !refusal.isEmpty()) {
+    if (const QString refusal = bdo_->no_card_now(weighing); !refusal.isEmpty()) {
         dialogs_.error(this, refusal);
         return;
     }

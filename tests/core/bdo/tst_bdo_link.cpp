@@ -463,6 +463,58 @@ private slots:
         QCOMPARE(site.link->outbox().counts().set_aside, 0);
     }
 
+    // One weighing's mass goes on one card: while its confirmation waits and
+    // once it was taken, another card is refused with words; after a
+    // refusal another card may mend it.
+    void one_card_a_weighing()
+    {
+        Site site;
+        QVERIFY(site.open({standin_card("k1", kSender, "GD 1", "20 03 01", kDay),
+                           standin_card("k2", kSender, "GD 1", "20 03 01", kDay),
+                           standin_card("k3", kSender, "GD 1", "20 03 01", kDay, "APPROVED"),
+                           standin_card("k4", kSender, "GD 1", "20 03 01", kDay)}));
+        Settings settings;
+        settings.Masa_w_Mg = false;
+        w_record r;
+        r.weight_doc = "dw-1/2026";
+        r.time_in = QDateTime(kDay, QTime(9, 0));
+        r.time_out = QDateTime(kDay, QTime(9, 30));
+        r.weight_in = 30000;
+        r.weight_out = 12000;
+        r.weight_net = 18000;
+        r.material_code = "20 03 01";
+        const CardWeighing weighing = card_weighing(r, settings);
+
+        site.standin->stop();
+        QVERIFY(site.link->confirm(weighing, card("k1", kSender, "GD 1", "20 03 01", 0)).ok());
+        Result again = site.link->confirm(weighing, card("k2", kSender, "GD 1", "20 03 01", 0));
+        QVERIFY(!again.ok());
+        QCOMPARE(again.error.message,
+                 QString::fromUtf8("Potwierdzenie karty k1 ważenia dw-1/2026 czeka na wysłanie do "
+                                   "BDO"));
+        QVERIFY(site.standin->start());
+        QTRY_COMPARE_WITH_TIMEOUT(site.link->outbox().counts().sent, 1, 30000);
+        again = site.link->confirm(weighing, card("k2", kSender, "GD 1", "20 03 01", 0));
+        QCOMPARE(again.error.message,
+                 QString::fromUtf8("Karta k1 ważenia dw-1/2026 jest już potwierdzona w BDO; "
+                                   "potwierdzenie cofa się tylko w BDO"));
+        // Also from another station of the folder.
+        BdoLink other(
+            {site.standin->root(), BdoStandIn::client_id(), "eup-1", BdoStandIn::client_secret()},
+            site.data.path(), QStringLiteral("waga2"));
+        QCOMPARE(other.no_card_now(weighing), again.error.message);
+
+        r.weight_doc = "dw-2/2026";
+        const CardWeighing refused = card_weighing(r, settings);
+        QVERIFY(site.link->confirm(refused, card("k3", kSender, "GD 1", "20 03 01", 0)).ok());
+        QTRY_COMPARE_WITH_TIMEOUT(site.link->outbox().counts().set_aside, 1, 30000);
+        QCOMPARE(site.link->no_card_now(refused), QString());
+        QVERIFY(site.link->confirm(refused, card("k4", kSender, "GD 1", "20 03 01", 0)).ok());
+        // The stand-in logs what it took: k1 and k4.
+        QTRY_COMPARE_WITH_TIMEOUT(site.standin->log("confirm").size(), 2, 30000);
+        QCOMPARE(site.standin->log("confirm").last().value("id").toString(), QString("k4"));
+    }
+
     // `waga bdo status` says what was set aside and why; `waga bdo resend`,
     // once the card was mended in the database, sends it.
     void command_line()

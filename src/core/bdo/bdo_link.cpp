@@ -66,7 +66,7 @@ void BdoLink::find_cards(QObject *context,
     QMetaObject::invokeMethod(worker_, [w = worker_, request] { w->find(request); });
 }
 
-Result BdoLink::confirm(const CardWeighing &weighing, const BdoCard &card)
+Result BdoLink::confirm(const WasteReceipt &weighing, const BdoCard &card)
 {
     const QString refusal = no_card_now(weighing);
     if (!refusal.isEmpty()) {
@@ -77,7 +77,7 @@ Result BdoLink::confirm(const CardWeighing &weighing, const BdoCard &card)
     return confirm(confirmation_for(weighing, card));
 }
 
-QString BdoLink::no_card_now(const CardWeighing &weighing) const
+QString BdoLink::no_card_now(const WasteReceipt &weighing) const
 {
     if (const QString refusal = card_refusal(weighing); !refusal.isEmpty())
         return refusal;

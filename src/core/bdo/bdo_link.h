@@ -39,14 +39,14 @@ public:
     // returns) and has it sent. A weighing no card can belong to
     // (card_refusal()) queues nothing: Failed, with the refusal's words.
     // Neither does a weighing whose card is settled (no_card_now()).
-    Result confirm(const CardWeighing &weighing, const BdoCard &card);
+    Result confirm(const WasteReceipt &weighing, const BdoCard &card);
     // Why the weighing can take no card now, in the operator's words: one
     // no card can belong to (card_refusal()), or one whose card was confirmed
     // in the database (from any station; a confirmation is undone only
     // there) or whose confirmation waits in this station's outbox. Empty
     // when it can take one (never confirmed, or refused: another card may
     // mend it).
-    QString no_card_now(const CardWeighing &weighing) const;
+    QString no_card_now(const WasteReceipt &weighing) const;
     // Queues a confirmation made already (what the tests and the benchmark
     // send).
     Result confirm(const PendingConfirmation &confirmation);

@@ -14,9 +14,9 @@ qint64 net_kilograms(double net, const Settings &settings)
     return std::llround(settings.Masa_w_Mg ? value * 1000.0 : value);
 }
 
-CardWeighing card_weighing(const w_record &record, const Settings &settings)
+WasteReceipt waste_receipt(const w_record &record, const Settings &settings)
 {
-    CardWeighing w;
+    WasteReceipt w;
     w.document = record.weight_doc;
     w.weighed = record.time_out.isValid() ? record.time_out : record.time_in;
     w.net_kg = net_kilograms(record.weight_net, settings);
@@ -25,9 +25,9 @@ CardWeighing card_weighing(const w_record &record, const Settings &settings)
     return w;
 }
 
-CardWeighing card_weighing(const ReportRow &row, const Settings &settings)
+WasteReceipt waste_receipt(const ReportRow &row, const Settings &settings)
 {
-    CardWeighing w;
+    WasteReceipt w;
     w.document = row.weight_doc;
     w.weighed = row.time_out.isValid() ? row.time_out : row.time_in;
     w.net_kg = net_kilograms(row.weight_net, settings);
@@ -36,7 +36,7 @@ CardWeighing card_weighing(const ReportRow &row, const Settings &settings)
     return w;
 }
 
-QString card_refusal(const CardWeighing &weighing)
+QString card_refusal(const WasteReceipt &weighing)
 {
     static const QRegularExpression waste_code(QStringLiteral("^\\d{6}\\*?$"));
     if (!waste_code.match(waste_code_key(weighing.waste_code)).hasMatch())
@@ -51,7 +51,7 @@ QString card_refusal(const CardWeighing &weighing)
     return {};
 }
 
-PendingConfirmation confirmation_for(const CardWeighing &weighing, const BdoCard &card)
+PendingConfirmation confirmation_for(const WasteReceipt &weighing, const BdoCard &card)
 {
     PendingConfirmation c;
     c.weighed = weighing.weighed;

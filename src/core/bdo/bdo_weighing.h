@@ -11,7 +11,7 @@ struct ReportRow;
 struct Settings;
 
 // What a weighing brings to the receive confirmation of a transfer card.
-struct CardWeighing
+struct WasteReceipt
 {
     QString document;
     QDateTime weighed;   // the second weighing's time
@@ -20,8 +20,8 @@ struct CardWeighing
     QString waste_code;  // the material's code
 };
 
-CardWeighing card_weighing(const w_record &record, const Settings &settings);
-CardWeighing card_weighing(const ReportRow &row, const Settings &settings);
+WasteReceipt waste_receipt(const w_record &record, const Settings &settings);
+WasteReceipt waste_receipt(const ReportRow &row, const Settings &settings);
 // |net| in the station's unit as whole kilograms.
 qint64 net_kilograms(double net, const Settings &settings);
 
@@ -31,7 +31,7 @@ qint64 net_kilograms(double net, const Settings &settings);
 // (no waste code) and for a mass of nothing. The weighing document and the
 // report window refuse picking a card with these words, and BdoLink queues
 // no confirmation they refuse.
-QString card_refusal(const CardWeighing &weighing);
+QString card_refusal(const WasteReceipt &weighing);
 
 // The confirmation of `card` with the weighing's net mass, document and time.
-PendingConfirmation confirmation_for(const CardWeighing &weighing, const BdoCard &card);
+PendingConfirmation confirmation_for(const WasteReceipt &weighing, const BdoCard &card);

@@ -650,7 +650,7 @@ WeighingDocumentDialog &MainWindow::weighing_document()
             if (bdo_)
                 if (const std::optional<BdoCard> card = wazenie_->bdo_card()) {
                     const Result queued =
-                        bdo_->confirm(card_weighing(result.record, station_.settings), *card);
+                        bdo_->confirm(waste_receipt(result.record, station_.settings), *card);
                     if (!queued.ok())
                         dialogs_.error(this, station_.messages.text(queued.error));
                 }

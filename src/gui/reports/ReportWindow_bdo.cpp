@@ -91,7 +91,7 @@ void ReportWindow::pick_bdo_card()
     if (!bdo_ || !report_.is_weighing(row))
         return;
     const ReportRow r = report_.rows[row];
-    const CardWeighing weighing = card_weighing(r, station_.settings);
+    const WasteReceipt weighing = waste_receipt(r, station_.settings);
     if (const QString refusal = bdo_->no_card_now(weighing); !refusal.isEmpty()) {
         dialogs_.error(this, refusal);
         return;

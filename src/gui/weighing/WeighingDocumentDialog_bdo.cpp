@@ -49,7 +49,7 @@ void WeighingDocumentDialog::match_bdo_card()
         day = QDate::currentDate();
     // What the database would refuse is refused here, before a card is picked.
     // A single weighing has no net until its tare is known.
-    CardWeighing weighing;
+    WasteReceipt weighing;
     weighing.waste_code = f.material_code;
     weighing.net_kg = has_second_ ? net_kilograms(net_, station_.settings) : 0;
     weighing.issued = request_.mode == WeighingMode::Final && first_mass_ < current_weight_;

@@ -154,7 +154,7 @@ private slots:
         r.time_out = QDateTime(kDay, QTime(9, 40, 2));
         r.weight_net = net;
         const PendingConfirmation c =
-            confirmation_for(card_weighing(r, settings), card("k9", kSender, "", "", 0));
+            confirmation_for(waste_receipt(r, settings), card("k9", kSender, "", "", 0));
         QCOMPARE(c.net_kg, kg);
         QCOMPARE(c.mass_mg(), double(kg) / 1000.0);
         QCOMPARE(c.card_id, QStringLiteral("k9"));
@@ -210,15 +210,15 @@ private slots:
         r.weight_out = weight_out;
         r.weight_net = weight_in - weight_out;
         r.material_code = code;
-        QCOMPARE(card_refusal(card_weighing(r, settings)), refusal);
-        QCOMPARE(card_refusal(card_weighing(ReportRow::of(r, 202612), settings)), refusal);
+        QCOMPARE(card_refusal(waste_receipt(r, settings)), refusal);
+        QCOMPARE(card_refusal(waste_receipt(ReportRow::of(r, 202612), settings)), refusal);
 
         // Queued or not: the link's own check, whatever the window showed.
         QTemporaryDir data;
         BdoLink link({QUrl("http://127.0.0.1:9/api"), "id", "eup", "secret"}, data.path(),
                      QStringLiteral("waga1"));
         const Result queued =
-            link.confirm(card_weighing(r, settings), card("k1", kSender, "", code, 0));
+            link.confirm(waste_receipt(r, settings), card("k1", kSender, "", code, 0));
         QCOMPARE(queued.ok(), refusal.isEmpty());
         QCOMPARE(queued.error.message, refusal);
         QCOMPARE(link.outbox().counts().waiting, refusal.isEmpty() ? 1 : 0);
@@ -314,7 +314,7 @@ private slots:
         r.weight_in = 38000;
         r.weight_out = 11960;
         r.material_code = "20 03 01";
-        QVERIFY(site.link->confirm(card_weighing(r, settings), found->first()).ok());
+        QVERIFY(site.link->confirm(waste_receipt(r, settings), found->first()).ok());
         QTRY_COMPARE_WITH_TIMEOUT(site.standin->log("confirm").size(), 1, 30000);
         qInfo("confirmed %lld ms after the weighing", since_weighing.elapsed());
         const QJsonObject sent = site.standin->log("confirm").first();
@@ -483,7 +483,7 @@ private slots:
         r.weight_out = 12000;
         r.weight_net = 18000;
         r.material_code = "20 03 01";
-        const CardWeighing weighing = card_weighing(r, settings);
+        const WasteReceipt weighing = waste_receipt(r, settings);
 
         site.standin->stop();
         QVERIFY(site.link->confirm(weighing, card("k1", kSender, "GD 1", "20 03 01", 0)).ok());
@@ -505,7 +505,7 @@ private slots:
         QCOMPARE(other.no_card_now(weighing), again.error.message);
 
         r.weight_doc = "dw-2/2026";
-        const CardWeighing refused = card_weighing(r, settings);
+        const WasteReceipt refused = waste_receipt(r, settings);
         QVERIFY(site.link->confirm(refused, card("k3", kSender, "GD 1", "20 03 01", 0)).ok());
         QTRY_COMPARE_WITH_TIMEOUT(site.link->outbox().counts().set_aside, 1, 30000);
         QCOMPARE(site.link->no_card_now(refused), QString());

@@ -694,7 +694,16 @@ void MainWindow::show_axle_panel()
     axle_panel_->set_axle_state(scale_->live().axles().state());
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow()
+{
+    // The lane speaks to the live scale to its end (a visit under way is
+    // closed, the position hold lifted), but the scale was made first and
+    // so would go first among the children: the lane and its panel go now.
+    delete lane_panel_;
+    lane_panel_ = nullptr;
+    delete lane_;
+    lane_ = nullptr;
+}
 
 void MainWindow::build_status_bar()
 {

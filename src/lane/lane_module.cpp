@@ -1,9 +1,7 @@
 #include "lane/lane_module.h"
 
-#include <QHostAddress>
-#include <QHttpServer>
-#include <QHttpServerRequest>
-#include <QHttpServerResponse>
+#include "lane/plate_receiver.h"
+
 #include <QModbusDataUnit>
 #include <QModbusReply>
 #include <QModbusTcpClient>
@@ -159,60 +157,13 @@ private:
     bool first_ = true;
 };
 
-class HttpPlateReceiver : public PlateReceiver
-{
-public:
-    HttpPlateReceiver(QObject *context, LaneIoModule::PlateHandler handle)
-        : context_(context), handle_(std::move(handle))
-    {
-        server_.route(
-            QStringLiteral("/<arg>"),
-            [this](const QUrl &, const QHttpServerRequest &request) { return answer(request); });
-        server_.route(QStringLiteral("/"),
-                      [this](const QHttpServerRequest &request) { return answer(request); });
-    }
-
-    bool listen(quint16 port)
-    {
-        // Cameras push from the local network: every interface listens.
-        port_ = server_.listen(QHostAddress::Any, port);
-        return port_ != 0;
-    }
-    quint16 port() const override { return port_; }
-
-private:
-    QHttpServerResponse answer(const QHttpServerRequest &request)
-    {
-        if (request.method() != QHttpServerRequest::Method::Post)
-            return QHttpServerResponse(QByteArray("text/plain; charset=utf-8"),
-                                       QByteArray("tylko POST\n"),
-                                       QHttpServerResponse::StatusCode::MethodNotAllowed);
-        if (!context_)
-            return QHttpServerResponse(QHttpServerResponse::StatusCode::ServiceUnavailable);
-        const PlateAnswer a =
-            handle_(request.value(QByteArrayLiteral("Content-Type")), request.body());
-        return QHttpServerResponse(QByteArray("text/plain; charset=utf-8"), a.text.toUtf8() + '\n',
-                                   QHttpServerResponse::StatusCode(a.status));
-    }
-
-    QPointer<QObject> context_;
-    LaneIoModule::PlateHandler handle_;
-    QHttpServer server_;
-    quint16 port_ = 0;
-};
-
 } // namespace
 
-std::unique_ptr<PlateReceiver> LaneModule::receive_plates(quint16 port, QObject *context,
-                                                          PlateHandler handle, QString *why)
+std::unique_ptr<PlateReceiver> LaneModule::receive_plates(const PlateListenSettings &settings,
+                                                          QObject *context, PlateHandler handle,
+                                                          QString *why)
 {
-    auto receiver = std::make_unique<HttpPlateReceiver>(context, std::move(handle));
-    if (!receiver->listen(port)) {
-        if (why)
-            *why = QString::fromUtf8("nie można nasłuchiwać zdarzeń tablic na porcie %1").arg(port);
-        return nullptr;
-    }
-    return receiver;
+    return listen_for_plates(settings, context, std::move(handle), why);
 }
 
 std::unique_ptr<LaneLink> LaneModule::open_modbus(const LaneLinkSettings &settings,

@@ -15,6 +15,7 @@ public:
     std::unique_ptr<LaneLink> open_modbus(const LaneLinkSettings &settings,
                                           const QList<int> &inputs, QObject *context,
                                           LaneLinkHandlers handlers) override;
-    std::unique_ptr<PlateReceiver> receive_plates(quint16 port, QObject *context,
-                                                  PlateHandler handle, QString *why) override;
+    std::unique_ptr<PlateReceiver> receive_plates(const PlateListenSettings &settings,
+                                                  QObject *context, PlateHandler handle,
+                                                  QString *why) override;
 };

@@ -119,6 +119,8 @@ private:
 void PeerLaneWindow::init()
 {
     station_file_before_ = qgetenv("WAGA_STATION_FILE");
+    // The lane times its sensors and the scale's readings as it runs.
+    f_.system_monotonic = true;
     ScratchStation &st = f_.new_station();
     st.put("konfig.ini", "Masa_w_Mg=0\r\nNumer_portu_czytnika_kart=5\r\n");
     st.put("vat.txt", "23\r\n");
@@ -137,7 +139,8 @@ void PeerLaneWindow::write_station_file(const QByteArray &text)
     const QString path = f_.station().working_directory() + QStringLiteral("/stanowisko.ini");
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("[porty]\nCOM1=brak\nCOM5=brak\n" + text);
+    // The data plate: without it a lane works only by hand.
+    file.write("[porty]\nCOM1=brak\nCOM5=brak\n[waga]\nMax=60000\ne=20\n" + text);
     file.close();
     qputenv("WAGA_STATION_FILE", path.toUtf8());
 }

@@ -14,6 +14,8 @@ LaneState lane_next(LaneState state, LaneEvent event)
     switch (event) {
     case E::ModuleLost:
     case E::SensorStuck:
+    case E::Unguarded:
+    case E::OutOfRange:
     case E::WeighingTimeout:
     case E::WeighingFailed:
     case E::IdentityRefused:
@@ -25,6 +27,10 @@ LaneState lane_next(LaneState state, LaneEvent event)
     case S::Closed:
         return event == E::PlatformEmpty ? S::Ready : state;
     case S::Ready:
+        // Green only while the scale says the platform is empty: a silent
+        // indicator says nothing, so the entry closes.
+        if (event == E::ReadingLost)
+            return S::Closed;
         return event == E::VehicleOn ? S::Identifying : state;
     case S::Identifying:
         if (event == E::Identified)

@@ -17,13 +17,16 @@ enum class LaneState
 
 enum class LaneEvent
 {
-    PlatformEmpty,   // no weight above the empty mass, no loop, no sensor cut
+    PlatformEmpty,   // a fresh steady zero, no loop, no sensor cut
+    ReadingLost,     // no fresh reading of the scale (silent, stale, a fault)
     VehicleOn,       // weight or the entry loop
     Identified,      // the card, PIN or plate was accepted
     IdentityRefused, // it was not
     WeighingTaken,   // stored
     ModuleLost,      // the I/O module does not answer
     SensorStuck,     // a position sensor cut while nothing stands there
+    Unguarded,       // no position sensors or data plate, and not allowed without
+    OutOfRange,      // a weight the identified vehicle cannot have, or a second vehicle
     WeighingTimeout, // not steady and wholly on within the time limit
     WeighingFailed,  // the weighing could not be stored
     TakeOver,        // the operator takes the lane by hand

@@ -30,8 +30,13 @@ LaneIdCheck check_lane_identity(const Station &station, LaneId kind, const QStri
         const bool match = kind == LaneId::Plate
                                ? registration_key(registration) == wanted
                                : row.cell(VehicleColumn::Card).trimmed() == wanted;
-        if (match)
-            return {{}, registration};
+        if (match) {
+            // Kept in the display's unit, as the vehicles window shows it.
+            double tare = 0;
+            if (!parse_number(row.tare, &tare) || tare < 0)
+                tare = 0;
+            return {{}, registration, station.settings.Masa_w_Mg ? tare * 1000 : tare};
+        }
     }
     switch (kind) {
     case LaneId::Card:

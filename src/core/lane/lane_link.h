@@ -4,6 +4,7 @@
 #include <QMap>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -45,6 +46,21 @@ struct PlateAnswer
     QString text;
 };
 
+// Where the receiver of plate events listens and whom it hears.
+struct PlateListenSettings
+{
+    QString address;  // empty: this machine only (loopback)
+    quint16 port = 0; // 0: any free one
+    // The cameras' addresses; none: only this machine may post.
+    QStringList cameras;
+    // Asked of every event where set: "Authorization: Bearer", the password
+    // of Basic authorisation, an X-Token header or a "token" query item.
+    QByteArray token;
+    qint64 max_body = 64 * 1024;
+    int max_connections = 8;
+    int idle_ms = 5000;
+};
+
 // The HTTP receiver of plate events, listening until it is destroyed.
 class PlateReceiver
 {
@@ -64,15 +80,17 @@ public:
     virtual std::unique_ptr<LaneLink> open_modbus(const LaneLinkSettings &settings,
                                                   const QList<int> &inputs, QObject *context,
                                                   LaneLinkHandlers handlers) = 0;
-    // Listens on `port` (0: any free one) for events POSTed to any path and
+    // Listens as `settings` say for events POSTed to "/" (or "/tablice") and
     // hands each body with its content type to `handle` on the thread of
-    // `context`, answering what it returns. Null, and why, when it cannot
+    // `context`, answering what it returns; anything else is answered with
+    // its refusal and never reaches `handle`. Null, and why, when it cannot
     // listen.
     using PlateHandler =
         std::function<PlateAnswer(const QByteArray &content_type, const QByteArray &body)>;
-    virtual std::unique_ptr<PlateReceiver> receive_plates(quint16 port, QObject *context,
-                                                          PlateHandler handle, QString *why) = 0;
+    virtual std::unique_ptr<PlateReceiver> receive_plates(const PlateListenSettings &settings,
+                                                          QObject *context, PlateHandler handle,
+                                                          QString *why) = 0;
 };
 
-#define WAGA_LANE_IO_IID "pl.waga.LaneIoModule/1"
+#define WAGA_LANE_IO_IID "pl.waga.LaneIoModule/2"
 Q_DECLARE_INTERFACE(LaneIoModule, WAGA_LANE_IO_IID)

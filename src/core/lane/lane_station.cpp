@@ -11,6 +11,7 @@
 #include "core/store/file_io.h"
 #include "core/store/picture_file.h"
 
+#include <QCryptographicHash>
 #include <QDebug>
 
 LaneStation::LaneStation(Station &station, LiveScale &live, const LaneConfig &config,
@@ -23,8 +24,10 @@ LaneStation::LaneStation(Station &station, LiveScale &live, const LaneConfig &co
         w.reading = read_current_weight(live_.display_text(), &shown) == CurrentWeight::Ok;
         w.kg = station_.settings.Masa_w_Mg ? shown * 1000 : shown;
         w.steady = live_.steady();
+        w.fresh = w.reading && live_.reading_fresh();
         return w;
     };
+    controller_.now_ms = [this] { return station_.monotonic->ms(); };
     controller_.check_identity = [this](LaneId kind, const QString &who) {
         return check_lane_identity(station_, kind, who);
     };
@@ -39,12 +42,12 @@ LaneStation::LaneStation(Station &station, LiveScale &live, const LaneConfig &co
             return station_.messages.text(stored.result.error);
         live_.vehicle_stored(shown);
         // The plate's picture, when it belongs to this weighing.
-        if (store_pictures_ && !plate_.picture.isEmpty() &&
-            plate_.plate == stored.record.registry) {
+        if (store_pictures_ && !identifying_plate_.picture.isEmpty()) {
             const QString path =
                 picture_path(station_.data, stored.record.time_out, stored.record.weight_doc,
                              PictureStage::Second, QStringLiteral("tablica"));
-            if (const Result written = write_picture(path, plate_.picture); !written.ok())
+            if (const Result written = write_picture(path, identifying_plate_.picture);
+                !written.ok())
                 qWarning().noquote() << "waga: zdjęcie tablicy pominięte:" << written.error.message;
         }
         if (visit_open_)
@@ -53,10 +56,13 @@ LaneStation::LaneStation(Station &station, LiveScale &live, const LaneConfig &co
         return QString();
     };
     connect(&controller_, &LaneController::state_changed, this, [this](LaneState s) {
+        if (s != LaneState::Weighing && s != LaneState::Leaving)
+            identifying_plate_ = {};
         sensors_to_scale();
         emit state_changed(s);
     });
     connect(&controller_, &LaneController::fault, this, &LaneStation::fault);
+    connect(&controller_, &LaneController::notice, this, &LaneStation::notice);
     connect(&controller_, &LaneController::coils_changed, this,
             [this](const QMap<int, bool> &coils) {
                 if (link_)
@@ -80,6 +86,20 @@ PlateAnswer LaneStation::take_plate_event(const QByteArray &content_type, const 
         qWarning().noquote() << "waga: zdarzenie tablicy odrzucone:" << parsed.error;
         return {400, QString::fromUtf8("odrzucono: ") + parsed.error};
     }
+    // A camera sends an event again when its answer was lost, and anyone
+    // who caught one on the wire could send it for another truck: an event
+    // taken once is answered and changes nothing. Cameras stamp each read
+    // with its time, so two honest reads are never the same bytes.
+    const qint64 now_ms = station_.monotonic->ms();
+    while (!taken_events_.empty() && (now_ms - taken_events_.front().second > kReplayMemoryMs ||
+                                      taken_events_.size() > kReplayMemoryCount))
+        taken_events_.pop_front();
+    const QByteArray digest =
+        QCryptographicHash::hash(content_type + '\n' + body, QCryptographicHash::Sha256);
+    for (const auto &[taken, at] : taken_events_)
+        if (taken == digest)
+            return {200, QString::fromUtf8("już przyjęte - pominięto: ") + parsed.event.plate};
+    taken_events_.emplace_back(digest, now_ms);
     plate_ = parsed.event;
     // A plate read opens a visit: the camera often sees the truck first.
     if (!visit_open_) {
@@ -97,18 +117,59 @@ PlateAnswer LaneStation::take_plate_event(const QByteArray &content_type, const 
     // plate is the next truck's, taken once it stands on the platform. Read
     // at any other time it may be the leaving truck's, and is kept for no one.
     plate_waiting_ = controller_.state() == LaneState::Ready;
-    controller_.identify(LaneId::Plate, plate_.plate, plate_.plate);
+    identify_by_plate();
     return {200, QString::fromUtf8("przyjęto: ") + plate_.plate};
+}
+
+void LaneStation::identify_by_plate()
+{
+    if (controller_.state() != LaneState::Identifying)
+        return;
+    // Its picture goes with this truck's weighing, whatever plates are
+    // read after it (the weighing may be taken within identify()).
+    identifying_plate_ = plate_;
+    controller_.identify(LaneId::Plate, plate_.plate, plate_.plate);
+    if (controller_.state() == LaneState::Identifying)
+        identifying_plate_ = {};
+}
+
+QString LaneStation::guard_missing() const
+{
+    QStringList missing;
+    if (config_.sensor_front == LaneConfig::kNone || config_.sensor_back == LaneConfig::kNone)
+        missing << QString::fromUtf8("czujników położenia (czujnik_przod, czujnik_tyl)");
+    if (!std::as_const(live_).rules().active() || std::as_const(live_).rules().data().max <= 0)
+        missing << QString::fromUtf8("tabliczki znamionowej wagi (Max, e w [waga])");
+    return missing.join(QString::fromUtf8(" ani "));
 }
 
 bool LaneStation::start(QString *why)
 {
+    // Nobody looks at the platform: what stood on it before the start is
+    // not known to have left.
+    live_.forget_zero();
+    if (!config_.host.isEmpty()) {
+        if (const QString missing = guard_missing(); !missing.isEmpty()) {
+            if (config_.unguarded)
+                unguarded_ = QString::fromUtf8("praca bez zabezpieczeń: brak %1").arg(missing);
+            else
+                controller_.refuse_automatic(
+                    QString::fromUtf8("Praca automatyczna wstrzymana: brak %1 (praca bez nich "
+                                      "tylko z praca_bez_zabezpieczen=1 w [modbus])")
+                        .arg(missing));
+        }
+    }
     QString missing;
     LaneIoModule *module = lane_io_module(&missing);
     if (module && config_.plate_port != LaneConfig::kNone) {
         QString failed;
+        PlateListenSettings listen;
+        listen.address = config_.plate_address;
+        listen.port = quint16(config_.plate_port);
+        listen.cameras = config_.plate_cameras;
+        listen.token = config_.plate_token;
         plates_ = module->receive_plates(
-            quint16(config_.plate_port), this,
+            listen, this,
             [this](const QByteArray &type, const QByteArray &body) {
                 return take_plate_event(type, body);
             },
@@ -152,6 +213,7 @@ bool LaneStation::start(QString *why)
 
 void LaneStation::tick()
 {
+    scale_to_controller();
     controller_.tick();
     identify_by_waiting_plate();
     watch_visit();
@@ -160,10 +222,24 @@ void LaneStation::tick()
 void LaneStation::inputs_changed(const QMap<int, bool> &inputs)
 {
     inputs_ = inputs;
-    controller_.inputs_changed(inputs);
+    // The scale hears where the truck stands before the cycle acts on it:
+    // a beam that just cleared must not refuse the weighing it allows.
+    controller_.set_inputs(inputs);
+    sensors_to_scale();
+    scale_to_controller();
+    controller_.tick();
     identify_by_waiting_plate();
     sensors_to_scale();
     watch_visit();
+}
+
+void LaneStation::scale_to_controller()
+{
+    // The data plate, as the scale holds it now (the station file may set
+    // it after the lane was made).
+    const ScaleRules &rules = std::as_const(live_).rules();
+    controller_.zero_band_kg = rules.active() ? rules.data().zero_band_kg() : 0;
+    controller_.capacity_kg = rules.active() ? rules.data().max : 0;
 }
 
 void LaneStation::identify_by_waiting_plate()
@@ -174,8 +250,7 @@ void LaneStation::identify_by_waiting_plate()
     if (state == LaneState::Ready)
         return;
     plate_waiting_ = false;
-    if (state == LaneState::Identifying)
-        controller_.identify(LaneId::Plate, plate_.plate, plate_.plate);
+    identify_by_plate();
 }
 
 void LaneStation::watch_visit()

@@ -10,6 +10,7 @@
 
 #include <QObject>
 
+#include <deque>
 #include <functional>
 
 #include <memory>
@@ -59,6 +60,9 @@ public:
     void take_over();
     void release();
     bool manual() const { return controller_.state() == LaneState::Manual; }
+    // Not empty while the lane works without its guards because the
+    // installer said so: what it lacks, for the panel.
+    const QString &unguarded() const { return unguarded_; }
 
     // The site keeps the weighings' pictures (zapisuj_zdjecia): the plate
     // event's picture goes with the lane's weighing.
@@ -79,6 +83,8 @@ public:
 signals:
     void link_text_changed(const QString &text);
     void fault(const QString &why);
+    // See LaneController::notice.
+    void notice(const QString &what);
     void state_changed(LaneState state);
     void plate_read(const QString &plate);
     // A weighing the lane took, as stored.
@@ -88,7 +94,12 @@ signals:
 
 private:
     void sensors_to_scale();
+    void scale_to_controller();
+    // What keeps the lane from working safely on its own: no position
+    // sensors, no data plate; empty when both are there.
+    QString guard_missing() const;
     void identify_by_waiting_plate();
+    void identify_by_plate();
     void watch_visit();
     void close_visit();
 
@@ -99,6 +110,11 @@ private:
     std::unique_ptr<LaneLink> link_;
     std::unique_ptr<PlateReceiver> plates_;
     PlateEvent plate_;
+    PlateEvent identifying_plate_; // the event that identified the truck being weighed
+    // Events taken (digest, monotonic ms), to answer a replay without acting on it.
+    static constexpr qint64 kReplayMemoryMs = 24 * 3600 * 1000;
+    static constexpr size_t kReplayMemoryCount = 4096;
+    std::deque<std::pair<QByteArray, qint64>> taken_events_;
     bool plate_waiting_ = false; // plate_ was read at the open entry, for the next truck
     bool store_pictures_ = false;
     std::function<Result(const w_record &)> within_store_;
@@ -108,4 +124,5 @@ private:
     QDateTime empty_since_; // invalid: the platform is not empty; the visit's end if it stays so
     qint64 empty_since_ms_ = 0; // the same moment on the monotonic clock, which times the gap
     QString link_text_;
+    QString unguarded_;
 };

@@ -50,7 +50,8 @@ void LiveScale::parse_frame(const QString &text, Indicator indicator, Origin ori
     if (shown == kWeightError)
         shown.clear();
     const bool was_steady = steady();
-    rules_reading(shown);
+    if (!start_zero_)
+        rules_reading(shown);
     if (rules().overload())
         shown = kOverloadText;
     if (axle_mode()) {
@@ -61,6 +62,8 @@ void LiveScale::parse_frame(const QString &text, Indicator indicator, Origin ori
         return;
     }
     count_reading(shown, origin);
+    reading_ms_ = shown.isEmpty() ? -1 : station_.monotonic->ms();
+    reading_simulated_ = origin == Origin::Simulated;
     set_display(shown);
     notify_steadiness(was_steady);
     emit weight_published(display_);
@@ -186,6 +189,12 @@ QString LiveScale::rules_record() const
     return rules().record();
 }
 
+void LiveScale::forget_zero()
+{
+    for (ScaleRules &r : rules_)
+        r.forget_zero();
+}
+
 void LiveScale::reset_steadiness()
 {
     const bool was_steady = steady();
@@ -207,6 +216,15 @@ void LiveScale::set_display(const QString &text)
     emit display_changed(display_);
 }
 
+bool LiveScale::reading_fresh() const
+{
+    if (reading_ms_ < 0 || picked_ || axle_mode())
+        return false;
+    if (reading_simulated_)
+        return source_state(selected_) == SourceState::Unused;
+    return station_.monotonic->ms() - reading_ms_ < reading_limit_ms();
+}
+
 CurrentWeight LiveScale::read_current_weight(double *value) const
 {
     return ::read_current_weight(display_, value);
@@ -222,6 +240,8 @@ QString LiveScale::no_connection_text() const
 
 void LiveScale::show_no_connection()
 {
+    // Where the no-connection text is a zero, it is still no reading.
+    reading_ms_ = -1;
     reset_steadiness();
     set_display(no_connection_text());
 }
@@ -246,11 +266,17 @@ void LiveScale::activate()
     // The zero shown at start-up is a reading of the simulation only where
     // no indicator is configured; before an indicator has spoken it is no
     // weight a weighing may take.
+    // Nor is it a zero seen: a truck left on the platform over a restart
+    // must not count as the platform emptied since the last vehicle.
     const bool indicator = source_state(selected_) != SourceState::Unused;
+    start_zero_ = indicator;
     parse_frame(mass_text(simulated_, station_.settings.Ilosc_miejsc_dziesietnych), Indicator::One,
                 indicator ? Origin::Live : Origin::Simulated);
-    if (indicator)
+    start_zero_ = false;
+    if (indicator) {
         reset_steadiness();
+        reading_ms_ = -1;
+    }
     if (source_state(selected_) == SourceState::Down)
         source_lost();
 }

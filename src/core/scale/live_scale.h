@@ -58,6 +58,14 @@ public:
 
     const QString &display_text() const { return display_; }
     CurrentWeight read_current_weight(double *value) const;
+    // The shown weight came from the indicator within the time a query and
+    // its reply may take (on the monotonic clock): an unattended lane acts
+    // on nothing older. The zero shown at start-up is no reading, and a
+    // simulated one is fresh only where no indicator is configured (the
+    // simulation then is the scale and holds its value until changed).
+    bool reading_fresh() const;
+    static constexpr qint64 kTickMs = 9; // TimerComPort's interval
+    qint64 reading_limit_ms() const { return silence_limit() * kTickMs; }
 
     // A weighing takes the shown weight only when it is steady: the last
     // `frames` live readings in a row gave the same display text. An
@@ -91,6 +99,8 @@ public:
     // Which rules held for the shown weight, for the journal; empty while
     // the selected indicator has no data plate.
     QString rules_record() const;
+    // See ScaleRules::forget_zero, for both indicators.
+    void forget_zero();
 
     // The indicator that is an axle scale (the station file names it), or
     // none. While it is the selected source, its readings (and the
@@ -182,7 +192,10 @@ private:
     double simulated_ = 0;
     bool picked_ = false;
     QString overhang_;
-    qint64 last_text_ = 0;          // tick of the last text that reached the parser
+    qint64 last_text_ = 0;   // tick of the last text that reached the parser
+    qint64 reading_ms_ = -1; // monotonic ms of the last weight parsed; -1: none yet
+    bool reading_simulated_ = false;
+    bool start_zero_ = false;       // activate()'s zero is being shown: no reading for the rules
     bool silence_reported_ = false; // the present silence was turned into no-connection
     int steady_frames_ = 3;
     int agreeing_ = 0;             // live readings in a row that gave the shown text

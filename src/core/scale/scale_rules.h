@@ -39,6 +39,9 @@ public:
     // latest one. True while the rules are off.
     bool stable() const;
     bool zero_seen() const { return zero_seen_; }
+    // Nothing is known of what stands on the platform (an unattended lane
+    // at start, where nobody looks): the first vehicle waits for a zero too.
+    void forget_zero() { zero_seen_ = false; }
     // The latest reading is beyond capacity.
     bool overload() const;
 

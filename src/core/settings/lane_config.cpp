@@ -1,5 +1,7 @@
 #include "core/settings/lane_config.h"
 
+#include <QRegularExpression>
+
 #include <utility>
 
 bool LaneConfig::parse(const QString &key, const QString &value)
@@ -19,11 +21,30 @@ bool LaneConfig::parse(const QString &key, const QString &value)
         host = value;
         return !value.isEmpty();
     }
-    if (k == QLatin1String("pusty_pomost")) {
+    if (k == QLatin1String("pusty_pomost") || k == QLatin1String("ladownosc_max")) {
         const double kg = value.toDouble(&ok);
         if (ok && kg >= 0)
-            empty_kg = kg;
+            (k == QLatin1String("pusty_pomost") ? empty_kg : max_load_kg) = kg;
         return ok && kg >= 0;
+    }
+    if (k == QLatin1String("adres_tablic")) {
+        plate_address = value;
+        return !value.isEmpty();
+    }
+    if (k == QLatin1String("kamery_tablic")) {
+        plate_cameras =
+            value.split(QRegularExpression(QStringLiteral("[,;\\s]+")), Qt::SkipEmptyParts);
+        return !plate_cameras.isEmpty();
+    }
+    if (k == QLatin1String("token_tablic")) {
+        plate_token = value.toUtf8();
+        return !value.isEmpty();
+    }
+    if (k == QLatin1String("praca_bez_zabezpieczen")) {
+        if (value != QLatin1String("0") && value != QLatin1String("1"))
+            return false;
+        unguarded = value == QLatin1String("1");
+        return true;
     }
     const std::pair<const char *, int *> numbers[] = {
         {"jednostka", &unit},

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // An unattended lane: the I/O module that drives its lights and barriers and
 // reads its position sensors and induction loops, from the station file:
@@ -24,8 +25,17 @@
 //   pusty_pomost=100
 //   ; a truck must stand steady and wholly on within this time (ms)
 //   czas_wazenia=30000
+//   ; the most a vehicle carries (kg), above its stored tare
+//   ladownosc_max=26000
+//   ; run automatically without position sensors or a data plate
+//   praca_bez_zabezpieczen=1
 //   ; cameras that read registrations push their events to this port
 //   port_tablic=8088
+//   ; on this address of the station (this machine only unless given)
+//   adres_tablic=192.168.1.10
+//   ; only from these cameras (none: only this machine), with this token
+//   kamery_tablic=192.168.1.21 192.168.1.22
+//   token_tablic=...
 // Any address may be left out: that output or input is not wired.
 struct LaneConfig
 {
@@ -45,7 +55,16 @@ struct LaneConfig
     int loop_exit = kNone;
     double empty_kg = 100;
     int weighing_limit_ms = 30000;
+    // The most a vehicle of this site carries (kg): a vehicle with a stored
+    // tare weighing more than tare + this is refused. 0: Max of the plate.
+    double max_load_kg = 0;
+    // Automatic work without position sensors or a data plate: only where
+    // the installer wrote it (the panel then says the lane is unguarded).
+    bool unguarded = false;
     int plate_port = kNone;
+    QString plate_address;     // empty: loopback
+    QStringList plate_cameras; // addresses allowed to post plates
+    QByteArray plate_token;    // empty: none asked
     // How often the inputs are read, and how long an answer may take before
     // the module counts as lost: together well under a second, so a lost
     // module is known (and the operator told) within one.

@@ -1,6 +1,10 @@
 #include "core/lane/lane_controller.h"
 #include "core/lane/lane_link.h"
 #include "core/lane/lane_module.h"
+#include "core/lane/lane_station.h"
+#include "core/scale/live_scale.h"
+#include "core/station/clock.h"
+#include "support/core/station_fixture.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -37,7 +41,8 @@ struct Module
     QByteArray coils = "00000000";
     bool plugged = true;
     bool ready = false;
-    qint64 red_at = -1; // when the coils last turned both red
+    int entry_green_writes = 0; // coil lines with the entry light green
+    qint64 red_at = -1;         // when the coils last turned both red
     QElapsedTimer *clock = nullptr;
 
     bool start(int port)
@@ -64,7 +69,9 @@ struct Module
             if (line.startsWith("coils ")) {
                 const bool was_red = both_red();
                 coils = line.mid(6);
-                if (both_red() && !was_red)
+                if (coil(kGreen[0]))
+                    ++entry_green_writes;
+                if (both_red() && !was_red && clock)
                     red_at = clock->elapsed();
             }
             if (line == "ready")
@@ -92,6 +99,118 @@ bool wait_for(const std::function<bool()> &done, int ms)
     return true;
 }
 
+// A station's lane as the program runs it: the lane module on the Modbus
+// server, a live scale fed an indicator's frames every 50 ms (or none, when
+// the indicator is silent) with its data plate, on the system's monotonic
+// clock, and the vehicle PKA 12345 (card 0001, tare 14,200 kg).
+struct LaneRig
+{
+    StationFixture f;
+    PortLog log{[] { return QTime(10, 0, 5); }};
+    LiveScale live{f.station, log};
+    QElapsedTimer clock;
+    Module module;
+    int port = 0;
+    LaneConfig config;
+    std::unique_ptr<LaneStation> lane;
+    QTimer frames;
+    QTimer ticks;
+    double kg = 0;
+    bool silent = false;
+    QStringList faults;
+    QList<w_record> stored;
+
+    LaneRig()
+    {
+        clock.start();
+        module.clock = &clock;
+        f.station.monotonic = &monotonic_clock();
+        f.station.operator_name = QStringLiteral("AUTOMAT");
+        f.dir.put(QStringLiteral("nast_dok.txt"), "7\r\n2026-12-12\r\n");
+        f.dir.put(QStringLiteral("vat.txt"), "23\r\n");
+        f.dir.put(QStringLiteral("pojazdy.txt"),
+                  "PKA 12345\tNOWAK\tK1\tFIRMA\tFIRMA SA\tUL. 1\t\t\t0001\r\n"
+                  "WX 55-01\tKOWALSKI\tK1\tFIRMA\tFIRMA SA\tUL. 1\t\t\t0002\r\n");
+        f.dir.put(QStringLiteral("pojazdy_tara.txt"),
+                  "PKA 12345\t\t14200\t2026-12-01, 08:00:00\r\n");
+        live.set_source_state(Indicator::One, LiveScale::SourceState::Open);
+        ScaleData plate;
+        plate.max = 60000;
+        plate.e = 20;
+        plate.stability_ms = 200;
+        live.set_scale_data(Indicator::One, plate);
+        QObject::connect(&frames, &QTimer::timeout, [this] {
+            if (!silent)
+                live.parse_frame(QString::number(kg), Indicator::One);
+        });
+        QTcpServer probe;
+        if (probe.listen(QHostAddress::LocalHost))
+            port = probe.serverPort();
+        probe.close();
+        config.host = QStringLiteral("127.0.0.1");
+        config.port = port;
+        config.entry_red = 0;
+        config.entry_green = 1;
+        config.exit_red = 2;
+        config.exit_green = 3;
+        config.entry_barrier = 4;
+        config.exit_barrier = 5;
+        config.sensor_front = 0;
+        config.sensor_back = 1;
+        config.loop_entry = 2;
+        config.weighing_limit_ms = 1500;
+        config.max_load_kg = 26000;
+        config.poll_ms = 20;
+        config.answer_ms = 250;
+    }
+    ~LaneRig()
+    {
+        ticks.stop();
+        frames.stop();
+        lane.reset();
+        module.send("quit");
+        module.process.waitForFinished(3000);
+    }
+    // The module's server with both beams clear and the loop free; the
+    // indicator's frames from now on, unless the test holds them.
+    bool start_module(bool frames_now = true)
+    {
+        if (!module.start(port))
+            return false;
+        module.set(0, true);
+        module.set(1, true);
+        module.set(2, false);
+        if (frames_now)
+            frames.start(50);
+        return true;
+    }
+    // The lane, started as the main window starts it (after the window
+    // showed the start-up zero).
+    bool start_lane()
+    {
+        live.activate();
+        lane = std::make_unique<LaneStation>(f.station, live, config);
+        QObject::connect(lane.get(), &LaneStation::fault,
+                         [this](const QString &why) { faults << why; });
+        QObject::connect(lane.get(), &LaneStation::weighing_stored,
+                         [this](const w_record &r) { stored << r; });
+        QString why;
+        lane->start(&why);
+        QObject::connect(&ticks, &QTimer::timeout, lane.get(), &LaneStation::tick);
+        ticks.start(20);
+        return wait_for(
+            [this] { return lane->link_text().contains(QString::fromUtf8("połączony")); }, 3000);
+    }
+    LaneState state() const { return lane->controller().state(); }
+    bool entry_green() const { return module.coil(kGreen[0]); }
+    // A truck drives onto the entry loop and the platform.
+    void drive_on(double mass)
+    {
+        module.set(2, true);
+        kg = mass;
+    }
+};
+
 } // namespace
 
 class PeerLaneModbus : public QObject
@@ -99,8 +218,145 @@ class PeerLaneModbus : public QObject
     Q_OBJECT
 
 private slots:
+    void a_truck_on_at_start_gets_no_green();
+    void a_silent_indicator_closes_the_open_entry();
+    void a_beam_clearing_while_steady_is_weighed();
+    void a_truck_not_wholly_or_not_alone_is_not_weighed_data();
+    void a_truck_not_wholly_or_not_alone_is_not_weighed();
     void a_thousand_cycles_with_faults();
 };
+
+void PeerLaneModbus::a_truck_on_at_start_gets_no_green()
+{
+    LaneRig r;
+    // The station restarts with a truck on the platform; the indicator
+    // speaks only after the lane is up, as a real one after its own start.
+    r.kg = 24000;
+    QVERIFY(r.start_module(false));
+    QVERIFY(r.start_lane());
+    QTest::qWait(300);
+    r.frames.start(50);
+    QTest::qWait(1200);
+    QCOMPARE(r.module.entry_green_writes, 0);
+    QCOMPARE(r.state(), LaneState::Closed);
+    QVERIFY(r.module.both_red());
+    // Nor does the operator's weighing take it for the next vehicle: no
+    // zero was seen since the start.
+    QCOMPARE(r.live.refusal(24000, true), ScaleRules::Refusal::NoZero);
+    // It leaves: green on the platform's zero.
+    r.kg = 0;
+    QVERIFY(wait_for([&] { return r.entry_green(); }, 3000));
+}
+
+void PeerLaneModbus::a_silent_indicator_closes_the_open_entry()
+{
+    LaneRig r;
+    QVERIFY(r.start_module());
+    QVERIFY(r.start_lane());
+    QVERIFY(wait_for([&] { return r.entry_green(); }, 3000));
+    QElapsedTimer t;
+    t.start();
+    r.silent = true;
+    QVERIFY2(wait_for([&] { return r.module.both_red(); }, 5000), r.module.coils.constData());
+    const qint64 to_red = t.elapsed();
+    QVERIFY2(to_red <= r.live.reading_limit_ms() + 500, qPrintable(QString::number(to_red)));
+    qInfo("indicator silent at an open entry: both red on the module after %lld ms (frames' "
+          "limit %lld ms)",
+          to_red, r.live.reading_limit_ms());
+    QVERIFY(r.faults.isEmpty());
+    // It speaks again: green again, on a zero.
+    r.silent = false;
+    QVERIFY(wait_for([&] { return r.entry_green(); }, 3000));
+}
+
+void PeerLaneModbus::a_beam_clearing_while_steady_is_weighed()
+{
+    LaneRig r;
+    QVERIFY(r.start_module());
+    QVERIFY(r.start_lane());
+    QVERIFY(wait_for([&] { return r.entry_green(); }, 3000));
+    r.module.set(1, false); // its rear still over the back beam
+    r.drive_on(38000);
+    QVERIFY(wait_for([&] { return r.state() == LaneState::Identifying; }, 2000));
+    r.lane->take_card(QStringLiteral("0001"));
+    QCOMPARE(r.state(), LaneState::Weighing);
+    r.module.set(2, false);
+    QTest::qWait(600); // steady long since, but overhanging
+    QVERIFY(r.stored.isEmpty());
+    QVERIFY(r.live.steady());
+    r.module.set(1, true); // the truck moves up and stops
+    QVERIFY(wait_for([&] { return !r.stored.isEmpty() || !r.faults.isEmpty(); }, 2000));
+    QCOMPARE(r.faults, QStringList());
+    QCOMPARE(r.stored.size(), 1);
+    QCOMPARE(r.stored[0].weight_in, 38000.0);
+    QVERIFY(wait_for([&] { return r.module.coil(kGreen[1]); }, 2000));
+}
+
+void PeerLaneModbus::a_truck_not_wholly_or_not_alone_is_not_weighed_data()
+{
+    QTest::addColumn<bool>("sensors");
+    QTest::addColumn<bool>("unguarded");
+    QTest::addColumn<double>("mass");
+    QTest::addColumn<bool>("rear_over"); // the back beam cut
+    QTest::addColumn<bool>("second_on"); // another vehicle takes the entry loop
+    QTest::addColumn<QString>("fault");
+    QTest::newRow("half a truck") << true << false << 12000.0 << true << false << "czujnik tył";
+    QTest::newRow("rolling on, first axle")
+        << true << false << 7000.0 << true << false << "czujnik tył";
+    QTest::newRow("two trucks wholly on")
+        << true << false << 41000.0 << false << false << "ponad możliwą";
+    QTest::newRow("two trucks nose to tail")
+        << true << false << 30000.0 << false << true << "Drugi pojazd";
+    QTest::newRow("no sensors") << false << false << 41000.0 << false << false
+                                << "czujników położenia";
+    QTest::newRow("no sensors, unguarded: two trucks")
+        << false << true << 41000.0 << false << false << "ponad możliwą";
+    QTest::newRow("no sensors, unguarded: half a truck")
+        << false << true << 12000.0 << false << false << "poniżej tary";
+}
+
+void PeerLaneModbus::a_truck_not_wholly_or_not_alone_is_not_weighed()
+{
+    QFETCH(bool, sensors);
+    QFETCH(bool, unguarded);
+    QFETCH(double, mass);
+    QFETCH(bool, rear_over);
+    QFETCH(bool, second_on);
+    QFETCH(QString, fault);
+    LaneRig r;
+    if (!sensors)
+        r.config.sensor_front = r.config.sensor_back = LaneConfig::kNone;
+    r.config.unguarded = unguarded;
+    QVERIFY(r.start_module());
+    QVERIFY(r.start_lane());
+    QCOMPARE(r.lane->unguarded().isEmpty(), !unguarded);
+    if (!sensors && !unguarded) {
+        // Refused before any truck: red, and the operator told why.
+        QTest::qWait(500);
+        QCOMPARE(r.module.entry_green_writes, 0);
+        QCOMPARE(r.state(), LaneState::Fault);
+        QVERIFY2(r.faults.value(0).contains(fault), qPrintable(r.faults.value(0)));
+        r.lane->release();
+        QCOMPARE(r.state(), LaneState::Fault);
+        return;
+    }
+    QVERIFY(wait_for([&] { return r.entry_green(); }, 3000));
+    if (rear_over)
+        r.module.set(1, false);
+    r.drive_on(mass);
+    QVERIFY(wait_for([&] { return r.state() == LaneState::Identifying; }, 2000));
+    r.module.set(2, false);
+    QTest::qWait(100);
+    if (second_on) {
+        r.module.set(2, true);
+        QTest::qWait(100);
+    }
+    r.lane->take_card(QStringLiteral("0001"));
+    QVERIFY(wait_for([&] { return r.state() == LaneState::Fault; }, 3000));
+    QVERIFY(r.stored.isEmpty());
+    QVERIFY2(r.faults.value(0).contains(fault), qPrintable(r.faults.join('|')));
+    QVERIFY(wait_for([&] { return r.module.both_red(); }, 1000));
+}
 
 void PeerLaneModbus::a_thousand_cycles_with_faults()
 {
@@ -138,7 +394,7 @@ void PeerLaneModbus::a_thousand_cycles_with_faults()
 
     LaneController lane(config);
     lane.stuck_ms = 300;
-    LaneWeight weight{true, 0, true};
+    LaneWeight weight{true, 0, true, true};
     bool sensor_cut = false;
     int weighings = 0;
     int weighed_with_sensor_cut = 0;
@@ -211,7 +467,7 @@ void PeerLaneModbus::a_thousand_cycles_with_faults()
             injected = clock.elapsed();
         } else {
             // A truck drives on.
-            weight = {true, 18000, false};
+            weight = {true, 18000, false, true};
             module.set(2, true);
             QVERIFY2(wait_for([&] { return lane.state() != LaneState::Ready; }, 2000),
                      qPrintable(where + QStringLiteral(": truck not seen")));
@@ -275,7 +531,7 @@ void PeerLaneModbus::a_thousand_cycles_with_faults()
             }
         }
         // The truck leaves, the sensor is mended, the operator releases.
-        weight = {true, 0, true};
+        weight = {true, 0, true, true};
         module.set(0, true);
         module.set(1, true);
         module.set(2, false);

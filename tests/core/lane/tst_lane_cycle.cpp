@@ -37,7 +37,7 @@ LaneConfig wired()
 struct Lane
 {
     qint64 ms = 0;
-    LaneWeight w{true, 0, true};
+    LaneWeight w{true, 0, true, true};
     QMap<int, bool> inputs{{0, true}, {1, true}, {2, false}, {3, false}};
     QStringList stored;
     LaneController lane{wired()};
@@ -73,7 +73,7 @@ struct Lane
     }
     void weigh(double kg, bool steady)
     {
-        w = {true, kg, steady};
+        w = {true, kg, steady, true};
         lane.tick();
     }
 };
@@ -104,6 +104,11 @@ void TstLaneCycle::transitions_data()
     QTest::newRow("empty platform opens the entry") << S::Closed << E::PlatformEmpty << S::Ready;
     QTest::newRow("closed waits for a truck to leave") << S::Closed << E::VehicleOn << S::Closed;
     QTest::newRow("truck on closes the entry") << S::Ready << E::VehicleOn << S::Identifying;
+    QTest::newRow("silent scale closes the entry") << S::Ready << E::ReadingLost << S::Closed;
+    QTest::newRow("silent scale keeps the weighed truck's exit")
+        << S::Leaving << E::ReadingLost << S::Leaving;
+    QTest::newRow("no guards, no automatic work") << S::Closed << E::Unguarded << S::Fault;
+    QTest::newRow("two trucks") << S::Weighing << E::OutOfRange << S::Fault;
     QTest::newRow("identified") << S::Identifying << E::Identified << S::Weighing;
     QTest::newRow("refused") << S::Identifying << E::IdentityRefused << S::Fault;
     QTest::newRow("backed off unidentified") << S::Identifying << E::PlatformEmpty << S::Ready;

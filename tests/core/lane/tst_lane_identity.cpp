@@ -117,7 +117,7 @@ struct LaneFixture
     StationFixture f;
     PortLog log{[] { return QTime(10, 0, 5); }};
     LiveScale live{f.station, log};
-    LaneWeight weight{true, 0, true};
+    LaneWeight weight{true, 0, true, true};
     std::unique_ptr<LaneStation> lane;
     std::unique_ptr<CardTerminal> terminal;
 
@@ -149,7 +149,7 @@ struct LaneFixture
     }
     void truck_on(bool steady)
     {
-        weight = {true, 18000, steady};
+        weight = {true, 18000, steady, true};
         lane->inputs_changed({{2, true}});
     }
 };
@@ -180,7 +180,7 @@ void TstLaneIdentity::a_pin_on_the_terminal_identifies_the_waiting_truck()
 
     // The next truck types a PIN nobody has: red, and the operator told
     // without the digits.
-    l.weight = {true, 0, true};
+    l.weight = {true, 0, true, true};
     l.lane->inputs_changed({{2, false}});
     QCOMPARE(l.lane->controller().state(), LaneState::Ready);
     l.truck_on(false);
@@ -211,14 +211,14 @@ void TstLaneIdentity::the_terminal_keys_do_not_weigh_past_the_lane()
     // A PIN while nobody waits for one identifies nobody.
     l.lane->take_over();
     l.lane->release();
-    l.weight = {true, 0, true};
+    l.weight = {true, 0, true, true};
     l.lane->inputs_changed({{2, false}});
     QCOMPARE(l.lane->controller().state(), LaneState::Ready);
     l.terminal->receive(code_message("8520"));
     QCOMPARE(l.lane->controller().state(), LaneState::Ready);
     QCOMPARE(lane_stored + terminal_stored, 0);
     // By hand the terminal is the operator's again: "C" weighs.
-    l.weight = {true, 15000, true};
+    l.weight = {true, 15000, true, true};
     l.lane->take_over();
     l.terminal->receive(code_message("C"));
     QCOMPARE(terminal_stored, 1);
@@ -243,7 +243,7 @@ void TstLaneIdentity::a_plate_read_at_the_open_entry_is_the_next_trucks()
             .status;
     };
     auto leave = [&] {
-        l.weight = {true, 0, true};
+        l.weight = {true, 0, true, true};
         l.lane->inputs_changed({{2, false}});
     };
     // The camera reads the truck as it comes to the open entry.
@@ -251,7 +251,8 @@ void TstLaneIdentity::a_plate_read_at_the_open_entry_is_the_next_trucks()
     QCOMPARE(l.lane->controller().state(), LaneState::Ready);
     l.truck_on(true);
     QCOMPARE(stored.size(), 1);
-    QCOMPARE(stored.last().registry, QStringLiteral("WX5501"));
+    // Stored as the site keeps the vehicle, not as the camera spelled it.
+    QCOMPARE(stored.last().registry, QStringLiteral("WX 55-01"));
     QCOMPARE(l.lane->controller().state(), LaneState::Leaving);
     // Read again as it leaves: that plate is nobody's next.
     QCOMPARE(plate("WX5501"), 200);
@@ -260,15 +261,21 @@ void TstLaneIdentity::a_plate_read_at_the_open_entry_is_the_next_trucks()
     l.truck_on(true);
     QCOMPARE(l.lane->controller().state(), LaneState::Identifying);
     QCOMPARE(stored.size(), 1);
-    // An unknown plate read at the entry: its truck is refused once on.
+    // An unknown plate read at the entry: its truck waits, red, for a card
+    // or the operator, and the lane is not at fault for it.
+    QSignalSpy notices(l.lane.get(), &LaneStation::notice);
     l.lane->take_over();
     l.lane->release();
     leave();
     QCOMPARE(plate("KR 9"), 200);
     l.truck_on(true);
-    QCOMPARE(l.lane->controller().state(), LaneState::Fault);
-    QVERIFY(faults.last().at(0).toString().contains(QStringLiteral("tablica KR 9")));
+    QCOMPARE(l.lane->controller().state(), LaneState::Identifying);
+    QVERIFY(LaneOutputs{} == lane_outputs(l.lane->controller().state()));
+    QVERIFY(notices.last().at(0).toString().contains(QStringLiteral("Tablica KR 9")));
+    QCOMPARE(faults.size(), 0);
     QCOMPARE(stored.size(), 1);
+    l.terminal->receive(code_message("8520"));
+    QCOMPARE(stored.size(), 2);
 }
 
 QTEST_GUILESS_MAIN(TstLaneIdentity)

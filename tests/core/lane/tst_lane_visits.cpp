@@ -32,7 +32,7 @@ void TstLaneVisits::a_scripted_night()
     config.sensor_back = 1;
     config.loop_entry = 2;
     config.loop_exit = 3;
-    LaneWeight weight{true, 0, true};
+    LaneWeight weight{true, 0, true, true};
     QMap<int, bool> in{{0, true}, {1, true}, {2, false}, {3, false}};
     QDateTime now = QDateTime(QDate(2026, 12, 12), QTime(22, 0, 0));
     f.clock.set(now);

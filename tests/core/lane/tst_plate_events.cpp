@@ -142,7 +142,7 @@ void TstPlateEvents::an_event_posted_reaches_the_lane_and_the_record()
     config.loop_entry = 0;
     LaneStation lane(f.station, live, config);
     lane.set_store_pictures(true);
-    LaneWeight weight{true, 0, true};
+    LaneWeight weight{true, 0, true, true};
     lane.controller().weight = [&] { return weight; };
     QString why;
     QVERIFY2(lane.start(&why), qPrintable(why));

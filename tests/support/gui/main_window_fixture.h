@@ -62,6 +62,9 @@ public:
 
     ScriptedDialogs dialogs;
     FixedClock clock;
+    // Intervals on the system's monotonic clock instead (a test against a
+    // real peer that times itself), the wall clock still fixed.
+    bool system_monotonic = false;
 
 private:
     std::unique_ptr<ScratchStation> station_;

@@ -12,6 +12,9 @@ namespace {
 
 // Header lines a camera's notification needs fit in far less.
 constexpr qsizetype kMaxHeader = 8 * 1024;
+// After an answer: how long, and how much, the peer may still send.
+constexpr int kLingerMs = 300;
+constexpr qint64 kMaxLinger = 256 * 1024;
 
 QByteArray reason_of(int status)
 {
@@ -93,11 +96,21 @@ public:
         socket_->write("HTTP/1.1 " + QByteArray::number(status) + ' ' + reason_of(status) +
                        "\r\nContent-Type: text/plain; charset=utf-8\r\nContent-Length: " +
                        QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
-        // Whatever else the peer sends is not read.
+        // Whatever else the peer sends is thrown away unread for a moment
+        // before the connection closes: closed on bytes not read, the
+        // connection would be reset and the peer might lose the answer.
         disconnect(socket_, &QTcpSocket::readyRead, this, nullptr);
-        socket_->disconnectFromHost();
+        connect(socket_, &QTcpSocket::readyRead, this, [this] {
+            discarded_ += socket_->skip(kMaxLinger);
+            if (discarded_ > kMaxLinger)
+                socket_->abort();
+        });
+        QTimer::singleShot(kLingerMs, this, [this] {
+            socket_->skip(kMaxLinger);
+            socket_->disconnectFromHost();
+        });
         // A peer that never reads its answer does not hold the connection.
-        QTimer::singleShot(2000, this, [this] { socket_->abort(); });
+        QTimer::singleShot(kLingerMs + 2000, this, [this] { socket_->abort(); });
     }
 
 private:
@@ -208,6 +221,7 @@ private:
     qint64 length_ = 0;
     bool headed_ = false;
     bool answered_ = false;
+    qint64 discarded_ = 0;
 };
 
 class TcpPlateReceiver : public QObject, public PlateReceiver

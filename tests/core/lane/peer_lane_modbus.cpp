@@ -1,3 +1,4 @@
+#include "core/devices/weighing_pictures.h"
 #include "core/lane/lane_controller.h"
 #include "core/lane/lane_link.h"
 #include "core/lane/lane_module.h"
@@ -7,9 +8,11 @@
 #include "support/core/station_fixture.h"
 
 #include <QElapsedTimer>
+#include <QNetworkInterface>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QtTest>
 
 #include <memory>
@@ -211,6 +214,59 @@ struct LaneRig
     }
 };
 
+// What a camera's request got: the status (0: none) and the text.
+struct HttpAnswer
+{
+    int status = 0;
+    QByteArray text;
+};
+
+// A POST as a camera on the network makes it, from `from` (an address of
+// this machine) to the station's receiver. A body larger than the receiver
+// may take is offered only after the answer to its head.
+HttpAnswer post(quint16 port, const QByteArray &body, const QByteArray &headers = {},
+                const QString &from = {}, const QByteArray &path = "/")
+{
+    // The receiver runs on this thread: wait with the event loop turning.
+    QTcpSocket socket;
+    if (!from.isEmpty() && !socket.bind(QHostAddress(from)))
+        return {};
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    if (!wait_for([&] { return socket.state() == QAbstractSocket::ConnectedState; }, 3000))
+        return {};
+    socket.write("POST " + path + " HTTP/1.1\r\nHost: waga\r\nContent-Type: application/json\r\n" +
+                 headers + "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n");
+    if (body.size() <= 64 * 1024)
+        socket.write(body);
+    QByteArray got;
+    wait_for(
+        [&] {
+            got += socket.readAll();
+            return socket.state() != QAbstractSocket::ConnectedState;
+        },
+        5000);
+    got += socket.readAll();
+    HttpAnswer a;
+    if (got.startsWith("HTTP/1.1 "))
+        a.status = got.mid(9, 3).toInt();
+    a.text = got.mid(got.indexOf("\r\n\r\n") + 4);
+    return a;
+}
+
+// A picture as a camera sends it: a JPEG's first and last bytes around a name.
+QByteArray jpeg(const char *name)
+{
+    return QByteArray("\xFF\xD8\xFF\xE0") + name + QByteArray("\xFF\xD9");
+}
+
+QByteArray plate_json(const char *plate, const QByteArray &picture = {}, const char *at = "")
+{
+    QByteArray json = "{\"plate\":\"" + QByteArray(plate) + "\",\"time\":\"" + at + "\"";
+    if (!picture.isEmpty())
+        json += ",\"picture\":\"" + picture.toBase64() + "\"";
+    return json + "}";
+}
+
 } // namespace
 
 class PeerLaneModbus : public QObject
@@ -223,6 +279,9 @@ private slots:
     void a_beam_clearing_while_steady_is_weighed();
     void a_truck_not_wholly_or_not_alone_is_not_weighed_data();
     void a_truck_not_wholly_or_not_alone_is_not_weighed();
+    void the_plate_door_hears_only_the_named_cameras_data();
+    void the_plate_door_hears_only_the_named_cameras();
+    void a_plate_is_taken_once_and_for_its_own_truck();
     void a_thousand_cycles_with_faults();
 };
 
@@ -356,6 +415,101 @@ void PeerLaneModbus::a_truck_not_wholly_or_not_alone_is_not_weighed()
     QVERIFY(r.stored.isEmpty());
     QVERIFY2(r.faults.value(0).contains(fault), qPrintable(r.faults.join('|')));
     QVERIFY(wait_for([&] { return r.module.both_red(); }, 1000));
+}
+
+void PeerLaneModbus::the_plate_door_hears_only_the_named_cameras_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QByteArray>("headers");
+    QTest::addColumn<int>("size"); // of the body; 0: a plate event
+    QTest::addColumn<QByteArray>("path");
+    QTest::addColumn<int>("status");
+    const QByteArray token = "Authorization: Bearer s3kret-token\r\n";
+    QTest::newRow("the named camera") << "127.0.0.2" << token << 0 << QByteArray("/") << 200;
+    QTest::newRow("the token as a password")
+        << "127.0.0.2"
+        << QByteArray("Authorization: Basic " + QByteArray(":s3kret-token").toBase64() + "\r\n")
+        << 0 << QByteArray("/") << 200;
+    QTest::newRow("an address not named") << "127.0.0.1" << token << 0 << QByteArray("/") << 403;
+    QTest::newRow("no token") << "127.0.0.2" << QByteArray() << 0 << QByteArray("/") << 401;
+    QTest::newRow("a wrong token")
+        << "127.0.0.2" << QByteArray("Authorization: Bearer s3kret-tokem\r\n") << 0
+        << QByteArray("/") << 401;
+    QTest::newRow("1 MB body") << "127.0.0.2" << token << 1024 * 1024 << QByteArray("/") << 413;
+    QTest::newRow("another path") << "127.0.0.2" << token << 0 << QByteArray("/admin") << 404;
+}
+
+void PeerLaneModbus::the_plate_door_hears_only_the_named_cameras()
+{
+    QFETCH(QString, from);
+    QFETCH(QByteArray, headers);
+    QFETCH(int, size);
+    QFETCH(QByteArray, path);
+    QFETCH(int, status);
+    LaneRig r;
+    r.config.plate_port = 0;
+    r.config.plate_cameras = {QStringLiteral("127.0.0.2")};
+    r.config.plate_token = "s3kret-token";
+    QVERIFY(r.start_module());
+    QVERIFY(r.start_lane());
+    QVERIFY(r.lane->plate_port() != 0);
+    QVERIFY(wait_for([&] { return r.entry_green(); }, 3000));
+    r.drive_on(30000);
+    QVERIFY(wait_for([&] { return r.state() == LaneState::Identifying; }, 2000));
+    const QByteArray body = size ? QByteArray(size, 'x') : plate_json("PKA12345");
+    const HttpAnswer a = post(r.lane->plate_port(), body, headers, from, path);
+    QVERIFY2(a.status == status, a.text.constData());
+    // Only what the door let in reaches the lane.
+    QCOMPARE(r.state() != LaneState::Identifying, status == 200);
+    QCOMPARE(r.lane->last_plate().plate.isEmpty(), status != 200);
+}
+
+void PeerLaneModbus::a_plate_is_taken_once_and_for_its_own_truck()
+{
+    LaneRig r;
+    r.config.plate_port = 0;
+    QVERIFY(r.start_module());
+    QVERIFY(r.start_lane());
+    r.lane->set_store_pictures(true);
+    // Nothing named: the receiver listens on this machine only.
+    for (const QHostAddress &a : QNetworkInterface::allAddresses()) {
+        if (a.isLoopback() || a.protocol() != QAbstractSocket::IPv4Protocol)
+            continue;
+        QTcpSocket s;
+        s.connectToHost(a, r.lane->plate_port());
+        QVERIFY2(!wait_for([&] { return s.state() == QAbstractSocket::ConnectedState; }, 1000),
+                 qPrintable(a.toString()));
+    }
+    QVERIFY(wait_for([&] { return r.entry_green(); }, 3000));
+    r.module.set(1, false); // the rear over the back beam: not weighed yet
+    r.drive_on(30000);
+    QVERIFY(wait_for([&] { return r.state() == LaneState::Identifying; }, 2000));
+    const QByteArray first = plate_json("PKA12345", jpeg("PKA"), "10:00:01");
+    QCOMPARE(post(r.lane->plate_port(), first).status, 200);
+    QCOMPARE(r.state(), LaneState::Weighing);
+    // Another truck's plate while this one is weighed: nobody re-identified.
+    QCOMPARE(post(r.lane->plate_port(), plate_json("WX5501", jpeg("WX"), "10:00:02")).status, 200);
+    r.module.set(2, false);
+    r.module.set(1, true);
+    QVERIFY(wait_for([&] { return !r.stored.isEmpty(); }, 3000));
+    QCOMPARE(r.stored[0].registry, QStringLiteral("PKA 12345"));
+    QFile picture(picture_path(r.f.station.data, r.stored[0].time_out, r.stored[0].weight_doc,
+                               PictureStage::Second, QStringLiteral("tablica")));
+    QVERIFY(picture.open(QIODevice::ReadOnly));
+    QCOMPARE(picture.readAll(), jpeg("PKA"));
+    // It leaves; the next truck is on, and the first one's event comes
+    // again: answered, and nobody identified by it.
+    r.kg = 0;
+    QVERIFY(wait_for([&] { return r.entry_green(); }, 3000));
+    r.drive_on(30000);
+    QVERIFY(wait_for([&] { return r.state() == LaneState::Identifying; }, 2000));
+    const HttpAnswer replay = post(r.lane->plate_port(), first);
+    QCOMPARE(replay.status, 200);
+    QVERIFY2(replay.text.contains(QByteArray("pominięto")), replay.text.constData());
+    QTest::qWait(300);
+    QCOMPARE(r.state(), LaneState::Identifying);
+    QCOMPARE(r.stored.size(), 1);
+    QVERIFY(r.faults.isEmpty());
 }
 
 void PeerLaneModbus::a_thousand_cycles_with_faults()

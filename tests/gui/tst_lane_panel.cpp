@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTest>
@@ -19,6 +20,8 @@ class TstLanePanel : public QObject
 
 private slots:
     void the_operator_takes_over_and_sees_the_visits();
+    void a_lane_without_guards_says_so_data();
+    void a_lane_without_guards_says_so();
 };
 
 void TstLanePanel::the_operator_takes_over_and_sees_the_visits()
@@ -32,6 +35,12 @@ void TstLanePanel::the_operator_takes_over_and_sees_the_visits()
     LiveScale live(f.station, log);
     LaneConfig config;
     config.sensor_back = 1;
+    config.entry_red = 0;
+    config.entry_green = 1;
+    config.exit_red = 2;
+    config.exit_green = 3;
+    config.entry_barrier = 4;
+    config.exit_barrier = 5;
     LaneStation lane(f.station, live, config);
     LanePanel panel(lane, f.station);
     panel.show();
@@ -47,8 +56,27 @@ void TstLanePanel::the_operator_takes_over_and_sees_the_visits()
     QCOMPARE(lane.controller().state(), LaneState::Manual);
     QVERIFY(live.overhang().isEmpty());
     QCOMPARE(panel.Blane_manual->text(), QString::fromUtf8("Przywróć automat"));
+    // By hand the operator lets the truck out, and closes the exit after it.
+    auto exit_open = [&] {
+        const QMap<int, bool> c = lane.controller().coils();
+        return c.value(3) && c.value(5) && !c.value(2);
+    };
+    QSignalSpy coils(&lane.controller(), &LaneController::coils_changed);
+    QVERIFY(panel.Blane_exit->isVisible() && panel.Blane_exit->isEnabled());
+    QCOMPARE(panel.Blane_exit->text(), QString::fromUtf8("Otwórz wyjazd"));
+    QTest::mouseClick(panel.Blane_exit, Qt::LeftButton);
+    QVERIFY(exit_open());
+    QCOMPARE(coils.size(), 1);
+    QCOMPARE(panel.Blane_exit->text(), QString::fromUtf8("Zamknij wyjazd"));
+    QTest::mouseClick(panel.Blane_exit, Qt::LeftButton);
+    QVERIFY(!exit_open());
+    QTest::mouseClick(panel.Blane_exit, Qt::LeftButton);
+    QVERIFY(exit_open());
     QTest::mouseClick(panel.Blane_manual, Qt::LeftButton);
     QCOMPARE(lane.controller().state(), LaneState::Closed);
+    // Handed back, the exit is the cycle's again: closed until a weighing.
+    QVERIFY(!exit_open());
+    QVERIFY(!panel.Blane_exit->isVisible());
     QVERIFY(!live.overhang().isEmpty());
 
     QTest::mouseClick(panel.Blane_visits, Qt::LeftButton);
@@ -59,6 +87,41 @@ void TstLanePanel::the_operator_takes_over_and_sees_the_visits()
     QCOMPARE(model->item(0, 6)->text(), QString::fromUtf8("BRAK WAŻENIA"));
     QCOMPARE(model->item(1, 6)->text(), QStringLiteral("8/12/2026"));
     QCOMPARE(visits->Lvisits_count->text(), QString::fromUtf8("Przejazdów: 2, bez ważenia: 1"));
+}
+
+void TstLanePanel::a_lane_without_guards_says_so_data()
+{
+    QTest::addColumn<bool>("unguarded"); // praca_bez_zabezpieczen=1
+    QTest::newRow("allowed") << true;
+    QTest::newRow("not allowed") << false;
+}
+
+void TstLanePanel::a_lane_without_guards_says_so()
+{
+    QFETCH(bool, unguarded);
+    StationFixture f;
+    PortLog log{[] { return QTime(10, 0, 5); }};
+    LiveScale live(f.station, log);
+    LaneConfig config;
+    config.host = QStringLiteral("127.0.0.1");
+    config.port = 1; // nobody: the module stays lost
+    config.unguarded = unguarded;
+    LaneStation lane(f.station, live, config);
+    LanePanel panel(lane, f.station);
+    panel.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&panel));
+    QString why;
+    QVERIFY2(lane.start(&why), qPrintable(why));
+    QCOMPARE(panel.Llane_guard->isVisible(), unguarded);
+    if (unguarded) {
+        QVERIFY(panel.Llane_guard->text().contains(QString::fromUtf8("bez zabezpieczeń")));
+        QVERIFY(panel.Llane_guard->text().contains(QString::fromUtf8("czujników")));
+        QVERIFY(panel.Llane_guard->text().contains(QString::fromUtf8("tabliczki")));
+    } else {
+        QCOMPARE(lane.controller().state(), LaneState::Fault);
+        QVERIFY2(panel.Llane_fault->text().contains(QString::fromUtf8("praca_bez_zabezpieczen")),
+                 qPrintable(panel.Llane_fault->text()));
+    }
 }
 
 QTEST_MAIN(TstLanePanel)

@@ -52,7 +52,9 @@ bool LaneController::platform_empty(const LaneWeight &w) const
 
 QMap<int, bool> LaneController::coils() const
 {
-    const LaneOutputs o = lane_outputs(state_);
+    LaneOutputs o = lane_outputs(state_);
+    if (state_ == LaneState::Manual && exit_by_hand_)
+        o.exit_green = o.exit_open = true;
     QMap<int, bool> c;
     auto put = [&c](int address, bool on) {
         if (address != LaneConfig::kNone)
@@ -74,6 +76,7 @@ void LaneController::apply(LaneEvent event, const QString &why)
         return;
     state_ = next;
     entered_ms_ = now();
+    exit_by_hand_ = false;
     if (state_ == LaneState::Ready || state_ == LaneState::Closed) {
         who_.clear();
         registration_.clear();
@@ -149,6 +152,17 @@ void LaneController::release()
 {
     apply(LaneEvent::Release);
     tick();
+}
+
+bool LaneController::open_exit(bool open)
+{
+    if (state_ != LaneState::Manual)
+        return false;
+    if (exit_by_hand_ != open) {
+        exit_by_hand_ = open;
+        emit coils_changed(coils());
+    }
+    return true;
 }
 
 void LaneController::refuse_automatic(const QString &why)

@@ -72,6 +72,10 @@ public:
     void identify(LaneId kind, const QString &who, const QString &registration = {});
     void take_over();
     void release();
+    // By hand only: the operator lets the truck out (exit green, its
+    // barrier open) or closes the exit again. False when not by hand.
+    bool open_exit(bool open);
+    bool exit_open_by_hand() const { return exit_by_hand_; }
     // The lane may not work automatically (why, in the operator's words):
     // it stays at fault, released or not, until this is cleared.
     void refuse_automatic(const QString &why);
@@ -113,6 +117,7 @@ private:
     QString registration_;
     double tare_kg_ = 0;
     // The truck was seen on the entry loop, and the loop free after it.
+    bool exit_by_hand_ = false;
     bool entry_taken_ = false;
     bool entry_cleared_ = false;
     QString refused_; // refuse_automatic()

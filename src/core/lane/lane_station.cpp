@@ -150,9 +150,11 @@ bool LaneStation::start(QString *why)
     live_.forget_zero();
     if (!config_.host.isEmpty()) {
         if (const QString missing = guard_missing(); !missing.isEmpty()) {
-            if (config_.unguarded)
+            if (config_.unguarded) {
                 unguarded_ = QString::fromUtf8("praca bez zabezpieczeń: brak %1").arg(missing);
-            else
+                qWarning().noquote() << "waga: stanowisko bezobsługowe:" << unguarded_;
+                emit unguarded_changed();
+            } else
                 controller_.refuse_automatic(
                     QString::fromUtf8("Praca automatyczna wstrzymana: brak %1 (praca bez nich "
                                       "tylko z praca_bez_zabezpieczen=1 w [modbus])")

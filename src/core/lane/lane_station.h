@@ -59,6 +59,9 @@ public:
     // buttons (the operator sees the truck), the lights stay red.
     void take_over();
     void release();
+    // By hand: the operator opens the exit for the truck on the platform
+    // (after a fault, say) and closes it once it left.
+    bool open_exit(bool open) { return controller_.open_exit(open); }
     bool manual() const { return controller_.state() == LaneState::Manual; }
     // Not empty while the lane works without its guards because the
     // installer said so: what it lacks, for the panel.
@@ -85,6 +88,7 @@ signals:
     void fault(const QString &why);
     // See LaneController::notice.
     void notice(const QString &what);
+    void unguarded_changed();
     void state_changed(LaneState state);
     void plate_read(const QString &plate);
     // A weighing the lane took, as stored.

@@ -23,6 +23,17 @@ LanePanel::LanePanel(LaneStation &lane, Station &station, QWidget *parent)
     Llane_fault->setStyleSheet(QStringLiteral("color: #c00000; font-weight: bold"));
     Llane_fault->setWordWrap(true);
     row->addWidget(Llane_fault, 1);
+    Llane_guard = new QLabel(this);
+    Llane_guard->setObjectName(QStringLiteral("Llane_guard"));
+    Llane_guard->setStyleSheet(QStringLiteral("color: #c00000"));
+    row->addWidget(Llane_guard);
+    Blane_exit = new QPushButton(this);
+    Blane_exit->setObjectName(QStringLiteral("Blane_exit"));
+    row->addWidget(Blane_exit);
+    connect(Blane_exit, &QPushButton::clicked, this, [this] {
+        lane_.open_exit(!lane_.controller().exit_open_by_hand());
+        show_state(lane_.controller().state());
+    });
     Blane_manual = new QPushButton(this);
     Blane_manual->setObjectName(QStringLiteral("Blane_manual"));
     row->addWidget(Blane_manual);
@@ -44,6 +55,16 @@ LanePanel::LanePanel(LaneStation &lane, Station &station, QWidget *parent)
         visits_->raise();
     });
     connect(&lane_, &LaneStation::state_changed, this, &LanePanel::show_state);
+    connect(&lane_, &LaneStation::unguarded_changed, this, &LanePanel::show_guard);
+    // A truck held without a fault (a plate nobody knows): said as a fault
+    // is, until the state moves on.
+    connect(&lane_, &LaneStation::notice, this, [this](const QString &what) {
+        if (lane_.controller().state() == LaneState::Fault)
+            return;
+        Llane_fault->setText(what);
+        if (!what.isEmpty())
+            QApplication::alert(window());
+    });
     connect(&lane_, &LaneStation::fault, this, [this](const QString &why) {
         Llane_fault->setText(why);
         // Nobody may be looking: the taskbar and the journal say it too.
@@ -51,6 +72,13 @@ LanePanel::LanePanel(LaneStation &lane, Station &station, QWidget *parent)
         QApplication::alert(window());
     });
     show_state(lane_.controller().state());
+    show_guard();
+}
+
+void LanePanel::show_guard()
+{
+    Llane_guard->setText(lane_.unguarded());
+    Llane_guard->setVisible(!lane_.unguarded().isEmpty());
 }
 
 void LanePanel::show_state(LaneState state)
@@ -60,4 +88,8 @@ void LanePanel::show_state(LaneState state)
         Llane_fault->clear();
     Blane_manual->setText(state == LaneState::Manual ? QString::fromUtf8("Przywróć automat")
                                                      : QString::fromUtf8("Obsługa ręczna"));
+    Blane_exit->setVisible(state == LaneState::Manual);
+    Blane_exit->setText(lane_.controller().exit_open_by_hand()
+                            ? QString::fromUtf8("Zamknij wyjazd")
+                            : QString::fromUtf8("Otwórz wyjazd"));
 }

@@ -21,12 +21,17 @@ public:
 
     QLabel *Llane_state;
     QLabel *Llane_fault;
+    // Says the lane works without position sensors or a data plate.
+    QLabel *Llane_guard;
     QPushButton *Blane_manual;
+    // By hand: opens and closes the exit for the truck on the platform.
+    QPushButton *Blane_exit;
     QPushButton *Blane_visits;
     VisitsWindow *visits() const { return visits_; }
 
 private:
     void show_state(LaneState state);
+    void show_guard();
 
     LaneStation &lane_;
     Station &station_;

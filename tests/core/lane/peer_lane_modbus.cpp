@@ -282,6 +282,7 @@ private slots:
     void the_plate_door_hears_only_the_named_cameras_data();
     void the_plate_door_hears_only_the_named_cameras();
     void a_plate_is_taken_once_and_for_its_own_truck();
+    void the_operator_lets_a_truck_out_by_hand();
     void a_thousand_cycles_with_faults();
 };
 
@@ -510,6 +511,33 @@ void PeerLaneModbus::a_plate_is_taken_once_and_for_its_own_truck()
     QCOMPARE(r.state(), LaneState::Identifying);
     QCOMPARE(r.stored.size(), 1);
     QVERIFY(r.faults.isEmpty());
+}
+
+void PeerLaneModbus::the_operator_lets_a_truck_out_by_hand()
+{
+    LaneRig r;
+    QVERIFY(r.start_module());
+    QVERIFY(r.start_lane());
+    QVERIFY(wait_for([&] { return r.entry_green(); }, 3000));
+    // Two trucks on: a fault, both red, and the exit shut on them.
+    r.drive_on(41000);
+    QVERIFY(wait_for([&] { return r.state() == LaneState::Identifying; }, 2000));
+    r.lane->take_card(QStringLiteral("0001"));
+    QVERIFY(wait_for([&] { return r.state() == LaneState::Fault; }, 2000));
+    QVERIFY(!r.lane->open_exit(true)); // not while the lane is automatic
+    r.lane->take_over();
+    QVERIFY(r.lane->open_exit(true));
+    // Coils: entry red, exit green, exit barrier open.
+    QVERIFY(wait_for([&] { return r.module.coils.startsWith("100101"); }, 2000));
+    r.module.set(2, false);
+    r.kg = 0;
+    QVERIFY(r.lane->open_exit(false));
+    QVERIFY(wait_for([&] { return r.module.coils.startsWith("101000"); }, 2000));
+    QTest::qWait(300);
+    QCOMPARE(r.module.coils.left(6), QByteArray("101000")); // by hand nothing turns green
+    r.lane->release();
+    QVERIFY(wait_for([&] { return r.entry_green(); }, 3000));
+    QVERIFY(r.stored.isEmpty());
 }
 
 void PeerLaneModbus::a_thousand_cycles_with_faults()

@@ -82,8 +82,10 @@ void LaneController::apply(LaneEvent event, const QString &why)
         registration_.clear();
         tare_kg_ = 0;
     }
-    if (state_ == LaneState::Identifying)
-        entry_taken_ = entry_cleared_ = false;
+    if (state_ == LaneState::Identifying) {
+        entry_taken_ = input(config_.loop_entry);
+        entry_cleared_ = false;
+    }
     // The lights first: whatever else the change brings, a fault is red
     // before anyone is told of it.
     emit coils_changed(coils());

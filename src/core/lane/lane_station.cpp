@@ -3,7 +3,7 @@
 #include "core/devices/weighing_pictures.h"
 #include "core/lane/lane_identity.h"
 #include "core/lane/lane_module.h"
-#include "core/operations/card_weighing.h"
+#include "core/operations/lane_weighing.h"
 #include "core/operations/operations.h"
 #include "core/scale/live_scale.h"
 #include "core/scale/weight_text.h"
@@ -36,16 +36,19 @@ LaneStation::LaneStation(Station &station, LiveScale &live, const LaneConfig &co
         // The trade rules and the sensors hold here as for any weighing.
         if (const auto refused = live_.refusal(shown, true); refused != ScaleRules::Refusal::None)
             return live_.refusal_text(refused);
-        const CardWeighing stored = store_card_weighing(station_, shown, live_.rules_record(),
-                                                        controller_.registration(), within_store_);
-        if (!stored.result.ok())
-            return station_.messages.text(stored.result.error);
+        const LaneWeighing stored = store_lane_weighing(
+            station_, config_.two_passes ? LaneWeighingKind::TwoPasses : LaneWeighingKind::Tare,
+            controller_.registration(), shown, live_.rules_record(), within_store_);
+        if (!stored.refused.isEmpty())
+            return stored.refused;
         live_.vehicle_stored(shown);
         // The plate's picture, when it belongs to this weighing.
         if (store_pictures_ && !identifying_plate_.picture.isEmpty()) {
-            const QString path =
-                picture_path(station_.data, stored.record.time_out, stored.record.weight_doc,
-                             PictureStage::Second, QStringLiteral("tablica"));
+            const QString path = picture_path(
+                station_.data, stored.first_pass ? stored.record.time_in : stored.record.time_out,
+                stored.record.weight_doc,
+                stored.first_pass ? PictureStage::First : PictureStage::Second,
+                QStringLiteral("tablica"));
             if (const Result written = write_picture(path, identifying_plate_.picture);
                 !written.ok())
                 qWarning().noquote() << "waga: zdjęcie tablicy pominięte:" << written.error.message;

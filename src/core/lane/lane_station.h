@@ -20,9 +20,9 @@ struct Station;
 
 // A station's unattended lane: its I/O module reached through the lane
 // module, the cycle, and the position sensors handed to the live scale so
-// that every kind of weighing obeys them. The single weighing the lane takes
-// is the terminal's (store_card_weighing), with the plate read, if any, as
-// the registration.
+// that every kind of weighing obeys them. The lane weighs a vehicle of the
+// vehicles list against its stored tare, or in two passes
+// (store_lane_weighing).
 class LaneStation : public QObject
 {
     Q_OBJECT

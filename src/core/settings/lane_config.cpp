@@ -27,6 +27,12 @@ bool LaneConfig::parse(const QString &key, const QString &value)
             (k == QLatin1String("pusty_pomost") ? empty_kg : max_load_kg) = kg;
         return ok && kg >= 0;
     }
+    if (k == QLatin1String("wazenie")) {
+        if (value != QLatin1String("tara") && value != QLatin1String("dwa"))
+            return false;
+        two_passes = value == QLatin1String("dwa");
+        return true;
+    }
     if (k == QLatin1String("adres_tablic")) {
         plate_address = value;
         return !value.isEmpty();

@@ -25,6 +25,9 @@
 //   pusty_pomost=100
 //   ; a truck must stand steady and wholly on within this time (ms)
 //   czas_wazenia=30000
+//   ; how a known vehicle is weighed: against its stored tare (tara), or
+//   ; twice, a first weighing on the yard and the final one (dwa)
+//   wazenie=tara
 //   ; the most a vehicle carries (kg), above its stored tare
 //   ladownosc_max=26000
 //   ; run automatically without position sensors or a data plate
@@ -58,6 +61,8 @@ struct LaneConfig
     // The most a vehicle of this site carries (kg): a vehicle with a stored
     // tare weighing more than tare + this is refused. 0: Max of the plate.
     double max_load_kg = 0;
+    // wazenie=dwa: two passes instead of the stored tare.
+    bool two_passes = false;
     // Automatic work without position sensors or a data plate: only where
     // the installer wrote it (the panel then says the lane is unguarded).
     bool unguarded = false;

@@ -169,7 +169,9 @@ void MainWindow::build_devices()
     pictures_ = new PictureTaker(station_.data, this);
     connect(card_terminal_, &CardTerminal::weighing_stored, this, [this](const w_record &record) {
         card_bar_->show_document(record.weight_doc);
-        pictures_->take(record, PictureStage::Second);
+        // A first pass of a lane that weighs twice leaves the weighing open.
+        pictures_->take(record,
+                        record.time_out.isValid() ? PictureStage::Second : PictureStage::First);
         lists_->select_newest_finished_row();
         ui->LVlast->setFocus();
     });

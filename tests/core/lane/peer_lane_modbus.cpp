@@ -132,8 +132,8 @@ struct LaneRig
         f.dir.put(QStringLiteral("nast_dok.txt"), "7\r\n2026-12-12\r\n");
         f.dir.put(QStringLiteral("vat.txt"), "23\r\n");
         f.dir.put(QStringLiteral("pojazdy.txt"),
-                  "PKA 12345\tNOWAK\tK1\tFIRMA\tFIRMA SA\tUL. 1\t\t\t0001\r\n"
-                  "WX 55-01\tKOWALSKI\tK1\tFIRMA\tFIRMA SA\tUL. 1\t\t\t0002\r\n");
+                  "PKA 12345\tNOWAK\tFIRMA SA\tUL. 1\tK1\t\tFIRMA\t\t0001\r\n"
+                  "WX 55-01\tKOWALSKI\tFIRMA SA\tUL. 1\tK1\t\tFIRMA\t\t0002\r\n");
         f.dir.put(QStringLiteral("pojazdy_tara.txt"),
                   "PKA 12345\t\t14200\t2026-12-01, 08:00:00\r\n");
         live.set_source_state(Indicator::One, LiveScale::SourceState::Open);
@@ -405,14 +405,17 @@ void PeerLaneModbus::a_truck_not_wholly_or_not_alone_is_not_weighed()
         r.module.set(1, false);
     r.drive_on(mass);
     QVERIFY(wait_for([&] { return r.state() == LaneState::Identifying; }, 2000));
+    // Each loop state lasts several of the module's polls, as under a truck.
+    QTest::qWait(150);
     r.module.set(2, false);
-    QTest::qWait(100);
+    QTest::qWait(150);
     if (second_on) {
         r.module.set(2, true);
-        QTest::qWait(100);
+        QTest::qWait(150);
     }
     r.lane->take_card(QStringLiteral("0001"));
-    QVERIFY(wait_for([&] { return r.state() == LaneState::Fault; }, 3000));
+    QVERIFY2(wait_for([&] { return r.state() == LaneState::Fault; }, 3000),
+             qPrintable(lane_state_text(r.state()) + QString::number(r.stored.size())));
     QVERIFY(r.stored.isEmpty());
     QVERIFY2(r.faults.value(0).contains(fault), qPrintable(r.faults.join('|')));
     QVERIFY(wait_for([&] { return r.module.both_red(); }, 1000));

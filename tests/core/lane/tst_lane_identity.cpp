@@ -127,6 +127,9 @@ struct LaneFixture
         f.dir.put(QStringLiteral("nast_dok.txt"), "7\r\n2026-12-12\r\n");
         f.dir.put(QStringLiteral("vat.txt"), "23\r\n");
         f.dir.put(QStringLiteral("pojazdy.txt"), kVehicles);
+        f.dir.put(QStringLiteral("pojazdy_tara.txt"), "KR 12345\t\t7000\t2026-12-01, 08:00:00\r\n"
+                                                      "WX 55-01\t\t7000\t2026-12-01, 08:00:00\r\n"
+                                                      "PO 999\t\t7000\t2026-12-01, 08:00:00\r\n");
         LaneConfig config;
         config.host = QStringLiteral("modul"); // stands in, never connected
         config.loop_entry = 2;

@@ -24,7 +24,8 @@ void TstLaneVisits::a_scripted_night()
     f.station.settings.Format_dokumentu_wagowego = QStringLiteral("%n%/%m%/%y%");
     f.dir.put(QStringLiteral("nast_dok.txt"), "7\r\n2026-12-12\r\n");
     f.dir.put(QStringLiteral("vat.txt"), "23\r\n");
-    f.dir.put(QStringLiteral("pojazdy.txt"), "KR 1111\tNOWAK\tFIRMA\t\t7\t\t\t\t\r\n");
+    f.dir.put(QStringLiteral("pojazdy.txt"), "KR 1111\tNOWAK\tFIRMA\t\t7\t\t\t\t0042\r\n");
+    f.dir.put(QStringLiteral("pojazdy_tara.txt"), "KR 1111\t\t7000\t2026-12-01, 08:00:00\r\n");
     PortLog log{[] { return QTime(10, 0, 5); }};
     LiveScale live(f.station, log);
     LaneConfig config;
@@ -109,7 +110,8 @@ void TstLaneVisits::a_scripted_night()
     set(2, true);
     mass(22000);
     set(2, false);
-    weigh();
+    lane->controller().identify(LaneId::Card, QStringLiteral("0042"));
+    QCOMPARE(lane->controller().state(), LaneState::Leaving);
     at(3, 41, 0);
     mass(0);
     lane.reset(); // the station closes with the visit under way

@@ -135,6 +135,7 @@ void TstPlateEvents::an_event_posted_reaches_the_lane_and_the_record()
     f.dir.put(QStringLiteral("vat.txt"), "23\r\n");
     // The lane lets in only vehicles the site knows.
     f.dir.put(QStringLiteral("pojazdy.txt"), "PO 55K1\tNOWAK\tFIRMA\t\t7\t\t\t\t\r\n");
+    f.dir.put(QStringLiteral("pojazdy_tara.txt"), "PO 55K1\t\t7000\t2026-12-01, 08:00:00\r\n");
     PortLog log{[] { return QTime(10, 0, 5); }};
     LiveScale live(f.station, log);
     LaneConfig config;

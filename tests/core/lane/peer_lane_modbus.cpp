@@ -32,7 +32,12 @@ enum class Fault
     SensorStuck,  // a beam cut on the empty platform
     Unsteady,     // the weight never settles
     Refused,      // the identification is refused
+    Flicker,      // the back beam cut and cleared again and again mid-weighing
+    Silent,       // the indicator goes silent (at the open entry or mid-weighing)
+    TwoTrucks,    // a second truck on the platform, or on the entry loop behind
+    ForeignPlate, // other vehicles' plates read while this truck waits or is weighed
 };
+constexpr int kFaultKinds = 9;
 
 constexpr int kRed[] = {0, 2}; // entry red, exit red
 constexpr int kGreen[] = {1, 3};
@@ -574,24 +579,42 @@ void PeerLaneModbus::a_thousand_cycles_with_faults()
     config.loop_entry = 2;
     config.loop_exit = 3;
     config.weighing_limit_ms = 300;
+    config.max_load_kg = 26000;
     config.poll_ms = 20;
     config.answer_ms = 250;
+    // The lane has read a beam once a poll and its answer came back.
+    const qint64 known_ms = config.poll_ms + 40;
 
     LaneController lane(config);
     lane.stuck_ms = 300;
     LaneWeight weight{true, 0, true, true};
-    bool sensor_cut = false;
+    qint64 cut_since = -1; // the back beam cut on the module since; -1: clear
+    bool two_trucks = false;
+    QString own; // the card of the truck on the platform
     int weighings = 0;
     int weighed_with_sensor_cut = 0;
+    int weighed_silent = 0;
+    int weighed_two_trucks = 0;
+    int weighed_as_another = 0;
+    int green_without_fresh_zero = 0;
     lane.weight = [&] { return weight; };
-    lane.check_identity = [](LaneId, const QString &who) {
-        return LaneIdCheck{
-            who.startsWith(QLatin1Char('X')) ? QStringLiteral("nieznana karta") : QString(), {}};
+    lane.check_identity = [](LaneId kind, const QString &who) {
+        if (who.startsWith(QLatin1Char('X')))
+            return LaneIdCheck{QStringLiteral("nieznana karta"), {}, 0};
+        if (kind == LaneId::Plate && who.startsWith(QLatin1Char('Z')))
+            return LaneIdCheck{QStringLiteral("pojazd spoza bazy"), {}, 0};
+        return LaneIdCheck{{}, who, 14000};
     };
-    lane.take_weighing = [&](const QString &, double) {
+    lane.take_weighing = [&](const QString &who, double) {
         ++weighings;
-        if (sensor_cut)
+        if (cut_since >= 0 && clock.elapsed() - cut_since > known_ms)
             ++weighed_with_sensor_cut;
+        if (!weight.fresh)
+            ++weighed_silent;
+        if (two_trucks)
+            ++weighed_two_trucks;
+        if (who != own)
+            ++weighed_as_another;
         return QString();
     };
     qint64 fault_at = -1;
@@ -610,8 +633,13 @@ void PeerLaneModbus::a_thousand_cycles_with_faults()
                         {0, 1, 2, 3}, &context,
                         {[&](const QMap<int, bool> &in) { lane.inputs_changed(in); },
                          [&](bool up, const QString &why) { lane.link_changed(up, why); }});
-    QObject::connect(&lane, &LaneController::coils_changed,
-                     [&](const QMap<int, bool> &c) { link->set_coils(c); });
+    QObject::connect(&lane, &LaneController::coils_changed, [&](const QMap<int, bool> &c) {
+        // Green only on a fresh steady reading of an empty platform.
+        if (c.value(config.entry_green) &&
+            !(weight.reading && weight.fresh && weight.steady && weight.kg < config.empty_kg))
+            ++green_without_fresh_zero;
+        link->set_coils(c);
+    });
     link->set_coils(lane.coils());
     QTimer ticks;
     QObject::connect(&ticks, &QTimer::timeout, &lane, &LaneController::tick);
@@ -622,19 +650,30 @@ void PeerLaneModbus::a_thousand_cycles_with_faults()
     module.set(1, true);
 
     QRandomGenerator random(40);
-    qint64 longest_to_red = 0;      // fault known → both red on the module
-    qint64 longest_to_told = 0;     // fault injected → operator told
-    qint64 longest_unplug_told = 0; // of those, the module unplugged
+    qint64 longest_to_red = 0;        // fault known → both red on the module
+    qint64 longest_to_told = 0;       // fault injected → operator told
+    qint64 longest_unplug_told = 0;   // of those, the module unplugged
+    qint64 longest_silent_to_red = 0; // indicator silent at an open entry → both red
     int faults = 0;
+    int injected_kinds[kFaultKinds + 1] = {};
     const LaneState steps[] = {LaneState::Ready, LaneState::Identifying, LaneState::Weighing,
                                LaneState::Leaving};
+    auto cut_back = [&](bool cut) {
+        module.set(1, !cut);
+        cut_since = cut ? (cut_since >= 0 ? cut_since : clock.elapsed()) : -1;
+    };
 
     for (int cycle = 0; cycle < 1000; ++cycle) {
-        const Fault fault = random.bounded(2) == 0 ? Fault::None : Fault(1 + random.bounded(5));
+        const Fault fault =
+            random.bounded(3) == 0 ? Fault::None : Fault(1 + random.bounded(kFaultKinds));
+        ++injected_kinds[int(fault)];
         const LaneState unplug_at = steps[random.bounded(4)];
+        const bool early = random.bounded(2) == 0; // a silent indicator at the open entry
         const QString where = QStringLiteral("cycle %1, fault %2").arg(cycle).arg(int(fault));
         fault_at = -1;
         qint64 injected = -1;
+        bool expect_fault = fault != Fault::None && fault != Fault::ForeignPlate;
+        own = QStringLiteral("K%1").arg(cycle);
 
         auto inject_unplug = [&] {
             injected = clock.elapsed();
@@ -644,61 +683,110 @@ void PeerLaneModbus::a_thousand_cycles_with_faults()
 
         QVERIFY2(wait_for([&] { return lane.state() == LaneState::Ready && module.coil(1); }, 3000),
                  qPrintable(where + QStringLiteral(": never ready")));
+        if (fault == Fault::Silent && early) {
+            // Not a fault of the lane: the entry closes and opens again
+            // once the indicator speaks.
+            const qint64 silent = clock.elapsed();
+            weight.fresh = false;
+            QVERIFY2(wait_for([&] { return module.both_red(); }, 2000),
+                     qPrintable(where + QStringLiteral(": green with a silent indicator")));
+            longest_silent_to_red = std::max(longest_silent_to_red, module.red_at - silent);
+            weight.fresh = true;
+            continue;
+        }
         if (fault == Fault::Unplugged && unplug_at == LaneState::Ready)
             inject_unplug();
         else if (fault == Fault::SensorStuck) {
             module.set(0, false);
-            sensor_cut = true;
             injected = clock.elapsed();
         } else {
             // A truck drives on.
-            weight = {true, 18000, false, true};
+            weight = {true, fault == Fault::TwoTrucks && early ? 41000.0 : 18000.0, false, true};
+            two_trucks = fault == Fault::TwoTrucks && early;
             module.set(2, true);
             QVERIFY2(wait_for([&] { return lane.state() != LaneState::Ready; }, 2000),
                      qPrintable(where + QStringLiteral(": truck not seen")));
             if (fault == Fault::Unplugged && unplug_at == LaneState::Identifying)
                 inject_unplug();
+            if (fault == Fault::TwoTrucks && !early) {
+                // The first truck clears the loop; the next one takes it.
+                QTest::qWait(known_ms);
+                module.set(2, false);
+                QTest::qWait(known_ms);
+                module.set(2, true);
+                two_trucks = true;
+                QTest::qWait(known_ms);
+            }
             if (lane.state() == LaneState::Identifying) {
+                if (fault == Fault::ForeignPlate) {
+                    lane.identify(LaneId::Plate, QStringLiteral("Z%1").arg(cycle));
+                    QCOMPARE(lane.state(), LaneState::Identifying);
+                }
                 if (fault == Fault::Refused) {
                     injected = clock.elapsed();
                     lane.identify(LaneId::Card, QStringLiteral("X%1").arg(cycle));
                 } else {
-                    lane.identify(LaneId::Card, QStringLiteral("K%1").arg(cycle));
+                    lane.identify(LaneId::Card, own);
                 }
+                if (two_trucks)
+                    injected = clock.elapsed();
             }
             if (lane.state() == LaneState::Weighing) {
+                if (fault == Fault::ForeignPlate)
+                    lane.identify(LaneId::Plate, QStringLiteral("K%1").arg(cycle + 1));
                 if (fault == Fault::Unplugged && unplug_at == LaneState::Weighing)
                     inject_unplug();
                 if (fault == Fault::SensorBroken) {
-                    module.set(1, false);
-                    sensor_cut = true;
+                    cut_back(true);
                     injected = clock.elapsed();
                     // The sensor is read before the weight settles.
                     QVERIFY(wait_for([&] { return !lane.overhang().isEmpty(); }, 1000));
+                }
+                if (fault == Fault::Silent) {
+                    weight.fresh = false;
+                    injected = clock.elapsed();
                 }
                 if (fault == Fault::Unsteady)
                     injected = clock.elapsed();
                 else
                     weight.steady = true;
+                if (fault == Fault::Flicker) {
+                    // The beam flickers while the weight stands; it ends cut
+                    // (a fault) or clear (weighed) at random.
+                    const int flips = 3 + int(random.bounded(4));
+                    for (int i = 0; i < flips && lane.state() == LaneState::Weighing; ++i) {
+                        cut_back(true);
+                        QTest::qWait(5 + int(random.bounded(40)));
+                        cut_back(false);
+                        QTest::qWait(5 + int(random.bounded(40)));
+                    }
+                    if (random.bounded(2) == 0 && lane.state() == LaneState::Weighing) {
+                        cut_back(true);
+                        injected = clock.elapsed();
+                    } else {
+                        expect_fault = false;
+                    }
+                }
             }
-            if (fault == Fault::None ||
-                (fault == Fault::Unplugged && unplug_at == LaneState::Leaving)) {
+            if (!expect_fault || (fault == Fault::Unplugged && unplug_at == LaneState::Leaving)) {
                 QVERIFY2(
                     wait_for([&] { return lane.state() == LaneState::Leaving && module.coil(3); },
                              3000),
-                    qPrintable(where + QStringLiteral(": never let out")));
+                    qPrintable(where + QStringLiteral(": never let out ") + fault_text));
                 if (fault == Fault::Unplugged)
                     inject_unplug();
             }
         }
-        if (fault != Fault::None) {
+        if (expect_fault) {
             QVERIFY2(wait_for([&] { return fault_at >= 0; }, 3000),
                      qPrintable(where + QStringLiteral(": fault not reported")));
             QCOMPARE(lane.state(), LaneState::Fault);
             ++faults;
-            longest_to_told = std::max(longest_to_told, fault_at - injected);
-            if (fault == Fault::Unplugged)
-                longest_unplug_told = std::max(longest_unplug_told, fault_at - injected);
+            if (injected >= 0) {
+                longest_to_told = std::max(longest_to_told, fault_at - injected);
+                if (fault == Fault::Unplugged)
+                    longest_unplug_told = std::max(longest_unplug_told, fault_at - injected);
+            }
             if (module.plugged) {
                 QVERIFY2(wait_for([&] { return module.both_red(); }, 2000),
                          qPrintable(where + QStringLiteral(": lights not red")));
@@ -718,20 +806,34 @@ void PeerLaneModbus::a_thousand_cycles_with_faults()
         // The truck leaves, the sensor is mended, the operator releases.
         weight = {true, 0, true, true};
         module.set(0, true);
-        module.set(1, true);
+        cut_back(false);
         module.set(2, false);
         QVERIFY(wait_for([&] { return lane.overhang().isEmpty(); }, 2000));
-        sensor_cut = false;
+        two_trucks = false;
         if (lane.state() == LaneState::Fault)
             lane.release();
     }
     QVERIFY2(wait_for([&] { return lane.state() == LaneState::Ready; }, 3000), "stuck at the end");
+    qInfo("lane: 1000 cycles (faults injected: %d none, %d unplugged, %d sensor broken, %d stuck, "
+          "%d unsteady, %d refused, %d flicker, %d silent, %d two trucks, %d foreign plates), "
+          "%d weighings, %d faults",
+          injected_kinds[0], injected_kinds[1], injected_kinds[2], injected_kinds[3],
+          injected_kinds[4], injected_kinds[5], injected_kinds[6], injected_kinds[7],
+          injected_kinds[8], injected_kinds[9], weighings, faults);
+    qInfo("lane: weighed with a sensor cut: %d, silent: %d, two trucks: %d, as another vehicle: "
+          "%d; entry green without a fresh zero reading: %d",
+          weighed_with_sensor_cut, weighed_silent, weighed_two_trucks, weighed_as_another,
+          green_without_fresh_zero);
+    qInfo("lane: longest fault to both red on the module: %lld ms; indicator silent at the open "
+          "entry to both red: %lld ms; fault injected to operator told: %lld ms (module "
+          "unplugged: %lld ms; the others wait out their time limits of 300 ms)",
+          longest_to_red, longest_silent_to_red, longest_to_told, longest_unplug_told);
     QCOMPARE(weighed_with_sensor_cut, 0);
+    QCOMPARE(weighed_silent, 0);
+    QCOMPARE(weighed_two_trucks, 0);
+    QCOMPARE(weighed_as_another, 0);
+    QCOMPARE(green_without_fresh_zero, 0);
     QVERIFY(weighings > 300);
-    qInfo("lane: 1000 cycles, %d weighings, %d faults; longest fault to both red on the module: "
-          "%lld ms; longest fault injected to operator told: %lld ms (module unplugged: %lld ms; "
-          "the others wait out their time limits of 300 ms)",
-          weighings, faults, longest_to_red, longest_to_told, longest_unplug_told);
 }
 
 QTEST_GUILESS_MAIN(PeerLaneModbus)

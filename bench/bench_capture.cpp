@@ -19,6 +19,7 @@ void BM_capture_feed(benchmark::State &state)
     Station station;
     station.data = DataFolder{dir.path() + QLatin1Char('/')};
     station.clock = &clock;
+    station.monotonic = &clock;
     AutoCapture capture(station, captured_weighings_store(station));
     // A load that wanders within the band: the window fills and restarts,
     // and the mass stays too close to the last capture to be written again.

@@ -45,6 +45,7 @@ struct BenchStation
         QDir(dir.path()).mkdir(QStringLiteral("dane"));
         station.data = DataFolder::in_working_directory(dir.path());
         station.clock = &clock;
+        station.monotonic = &clock;
         station.settings.Masa_w_Mg = true;
         station.settings.Ilosc_miejsc_dziesietnych = 2;
         station.settings.frame_log = frame_log;

@@ -30,9 +30,12 @@ set_tests_properties(peer_noise PROPERTIES LABELS serial ENVIRONMENT QT_QPA_PLAT
                      RESOURCE_LOCK serial TIMEOUT 120)
 
 # Trucks on an indicator with a data plate: no weighing or capture takes a
-# weight in motion, without the platform emptied, or beyond capacity.
-# waga_noise profiles 1000 gives the figures of the manual.
-add_test(NAME peer_vehicles COMMAND waga_noise profiles 60)
+# weight in motion, without the platform emptied, or beyond capacity. The
+# station runs on its own clocks and the frames go out in real time, ten
+# times as fast as an indicator's (25 ms a frame, 250 ms of stability), so
+# that 30 trucks take about a minute. waga_noise profiles 1000 (100 ms, 1 s)
+# gives the figures of the manual, in about three hours.
+add_test(NAME peer_vehicles COMMAND waga_noise profiles 30 10 25 250)
 set_tests_properties(peer_vehicles PROPERTIES LABELS serial RESOURCE_LOCK serial TIMEOUT 300
                      ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 

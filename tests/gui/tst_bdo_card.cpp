@@ -100,6 +100,7 @@ void TestBdoCard::weigh_out()
     Station station;
     station.data = DataFolder::in_working_directory(st.working_directory());
     station.clock = &clock;
+    station.monotonic = &clock;
     station.settings.Masa_w_Mg = false;
     ScriptedDialogs dialogs;
     BdoLink link({standin.root(), BdoStandIn::client_id(), "eup-1", BdoStandIn::client_secret()},

@@ -45,6 +45,7 @@ void TestMaterialTableWindow::init()
     station_ = Station{};
     station_.data = DataFolder::in_working_directory(st_->working_directory());
     station_.clock = &clock_;
+    station_.monotonic = &clock_;
     station_.settings.Masa_w_Mg = false;
     dialogs_.clear();
     dlg_ = std::make_unique<MaterialTableDialog>(station_, dialogs_);

@@ -39,6 +39,7 @@ struct Panels
     {
         station.data = DataFolder{dir.path() + QLatin1Char('/')};
         station.clock = &clock;
+        station.monotonic = &clock;
         station.settings.Ilosc_miejsc_dziesietnych = decimals;
         station.settings.Masa_w_Mg = megagrams;
         station.settings.Numer_portu = Settings::kNoPort;

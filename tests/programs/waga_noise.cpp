@@ -14,28 +14,36 @@
 // was never sent.
 //
 //   waga_noise profiles [trucks] [readings at rest that flicker by 1 e, %]
+//                       [ms between frames] [stability time, ms]
 //
 // Trucks instead of noise, on an indicator with a data plate (Max 60000 kg,
-// e 20 kg, a second of stability) sending 10 frames a second: each drives
-// on, settles, rests and drives off; some come back to back without the
-// platform emptying, some are beyond capacity, some creep. The clock the
-// station stamps readings with is advanced by a frame's time per frame, so
-// the run is quick and the same every time. At random moments a weighing of
-// a new document is attempted (as the initial and single weighings do), and
+// e 20 kg, by default a second of stability) sending by default 10 frames a
+// second: each drives on, settles, rests and drives off; some come back to
+// back without the platform emptying, some are beyond capacity, some creep.
+// The station runs on its own clocks, as the program does, and the frames
+// go out in real time, so the run takes as long as the trucks would (about
+// 11 s a truck at 100 ms a frame). At random moments a weighing of a new
+// document is attempted (as the initial and single weighings do), and
 // automatic capture is on. Prints a table of what was attempted and taken,
 // and how long after a truck came to rest a weighing was first allowed;
 // exit code 0 when nothing was taken in motion, without zero or beyond
 // capacity.
+//
+// A frame is sent no sooner than its time after the one before. When this
+// process itself stalls (a loaded machine), a frame goes out late and the
+// truck's script held its weight for longer than scripted: a weighing
+// within a stability time of such a stall is counted apart and not failed,
+// since the platform did hold still for that long.
 
 #include "core/operations/operations.h"
 #include "core/scale/scale.h"
 #include "core/scale/weight_text.h"
-#include "core/station/clock.h"
 #include "core/station/station.h"
 #include "core/store/texts.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -46,6 +54,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <utility>
@@ -58,6 +67,7 @@ struct Taken
     int moving = 0;
     int without_zero = 0;
     int beyond_capacity = 0;
+    int moving_after_stall = 0;
 };
 
 void run_events(int ms)
@@ -77,16 +87,30 @@ void wait_for(int &counter, int target)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
-int run_profiles(QSerialPort &indicator, Scale &scale, FixedClock &clock, int trucks,
-                 int flicker_percent)
+// Waits `ms` with the event loop running, on a precise timer.
+void wait_ms(qint64 ms)
 {
-    constexpr qint64 kFrameMs = 100;
+    if (ms <= 0)
+        return;
+    QEventLoop loop;
+    QTimer::singleShot(std::chrono::milliseconds(ms), Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+int run_profiles(QSerialPort &indicator, Scale &scale, int trucks, int flicker_percent,
+                 qint64 frame_ms)
+{
+    const qint64 kFrameMs = frame_ms;
     const ScaleData plate = std::as_const(scale.live()).rules().data();
     const double e = plate.e;
     LiveScale &live = scale.live();
     QRandomGenerator random(20261213);
-    const QDateTime start = clock.now();
+    QElapsedTimer real;
+    real.start();
     qint64 now_ms = 0;
+    qint64 last_sent = -1;
+    qint64 last_stall = -1000000;
+    int stalls = 0;
     int cut = 0;
     QObject::connect(&live, &LiveScale::frame_assembled, [&](const QString &frame) {
         if (frame.contains(QLatin1String("kg")))
@@ -105,7 +129,9 @@ int run_profiles(QSerialPort &indicator, Scale &scale, FixedClock &clock, int tr
     Taken by_operator, by_capture;
     auto judge = [&](Taken &t) {
         ++t.count;
-        t.moving += moving ? 1 : 0;
+        const bool after_stall = now_ms - last_stall <= plate.stability_ms + kFrameMs;
+        t.moving += moving && !after_stall ? 1 : 0;
+        t.moving_after_stall += moving && after_stall ? 1 : 0;
         t.without_zero += empty_since_store ? 0 : 1;
         t.beyond_capacity += true_kg > plate.overload_kg() ? 1 : 0;
         empty_since_store = false;
@@ -117,8 +143,14 @@ int run_profiles(QSerialPort &indicator, Scale &scale, FixedClock &clock, int tr
 
     indicator.write("\x02");
     auto send = [&](double kg, bool in_motion) {
-        now_ms += kFrameMs;
-        clock.set(start.addMSecs(now_ms));
+        if (last_sent >= 0)
+            wait_ms(last_sent + kFrameMs - real.elapsed());
+        now_ms = real.elapsed();
+        if (last_sent >= 0 && now_ms - last_sent > 2 * kFrameMs) {
+            ++stalls;
+            last_stall = now_ms;
+        }
+        last_sent = now_ms;
         true_kg = kg;
         moving = in_motion;
         if (std::abs(kg) <= e)
@@ -214,9 +246,10 @@ int run_profiles(QSerialPort &indicator, Scale &scale, FixedClock &clock, int tr
         return delays.isEmpty() ? qint64(-1) : delays[qsizetype(q * double(delays.size() - 1))];
     };
     std::printf("trucks %d (back to back %d, beyond capacity %d, creeping %d), frames every %lld "
-                "ms, stability %d ms, flicker at rest %d%%\n",
+                "ms in real time on the station's own clocks, stability %d ms, flicker at rest "
+                "%d%%; %.0f s, frames late by over a frame's time: %d\n",
                 trucks, back_to_back, beyond, creeping, kFrameMs, plate.stability_ms,
-                flicker_percent);
+                flicker_percent, double(real.elapsed()) / 1000, stalls);
     std::printf("%-22s %9s %7s %10s %13s %16s\n", "", "attempted", "taken", "in motion",
                 "without zero", "beyond capacity");
     std::printf("%-22s %9d %7d %10d %13d %16d\n", "weighings (new doc.)", attempts,
@@ -224,6 +257,9 @@ int run_profiles(QSerialPort &indicator, Scale &scale, FixedClock &clock, int tr
                 by_operator.beyond_capacity);
     std::printf("%-22s %9s %7d %10d %13d %16d\n", "automatic capture", "-", by_capture.count,
                 by_capture.moving, by_capture.without_zero, by_capture.beyond_capacity);
+    std::printf("in motion by the script, within a stability time of a late frame (not failed): "
+                "%d\n",
+                by_operator.moving_after_stall + by_capture.moving_after_stall);
     const qint64 goal = plate.stability_ms + kFrameMs;
     const qsizetype within =
         std::count_if(delays.begin(), delays.end(), [&](qint64 d) { return d <= goal; });
@@ -264,10 +300,9 @@ int main(int argc, char **argv)
     while (!(QFileInfo::exists(a) && QFileInfo::exists(b)) && waited.elapsed() < 5000)
         QThread::msleep(10);
 
-    FixedClock clock{make_datetime(2026, 12, 12, 10, 0, 0)};
+    // The station keeps the clocks it starts with: the program's own.
     Station station;
     station.data = DataFolder{dir.path() + QLatin1Char('/')};
-    station.clock = &clock;
     station.settings.Masa_w_Mg = false;
     station.settings.Ilosc_miejsc_dziesietnych = 0;
     station.settings.Numer_portu = 1;
@@ -280,7 +315,7 @@ int main(int argc, char **argv)
     if (profiles) {
         ports.scale_data[0].max = 60000;
         ports.scale_data[0].e = 20;
-        ports.scale_data[0].stability_ms = 1000;
+        ports.scale_data[0].stability_ms = args.value(5, QStringLiteral("1000")).toInt();
         station.settings.Auto_waga_ilosc = 10;
     }
     scale.open_ports(ports);
@@ -298,8 +333,9 @@ int main(int argc, char **argv)
     run_events(100);
     if (profiles) {
         scale.capture().capture_switch(true);
-        const int code = run_profiles(indicator, scale, clock, trucks,
-                                      args.value(3, QStringLiteral("10")).toInt());
+        const int code =
+            run_profiles(indicator, scale, trucks, args.value(3, QStringLiteral("10")).toInt(),
+                         args.value(4, QStringLiteral("100")).toLongLong());
         socat.terminate();
         socat.waitForFinished(3000);
         return code;

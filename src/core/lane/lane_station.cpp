@@ -102,6 +102,7 @@ PlateAnswer LaneStation::take_plate_event(const QByteArray &content_type, const 
         visit_.station = file_io::host_name();
         visit_open_ = true;
         empty_since_ = visit_.start;
+        empty_since_ms_ = station_.monotonic->ms();
     }
     if (!visit_.plates.contains(plate_.plate))
         visit_.plates << plate_.plate;
@@ -231,10 +232,12 @@ void LaneStation::watch_visit()
     }
     if (!visit_open_)
         return;
-    if (!empty_since_.isValid())
+    if (!empty_since_.isValid()) {
         empty_since_ = now;
-    else if (empty_since_.msecsTo(now) >= kVisitGapMs)
+        empty_since_ms_ = station_.monotonic->ms();
+    } else if (station_.monotonic->ms() - empty_since_ms_ >= kVisitGapMs) {
         close_visit();
+    }
 }
 
 void LaneStation::close_visit()

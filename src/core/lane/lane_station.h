@@ -105,6 +105,7 @@ private:
     QMap<int, bool> inputs_;
     Visit visit_;
     bool visit_open_ = false;
-    QDateTime empty_since_; // invalid: the platform is not empty
+    QDateTime empty_since_; // invalid: the platform is not empty; the visit's end if it stays so
+    qint64 empty_since_ms_ = 0; // the same moment on the monotonic clock, which times the gap
     QString link_text_;
 };

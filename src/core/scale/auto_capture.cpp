@@ -55,23 +55,17 @@ void AutoCapture::capture(double mass)
     const QDateTime now = station_.clock->now();
     if (std::abs(mass - captured_mass_) <= 2 * s.Auto_waga_delta)
         return;
-    if (capture_time_.isValid()) {
-        const qint64 since = capture_time_.msecsTo(now);
-        if (since < 0) {
-            // The clock went back: the gap counts from now, so the same
-            // load is never captured twice across the jump.
-            capture_time_ = now;
-            return;
-        }
-        if (since <= kMinimumGapMs)
-            return;
-    }
+    // The gap is timed on the monotonic clock: a wall clock set back or
+    // forward neither captures the same load twice nor holds a new one.
+    const qint64 ms = station_.monotonic->ms();
+    if (capture_ms_ && ms - *capture_ms_ <= kMinimumGapMs)
+        return;
     // Refused while capture is on only: off, the run still tracks the loads
     // so that switching on does not capture a load twice.
     if (on_ && allowed && !allowed(mass))
         return;
     captured_mass_ = mass;
-    capture_time_ = now;
+    capture_ms_ = ms;
     if (on_) {
         waiting_.append(capture_line(now, mass, s.Ilosc_miejsc_dziesietnych));
         write_waiting();

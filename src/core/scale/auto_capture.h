@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 struct Station;
 
@@ -87,7 +88,6 @@ public:
     void set_picked(const CapturedRow &row) { picked_ = row; }
 
     double captured_mass() const { return captured_mass_; }
-    const QDateTime &capture_time() const { return capture_time_; }
 
     // Whether the trade rules let a capture take `mass` now (a settled
     // reading, the platform empty since the last vehicle, within capacity),
@@ -117,7 +117,7 @@ private:
     CaptureStore store_;
     bool on_ = false;
     double captured_mass_ = 0;
-    QDateTime capture_time_; // invalid: never captured in this run
+    std::optional<qint64> capture_ms_; // monotonic; none: never captured in this run
     int window_count_ = 0;
     double window_max_ = 0;
     double window_min_ = 0;

@@ -37,7 +37,7 @@ bool AxleSession::axle_reading(const QString &reading, bool steady)
         armed_ = true;
         return false;
     }
-    last_axle_time_ = station_.clock->now();
+    last_axle_ms_ = station_.monotonic->ms();
     if (state_ == State::Ready)
         set_state(State::InProgress);
     if (armed_) {
@@ -73,16 +73,16 @@ void AxleSession::discard()
 {
     rows_.clear();
     used_ = false;
-    last_axle_time_ = {};
+    last_axle_ms_.reset();
     emit rows_changed(-1);
     set_state(State::Ready);
 }
 
 bool AxleSession::tick()
 {
-    if (state_ != State::InProgress || !last_axle_time_.isValid())
+    if (state_ != State::InProgress || !last_axle_ms_)
         return false;
-    const qint64 waited = last_axle_time_.msecsTo(station_.clock->now());
+    const qint64 waited = station_.monotonic->ms() - *last_axle_ms_;
     if (waited < qint64(station_.settings.Maks_czas_miedzy_osiami) * 1000)
         return false;
     set_state(State::Finished);

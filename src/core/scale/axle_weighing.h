@@ -7,6 +7,8 @@
 #include <QObject>
 #include <QString>
 
+#include <optional>
+
 struct Station;
 
 // A truck weighed axle by axle as it rolls over a short axle scale. Every
@@ -69,7 +71,6 @@ public:
     QString sum_text() const;
     // Ldisplay_wheels_curr_weight: the last reading, or "err".
     const QString &current_text() const { return current_; }
-    const QDateTime &last_axle_time() const { return last_axle_time_; }
 
     // A weighing took the sum: it stays shown, but no second weighing takes
     // it until the next axle weighing is finished.
@@ -98,7 +99,7 @@ private:
     bool used_ = false;
     QList<Row> rows_;
     QString current_;
-    QDateTime last_axle_time_;
+    std::optional<qint64> last_axle_ms_; // monotonic; none while no axle was taken
 };
 
 // The text of an axle row's load and of the sum (the display's format).

@@ -128,7 +128,7 @@ double LiveScale::kilograms(double shown_mass) const
 void LiveScale::rules_reading(const QString &shown)
 {
     double mass = 0;
-    const qint64 ms = now_of(station_).toMSecsSinceEpoch();
+    const qint64 ms = station_.monotonic->ms();
     if (::read_current_weight(shown, &mass) == CurrentWeight::Ok)
         rules().reading(kilograms(mass), ms);
     else

@@ -35,7 +35,9 @@ struct Station
     // Whether the shared data folder answers; fed by the shared-folder
     // watch, read by everything that would change shared data.
     bool folder_reachable = true;
-    const Clock *clock = &system_clock(); // never null: "now" of every rule comes from here
+    const Clock *clock = &system_clock(); // never null: "now" of every record comes from here
+    // Never null: every interval (stability, time-outs, gaps) is measured on it.
+    const MonotonicClock *monotonic = &monotonic_clock();
     // Where the operations announce what they changed and the windows listen.
     // Shared, not copied, by a copy of the station: a copy works on the same
     // data folder, so its changes concern the same listeners. Never null.

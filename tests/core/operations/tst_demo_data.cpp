@@ -53,6 +53,7 @@ private slots:
         station.working_directory = work.working_directory();
         station.data = DataFolder::in_working_directory(work.working_directory());
         station.clock = &clock;
+        station.monotonic = &clock;
         QVERIFY(load_station(station, "PDF", {"PDF"}).ok());
     }
 

@@ -35,6 +35,7 @@ struct SerialStation
     {
         station.data = DataFolder{data_dir + QLatin1Char('/')};
         station.clock = &clock;
+        station.monotonic = &clock;
         station.settings.Masa_w_Mg = false;
         station.settings.Numer_portu = 1;
         station.settings.Predkosc_transmisji = rate;

@@ -1,8 +1,10 @@
 #include "core/scale/scale_rules.h"
 #include "support/core/scale_fixture.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSignalSpy>
+#include <QThread>
 #include <QtTest>
 
 // The simulated scale, the source selector and the port log with its file.
@@ -18,6 +20,7 @@ private slots:
     void a_lost_connection_drops_a_half_frame();
     void weighings_take_only_a_steady_weight_data();
     void weighings_take_only_a_steady_weight();
+    void stability_is_timed_on_the_programs_own_clock();
     void an_axle_is_taken_by_the_same_rules_data();
     void an_axle_is_taken_by_the_same_rules();
     void port_log_line_format();
@@ -155,6 +158,50 @@ void TestLiveScale::weighings_take_only_a_steady_weight()
         got += f.live->steady() ? 'y' : 'n';
     }
     QCOMPARE(got, steady);
+}
+
+void TestLiveScale::stability_is_timed_on_the_programs_own_clock()
+{
+    // The clocks a station starts with, as the program runs: a window of
+    // 300 ms that a second boundary falls into. Timed on the wall clock's
+    // whole seconds, a reading 150 ms old would pass for a second old.
+    ScaleFixture f;
+    const Station fresh;
+    f.station.clock = fresh.clock;
+    f.station.monotonic = fresh.monotonic;
+    ScaleData data;
+    data.max = 60000;
+    data.e = 20;
+    data.stability_ms = 300;
+    f.live->set_scale_data(Indicator::One, data);
+    f.live->set_source_state(Indicator::One, LiveScale::SourceState::Open);
+    auto frames_for = [&](const QString &kg, int ms) {
+        QElapsedTimer t;
+        t.start();
+        do {
+            f.live->parse_frame(kg, Indicator::One);
+            QThread::msleep(25);
+        } while (t.elapsed() < ms);
+        f.live->parse_frame(kg, Indicator::One);
+    };
+    frames_for(QStringLiteral("0"), 400);
+    QVERIFY(f.live->steady());
+    // The truck comes to rest 100 ms before the next second of the wall clock.
+    while (QTime::currentTime().msec() < 850 || QTime::currentTime().msec() > 900)
+        QThread::msleep(2);
+    frames_for(QStringLiteral("24000"), 150);
+    QVERIFY2(!f.live->steady(), "a weight at rest for 150 ms of a 300 ms window taken as steady");
+    QCOMPARE(f.live->refusal(24000, false), ScaleRules::Refusal::Motion);
+    frames_for(QStringLiteral("24000"), 200);
+    QVERIFY(f.live->steady());
+    QCOMPARE(f.live->refusal(24000, false), ScaleRules::Refusal::None);
+    // Rocking by one division keeps the window; by two it starts again.
+    for (int i = 0; i < 3; ++i)
+        f.live->parse_frame(QStringLiteral("24020"), Indicator::One);
+    QVERIFY(f.live->steady());
+    for (int i = 0; i < 3; ++i)
+        f.live->parse_frame(QStringLiteral("24060"), Indicator::One);
+    QVERIFY(!f.live->steady());
 }
 
 void TestLiveScale::an_axle_is_taken_by_the_same_rules_data()

@@ -23,6 +23,7 @@ struct SharedStation
     {
         station.data = data;
         station.clock = &clock;
+        station.monotonic = &clock;
         station.settings.Masa_w_Mg = false;
         station.settings.Numer_portu = Settings::kNoPort;
         scale = std::make_unique<Scale>(station, captured_weighings_store(station));

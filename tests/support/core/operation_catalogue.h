@@ -127,6 +127,7 @@ struct Probe
         station.working_directory = working_directory;
         station.data = DataFolder::in_working_directory(working_directory);
         station.clock = &clock;
+        station.monotonic = &clock;
         station.settings.Masa_w_Mg = false;
         station.settings.Drukowanie_dok_wazenia = 0;
         station.document_counter.next = 5;

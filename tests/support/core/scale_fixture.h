@@ -28,6 +28,7 @@ struct ScaleFixture
         station.working_directory = dir.path();
         station.data = DataFolder::in_working_directory(dir.path());
         station.clock = &clock;
+        station.monotonic = &clock;
         station.settings.Masa_w_Mg = false;
         station.settings.Ilosc_miejsc_dziesietnych = 0;
         live = std::make_unique<LiveScale>(station, log);

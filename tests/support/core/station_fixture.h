@@ -19,6 +19,7 @@ struct StationFixture
         station.working_directory = dir.working_directory();
         station.data = DataFolder::in_working_directory(dir.working_directory());
         station.clock = &clock;
+        station.monotonic = &clock;
         station.settings.Masa_w_Mg = false;
         station.settings.Ilosc_miejsc_dziesietnych = 0;
         station.settings.Nazwa_drukarki = "PDF";

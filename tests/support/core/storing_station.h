@@ -26,6 +26,7 @@ public:
         station = Station{};
         station.data = DataFolder::in_working_directory(dir_->working_directory());
         station.clock = &clock;
+        station.monotonic = &clock;
         station.settings.Masa_w_Mg = false;
     }
 

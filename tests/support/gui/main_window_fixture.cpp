@@ -38,6 +38,7 @@ MainWindow *MainWindowFixture::create(const QStringList &arguments, const Platfo
     o.arguments = arguments;
     o.password_input = password_input;
     startup_ = std::make_unique<Startup>(dialogs, platform, clock, o);
+    startup_->station().monotonic = &clock;
     return startup_->create_main_window();
 }
 

@@ -210,25 +210,35 @@ inline BdoCard chosen_card()
 
 // A window's weighing with everything sent on; `capture`: the captured
 // weighing it takes, if any.
+inline std::function<bool()> &next_ok();
+
 inline bool sent_on(Station &s, const WeighingForm &f, bool card, const QString &capture = {})
 {
     SentOn *out = nullptr;
-    const auto made = outlets_of(s, &out);
+    const std::shared_ptr<SentOn> made(outlets_of(s, &out).release());
     StoreHooks hooks;
-    hooks.within_store = [&](const w_record &r) {
+    hooks.within_store = [out, made, card](const w_record &r) {
         return out->outlets.stage(r, card ? std::optional(chosen_card()) : std::nullopt);
     };
-    hooks.within_every_store = [&](const w_record &) {
+    hooks.within_every_store = [&s, capture](const w_record &) {
         return capture.isEmpty() ? Result::done() : consume_captured_weighing(s, capture);
     };
     hooks.after_store.push_back(
-        [&](const WeighingForm &, const StoreResult &) { out->outlets.committed(); });
+        [out, made](const WeighingForm &, const StoreResult &) { out->outlets.committed(); });
     hooks.print_document = [](const w_record &, const QList<w_record> &, const AxleData &) {
         return true;
     };
     hooks.print_ticket = [](const w_record &) { return true; };
-    StoreProgress progress;
-    return store_weighing(s, f, hooks, progress).status == StoreResult::Stored;
+    // As stored(): a weighing stored partly is finished by the next OK.
+    auto progress = std::make_shared<StoreProgress>();
+    next_ok() = nullptr;
+    const StoreResult r = store_weighing(s, f, hooks, *progress);
+    if (r.status == StoreResult::StoredPartly) {
+        next_ok() = [&s, f, hooks, progress] {
+            return store_weighing(s, f, hooks, *progress).status == StoreResult::Stored;
+        };
+    }
+    return r.status == StoreResult::Stored;
 }
 
 inline WeighingForm waste_final_form()

@@ -9,6 +9,8 @@
 #include <QNetworkRequest>
 #include <QTimer>
 
+#include <cstring>
+
 namespace {
 
 // The interface as its generated client's documentation describes it
@@ -39,12 +41,13 @@ KindPaths paths_of(BdoCard::Kind kind)
             "/WasteRegister/WasteTransferCard/v1/Kpok/assign/receiveconfirmation", "kpokId"};
 }
 
-// The code name of the state "Potwierdzenie wygenerowane", the one whose
-// card the receiver confirms (the confirmation moves it to "Potwierdzenie
-// przejęcia"). The description lists no code names (they come from
-// GET /WasteRegister/v1/CardStatus); this one is the state's name as its
-// paths spell it (confirmationgenerated, promote...ToConfirmationGenerated).
-constexpr char kAwaitingReceipt[] = "CONFIRMATION_GENERATED";
+// kBdoAwaitingReceipt: the code name of the state "Potwierdzenie
+// wygenerowane", the one whose card the receiver confirms (the confirmation
+// moves it to "Potwierdzenie przejęcia"). The description lists no code
+// names (they come from GET /WasteRegister/v1/CardStatus); this one is the
+// state's name as its paths spell it (confirmationgenerated,
+// promote...ToConfirmationGenerated).
+constexpr const char *kAwaitingReceipt = kBdoAwaitingReceipt;
 // Model CollectionsPage: "min 1, max 50" results a page.
 constexpr int kPageSize = 50;
 constexpr int kMostPages = 40;
@@ -92,6 +95,53 @@ QString words_of(const QByteArray &body)
     return QString::fromUtf8(body.left(500)).trimmed();
 }
 
+// A request's body that can be read once only. The network access manager
+// sends a request again by itself, a PUT too, when the connection closes
+// before the answer; to do that it reads the body anew from its start, which
+// this body refuses, so the request ends with ContentReSendError instead of
+// reaching the database twice.
+class BodyReadOnce : public QIODevice
+{
+public:
+    explicit BodyReadOnce(const QByteArray &data) : data_(data) { open(QIODevice::ReadOnly); }
+    bool isSequential() const override { return true; }
+    bool reset() override { return false; }
+    bool seek(qint64) override { return false; }
+    qint64 bytesAvailable() const override
+    {
+        return data_.size() - at_ + QIODevice::bytesAvailable();
+    }
+
+protected:
+    qint64 readData(char *to, qint64 most) override
+    {
+        const qint64 n = qMin(most, qint64(data_.size()) - at_);
+        memcpy(to, data_.constData() + at_, size_t(n));
+        at_ += n;
+        return n;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    QByteArray data_;
+    qint64 at_ = 0;
+};
+
+// Errors by which nothing of the request reached the database.
+bool nothing_sent(QNetworkReply::NetworkError error)
+{
+    switch (error) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::SslHandshakeFailedError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyNotFoundError:
+        return true;
+    default:
+        return false;
+    }
+}
+
 BdoAnswer exchange(const QByteArray &verb, const QUrl &url, const QString &token,
                    const QJsonObject &body, int timeout_ms, QJsonDocument *answer)
 {
@@ -101,11 +151,22 @@ BdoAnswer exchange(const QByteArray &verb, const QUrl &url, const QString &token
     if (!token.isEmpty())
         request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
     request.setTransferTimeout(timeout_ms);
+    const QByteArray data = QJsonDocument(body).toJson(QJsonDocument::Compact);
+    // A search may be asked again at will; a PUT changes the card, so it is
+    // sent once and its body is not kept where the manager could read it
+    // again. HTTP/1.1 only: the way it sends again is the one above.
+    const bool once = verb == "PUT";
+    BodyReadOnce once_body(data);
+    if (once) {
+        request.setHeader(QNetworkRequest::ContentLengthHeader, data.size());
+        request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+        request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+    }
     // A manager of the call's own: calls come from the worker's thread, and a
     // manager kept per thread outlives the thread's event dispatcher.
     QNetworkAccessManager network;
-    QNetworkReply *reply = network.sendCustomRequest(
-        request, verb, QJsonDocument(body).toJson(QJsonDocument::Compact));
+    QNetworkReply *reply = once ? network.sendCustomRequest(request, verb, &once_body)
+                                : network.sendCustomRequest(request, verb, data);
     QEventLoop loop;
     QTimer deadline;
     deadline.setSingleShot(true);
@@ -114,25 +175,35 @@ BdoAnswer exchange(const QByteArray &verb, const QUrl &url, const QString &token
     deadline.start(timeout_ms);
     loop.exec();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const QByteArray data = reply->readAll();
+    // An aborted reply is closed: nothing to read.
+    const QByteArray got = reply->isOpen() ? reply->readAll() : QByteArray();
     const QString failure = reply->errorString();
+    const QNetworkReply::NetworkError error = reply->error();
     reply->deleteLater();
     BdoAnswer a;
+    a.words = words_of(got);
+    if (a.words.isEmpty() && status)
+        a.words = QStringLiteral("HTTP %1").arg(status);
     if (status >= 200 && status < 300) {
-        *answer = QJsonDocument::fromJson(data);
+        *answer = QJsonDocument::fromJson(got);
         a.kind = BdoAnswer::Done;
-    } else if (status == 401 || status == 403) {
+        a.words.clear();
+    } else if (status == 401) {
         a.kind = BdoAnswer::Unauthorised;
-        a.words = words_of(data);
-    } else if (status >= 400 && status < 500 && status != 408 && status != 429) {
-        a.kind = BdoAnswer::Refused;
-        a.words = words_of(data);
-        if (a.words.isEmpty())
-            a.words = QStringLiteral("HTTP %1").arg(status);
-    } else {
+    } else if (status == 403) {
+        a.kind = BdoAnswer::Forbidden;
+    } else if (status == 408 || status == 429) {
+        // Said before it did anything: too slow a request, too many.
         a.kind = BdoAnswer::Unreachable;
-        a.words = status ? QStringLiteral("HTTP %1 %2").arg(status).arg(words_of(data))
-                         : QString::fromUtf8("BDO nie odpowiada: %1").arg(failure);
+    } else if (status >= 400 && status < 500) {
+        a.kind = BdoAnswer::Refused;
+    } else if (status) {
+        // A server error may come after the work was done.
+        a.kind = BdoAnswer::NoAnswer;
+        a.words = QStringLiteral("HTTP %1 %2").arg(status).arg(words_of(got)).trimmed();
+    } else {
+        a.kind = nothing_sent(error) ? BdoAnswer::Unreachable : BdoAnswer::NoAnswer;
+        a.words = QString::fromUtf8("BDO nie odpowiada: %1").arg(failure);
     }
     return a;
 }
@@ -158,7 +229,8 @@ BdoAnswer BdoModule::token(const QUrl &root, const QString &client_id, const QSt
 
 namespace {
 
-// One kind's cards awaiting receipt, page by page. The search's request
+// One kind's cards, page by page: those awaiting receipt, or (with `wanted`)
+// the one card of that id in whatever state. The search's request
 // (Model ...SearchKpoAsReceiverRequest, ...SearchKpokAsReceiverRequest)
 // pages through paginationParameters (Model CollectionsPaginationParameters)
 // and its page (Model CollectionsPage: index, size); the answer (Model
@@ -166,7 +238,7 @@ namespace {
 // next page follows. Items: Model ...KpoAsReceiverSearchResultDto and
 // ...KpokAsReceiverSearchResultDto.
 BdoAnswer search(const QUrl &root, const QString &token, BdoCard::Kind kind, int timeout_ms,
-                 QList<BdoCard> *cards)
+                 const QString &wanted, QList<BdoCard> *cards)
 {
     const KindPaths paths = paths_of(kind);
     for (int page = 1; page <= kMostPages; ++page) {
@@ -174,31 +246,35 @@ BdoAnswer search(const QUrl &root, const QString &token, BdoCard::Kind kind, int
         const QJsonObject pagination{
             {QStringLiteral("page"),
              QJsonObject{{QStringLiteral("index"), page}, {QStringLiteral("size"), kPageSize}}}};
+        QJsonObject request{{QStringLiteral("paginationParameters"), pagination}};
+        if (wanted.isEmpty())
+            request.insert(QStringLiteral("cardStatusCodeNames"), QLatin1String(kAwaitingReceipt));
         const BdoAnswer a =
-            exchange("POST", below(root, paths.search), token,
-                     {{QStringLiteral("paginationParameters"), pagination},
-                      {QStringLiteral("cardStatusCodeNames"), QLatin1String(kAwaitingReceipt)}},
-                     timeout_ms, &doc);
+            exchange("POST", below(root, paths.search), token, request, timeout_ms, &doc);
         if (a.kind != BdoAnswer::Done)
             return a;
         const QJsonObject o = doc.object();
         for (const QJsonValue &v : o.value(QLatin1String("items")).toArray()) {
             const QJsonObject item = v.toObject();
-            // A card in another state is not one to confirm, whatever the
-            // search let through.
-            if (text_of(item, "cardStatusCodeName") != QLatin1String(kAwaitingReceipt))
-                continue;
             BdoCard card;
             card.kind = kind;
             card.id = text_of(item, paths.id_field);
+            card.status = text_of(item, "cardStatusCodeName");
+            // A card in another state is not one to confirm, whatever the
+            // search let through.
+            if (card.id.isEmpty() ||
+                (wanted.isEmpty() ? card.status != QLatin1String(kAwaitingReceipt)
+                                  : card.id != wanted))
+                continue;
             card.number = text_of(item, "cardNumber");
             card.sender = text_of(item, "senderName");
             card.registration = text_of(item, "vehicleRegNumber");
             card.waste_code = text_of(item, "wasteCode");
             card.planned =
                 QDate::fromString(text_of(item, "plannedTransportTime").left(10), Qt::ISODate);
-            if (!card.id.isEmpty())
-                cards->append(card);
+            cards->append(card);
+            if (!wanted.isEmpty())
+                return {BdoAnswer::Done, {}, {}, {}};
         }
         if (!o.value(QLatin1String("hasNextPage")).toBool())
             break;
@@ -212,7 +288,7 @@ BdoAnswer BdoModule::awaiting_receipt(const QUrl &root, const QString &token, in
 {
     BdoAnswer all{BdoAnswer::Done, {}, {}, {}};
     for (const BdoCard::Kind kind : {BdoCard::Kpo, BdoCard::Kpok}) {
-        const BdoAnswer a = search(root, token, kind, timeout_ms, &all.cards);
+        const BdoAnswer a = search(root, token, kind, timeout_ms, {}, &all.cards);
         if (a.kind != BdoAnswer::Done)
             return a;
     }
@@ -231,4 +307,13 @@ BdoAnswer BdoModule::confirm(const QUrl &root, const QString &token,
                      {QStringLiteral("correctedWasteMass"), confirmation.mass_mg},
                      {QStringLiteral("remarks"), confirmation.remarks}},
                     timeout_ms, &doc);
+}
+
+BdoAnswer BdoModule::card(const QUrl &root, const QString &token, BdoCard::Kind kind,
+                          const QString &card_id, int timeout_ms)
+{
+    QList<BdoCard> found;
+    BdoAnswer a = search(root, token, kind, timeout_ms, card_id, &found);
+    a.cards = found;
+    return a;
 }

@@ -17,4 +17,6 @@ public:
     BdoAnswer awaiting_receipt(const QUrl &root, const QString &token, int timeout_ms) override;
     BdoAnswer confirm(const QUrl &root, const QString &token, const BdoConfirmation &confirmation,
                       int timeout_ms) override;
+    BdoAnswer card(const QUrl &root, const QString &token, BdoCard::Kind kind,
+                   const QString &card_id, int timeout_ms) override;
 };

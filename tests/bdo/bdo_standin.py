@@ -9,14 +9,24 @@ whose fields are not the described ones, a card not awaiting receipt or of
 the other kind, a mass that is not a positive number.
 
     bdo_standin.py --port N --cards cards.json --log confirmations.jsonl
-                   [--token-life SECONDS]
+                   [--token-life SECONDS] [--lose-answer ID]... [--late-answer ID]...
+                   [--late-seconds SECONDS] [--forbid ID]...
+
+The switches make it the database on a bad day, each for the card named
+(repeat a switch for more cards):
+  --lose-answer ID   takes the receive confirmation and closes the connection
+                     without answering;
+  --late-answer ID   takes it and answers only after --late-seconds (15 by
+                     default), when the program has stopped waiting;
+  --forbid ID        answers 403 with its words and takes nothing.
 
 `cards.json` is a list of cards as the search items give them ({"kpoId"} for
 a KPO, {"kpokId"} for a KPOK, "cardNumber", "senderName", "vehicleRegNumber",
 "wasteCode", "plannedTransportTime", "cardStatusCodeName"}); a confirmed card
 is written back there as "RECEIVE_CONFIRMED", so a stand-in stopped and
 started again remembers it.
-Every token issued and every confirmation taken is one JSON line of the log.
+Every token issued, every receive confirmation that came in with a valid token
+("put", taken or not) and every confirmation taken is one JSON line of the log.
 The port is printed on the first line of the output once it listens; it
 ends when its standard input closes.
 """
@@ -25,6 +35,7 @@ import json
 import math
 import os
 import secrets
+import socket
 import sys
 import threading
 import time
@@ -145,11 +156,14 @@ class Handler(BaseHTTPRequestHandler):
                 return
             kind = CONFIRM[self.path]
             id_field = KINDS[kind]
+            wanted = body.get(id_field)
+            state.log({"kind": "put", "card": kind.upper(), "id": wanted})
             mass = body.get("correctedWasteMass")
             if (not isinstance(mass, (int, float)) or isinstance(mass, bool) or
                     not math.isfinite(mass) or mass <= 0 or mass > 1000):
                 return self.answer(400, {"message": "Masa odpadów poza zakresem"})
-            wanted = body.get(id_field)
+            if wanted in state.args.forbid:
+                return self.answer(403, {"message": "Brak uprawnień do karty " + str(wanted)})
             card = next((c for c in state.cards if wanted and c.get(id_field) == wanted), None)
             if card is None:
                 return self.answer(404, {"message": "Nie znaleziono karty"})
@@ -160,7 +174,15 @@ class Handler(BaseHTTPRequestHandler):
             state.save()
             state.log({"kind": "confirm", "card": kind.upper(), "id": wanted, "mass": mass,
                        "remarks": body.get("remarks", "")})
-            return self.answer(200, {})
+        # Taken: what the program hears of it is up to the switches, and
+        # the state's lock is not held while it waits.
+        if wanted in state.args.lose_answer:
+            self.close_connection = True
+            self.connection.shutdown(socket.SHUT_RDWR)
+            return None
+        if wanted in state.args.late_answer:
+            time.sleep(state.args.late_seconds)
+        return self.answer(200, {})
 
 
 class Server(ThreadingHTTPServer):
@@ -180,6 +202,10 @@ def main():
     parser.add_argument("--cards", required=True)
     parser.add_argument("--log", required=True)
     parser.add_argument("--token-life", type=float, default=3600)
+    parser.add_argument("--lose-answer", action="append", default=[])
+    parser.add_argument("--late-answer", action="append", default=[])
+    parser.add_argument("--late-seconds", type=float, default=15)
+    parser.add_argument("--forbid", action="append", default=[])
     args = parser.parse_args()
     server = Server(("127.0.0.1", args.port), Handler)
     server.state = State(args)

@@ -18,8 +18,9 @@ namespace {
 
 const char kUsage[] =
     "Użycie: waga bdo status|resend [--data FOLDER]\n"
-    "  status            potwierdzenia kart przekazania tego stanowiska: czekające,\n"
-    "                    wysłane, odłożone (z odpowiedzią BDO)\n"
+    "  status            potwierdzenia kart przekazania tego stanowiska: czekające\n"
+    "                    (w tym niepewne: wysłane bez odpowiedzi BDO), wysłane,\n"
+    "                    odłożone (z odpowiedzią BDO)\n"
     "  resend            odłożone potwierdzenia z powrotem do wysłania i próba\n"
     "                    wysłania wszystkich czekających\n"
     "  --data FOLDER     folder danych (domyślnie dane/ katalogu bieżącego)\n";
@@ -31,10 +32,27 @@ void write(QIODevice &to, const QString &text)
 
 void write_counts(QIODevice &out, const BdoCounts &c)
 {
-    write(out, QString::fromUtf8("czekające: %1\nwysłane: %2\nodłożone: %3\n")
+    write(out, QString::fromUtf8("czekające: %1\nniepewne: %2\nwysłane: %3\nodłożone: %4\n")
                    .arg(c.waiting)
+                   .arg(c.unknown)
                    .arg(c.sent)
                    .arg(c.set_aside));
+}
+
+// The confirmations sent whose answer did not come: the running program
+// asks BDO for each card's state before it sends anything more for it.
+void write_unknown(QIODevice &out, const BdoOutbox &outbox)
+{
+    QList<PendingConfirmation> rows;
+    QHash<QString, QDateTime> since;
+    if (!outbox.waiting(&rows).ok() || !outbox.unknown(&since).ok())
+        return;
+    for (const PendingConfirmation &c : std::as_const(rows))
+        if (since.contains(c.id))
+            write(out, QString::fromUtf8("  niepewne: karta %1, ważenie %2: wysłane %3 bez "
+                                         "odpowiedzi BDO; stan karty do sprawdzenia w BDO\n")
+                           .arg(c.card_number, c.document,
+                                since.value(c.id).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))));
 }
 
 // The set-aside confirmations with what BDO said of each.
@@ -98,13 +116,19 @@ int run_bdo_command(const QStringList &arguments, const QString &working_directo
     if (verb == QLatin1String("status")) {
         const BdoCounts counts = outbox.counts();
         write_counts(out, counts);
+        write_unknown(out, outbox);
         write_set_aside(out, outbox);
         return kBdoDone;
     }
 
     // Settings that cannot send move nothing back.
     BdoSite site;
-    const StationFile station = StationFile::load(StationFile::default_path());
+    StationFile station;
+    if (const Result r = StationFile::read(StationFile::default_path(), &station); !r.ok()) {
+        // Its client secret must not be taken for none.
+        write(err, QStringLiteral("waga bdo: %1\n").arg(r.error.text()));
+        return kBdoFailed;
+    }
     if (const Result r = load_bdo_site(data_dir, station.bdo_client_secret, &site); !r.ok()) {
         write(err, r.status == Result::Missing
                        ? QString::fromUtf8("waga bdo: brak ustawień BDO w %1\n")
@@ -132,6 +156,7 @@ int run_bdo_command(const QStringList &arguments, const QString &working_directo
     QString error;
     const BdoCounts counts = send_now(link, 120000, &error);
     write_counts(out, counts);
+    write_unknown(out, outbox);
     write_set_aside(out, outbox);
     if (!error.isEmpty())
         write(err, QStringLiteral("waga bdo: %1\n").arg(error));

@@ -23,8 +23,13 @@ struct BdoCard
     QString registration; // the vehicle's registration
     QString waste_code;   // "17 01 01" or "170101": compared by digits
     QDate planned;        // the planned transport date
+    QString status;       // the card's state code name ("CONFIRMATION_GENERATED" awaits receipt)
     bool operator==(const BdoCard &) const = default;
 };
+
+// The state code name of a card that awaits the receive confirmation
+// ("Potwierdzenie wygenerowane"); the confirmation moves it on.
+inline constexpr char kBdoAwaitingReceipt[] = "CONFIRMATION_GENERATED";
 
 // The receive confirmation of one card.
 struct BdoConfirmation
@@ -41,9 +46,12 @@ struct BdoAnswer
     enum Kind
     {
         Done,
-        Refused,      // the database will not take it as it is: its words say why
-        Unauthorised, // the token expired or was refused: a new one may help
-        Unreachable,  // no answer, or a server error: try again later
+        Refused,      // the database will not take it as it is (a 4xx): its words say why
+        Unauthorised, // 401: the token expired or was refused: a new one may help
+        Forbidden,    // 403: not this client's to do; a new token may or may not mend it
+        Unreachable,  // nothing reached the database, or it said it did nothing: try later
+        NoAnswer,     // it may have been done: no answer in time, the connection closed
+                      // before one, a server error; ask before doing it again
     };
     Kind kind = Unreachable;
     QString words; // the database's words, or what failed
@@ -67,10 +75,17 @@ public:
     // The cards of both kinds addressed to the site that wait for the
     // receive confirmation.
     virtual BdoAnswer awaiting_receipt(const QUrl &root, const QString &token, int timeout_ms) = 0;
-    // Through the receive confirmation of the card's own kind.
+    // Through the receive confirmation of the card's own kind, sent once:
+    // never repeated by the client itself, since a confirmation whose answer
+    // was lost may have been taken.
     virtual BdoAnswer confirm(const QUrl &root, const QString &token,
                               const BdoConfirmation &confirmation, int timeout_ms) = 0;
+    // The card `card_id` of `kind` as the search as the receiver lists it, in
+    // whatever state (its `status`): Done with the card in `cards`, or with
+    // none when the search does not list it.
+    virtual BdoAnswer card(const QUrl &root, const QString &token, BdoCard::Kind kind,
+                           const QString &card_id, int timeout_ms) = 0;
 };
 
-#define WAGA_BDO_CLIENT_IID "pl.waga.BdoClient/2"
+#define WAGA_BDO_CLIENT_IID "pl.waga.BdoClient/3"
 Q_DECLARE_INTERFACE(BdoClient, WAGA_BDO_CLIENT_IID)

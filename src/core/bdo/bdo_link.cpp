@@ -82,16 +82,9 @@ QString BdoLink::no_card_now(const WasteReceipt &weighing) const
     if (const QString refusal = card_refusal(weighing); !refusal.isEmpty())
         return refusal;
     const QString &document = weighing.document;
-    QList<PendingConfirmation> waiting;
-    Result r = outbox_.waiting(&waiting);
-    if (!r.ok())
-        return r.error.text();
-    for (const PendingConfirmation &c : std::as_const(waiting))
-        if (c.document == document)
-            return QString::fromUtf8("Potwierdzenie karty %1 ważenia %2 czeka na wysłanie do BDO")
-                .arg(c.card_number, document);
+    // Taken first: the outcome is written before the row leaves the outbox.
     QList<BdoOutcome> outcomes;
-    r = read_bdo_outcomes(data_dir_, &outcomes);
+    Result r = read_bdo_outcomes(data_dir_, &outcomes);
     if (!r.ok())
         return r.error.text();
     for (const BdoOutcome &o : std::as_const(outcomes))
@@ -99,6 +92,30 @@ QString BdoLink::no_card_now(const WasteReceipt &weighing) const
             return QString::fromUtf8("Karta %1 ważenia %2 jest już potwierdzona w BDO; "
                                      "potwierdzenie cofa się tylko w BDO")
                 .arg(o.card_number, document);
+    // Every station's outbox: the weighing may have been given its card on
+    // another one.
+    for (const QString &host : bdo_outbox_hosts(data_dir_)) {
+        const BdoOutbox outbox(data_dir_, host);
+        QList<PendingConfirmation> waiting;
+        if (r = outbox.waiting(&waiting); !r.ok())
+            return r.error.text();
+        QHash<QString, QDateTime> unknown;
+        for (const PendingConfirmation &c : std::as_const(waiting)) {
+            if (c.document != document)
+                continue;
+            if (r = outbox.unknown(&unknown); !r.ok())
+                return r.error.text();
+            // Sent, and BDO may have taken it: another card now could put
+            // the weighing's mass on two cards.
+            if (unknown.contains(c.id))
+                return QString::fromUtf8("Potwierdzenie karty %1 ważenia %2 wysłano do BDO, ale "
+                                         "odpowiedź nie doszła; stan karty jest sprawdzany w "
+                                         "BDO, do tego czasu nie można wybrać innej karty")
+                    .arg(c.card_number, document);
+            return QString::fromUtf8("Potwierdzenie karty %1 ważenia %2 czeka na wysłanie do BDO")
+                .arg(c.card_number, document);
+        }
+    }
     return {};
 }
 

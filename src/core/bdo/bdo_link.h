@@ -43,9 +43,10 @@ public:
     // Why the weighing can take no card now, in the operator's words: one
     // no card can belong to (card_refusal()), or one whose card was confirmed
     // in the database (from any station; a confirmation is undone only
-    // there) or whose confirmation waits in this station's outbox. Empty
-    // when it can take one (never confirmed, or refused: another card may
-    // mend it).
+    // there) or whose confirmation waits in this station's outbox, unsent
+    // or sent with its outcome unknown (the card's state is being asked).
+    // Empty when it can take one (never confirmed, or refused by the
+    // database: another card may mend it).
     QString no_card_now(const WasteReceipt &weighing) const;
     // Queues a confirmation made already (what the tests and the benchmark
     // send).

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
+#include <QSet>
 
 namespace {
 
@@ -64,6 +65,8 @@ BdoOutbox::BdoOutbox(const QString &data_dir, const QString &host)
 {
     outcomes_path_ = box_.path();
     outcomes_path_.replace(outcomes_path_.size() - 4, 4, QStringLiteral("_wyniki.txt"));
+    unknown_path_ = box_.path();
+    unknown_path_.replace(unknown_path_.size() - 4, 4, QStringLiteral("_niepewne.txt"));
 }
 
 Result BdoOutbox::add(const PendingConfirmation &confirmation)
@@ -99,21 +102,128 @@ Result BdoOutbox::recover(QList<PendingConfirmation> *confirmations)
 
 Result BdoOutbox::mark_sent(const PendingConfirmation &confirmation)
 {
-    // The outcome first: a mark lost after it sends the card again, which
-    // the database then refuses as confirmed already, in plain words.
-    const Result r = record(confirmation, QStringLiteral("wysłane"), {});
-    if (!r.ok())
-        return r;
-    const Result marked = box_.mark_delivered({confirmation.id});
-    return marked.ok() ? box_.sync() : marked;
+    const Result r = record_outcome(confirmation, true, {});
+    return r.ok() ? close(confirmation, true, {}) : r;
 }
 
 Result BdoOutbox::set_aside(const PendingConfirmation &confirmation, const QString &words)
 {
-    const Result r = record(confirmation, QStringLiteral("odrzucone"), words);
+    const Result r = record_outcome(confirmation, false, words);
+    return r.ok() ? close(confirmation, false, words) : r;
+}
+
+Result BdoOutbox::record_outcome(const PendingConfirmation &confirmation, bool sent,
+                                 const QString &words)
+{
+    // The outcome first: a row left in the outbox after it is unknown
+    // (its mark stands), so it is asked about, not sent blindly.
+    return record(confirmation, sent ? QStringLiteral("wysłane") : QStringLiteral("odrzucone"),
+                  words);
+}
+
+Result BdoOutbox::close(const PendingConfirmation &confirmation, bool sent, const QString &words)
+{
+    if (!sent)
+        return box_.set_aside(row_of(confirmation), words);
+    const Result marked = box_.mark_delivered({confirmation.id});
+    return marked.ok() ? box_.sync() : marked;
+}
+
+namespace {
+
+QString unknown_line(const PendingConfirmation &c, QChar mark)
+{
+    return QStringList{QDateTime::currentDateTime().toString(kTime), mark, one_line(c.id),
+                       one_line(c.card_number), one_line(c.document)}
+        .join(QLatin1Char('\t'));
+}
+
+} // namespace
+
+Result BdoOutbox::mark_unknown(const PendingConfirmation &confirmation)
+{
+    return run_data_operation(
+        data_dir_, QStringLiteral("bdo niepewne"), DataChange::OneFile,
+        [&] { return append_line(unknown_path_, unknown_line(confirmation, QLatin1Char('?'))); },
+        kLockWaitMs);
+}
+
+Result BdoOutbox::clear_unknown(const PendingConfirmation &confirmation)
+{
+    return run_data_operation(
+        data_dir_, QStringLiteral("bdo niepewne"), DataChange::OneFile,
+        [&] { return append_line(unknown_path_, unknown_line(confirmation, QLatin1Char('='))); },
+        kLockWaitMs);
+}
+
+Result BdoOutbox::unknown(QHash<QString, QDateTime> *since) const
+{
+    since->clear();
+    QHash<QString, QDateTime> marks;
+    Result r = unknown_marks(&marks);
+    if (!r.ok() || marks.isEmpty())
+        return r;
+    QList<PendingConfirmation> rows;
+    r = waiting(&rows);
     if (!r.ok())
         return r;
-    return box_.set_aside(row_of(confirmation), words);
+    for (const PendingConfirmation &c : std::as_const(rows))
+        if (const auto it = marks.constFind(one_line(c.id)); it != marks.constEnd())
+            since->insert(c.id, *it);
+    return Result::done(int(since->size()));
+}
+
+Result BdoOutbox::unknown_marks(QHash<QString, QDateTime> *since) const
+{
+    since->clear();
+    QStringList lines;
+    const Result r = read_lines(unknown_path_, &lines);
+    if (r.status == Result::Missing)
+        return Result::done();
+    if (!r.ok())
+        return r;
+    for (const QString &line : std::as_const(lines)) {
+        const QStringList f = line.split(QLatin1Char('\t'));
+        // A line cut short by a crash is one whose sending did not start.
+        if (f.size() < 5)
+            continue;
+        if (f[1] == QLatin1String("?"))
+            since->insert(f[2], QDateTime::fromString(f[0], kTime));
+        else if (f[1] == QLatin1String("="))
+            since->remove(f[2]);
+    }
+    return Result::done(int(since->size()));
+}
+
+Result BdoOutbox::compact_unknown()
+{
+    if (!QFileInfo::exists(unknown_path_))
+        return Result::done();
+    return run_data_operation(
+        data_dir_, QStringLiteral("bdo niepewne"), DataChange::OneFile,
+        [&] {
+            QStringList lines;
+            Result r = read_lines(unknown_path_, &lines);
+            if (r.status == Result::Missing)
+                return Result::done();
+            if (!r.ok())
+                return r;
+            QList<PendingConfirmation> rows;
+            r = waiting(&rows);
+            if (!r.ok())
+                return r;
+            QSet<QString> open;
+            for (const PendingConfirmation &c : std::as_const(rows))
+                open.insert(one_line(c.id));
+            QStringList kept;
+            for (const QString &line : std::as_const(lines))
+                if (open.contains(line.section(QLatin1Char('\t'), 2, 2)))
+                    kept << line;
+            if (kept.size() == lines.size())
+                return Result::done();
+            return kept.isEmpty() ? remove_file(unknown_path_) : write_lines(unknown_path_, kept);
+        },
+        kLockWaitMs);
 }
 
 Result BdoOutbox::record(const PendingConfirmation &c, const QString &outcome, const QString &words)
@@ -177,13 +287,34 @@ BdoCounts BdoOutbox::counts() const
     QList<PendingConfirmation> rows;
     if (waiting(&rows).ok())
         counts.waiting = int(rows.size());
+    QHash<QString, QDateTime> since;
+    if (unknown(&since).ok())
+        counts.unknown = int(since.size());
     counts.set_aside = box_.set_aside_count();
     QStringList lines;
+    // An outcome written again (its first writing not seen through) counts once.
+    QSet<QString> sent;
     if (read_lines(outcomes_path_, &lines).ok())
         for (const QString &line : std::as_const(lines))
             if (line.section(QLatin1Char('\t'), 4, 4) == QString::fromUtf8("wysłane"))
-                ++counts.sent;
+                sent.insert(line.section(QLatin1Char('\t'), 1, 2));
+    counts.sent = int(sent.size());
     return counts;
+}
+
+QStringList bdo_outbox_hosts(const QString &data_dir)
+{
+    QStringList hosts;
+    const QString stem = kStem + QLatin1Char('_');
+    for (const QString &name :
+         QDir(data_dir).entryList({stem + QStringLiteral("*.txt")}, QDir::Files, QDir::Name)) {
+        if (name.endsWith(QLatin1String("_odlozone.txt")) ||
+            name.endsWith(QLatin1String("_wyniki.txt")) ||
+            name.endsWith(QLatin1String("_niepewne.txt")))
+            continue;
+        hosts << name.mid(stem.size(), name.size() - stem.size() - 4);
+    }
+    return hosts;
 }
 
 Result read_bdo_outcomes(const QString &data_dir, QList<BdoOutcome> *outcomes)

@@ -21,6 +21,9 @@ struct BdoSite
     QString client_id;
     QString place_id;
     QString client_secret;
+    // How long one exchange with the database may take. Not a setting of
+    // the file: the tests shorten it to make a late answer in seconds.
+    int timeout_ms = 10000;
 
     // A station whose site has no `bdo.txt` never loads the network module;
     // one whose settings are not whole neither, and says what is missing.

@@ -11,6 +11,7 @@
 #include "core/report/report.h"
 #include "core/settings/settings.h"
 #include "core/settings/station_file.h"
+#include "core/store/data_lock.h"
 #include "core/store/record.h"
 #include "core/store/text_file.h"
 #include "support/core/bdo_standin.h"
@@ -43,6 +44,31 @@ BdoCard card(const QString &id, const QString &sender, const QString &registrati
     return c;
 }
 
+// The n-th weighing of waste received.
+WasteReceipt receipt(int n)
+{
+    Settings settings;
+    settings.Masa_w_Mg = false;
+    w_record r;
+    r.weight_doc = QStringLiteral("dw-%1/2026").arg(n);
+    r.time_in = QDateTime(kDay, QTime(9, 0));
+    r.time_out = QDateTime(kDay, QTime(9, 30));
+    r.weight_in = 30000;
+    r.weight_out = 12000;
+    r.weight_net = 18000;
+    r.material_code = "20 03 01";
+    return waste_receipt(r, settings);
+}
+
+QString unknown_words(const QString &card, int n)
+{
+    return QString::fromUtf8("Potwierdzenie karty %1 ważenia dw-%2/2026 wysłano do BDO, ale "
+                             "odpowiedź nie doszła; stan karty jest sprawdzany w BDO, do tego "
+                             "czasu nie można wybrać innej karty")
+        .arg(card)
+        .arg(n);
+}
+
 PendingConfirmation confirmation(const QString &card_id, qint64 net_kg, int n = 1,
                                  BdoCard::Kind kind = BdoCard::Kpok)
 {
@@ -70,19 +96,41 @@ class BdoLinkTest : public QObject
         QTemporaryDir server;
         std::optional<BdoStandIn> standin;
         std::unique_ptr<BdoLink> link;
+        QStringList options; // the stand-in's switches
+        int timeout_ms = 10000;
 
         bool open(const QJsonArray &cards, double token_life_s = 3600)
         {
             standin.emplace(server.path(), cards, token_life_s);
+            standin->set_options(options);
             if (!standin->start())
                 return false;
+            return relink();
+        }
+        BdoSite site() const
+        {
             BdoSite site{standin->root(), BdoStandIn::client_id(), QStringLiteral("eup-1"),
                          BdoStandIn::client_secret()};
-            link = std::make_unique<BdoLink>(site, data.path(), QStringLiteral("waga1"));
+            site.timeout_ms = timeout_ms;
+            return site;
+        }
+        // The station's link started anew, as the program's next start makes it.
+        bool relink()
+        {
+            link.reset();
+            link = std::make_unique<BdoLink>(site(), data.path(), QStringLiteral("waga1"));
             QString why;
             if (!link->start(&why))
                 qWarning() << why;
             return why.isEmpty();
+        }
+        // How many receive confirmations of each card came to the database.
+        QHash<QString, int> puts() const
+        {
+            QHash<QString, int> n;
+            for (const QJsonObject &o : standin->log("put"))
+                ++n[o.value("id").toString()];
+            return n;
         }
     };
 
@@ -513,6 +561,113 @@ private slots:
         // The stand-in logs what it took: k1 and k4.
         QTRY_COMPARE_WITH_TIMEOUT(site.standin->log("confirm").size(), 2, 30000);
         QCOMPARE(site.standin->log("confirm").last().value("id").toString(), QString("k4"));
+    }
+
+    // A bad day of the database: the answer to one confirmation lost, to
+    // another late, a third card not the site's to confirm. Each card the
+    // database took came to it once and is recorded sent, never refused; the
+    // one it refused is set aside with its words and holds up none behind
+    // it. While a card's outcome is unknown, across a restart and from
+    // another station too, its weighing takes no other card.
+    void unknown_outcome_asked_about()
+    {
+        Site site;
+        site.timeout_ms = 1500;
+        site.options = QStringList{"--lose-answer",  "k1", "--late-answer", "k2",
+                                   "--late-seconds", "4",  "--forbid",      "k3"};
+        QJsonArray cards;
+        for (int i = 1; i <= 6; ++i)
+            cards << standin_card(QStringLiteral("k%1").arg(i), kSender, "GD 1", "20 03 01", kDay);
+        QVERIFY(site.open(cards));
+        // All five wait when the station starts.
+        site.link.reset();
+        BdoLink queue(site.site(), site.data.path(), QStringLiteral("waga1"));
+        for (int i = 1; i <= 5; ++i)
+            QVERIFY(queue
+                        .confirm(receipt(i),
+                                 card(QStringLiteral("k%1").arg(i), kSender, "GD 1", "20 03 01", 0))
+                        .ok());
+        QVERIFY(site.relink());
+        QSignalSpy rounds(site.link.get(), &BdoLink::counts_changed);
+        // k1 was taken, its answer lost: the round ends without it.
+        QTRY_VERIFY_WITH_TIMEOUT(!rounds.isEmpty() && !rounds.last().at(1).toString().isEmpty(),
+                                 30000);
+        // Not sent again by the network library on its own either.
+        QCOMPARE(site.puts(), (QHash<QString, int>{{"k1", 1}}));
+        QCOMPARE(site.link->outbox().counts().unknown, 1);
+        const BdoCard other = card("k6", kSender, "GD 1", "20 03 01", 0);
+        QCOMPARE(site.link->confirm(receipt(1), other).error.message, unknown_words("k1", 1));
+
+        site.link.reset();
+        QCOMPARE(
+            BdoLink(site.site(), site.data.path(), QStringLiteral("waga2")).no_card_now(receipt(1)),
+            unknown_words("k1", 1));
+        QBuffer out, err;
+        out.open(QIODevice::WriteOnly);
+        err.open(QIODevice::WriteOnly);
+        QCOMPARE(run_bdo_command({"status", "--data", site.data.path()}, QDir::tempPath(), "waga1",
+                                 out, err),
+                 kBdoDone);
+        const QString status = QString::fromUtf8(out.data());
+        QVERIFY2(status.startsWith(QString::fromUtf8("czekające: 5\nniepewne: 1\nwysłane: 0\n")) &&
+                     status.contains(QString::fromUtf8("niepewne: karta k1, ważenie dw-1/2026: "
+                                                       "wysłane ")),
+                 qPrintable(status));
+
+        QVERIFY(site.relink());
+        QTRY_COMPARE_WITH_TIMEOUT(site.link->outbox().counts().waiting, 0, 60000);
+        const QHash<QString, int> puts = site.puts();
+        QCOMPARE(puts.value("k1"), 1);
+        QCOMPARE(puts.value("k2"), 1);
+        // Refused with a token just taken: one renewal, not more.
+        QCOMPARE(puts.value("k3"), 2);
+        QCOMPARE(puts.value("k4"), 1);
+        QCOMPARE(puts.value("k5"), 1);
+        QStringList taken;
+        for (const QJsonObject &o : site.standin->log("confirm"))
+            taken << o.value("id").toString();
+        QCOMPARE(taken, QStringList({"k1", "k2", "k4", "k5"}));
+
+        QList<BdoOutcome> outcomes;
+        QVERIFY(read_bdo_outcomes(site.data.path(), &outcomes).ok());
+        QStringList recorded;
+        for (const BdoOutcome &o : std::as_const(outcomes))
+            recorded << QStringLiteral("%1 %2 %3")
+                            .arg(o.card_id, o.sent ? "sent" : "refused",
+                                 o.sent ? QString() : o.words);
+        QCOMPARE(recorded, QStringList({"k1 sent ", "k2 sent ",
+                                        QString::fromUtf8("k3 refused Brak uprawnień do karty k3"),
+                                        "k4 sent ", "k5 sent "}));
+        const BdoCounts counts = site.link->outbox().counts();
+        QCOMPARE(counts.unknown, 0);
+        QCOMPARE(counts.sent, 4);
+        QCOMPARE(counts.set_aside, 1);
+        QVERIFY(site.link->no_card_now(receipt(1)).contains(QString::fromUtf8("już potwierdzona")));
+    }
+
+    // The database's answer came, but the outcome could not be written: the
+    // data folder's lock is busy. It is written once the lock is free, and
+    // the card is not sent again meanwhile.
+    void outcome_kept_while_the_folder_is_busy()
+    {
+        Site site;
+        site.options = QStringList{"--late-answer", "k1", "--late-seconds", "2"};
+        QVERIFY(site.open({standin_card("k1", kSender, "GD 1", "20 03 01", kDay)}));
+        QSignalSpy rounds(site.link.get(), &BdoLink::counts_changed);
+        QVERIFY(site.link->confirm(receipt(1), card("k1", kSender, "GD 1", "20 03 01", 0)).ok());
+        QTRY_COMPARE_WITH_TIMEOUT(site.standin->log("put").size(), 1, 30000);
+        {
+            DataLock busy(site.data.path(), QStringLiteral("test"));
+            QVERIFY(busy.held());
+            QTRY_VERIFY_WITH_TIMEOUT(!rounds.isEmpty() && !rounds.last().at(1).toString().isEmpty(),
+                                     30000);
+            QCOMPARE(site.link->no_card_now(receipt(1)), unknown_words("k1", 1));
+            QCOMPARE(site.link->outbox().counts().sent, 0);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(site.link->outbox().counts().sent, 1, 30000);
+        QCOMPARE(site.link->outbox().counts().waiting, 0);
+        QCOMPARE(site.link->outbox().counts().set_aside, 0);
+        QCOMPARE(site.puts().value("k1"), 1);
     }
 
     // `waga bdo status` says what was set aside and why; `waga bdo resend`,

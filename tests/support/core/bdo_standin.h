@@ -54,6 +54,9 @@ public:
     }
     ~BdoStandIn() { stop(); }
 
+    // Switches of the stand-in for its next start ("--lose-answer", "k1", ...).
+    void set_options(const QStringList &options) { options_ = options; }
+
     // On `port`, or on a free one the first time.
     bool start()
     {
@@ -80,8 +83,9 @@ public:
 
     QUrl root() const { return QUrl(QStringLiteral("http://127.0.0.1:%1/api").arg(port_)); }
 
-    // The lines of its log of `kind` ("token", "confirm": {"card": "KPO" or
-    // "KPOK", "id", "mass", "remarks"}), oldest first.
+    // The lines of its log of `kind` ("token", "put": every receive
+    // confirmation that came in, taken or not, {"card", "id"}; "confirm": those
+    // taken, {"card": "KPO" or "KPOK", "id", "mass", "remarks"}), oldest first.
     QList<QJsonObject> log(const QString &kind) const
     {
         QList<QJsonObject> entries;
@@ -101,12 +105,17 @@ private:
     {
         process_ = std::make_unique<QProcess>();
         process_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process_->start(
-            QStringLiteral("python3"),
-            {qEnvironmentVariable("WAGA_SOURCE_DIR") + QStringLiteral("/tests/bdo/bdo_standin.py"),
-             QStringLiteral("--port"), QString::number(port_), QStringLiteral("--cards"),
-             cards_path(), QStringLiteral("--log"), log_path(), QStringLiteral("--token-life"),
-             QString::number(token_life_s_)});
+        QStringList arguments{qEnvironmentVariable("WAGA_SOURCE_DIR") +
+                                  QStringLiteral("/tests/bdo/bdo_standin.py"),
+                              QStringLiteral("--port"),
+                              QString::number(port_),
+                              QStringLiteral("--cards"),
+                              cards_path(),
+                              QStringLiteral("--log"),
+                              log_path(),
+                              QStringLiteral("--token-life"),
+                              QString::number(token_life_s_)};
+        process_->start(QStringLiteral("python3"), arguments + options_);
     }
 
     QString cards_path() const { return QDir(dir_).filePath(QStringLiteral("karty.json")); }
@@ -114,6 +123,7 @@ private:
 
     QString dir_;
     double token_life_s_;
+    QStringList options_;
     int port_ = 0;
     std::unique_ptr<QProcess> process_;
 };

@@ -123,7 +123,12 @@ int run_bdo_command(const QStringList &arguments, const QString &working_directo
 
     // Settings that cannot send move nothing back.
     BdoSite site;
-    const StationFile station = StationFile::load(StationFile::default_path());
+    StationFile station;
+    if (const Result r = StationFile::read(StationFile::default_path(), &station); !r.ok()) {
+        // Its client secret must not be taken for none.
+        write(err, QStringLiteral("waga bdo: %1\n").arg(r.error.text()));
+        return kBdoFailed;
+    }
     if (const Result r = load_bdo_site(data_dir, station.bdo_client_secret, &site); !r.ok()) {
         write(err, r.status == Result::Missing
                        ? QString::fromUtf8("waga bdo: brak ustawień BDO w %1\n")

@@ -36,9 +36,20 @@ LaneStation::LaneStation(Station &station, LiveScale &live, const LaneConfig &co
         // The trade rules and the sensors hold here as for any weighing.
         if (const auto refused = live_.refusal(shown, true); refused != ScaleRules::Refusal::None)
             return live_.refusal_text(refused);
+        // The visit goes with its weighing (a first pass too), all or
+        // nothing, as the lines that send the weighing on do; it is written
+        // whole again when the platform empties.
+        auto visit_within = [this](const w_record &record) {
+            if (!visit_open_)
+                return Result::done();
+            Visit so_far = visit_;
+            so_far.end = station_.clock->now();
+            so_far.document = record.weight_doc;
+            return append_visit(station_, so_far);
+        };
         const LaneWeighing stored = store_lane_weighing(
             station_, config_.two_passes ? LaneWeighingKind::TwoPasses : LaneWeighingKind::Tare,
-            controller_.registration(), shown, live_.rules_record(), within_store_);
+            controller_.registration(), shown, live_.rules_record(), within_store_, visit_within);
         if (!stored.refused.isEmpty())
             return stored.refused;
         live_.vehicle_stored(shown);

@@ -21,7 +21,8 @@ QString mass_of(const Station &station, double mass)
 LaneWeighing store_lane_weighing(Station &station, LaneWeighingKind kind,
                                  const QString &registration, double mass,
                                  const QString &scale_rules,
-                                 const std::function<Result(const w_record &)> &within_store)
+                                 const std::function<Result(const w_record &)> &within_store,
+                                 const std::function<Result(const w_record &)> &within_every_store)
 {
     LaneWeighing out;
     QList<VehicleRow> vehicles;
@@ -141,6 +142,7 @@ LaneWeighing store_lane_weighing(Station &station, LaneWeighingKind kind,
 
     StoreHooks hooks;
     hooks.within_store = within_store;
+    hooks.within_every_store = within_every_store;
     StoreProgress progress;
     const StoreResult stored = store_weighing(station, f, hooks, progress);
     if (!progress.record_stored) {

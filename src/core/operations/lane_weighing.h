@@ -31,8 +31,10 @@ struct LaneWeighing
 // would store it with the document dialog: the registration, driver and
 // client as the list has them, and the net against the tare (stored, or
 // the other pass). A vehicle without a stored tare is refused in Tare mode:
-// its gross is no net. `within_store` as StoreHooks::within_store.
-LaneWeighing store_lane_weighing(Station &station, LaneWeighingKind kind,
-                                 const QString &registration, double mass,
-                                 const QString &scale_rules,
-                                 const std::function<Result(const w_record &)> &within_store);
+// its gross is no net. `within_store` and `within_every_store` as the
+// StoreHooks of those names.
+LaneWeighing
+store_lane_weighing(Station &station, LaneWeighingKind kind, const QString &registration,
+                    double mass, const QString &scale_rules,
+                    const std::function<Result(const w_record &)> &within_store,
+                    const std::function<Result(const w_record &)> &within_every_store = {});

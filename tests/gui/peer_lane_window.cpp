@@ -174,7 +174,8 @@ void PeerLaneWindow::the_operator_sees_the_lane_and_takes_it_over()
     write_station_file("[modbus]\nadres=127.0.0.1:" + QByteArray::number(port) +
                        "\nwjazd_czerwone=0\nwjazd_zielone=1\nwyjazd_czerwone=2\n"
                        "wyjazd_zielone=3\nszlaban_wjazd=4\nszlaban_wyjazd=5\n"
-                       "czujnik_przod=0\nczujnik_tyl=1\npetla_wjazd=2\n");
+                       "czujnik_przod=0\nczujnik_tyl=1\npetla_wjazd=2    ; the entry loop\n"
+                       "petla_wyjazdu=3\n");
 
     MainWindow *w = f_.start();
     QVERIFY(w);
@@ -188,6 +189,15 @@ void PeerLaneWindow::the_operator_sees_the_lane_and_takes_it_over()
     QVERIFY(panel && link && state && fault && manual);
     QVERIFY(usable(panel));
     QVERIFY(link->isVisible());
+    // The line the program could not use is said where the lane is, and on
+    // the technical panel; the one with a comment after its value is used.
+    auto *config = w->findChild<QLabel *>(QStringLiteral("Llane_config"));
+    auto *skipped = w->findChild<QLabel *>(QStringLiteral("Lstation_file_skipped"));
+    QVERIFY(config && config->isVisible() && skipped && skipped->isVisible());
+    QVERIFY2(config->text().contains(QStringLiteral("petla_wyjazdu=3")) &&
+                 !config->text().contains(QStringLiteral("petla_wjazd=2")),
+             qPrintable(config->text()));
+    QVERIFY(skipped->text().contains(QStringLiteral("petla_wyjazdu=3")));
     QTRY_VERIFY_WITH_TIMEOUT(link->text().contains(QString::fromUtf8("połączony")), 5000);
     // The empty platform lets the next truck on.
     QTRY_COMPARE_WITH_TIMEOUT(server->coils, kEntryGreen, 5000);

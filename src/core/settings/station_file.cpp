@@ -3,6 +3,7 @@
 #include "core/store/text_file.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QStringList>
 
 namespace {
@@ -116,8 +117,10 @@ Result StationFile::read(const QString &path, StationFile *file, QStringList *wa
     StationFile &result = *file;
     const QStringList lines = QString::fromUtf8(content).split(QLatin1Char('\n'));
     auto warn = [&](int number, const QString &line) {
+        const QString text = QStringLiteral("%1:%2: %3").arg(path).arg(number).arg(line);
+        result.skipped.append(text);
         if (warnings)
-            warnings->append(QStringLiteral("%1:%2: %3").arg(path).arg(number).arg(line));
+            warnings->append(text);
     };
 
     QString section;
@@ -136,7 +139,13 @@ Result StationFile::read(const QString &path, StationFile *file, QStringList *wa
             continue;
         }
         const QString key = line.left(eq).trimmed();
-        const QString value = line.mid(eq + 1).trimmed();
+        // A comment after the value, as the manual's examples write them;
+        // a ";" or "#" inside a value (a password, an address) has no blank
+        // before it.
+        QString value = line.mid(eq + 1);
+        static const QRegularExpression comment(QStringLiteral("\\s[;#].*$"));
+        value.remove(comment);
+        value = value.trimmed();
         bool understood = false;
         if (section == QLatin1String("porty")) {
             const int com = com_number(key);

@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 
@@ -13,7 +14,8 @@
 // the working directory (stations may share both): which device node stands
 // for which COM number, and where this station takes its live weight from.
 //
-// An INI file, UTF-8, comments on lines of their own (";" or "#"):
+// An INI file, UTF-8, comments on lines of their own (";" or "#") or after a
+// value, where a ";" or "#" follows a blank:
 //   [porty]
 //   COM1=/dev/ttyUSB0
 //   COM3=/dev/serial/by-id/usb-...-port0
@@ -98,6 +100,9 @@ struct StationFile
     // machine and stores on it all the same (one station only).
     bool share_without_locks = false;
     LaneConfig lane;
+    // The lines read() skipped, as its warnings give them: the lane's panel
+    // and the technical panel show them, as the journal does.
+    QStringList skipped;
 
     // $WAGA_STATION_FILE, else $XDG_CONFIG_HOME/waga/stanowisko.ini, else
     // ~/.config/waga/stanowisko.ini.

@@ -213,6 +213,17 @@ void MainWindow::build_lane(const LaneConfig &config)
     link->setTextInteractionFlags(Qt::TextSelectableByMouse);
     ui->Pa_rs_log->layout()->addWidget(link);
     connect(lane_, &LaneStation::link_text_changed, link, &QLabel::setText);
+    // A line of the station file the program could not use leaves the lane
+    // configured by half: said where the lane is, not on stderr alone.
+    lane_panel_->show_skipped(station_.station_file.skipped);
+    if (!station_.station_file.skipped.isEmpty()) {
+        auto *skipped = new QLabel(QString::fromUtf8("Plik stanowiska - wiersze pominięte:\n") +
+                                       station_.station_file.skipped.join(QLatin1Char('\n')),
+                                   ui->Pa_rs_log);
+        skipped->setObjectName(QStringLiteral("Lstation_file_skipped"));
+        skipped->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        ui->Pa_rs_log->layout()->addWidget(skipped);
+    }
     // A card held to the terminal's reader identifies the waiting truck.
     connect(card_terminal_, &CardTerminal::card_read, lane_, &LaneStation::take_card);
     connect(lane_, &LaneStation::state_changed, this, [this](LaneState state) {

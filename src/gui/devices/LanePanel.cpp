@@ -43,6 +43,12 @@ LanePanel::LanePanel(LaneStation &lane, Station &station, QWidget *parent)
         else
             lane_.take_over();
     });
+    Llane_config = new QLabel(this);
+    Llane_config->setObjectName(QStringLiteral("Llane_config"));
+    Llane_config->setStyleSheet(QStringLiteral("color: #c00000"));
+    Llane_config->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    Llane_config->hide();
+    row->addWidget(Llane_config);
     Blane_visits = new QPushButton(QString::fromUtf8("Przejazdy"), this);
     Blane_visits->setObjectName(QStringLiteral("Blane_visits"));
     row->addWidget(Blane_visits);
@@ -73,6 +79,15 @@ LanePanel::LanePanel(LaneStation &lane, Station &station, QWidget *parent)
     });
     show_state(lane_.controller().state());
     show_guard();
+}
+
+void LanePanel::show_skipped(const QStringList &lines)
+{
+    Llane_config->setText(lines.isEmpty()
+                              ? QString()
+                              : QString::fromUtf8("Plik stanowiska - wiersze pominięte:\n") +
+                                    lines.join(QLatin1Char('\n')));
+    Llane_config->setVisible(!lines.isEmpty());
 }
 
 void LanePanel::show_guard()

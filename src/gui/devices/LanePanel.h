@@ -27,6 +27,10 @@ public:
     // By hand: opens and closes the exit for the truck on the platform.
     QPushButton *Blane_exit;
     QPushButton *Blane_visits;
+    // Lines of the station file that were skipped: a lane configured by
+    // half must not look like one configured whole.
+    QLabel *Llane_config;
+    void show_skipped(const QStringList &lines);
     VisitsWindow *visits() const { return visits_; }
 
 private:

@@ -15,6 +15,7 @@ private slots:
     void load();
     void path_data();
     void path();
+    void the_manuals_lane_example();
 };
 
 void TestStationFile::load_data()
@@ -35,6 +36,13 @@ void TestStationFile::load_data()
                       "[waga]\nodczyt_wagi_z_pliku=1\nzapis_wagi_do_pliku=0\nRAMKI_ZGODNE=1\n")
         << "/dev/ttyUSB0"
         << "/dev/serial/by-id/usb-x if00" << true << false << 0 << 1;
+    // Comments after a value, as the manual writes them; a ";" or "#" with
+    // no blank before it is the value's own.
+    QTest::newRow("comments after values")
+        << QByteArray("[porty]\nCOM1=/dev/ttyUSB0    ; the adapter\nCOM16=/dev/x#1;2\t# here\n"
+                      "[waga]\nramki_zgodne=2 ;two\n")
+        << "/dev/ttyUSB0"
+        << "/dev/x#1;2" << false << true << 0 << 2;
     QTest::newRow("nothing on COM1 at this station") << QByteArray("[porty]\nCOM1=Brak\n") << ""
                                                      << "/dev/ttyS15" << false << true << 0 << 3;
     QTest::newRow("keys of the wrong section or range")
@@ -70,6 +78,43 @@ void TestStationFile::load()
     QCOMPARE(station.write_weight_file, writes);
     QCOMPARE(warned.size(), warnings);
     QCOMPARE(station.steady_frames, steady);
+}
+
+void TestStationFile::the_manuals_lane_example()
+{
+    // The example an installer copies, comments and all, from the manual.
+    QFile manual(QStringLiteral(WAGA_TEST_SOURCE_DIR "/docs/manual.md"));
+    QVERIFY(manual.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(manual.readAll());
+    const qsizetype at = text.indexOf(QStringLiteral("\n    [modbus]\n"));
+    QVERIFY(at >= 0);
+    QStringList example;
+    for (const QString &line : text.mid(at + 1).split(QLatin1Char('\n'))) {
+        if (!line.startsWith(QStringLiteral("    ")))
+            break;
+        example << line.mid(4);
+    }
+    QVERIFY(example.size() > 10);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("stanowisko.ini"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(example.join(QLatin1Char('\n')).toUtf8());
+    file.close();
+    QStringList warned;
+    const StationFile station = StationFile::load(path, &warned);
+    QVERIFY2(warned.isEmpty(), qPrintable(warned.join(QLatin1Char('\n'))));
+    QCOMPARE(station.lane.host, QStringLiteral("192.168.1.50"));
+    QCOMPARE(station.lane.port, 502);
+    QCOMPARE(station.lane.unit, 1);
+    QCOMPARE(station.lane.entry_green, 1);
+    QCOMPARE(station.lane.exit_barrier, 5);
+    QCOMPARE(station.lane.sensor_back, 1);
+    QCOMPARE(station.lane.loop_exit, 3);
+    QCOMPARE(station.lane.empty_kg, 100.0);
+    QCOMPARE(station.lane.weighing_limit_ms, 30000);
+    QCOMPARE(station.lane.max_load_kg, 26000.0);
+    QVERIFY(!station.lane.two_passes);
 }
 
 void TestStationFile::path_data()

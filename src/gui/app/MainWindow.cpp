@@ -270,9 +270,16 @@ void MainWindow::build_bdo()
         bdo_outlet(*bdo_, station_, [this](const QString &why) { dialogs_.error(this, why); }));
     connect(bdo_, &BdoLink::counts_changed, status,
             [status](const BdoCounts &counts, const QString &error) {
+                // The unknown ones wait too, but for BDO to say whether it
+                // took them: an operator who sees them knows why no other
+                // card is offered for their weighings.
+                const QString unknown =
+                    counts.unknown > 0 ? QString::fromUtf8(" (niepewne %1)").arg(counts.unknown)
+                                       : QString();
                 status->setText(
-                    QString::fromUtf8("BDO: czeka %1, wysłane %2, odłożone %3%4")
+                    QString::fromUtf8("BDO: czeka %1%2, wysłane %3, odłożone %4%5")
                         .arg(counts.waiting)
+                        .arg(unknown)
                         .arg(counts.sent)
                         .arg(counts.set_aside)
                         .arg(error.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(error)));

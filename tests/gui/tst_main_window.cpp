@@ -743,7 +743,7 @@ void TestMainWindow::display_settings_sort_the_lists_as_read()
 void TestMainWindow::technical_panel_leaves_the_lists_room_data()
 {
     QTest::addColumn<QSize>("size");
-    QTest::newRow("as it opens") << QSize(1024, 686);
+    QTest::newRow("1024x768 screen") << QSize(1024, 686);
     // A 1366x768 screen less a 40-pixel panel and a 30-pixel title bar.
     QTest::newRow("1366x768 screen") << QSize(1366, 698);
 }
@@ -753,6 +753,8 @@ void TestMainWindow::technical_panel_leaves_the_lists_room_data()
 void TestMainWindow::technical_panel_leaves_the_lists_room()
 {
     QFETCH(QSize, size);
+    // Once it has fitted itself to the screen it opened on.
+    QCoreApplication::processEvents();
     w_->resize(size);
     w_->set_technical_mode(true);
     QTest::qWait(0);

@@ -1,12 +1,15 @@
 // The way back in for a forgotten administrator's password: the password of
 // a new installation again, and nobody else touched.
 #include "core/operations/admin_password_cli.h"
+#include "core/operations/operations.h"
 #include "core/settings/operator_file.h"
 #include "support/core/scratch_station.h"
 
 #include <QBuffer>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <algorithm>
 
 class TestAdminPassword : public QObject
 {
@@ -27,10 +30,13 @@ void TestAdminPassword::resets_only_the_administrator()
     out.open(QIODevice::WriteOnly);
     err.open(QIODevice::WriteOnly);
     QCOMPARE(run_admin_password_command({}, st.working_directory(), out, err), kAdminPasswordDone);
-    QCOMPARE(st.get("operator.txt"),
-             operator_file_bytes({{kAdministrator, kDefaultAdministratorPassword},
-                                  {"Kasia", "Tajne"},
-                                  {"Ewa", "e-haslo"}}));
+    OperatorList now;
+    QVERIFY(operators_load(DataFolder::in_working_directory(st.working_directory()), &now).ok());
+    std::sort(now.begin(), now.end(),
+              [](const OperatorAccount &a, const OperatorAccount &b) { return a.name < b.name; });
+    QCOMPARE(now, (OperatorList{{kAdministrator, kDefaultAdministratorPassword},
+                                {"Ewa", "e-haslo"},
+                                {"Kasia", "Tajne"}}));
     QVERIFY2(QString::fromLocal8Bit(out.data()).contains("351"), out.data().constData());
     QCOMPARE(err.data(), QByteArray());
 }

@@ -36,6 +36,9 @@ PACKAGES=(
   qt6-httpserver-dev qt6-websockets-dev chromium chromium-driver python3-selenium
   # the unattended lane's I/O module over Modbus TCP
   qt6-serialbus-dev
+  # a share that keeps file locks on the station, mounted for the tests:
+  # sshfs through an sshd of the test's own
+  openssh-server sshfs
 )
 
 SUDO=""

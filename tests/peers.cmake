@@ -118,3 +118,11 @@ endif()
 waga_add_test(NAME peer_webhooks SOURCES ${CMAKE_CURRENT_LIST_DIR}/core/webhooks/peer_webhooks.cpp
               LIBS waga_test_core LABELS http)
 add_dependencies(peer_webhooks waga_webhook_sender waga)
+
+# The refusal of a data folder on a share that keeps locks on the station, on
+# a real sshfs mount (scripts/sshfs.sh: an sshd of the test's own on loopback)
+# made in the test's own mount namespace: the window's start-up check and
+# `waga serve` on it, and on a local folder.
+waga_add_test(NAME peer_share_sshfs SOURCES ${CMAKE_CURRENT_LIST_DIR}/core/app/peer_share_sshfs.cpp
+              LIBS waga_test_core LABELS sshfs)
+add_dependencies(peer_share_sshfs waga)

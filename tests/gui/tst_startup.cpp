@@ -1,5 +1,6 @@
 #include "core/app/instance_marker.h"
 #include "core/store/codepage.h"
+#include "core/store/file_io.h"
 #include "gui/app/MainWindow.h"
 #include "gui/app/Startup.h"
 #include "gui/app/StatusPanel.h"
@@ -11,13 +12,17 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUuid>
 
+#include <cerrno>
 #include <memory>
+
+#include <unistd.h>
 
 namespace {
 
@@ -39,6 +44,8 @@ private slots:
     void initTestCase();
     void second_instance_refused();
     void missing_data_folder_refused();
+    void unreadable_station_file_refused_data();
+    void unreadable_station_file_refused();
     void missing_material_files_reported_data();
     void missing_material_files_reported();
     void activation_checks_data();
@@ -101,6 +108,68 @@ void TestStartup::missing_data_folder_refused()
     QVERIFY(InstanceMarker().acquire(o.instance_name));
     if (made)
         QDir(beside).removeRecursively();
+}
+
+void TestStartup::unreadable_station_file_refused_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("starts");
+    QTest::newRow("its read fails") << "fault" << false;
+    QTest::newRow("no permission to read it") << "chmod" << false;
+    // An office PC without one runs on the defaults.
+    QTest::newRow("there is none") << "missing" << true;
+}
+
+// The ports, data plates and pictures of the station file must not fall
+// back to defaults because the file could not be read.
+void TestStartup::unreadable_station_file_refused()
+{
+    QFETCH(QString, how);
+    QFETCH(bool, starts);
+    const QByteArray station_file = qgetenv("WAGA_STATION_FILE");
+    const QString path = QFile::decodeName(station_file);
+    ScratchStation st;
+    ScriptedDialogs dialogs;
+    const StartupOptions o = options_in(st.working_directory());
+    QString reason;
+    if (how == "fault") {
+        file_io::FaultPlan plan;
+        plan.kind = file_io::FaultPlan::Fail;
+        plan.only = file_io::FaultPlan::ReadCall;
+        plan.file = QFileInfo(path).fileName();
+        plan.at_call = 1;
+        plan.err = EIO;
+        file_io::set_fault_plan(plan);
+        reason = file_io::error_text(EIO);
+    } else if (how == "chmod") {
+        if (geteuid() == 0)
+            QSKIP("root reads a file of mode 000; the row of the failing read covers it");
+        QVERIFY(QFile::setPermissions(path, QFile::Permissions()));
+        reason = file_io::error_text(EACCES);
+    } else {
+        qputenv("WAGA_STATION_FILE", QFile::encodeName(st.working_directory() + "/none.ini"));
+    }
+    bool made = false;
+    {
+        Startup s(dialogs, test_platform({"PDF"}, 1 << 30), clock_, o);
+        made = s.create_main_window() != nullptr;
+    }
+    const int reads = file_io::calls_counted();
+    file_io::clear_fault_plan();
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    qputenv("WAGA_STATION_FILE", station_file);
+    if (how == "fault")
+        QVERIFY(reads >= 1);
+    QCOMPARE(made, starts);
+    if (starts)
+        return;
+    QCOMPARE(dialogs.errors().size(), 1);
+    const QString said = dialogs.errors().constFirst();
+    QVERIFY2(said.contains(path) && said.contains(reason), qPrintable(said));
+    // The marker went with the refusal, and the file readable again starts.
+    QVERIFY(InstanceMarker().acquire(o.instance_name));
+    Startup again(dialogs, test_platform({"PDF"}, 1 << 30), clock_, o);
+    QVERIFY(again.create_main_window());
 }
 
 // A station without its materials or its VAT rates hears of it as the

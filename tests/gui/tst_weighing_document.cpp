@@ -1,5 +1,6 @@
 #include "core/station/station.h"
 #include "core/store/codepage.h"
+#include "core/store/file_io.h"
 #include "core/store/texts.h"
 #include "gui/app/EscapeGuard.h"
 #include "gui/weighing/WeighingDocumentDialog.h"
@@ -11,12 +12,17 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+
+#include <cerrno>
+
+#include <unistd.h>
 
 namespace {
 
@@ -28,6 +34,30 @@ QByteArray crlf(const QStringList &lines)
     return out;
 }
 
+// Makes the next read of `file` fail as the system would, or takes the
+// permission to read it; the text of the reason it fails with.
+QString make_unreadable(const QString &how, const QString &path)
+{
+    if (how == QLatin1String("chmod")) {
+        QFile::setPermissions(path, QFile::Permissions());
+        return file_io::error_text(EACCES);
+    }
+    file_io::FaultPlan plan;
+    plan.kind = file_io::FaultPlan::Fail;
+    plan.only = file_io::FaultPlan::ReadCall;
+    plan.file = QFileInfo(path).fileName();
+    plan.at_call = 1;
+    plan.err = EIO;
+    file_io::set_fault_plan(plan);
+    return file_io::error_text(EIO);
+}
+
+void make_readable(const QString &path)
+{
+    file_io::clear_fault_plan();
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+}
+
 } // namespace
 
 class TestWeighingDocument : public QObject
@@ -35,6 +65,7 @@ class TestWeighingDocument : public QObject
     Q_OBJECT
 private slots:
     void init();
+    void cleanup() { file_io::clear_fault_plan(); }
     void money_values();
     void impurity_percentage();
     void letters_in_number_fields_refused_data();
@@ -49,6 +80,10 @@ private slots:
     void ok_stores_and_cancel_does_not();
     void ok_has_a_key();
     void lists_in_list_order_and_zero_vat_without_a_vat_file();
+    void unreadable_vat_file_opens_no_document_data();
+    void unreadable_vat_file_opens_no_document();
+    void unreadable_word_list_is_told_data();
+    void unreadable_word_list_is_told();
     void change_weight_and_time_data();
     void change_weight_and_time();
     void memorised_mass_added_once();
@@ -403,6 +438,95 @@ void TestWeighingDocument::lists_in_list_order_and_zero_vat_without_a_vat_file()
     dlg_->accept();
     QCOMPARE(dlg_->result(), int(QDialog::Accepted));
     QCOMPARE(QString::fromLatin1(st_->get("plac.txt")).section('\t', 16, 16), QStringLiteral("0"));
+}
+
+void TestWeighingDocument::unreadable_vat_file_opens_no_document_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("how");
+    QTest::newRow("final weighing, its read fails") << int(WeighingMode::Final) << "fault";
+    QTest::newRow("final weighing, no permission") << int(WeighingMode::Final) << "chmod";
+    QTest::newRow("first weighing, its read fails") << int(WeighingMode::Initial) << "fault";
+    QTest::newRow("first weighing, no permission") << int(WeighingMode::Initial) << "chmod";
+}
+
+// A rate the list could not offer would be stored as the list's first: the
+// open weighing's 23 as 0.
+void TestWeighingDocument::unreadable_vat_file_opens_no_document()
+{
+    QFETCH(int, mode);
+    QFETCH(QString, how);
+    if (how == "chmod" && geteuid() == 0)
+        QSKIP("root reads a file of mode 000; the rows of the failing read cover it");
+    const QByteArray open = crlf({"PKA12345\tdw-1/2026\tJan\t\t\t\t\t2026-12-12, 08:00:00\t\t"
+                                  "21000\t0\t21000\t\t\tOla\t\t23"});
+    st_->put("plac.txt", open);
+    WeighingRequest r;
+    r.mode = WeighingMode(mode);
+    r.weighing_time = "2026-12-12, 10:00:00";
+    r.current_weight = 20000;
+    r.operator_name = "Kasia";
+    r.open = {"dw-1/2026", "PKA12345", "2026-12-12, 08:00:00"};
+    const QString vat = st_->data_file("vat.txt");
+    const QString reason = make_unreadable(how, vat);
+    const bool opened = dlg_->prepare(r);
+    const int reads = file_io::calls_counted();
+    make_readable(vat);
+    if (how == "fault")
+        QVERIFY(reads >= 1);
+    QVERIFY(!opened);
+    QCOMPARE(dialogs_.errors().size(), 1);
+    const QString said = dialogs_.errors().constFirst();
+    QVERIFY2(said.contains(vat) && said.contains(reason), qPrintable(said));
+    QCOMPARE(st_->get("plac.txt"), open);
+    QVERIFY(!QFile::exists(st_->data_file("202612.txt")));
+    QVERIFY(!QFile::exists(st_->data_file("nast_dok.txt")));
+
+    // Readable again, the document offers the file's rates and keeps the
+    // weighing's own.
+    dialogs_.clear();
+    QVERIFY(dlg_->prepare(r));
+    QCOMPARE(dialogs_.errors(), QStringList());
+    QCOMPARE(child<QComboBox>("CBvat")->count(), 3);
+    if (WeighingMode(mode) == WeighingMode::Final)
+        QCOMPARE(child<QComboBox>("CBvat")->currentText(), QStringLiteral("23"));
+}
+
+void TestWeighingDocument::unreadable_word_list_is_told_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("box");
+    QTest::newRow("packaging") << "opakowanie.txt"
+                               << "CBbox";
+    QTest::newRow("places") << "miasto.txt"
+                            << "CBcity";
+    QTest::newRow("remarks") << "info.txt"
+                             << "CBinfo";
+}
+
+// The field stays free to type in, but an empty list is not passed off as
+// the file's.
+void TestWeighingDocument::unreadable_word_list_is_told()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, box);
+    st_->put(file, crlf({"Beczka", "Worek"}));
+    WeighingRequest r;
+    r.mode = WeighingMode::Initial;
+    r.weighing_time = "2026-12-12, 10:00:00";
+    r.current_weight = 30000;
+    const QString path = st_->data_file(file);
+    const QString reason = make_unreadable("fault", path);
+    QVERIFY(dlg_->prepare(r));
+    QVERIFY(file_io::calls_counted() >= 1);
+    make_readable(path);
+    QCOMPARE(dialogs_.errors().size(), 1);
+    const QString said = dialogs_.errors().constFirst();
+    QVERIFY2(said.contains(path) && said.contains(reason), qPrintable(said));
+    QCOMPARE(child<QComboBox>(qPrintable(box))->count(), 0);
+    dialogs_.clear();
+    QVERIFY(dlg_->prepare(r));
+    QCOMPARE(child<QComboBox>(qPrintable(box))->count(), 2);
 }
 
 void TestWeighingDocument::change_weight_and_time_data()

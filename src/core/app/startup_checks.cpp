@@ -4,6 +4,7 @@
 #include "core/store/share_check.h"
 #include "core/weighing/doc_counter.h"
 
+#include <QDebug>
 #include <QStorageInfo>
 
 qint64 free_bytes_at(const QString &path)
@@ -46,9 +47,20 @@ Result load_station(Station &station, const QString &default_printer,
                             station.clock->now());
 }
 
-Result check_data_folder_share(const Station &station, const StationFile &station_file)
+Result load_station_file(Station &station, const QString &path)
 {
-    const Result share = check_data_share(station.data.dir, station_file.share_without_locks);
+    QStringList skipped;
+    const Result read = StationFile::read(path, &station.station_file, &skipped);
+    // Whoever set up the station reads these in the journal.
+    for (const QString &line : std::as_const(skipped))
+        qWarning().noquote() << "waga: wiersz pominięty w pliku stanowiska:" << line;
+    return read;
+}
+
+Result check_data_folder_share(const Station &station)
+{
+    const Result share =
+        check_data_share(station.data.dir, station.station_file.share_without_locks);
     if (share.ok() && !share.error.ok())
         qWarning("waga: %s (dozwolone w pliku stanowiska: udzial_bez_blokad=1)",
                  qPrintable(share.error.message));

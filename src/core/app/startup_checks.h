@@ -32,10 +32,16 @@ QString data_folder_missing_text();
 Result load_station(Station &station, const QString &default_printer,
                     const QStringList &installed_printers);
 
+// Reads the station file of `path` into the station. Failed, naming the file
+// and the system's words, when it is there but cannot be read: its ports,
+// data plates, BDO secret and pictures must not fall back to defaults. Lines
+// it skips are reported on the journal.
+Result load_station_file(Station &station, const QString &path);
+
 // Refuses every change of the data folder for this run when its share does
-// not pass file locks between machines, unless the station file allows it
+// not pass file locks between machines, unless its station file allows it
 // (see share_check.h). Failed: the message to show at start-up.
-Result check_data_folder_share(const Station &station, const StationFile &station_file);
+Result check_data_folder_share(const Station &station);
 
 // The width of the status bar's value panels 1, 3, 5 and 7 for a main window
 // of this width.

@@ -120,8 +120,11 @@ int run_bdo_command(const QStringList &arguments, const QString &working_directo
         write_set_aside(out, outbox);
         // What waits would wait for ever on a station that cannot send.
         BdoSite site;
-        const StationFile station = StationFile::load(StationFile::default_path());
-        if (load_bdo_site(data_dir, station.bdo_client_secret, &site).ok() && !site.configured())
+        StationFile station;
+        if (const Result r = StationFile::read(StationFile::default_path(), &station); !r.ok())
+            write(out, QString::fromUtf8("nie wyśle: %1\n").arg(r.error.text()));
+        else if (load_bdo_site(data_dir, station.bdo_client_secret, &site).ok() &&
+                 !site.configured())
             write(out,
                   QString::fromUtf8("nie wyśle: %1\n")
                       .arg(site.missing(bdo_site_path(data_dir), StationFile::default_path())));
@@ -130,7 +133,12 @@ int run_bdo_command(const QStringList &arguments, const QString &working_directo
 
     // Settings that cannot send move nothing back.
     BdoSite site;
-    const StationFile station = StationFile::load(StationFile::default_path());
+    StationFile station;
+    if (const Result r = StationFile::read(StationFile::default_path(), &station); !r.ok()) {
+        // Its client secret must not be taken for none.
+        write(err, QStringLiteral("waga bdo: %1\n").arg(r.error.text()));
+        return kBdoFailed;
+    }
     if (const Result r = load_bdo_site(data_dir, station.bdo_client_secret, &site); !r.ok()) {
         write(err, r.status == Result::Missing
                        ? QString::fromUtf8("waga bdo: brak ustawień BDO w %1\n")

@@ -45,12 +45,13 @@ struct StoredTare
 };
 
 // The stored tares of vehicles without a trailer, by the rules of
-// vehicle_tare_get and vehicle_tare_time_get.
-QHash<QString, StoredTare> tares_without_trailer(const QString &path, int decimals)
+// vehicle_tare_get and vehicle_tare_time_get; a missing file holds none.
+Result tares_without_trailer(const QString &path, int decimals, QHash<QString, StoredTare> *out)
 {
-    QHash<QString, StoredTare> tares;
+    QHash<QString, StoredTare> &tares = *out;
     QStringList lines;
-    read_lines(path, &lines);
+    if (const Result read = read_lines_if_any(path, &lines); !read.ok())
+        return read;
     for (const QString &line : lines) {
         if (!field(line, 2).isEmpty())
             continue;
@@ -62,7 +63,7 @@ QHash<QString, StoredTare> tares_without_trailer(const QString &path, int decima
         if (it->tare.isEmpty() && parse_number(field(line, 3), &tare))
             it->tare = mass_text(tare, decimals);
     }
-    return tares;
+    return Result::done();
 }
 
 } // namespace
@@ -220,7 +221,11 @@ Result read_vehicle_rows(const DataFolder &data, const QString &filter, int deci
     const Result status = read_matching(data.pojazdy(), filter, &lines);
     if (lines.isEmpty())
         return status;
-    const QHash<QString, StoredTare> tares = tares_without_trailer(data.pojazdy_tara(), decimals);
+    // A list of tares of 0 would be taken for vehicles without one.
+    QHash<QString, StoredTare> tares;
+    if (const Result read = tares_without_trailer(data.pojazdy_tara(), decimals, &tares);
+        !read.ok())
+        return read;
     const QString no_tare = mass_text(0, decimals);
     rows->reserve(lines.size());
     for (QString &line : lines) {

@@ -96,6 +96,7 @@ struct VehicleRow
     QStringList cells() const; // the list's eleven columns
 };
 // Sorted by registration. The tare is that of the vehicle without a trailer
-// (pojazdy_tara.txt is read once for the whole list).
+// (pojazdy_tara.txt is read once for the whole list). Failed, with no rows,
+// when either file is there but cannot be read.
 Result read_vehicle_rows(const DataFolder &data, const QString &filter, int decimals,
                          QList<VehicleRow> *rows);

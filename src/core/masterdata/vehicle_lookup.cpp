@@ -10,8 +10,12 @@ VehicleLookup vehicle_lookup(const QString &path, const QString &registry, const
     QStringList lines;
     // An empty registry would be the prefix of every line and hand the first
     // vehicle's client to a document without a vehicle.
-    if (!registry.isEmpty())
-        read_lines(path, &lines);
+    if (!registry.isEmpty()) {
+        if (const Result read = read_lines(path, &lines); read.failed()) {
+            v.read = read;
+            return v;
+        }
+    }
     // A vehicle can have thousands of lines: each gives its driver, and only
     // the last one with a client gives the client.
     QList<QStringView> drivers;

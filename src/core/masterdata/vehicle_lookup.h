@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/store/result.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -14,6 +16,9 @@ struct VehicleLookup
     QString client_shortname;
     QString client_regon;
     bool found = false; // client data were found
+    // Failed when pojazdy.txt is there but cannot be read: nothing was
+    // looked up, which is not "unknown vehicle".
+    Result read;
 };
 
 // Takes every line that begins with the registration (so longer

@@ -20,23 +20,29 @@ QString word_list_file(const Station &station, WordList list)
     return {};
 }
 
-QStringList word_list(const Station &station, WordList list)
+Result word_list(const Station &station, WordList list, QStringList *words)
 {
-    QStringList words;
-    dictionary_load(word_list_file(station, list), &words);
-    sort_list_texts(&words);
-    return words;
+    const Result read = dictionary_load(word_list_file(station, list), words);
+    if (read.status == Result::Missing)
+        return Result::done();
+    if (!read.ok()) {
+        words->clear();
+        return read;
+    }
+    sort_list_texts(words);
+    return read;
 }
 
-QStringList vat_choices(const Station &station, bool *missing)
+Result vat_choices(const Station &station, QStringList *rates)
 {
-    QStringList rates;
-    const Result read = vat_rates(station.data.vat(), &rates);
-    if (missing)
-        *missing = read.status == Result::Missing;
-    if (rates.isEmpty())
-        rates << QStringLiteral("0");
-    return rates;
+    const Result read = vat_rates(station.data.vat(), rates);
+    if (read.failed()) {
+        rates->clear();
+        return read;
+    }
+    if (rates->isEmpty())
+        *rates << QStringLiteral("0");
+    return read;
 }
 
 Result client_rows(const Station &station, const QString &filter, QList<ClientRow> *rows)
@@ -67,10 +73,11 @@ Result stored_tare(const Station &station, const QString &registry, const QStrin
     return vehicle_tare_read(station.data.pojazdy_tara(), registry, trailer, tare);
 }
 
-void load_document_counter(Station &station)
+Result load_document_counter(Station &station)
 {
-    doc_counter_load(&station.document_counter, station.data.nast_dok(),
-                     station.settings.Nowa_numeracja_dokumentu_wagowego, station.clock->now());
+    return doc_counter_load(&station.document_counter, station.data.nast_dok(),
+                            station.settings.Nowa_numeracja_dokumentu_wagowego,
+                            station.clock->now());
 }
 
 Result price_material_table(const Station &station, QList<MaterialTableRow> *rows)

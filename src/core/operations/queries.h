@@ -24,13 +24,16 @@ enum class WordList
     Remarks,   // info.txt
 };
 QString word_list_file(const Station &station, WordList list);
-// In the order of the lists (list_text_compare).
-QStringList word_list(const Station &station, WordList list);
+// In the order of the lists (list_text_compare); a missing file is an empty
+// list. Failed, with no words, when the file is there but cannot be read.
+Result word_list(const Station &station, WordList list, QStringList *words);
 
 // The VAT rates offered by the material editor and the weighing document:
 // those of vat.txt, or "0" alone when it holds none (so a rate can always be
-// chosen and stored). `missing` tells that vat.txt does not exist.
-QStringList vat_choices(const Station &station, bool *missing = nullptr);
+// chosen and stored); Missing, with "0", when vat.txt does not exist.
+// Failed, with no rates, when it is there but cannot be read: a list with a
+// default in it would store a rate of 23 as 0.
+Result vat_choices(const Station &station, QStringList *rates);
 
 Result client_rows(const Station &station, const QString &filter, QList<ClientRow> *rows);
 Result material_rows(const Station &station, const QString &filter, QList<MaterialRow> *rows,
@@ -48,7 +51,8 @@ Result stored_tare(const Station &station, const QString &registry, const QStrin
 
 // The counter a new document's number is proposed from (with its reset
 // rule); the number itself is taken on OK (reserve_document_number).
-void load_document_counter(Station &station);
+// Failed, with the counter as it was, when nast_dok.txt cannot be read.
+Result load_document_counter(Station &station);
 
 // The automatically captured weighings, in file order; a missing file is none. A line that does not
 // hold a time and a mass is left out, and the first such line is reported (file and line) in the

@@ -1,6 +1,7 @@
 #include "core/serve/serve_cli.h"
 
 #include "core/app/command_options.h"
+#include "core/app/startup_checks.h"
 #include "core/remotelog/remote_config.h"
 #include "core/report/report_month_cache.h"
 #include "core/serve/api_server.h"
@@ -40,7 +41,8 @@ const char kHelp[] =
     "                           (połączenie z zdalny_log.ini folderu danych)\n"
     "  --help                   ta pomoc\n"
     "\n"
-    "Kod wyjścia: 1 nie można użyć kluczy, certyfikatu lub adresu, 2 błędne argumenty.\n";
+    "Kod wyjścia: 1 nie można użyć folderu danych, kluczy, certyfikatu lub adresu,\n"
+    "2 błędne argumenty.\n";
 
 struct Command
 {
@@ -185,6 +187,19 @@ int serve_command_main(const QStringList &arguments)
         }
         add_remote_serve_routes(server, remote.get(), &system_clock());
     } else {
+        // The webhooks' sender changes the folder under its lock, as a
+        // station does: on a share whose locks stay on this machine that
+        // lock keeps no station out, and the folder is refused as the
+        // window's start refuses it.
+        Station station;
+        station.working_directory = here;
+        station.data = data;
+        if (const Result share =
+                check_data_folder_share(station, StationFile::load(StationFile::default_path()));
+            share.failed()) {
+            say(share.error.text());
+            return kServeFailed;
+        }
         // Each stored weighing to the site's receivers, from the stations'
         // outboxes; none configured, none started.
         if (!c.webhook_secret.isEmpty())

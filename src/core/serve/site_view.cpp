@@ -18,8 +18,11 @@ Result SiteView::create(ApiServer &server, const DataFolder &data, std::unique_p
     if (const Result config = config_load(station.settings, data.konfig(), {});
         config.status == Result::Failed)
         return config;
-    *view =
-        std::make_unique<SiteView>(server, station, StationFile::load(StationFile::default_path()));
+    StationFile station_file;
+    if (const Result read = StationFile::read(StationFile::default_path(), &station_file);
+        !read.ok())
+        return read;
+    *view = std::make_unique<SiteView>(server, station, station_file);
     return {};
 }
 

@@ -15,8 +15,8 @@ class SiteView
 {
 public:
     // Reads the display settings of the folder's konfig.ini and the station
-    // file of this machine (its steadiness rule; the defaults without one).
-    // Failed when konfig.ini is there but cannot be read.
+    // file of this machine (its steadiness rule and data plate; the defaults
+    // without one). Failed when either is there but cannot be read.
     static Result create(ApiServer &server, const DataFolder &data,
                          std::unique_ptr<SiteView> *view);
 

@@ -1,7 +1,8 @@
 #include "core/settings/station_file.h"
 
+#include "core/store/text_file.h"
+
 #include <QDir>
-#include <QFile>
 #include <QStringList>
 
 namespace {
@@ -102,10 +103,18 @@ QString StationFile::default_path()
 StationFile StationFile::load(const QString &path, QStringList *warnings)
 {
     StationFile result;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return result;
-    const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    read(path, &result, warnings);
+    return result;
+}
+
+Result StationFile::read(const QString &path, StationFile *file, QStringList *warnings)
+{
+    *file = StationFile{};
+    QByteArray content;
+    if (const Result read = read_file_bytes(path, &content); !read.ok())
+        return read.status == Result::Missing ? Result::done() : read;
+    StationFile &result = *file;
+    const QStringList lines = QString::fromUtf8(content).split(QLatin1Char('\n'));
     auto warn = [&](int number, const QString &line) {
         if (warnings)
             warnings->append(QStringLiteral("%1:%2: %3").arg(path).arg(number).arg(line));
@@ -185,7 +194,7 @@ StationFile StationFile::load(const QString &path, QStringList *warnings)
         if (!understood)
             warn(i + 1, line);
     }
-    return result;
+    return Result::done();
 }
 
 QString StationFile::device_for(int com) const

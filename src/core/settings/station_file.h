@@ -2,6 +2,7 @@
 
 #include "core/settings/lane_config.h"
 #include "core/settings/scale_data.h"
+#include "core/store/result.h"
 
 #include <QHash>
 #include <QString>
@@ -103,8 +104,16 @@ struct StationFile
     static QString default_path();
 
     // A missing file is no error: every COM number keeps its default device.
-    // Lines that cannot be understood are skipped; `warnings` (when given)
-    // receives one text per skipped line, with its line number.
+    // One that is there but cannot be read is Failed, naming the file and the
+    // system's words, and leaves `file` at its defaults: a station must not
+    // run then (its ports, data plates, BDO secret and pictures would all
+    // silently fall back). Lines that cannot be understood are skipped;
+    // `warnings` (when given) receives one text per skipped line, with its
+    // line number.
+    static Result read(const QString &path, StationFile *file, QStringList *warnings = nullptr);
+    // The same for a caller that has nothing to do with a failure: an
+    // unreadable file gives the defaults. Only for what runs after start-up
+    // has read the file with read().
     static StationFile load(const QString &path, QStringList *warnings = nullptr);
 
     // The device node of a COM number: the override, else /dev/ttyS<n-1>.

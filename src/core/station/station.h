@@ -4,6 +4,7 @@
 #include "core/settings/net_settings.h"
 #include "core/settings/operator_file.h"
 #include "core/settings/settings.h"
+#include "core/settings/station_file.h"
 #include "core/station/clock.h"
 #include "core/station/data_changes.h"
 #include "core/store/data_folder.h"
@@ -26,6 +27,9 @@ struct Station
     Settings settings;
     MessageTable messages;
     NetSettings net;
+    // This machine's own settings (ports, data plates, cameras, lane, BDO
+    // secret), as start-up read them from StationFile::default_path().
+    StationFile station_file;
     QString operator_name;
     // On until the first login of the run has checked a password; a later
     // change of operator from the settings window asks for none.

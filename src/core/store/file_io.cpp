@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <limits>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -153,6 +154,17 @@ int open_for_reading(const QString &path, struct stat *st)
     return fd;
 }
 
+// The size a whole read stops at. The kernel's own files (/proc, /sys)
+// report a size of 0 and are made as they are read, so a size of 0 is read
+// to the end rather than believed: otherwise the mount table reads as empty
+// and every check on it passes. A data file that really is empty still
+// reads as empty, or as the whole lines an append (one write, under the
+// lock) put in it since it was opened.
+qint64 whole_read_limit(const struct stat &st)
+{
+    return st.st_size > 0 ? qint64(st.st_size) : std::numeric_limits<qint64>::max();
+}
+
 bool read_from(const QString &path, qint64 offset, qint64 size, QByteArray *content)
 {
     content->clear();
@@ -160,14 +172,22 @@ bool read_from(const QString &path, qint64 offset, qint64 size, QByteArray *cont
     const int fd = open_for_reading(path, &st);
     if (fd < 0)
         return false;
-    if (size < 0)
-        size = std::max<qint64>(0, qint64(st.st_size) - offset);
+    const qint64 limit = whole_read_limit(st);
+    const bool unsized = size < 0 && limit == std::numeric_limits<qint64>::max();
+    if (unsized)
+        size = limit;
+    else if (size < 0)
+        size = std::max<qint64>(0, limit - offset);
     // A file that grows while it is read (another station appends) gives
     // what was there when it was opened, and a little more at most.
-    content->resize(size);
+    constexpr qint64 kUnsizedStep = 16 * 1024;
+    content->resize(unsized ? kUnsizedStep : size);
     qint64 got = 0;
     while (got < size) {
-        const ssize_t n = ::pread(fd, content->data() + got, size_t(size - got), offset + got);
+        if (got == content->size())
+            content->resize(std::min<qint64>(size, 2 * qint64(content->size())));
+        const ssize_t n =
+            ::pread(fd, content->data() + got, size_t(content->size() - got), offset + got);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -197,7 +217,7 @@ bool read_chunks(const QString &path, qsizetype chunk_size,
         return false;
     // As read_file: what was there when the file was opened, so a line
     // another station is appending meanwhile is not handed over half done.
-    const qint64 size = qint64(st.st_size);
+    const qint64 size = whole_read_limit(st);
     QByteArray buffer(qsizetype(std::min<qint64>(chunk_size, std::max<qint64>(size, 1))),
                       Qt::Uninitialized);
     qint64 got = 0;

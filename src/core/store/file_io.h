@@ -28,9 +28,11 @@ int unlink(const QString &path);
 int ftruncate(int fd, off_t size);
 int truncate(const QString &path, off_t size);
 
-// Reads the whole file. False with errno on failure; ENOENT when it does
-// not exist, so that a caller can tell a missing file from one that cannot
-// be read. Counted by the fault plan as one read of `path`.
+// Reads the whole file: as long as it was when opened, or to its end when
+// it reports a size of 0 (the kernel's files in /proc and /sys). False with
+// errno on failure; ENOENT when it does not exist, so that a caller can tell
+// a missing file from one that cannot be read. Counted by the fault plan as
+// one read of `path`.
 bool read_file(const QString &path, QByteArray *content);
 // Reads `size` bytes from `offset` (fewer at the end of the file).
 bool read_part(const QString &path, qint64 offset, qint64 size, QByteArray *content);

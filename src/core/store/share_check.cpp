@@ -75,8 +75,29 @@ std::optional<MountEntry> mount_of(const QList<MountEntry> &mounts, const QStrin
 QString option_without_shared_locks(const MountEntry &mount)
 {
     const QString type = mount.fs_type.toLower();
-    if (type == QLatin1String("fuse.sshfs") || type == QLatin1String("sshfs"))
+    // File systems that take fcntl locks on the station alone. A FUSE file
+    // system that answers no lock requests gets the kernel's local locking
+    // (sshfs, the desktop's gvfs bridge, rclone, davfs2); vboxsf has no lock
+    // call and gets the same; 9p sends them, but the usual server (a
+    // virtual machine's host) grants every one without taking it.
+    static const QStringList kNoLockTypes = {
+        QStringLiteral("fuse.sshfs"),
+        QStringLiteral("sshfs"),
+        QStringLiteral("fuse.gvfsd-fuse"),
+        QStringLiteral("fuse.rclone"),
+        QStringLiteral("9p"),
+        QStringLiteral("vboxsf"),
+        QStringLiteral("davfs"),
+        QStringLiteral("fuse.davfs"),
+        QStringLiteral("fuse.davfs2"),
+    };
+    if (kNoLockTypes.contains(type))
         return mount.fs_type;
+    // davfs2 mounts as plain "fuse" with the server's address as source.
+    if (type == QLatin1String("fuse") &&
+        (mount.source.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) ||
+         mount.source.startsWith(QLatin1String("https://"), Qt::CaseInsensitive)))
+        return QStringLiteral("davfs");
     if (type == QLatin1String("nfs") || type == QLatin1String("nfs4")) {
         for (const QString &o : mount.options) {
             // local_lock=flock keeps only flock() locks local; the data

@@ -13,7 +13,10 @@
 // between machines. A share mounted so that locks stay on the client (NFS
 // `nolock` or `local_lock=...`, CIFS `nobrl`, sshfs) makes each station's
 // lock a private one, and two stations could then change the same files at
-// once. Such a mount is found from the kernel's mount table.
+// once. Such a mount is found from the kernel's mount table. The FUSE and
+// virtual machine file systems of this kind are refused as such, and
+// those not named pass: some FUSE file systems (glusterfs, ceph-fuse) pass
+// locks to their servers.
 
 // One line of /proc/self/mountinfo.
 struct MountEntry
@@ -32,9 +35,9 @@ QList<MountEntry> parse_mountinfo(const QByteArray &text);
 // stack. None when no line covers it.
 std::optional<MountEntry> mount_of(const QList<MountEntry> &mounts, const QString &path);
 
-// The option that keeps locks from reaching other machines; "fuse.sshfs"
-// for sshfs, which has no locks to pass. Empty when the mount passes them
-// or is not known not to.
+// The option that keeps locks from reaching other machines; the type itself
+// ("fuse.sshfs", "9p", "davfs", ...) for a file system that has no locks to
+// pass. Empty when the mount passes them or is not known not to.
 QString option_without_shared_locks(const MountEntry &mount);
 
 // The section of the manual (named in the refusal) that explains the check

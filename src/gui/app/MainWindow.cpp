@@ -193,7 +193,7 @@ void MainWindow::build_devices()
 
 void MainWindow::apply_device_settings()
 {
-    const StationFile station_file = StationFile::load(StationFile::default_path());
+    const StationFile &station_file = station_.station_file;
     cameras_->apply_settings(station_.settings, station_file);
     cameras_->setVisible(cameras_->in_use());
     pictures_->set_network_cameras(PictureTaker::network_cameras_of(station_file));
@@ -248,8 +248,8 @@ void MainWindow::build_lane(const LaneConfig &config)
 void MainWindow::build_bdo()
 {
     BdoSite site;
-    const StationFile station_file = StationFile::load(StationFile::default_path());
-    const Result r = load_bdo_site(station_.data.dir, station_file.bdo_client_secret, &site);
+    const Result r =
+        load_bdo_site(station_.data.dir, station_.station_file.bdo_client_secret, &site);
     if (r.status == Result::Missing)
         return; // no waste database at this site: its module is never loaded
     auto *status = new QLabel(ui->Pa_rs_log);
@@ -340,15 +340,23 @@ void MainWindow::open_settings()
     if (!settings_window().run())
         return;
     SettingsApplySteps steps;
+    const StationFile in_use = station_.station_file;
     steps.close_ports = [this] { scale_->close_all_ports(); };
     steps.show_ticket_printer = [this] {
         status_panel(5)->show_text(station_.settings.Nazwa_drukarki_term);
     };
     steps.release_picked_weighing = [this] { capture_controls_->unpick(); };
     // The finished list follows the settings when they are announced.
-    steps.refresh_main_window = [this] {
+    steps.refresh_main_window = [this, &in_use] {
+        // The installer may have changed this machine's file meanwhile; one
+        // that cannot be read now leaves the one in use as it is.
+        if (const Result read = load_station_file(station_, StationFile::default_path());
+            !read.ok()) {
+            station_.station_file = in_use;
+            dialogs_.error(this, station_.messages.text(read.error));
+        }
         apply_main_window_settings();
-        scale_->open_ports();
+        scale_->open_ports(station_.station_file);
         show_axle_panel();
         show_simulation();
     };
@@ -494,8 +502,9 @@ void MainWindow::build_live_weight()
     Tread_curr_weight_from_file = new QTimer(this);
     Tread_curr_weight_from_file->setInterval(200);
     connect(Tread_curr_weight_from_file, &QTimer::timeout, scale_, &Scale::tick_weight_file);
-    // The ports open once konfig.ini has been read, which start-up has done.
-    scale_->open_ports();
+    // The ports open once konfig.ini and the station file have been read,
+    // which start-up has done.
+    scale_->open_ports(station_.station_file);
     show_simulation();
 }
 

@@ -132,9 +132,12 @@ int MainWindowActions::selected_finished_row()
     return row;
 }
 
-void MainWindowActions::load_counter()
+bool MainWindowActions::load_counter()
 {
-    load_document_counter(c_.station);
+    const Result read = load_document_counter(c_.station);
+    if (!read.ok())
+        c_.dialogs.error(c_.window, c_.station.messages.text(read.error));
+    return read.ok();
 }
 
 WeighingRequest MainWindowActions::request(WeighingMode mode, double mass, int open_row) const
@@ -166,7 +169,10 @@ bool MainWindowActions::new_document(WeighingMode mode, const QString &prefix)
         return false;
     // The number shown is a proposal; OK takes the number under the lock
     // and advances the counter (see store_weighing).
-    load_counter();
+    // A number proposed from a counter that could not be read would be
+    // another document's.
+    if (!load_counter())
+        return false;
     const bool initial = mode == WeighingMode::Initial;
     const QString counter = QString::number(c_.station.document_counter.next);
     if (initial)

@@ -84,7 +84,7 @@ private:
     int selected_open_row(bool pick_only_row);
     // The selected finished row, or -1 after telling the operator none is.
     int selected_finished_row();
-    void load_counter();
+    bool load_counter();
     void release_capture();
     void remote_event(int event_id, const QString &info, double value) const;
 

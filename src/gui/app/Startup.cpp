@@ -48,12 +48,17 @@ MainWindow *Startup::create_main_window()
         marker_.release();
         return nullptr;
     }
+    // Not a missing station file, which is an office PC's defaults: one that
+    // cannot be read would open the wrong ports and turn every trade rule off.
+    if (const Result read = load_station_file(station_, StationFile::default_path()); !read.ok()) {
+        dialogs_.error(nullptr, station_.messages.text(read.error));
+        marker_.release();
+        return nullptr;
+    }
     // A share whose locks stay on this machine would let another station's
     // change be undone under ours: nothing is stored then, and the
     // operator is told why before the window opens.
-    if (const Result share =
-            check_data_folder_share(station_, StationFile::load(StationFile::default_path()));
-        share.failed()) {
+    if (const Result share = check_data_folder_share(station_); share.failed()) {
         dialogs_.error(nullptr, station_.messages.text(share.error));
     } else if (const Result tidy = tidy_data_folder(station_); !tidy.ok()) {
         // What a station that died left half done is undone before anything is read.

@@ -27,11 +27,8 @@ MaterialEditDialog::MaterialEditDialog(Station &station, Dialogs &dialogs, QWidg
 {
     ui->setupUi(this);
     new EscapeGuard(this, dialogs_);
-    bool missing = false;
-    vat_list_ = vat_choices(station_, &missing);
-    if (missing)
+    if (read_vat_rates() == Result::Missing)
         dialogs_.warning(this, vat_missing_text());
-    ui->CBvat->addItems(vat_list_);
     ui->Lmin_unit->setText(station_.settings.mass_unit());
     ui->Lstock_unit->setText(station_.settings.mass_unit());
 
@@ -50,6 +47,18 @@ MaterialEditDialog::MaterialEditDialog(Station &station, Dialogs &dialogs, QWidg
 }
 
 MaterialEditDialog::~MaterialEditDialog() = default;
+
+Result::Status MaterialEditDialog::read_vat_rates()
+{
+    const Result read = vat_choices(station_, &vat_list_);
+    if (read.failed())
+        dialogs_.error(parentWidget(), station_.messages.text(read.error));
+    ui->CBvat->blockSignals(true);
+    ui->CBvat->clear();
+    ui->CBvat->addItems(vat_list_);
+    ui->CBvat->blockSignals(false);
+    return read.status;
+}
 
 void MaterialEditDialog::set_card_reader_shown(bool shown)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/masterdata/master_forms.h"
+#include "core/store/result.h"
 
 #include <QDialog>
 #include <QStringList>
@@ -23,9 +24,15 @@ class MaterialEditDialog : public QDialog
 {
     Q_OBJECT
 public:
-    // Reads the VAT rates once, for the whole run.
+    // Reads the VAT rates, warning when vat.txt is missing.
     MaterialEditDialog(Station &station, Dialogs &dialogs, QWidget *parent = nullptr);
     ~MaterialEditDialog() override;
+
+    // Reads the VAT rates of vat.txt again into the list. Failed, after
+    // telling the operator why and with no rate offered, when vat.txt is
+    // there but cannot be read: the editor must not open then, since a rate
+    // the list lacks would be stored as its first entry.
+    Result::Status read_vat_rates();
 
     void set_card_reader_shown(bool shown);
 

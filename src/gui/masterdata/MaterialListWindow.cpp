@@ -159,6 +159,8 @@ void MaterialListWindow::store_added_or_changed(const m_record &material)
 
 void MaterialListWindow::add()
 {
+    if (editor_->read_vat_rates() == Result::Failed)
+        return;
     MaterialForm fresh;
     fresh.code = material_next_code(station_);
     fresh.vat = editor_->vat_list().value(0);
@@ -183,6 +185,8 @@ void MaterialListWindow::edit()
     const m_record &shown = rows_[row].material;
     m_record old;
     if (change_failed(material_find(station_, shown.code, shown.name, &old)))
+        return;
+    if (editor_->read_vat_rates() == Result::Failed)
         return;
     editor_->set_form(material_form(old, decimals()));
     if (editor_->exec() != QDialog::Accepted)

@@ -217,10 +217,17 @@ bool WeighingDocumentDialog::prepare(const WeighingRequest &request)
     tare_ = 0;
     looked_up_.clear();
 
+    // A rate the list cannot offer would be stored as its first entry: no
+    // document without the rates of vat.txt.
+    QStringList rates;
+    if (const Result read = vat_choices(station_, &rates); read.failed()) {
+        dialogs_.error(this->parentWidget(), station_.messages.text(read.error));
+        return false;
+    }
     lay_out_for_mode();
     ui->CBvat->blockSignals(true);
     ui->CBvat->clear();
-    ui->CBvat->addItems(vat_choices(station_));
+    ui->CBvat->addItems(rates);
     ui->CBvat->blockSignals(false);
     ui->CBregistry->clear();
     ui->CBregistry2->clear();
@@ -340,7 +347,11 @@ void WeighingDocumentDialog::fill_word_lists()
                  {ui->CBcity, WordList::Places},
                  {ui->CBinfo, WordList::Remarks}};
     for (const auto &l : lists) {
-        const QStringList words = word_list(station_, l.list);
+        // The field stays free to type in; the operator hears why its list
+        // is empty.
+        QStringList words;
+        if (const Result read = word_list(station_, l.list, &words); !read.ok())
+            dialogs_.error(this->parentWidget(), station_.messages.text(read.error));
         l.box->clear();
         l.box->addItems(words);
         set_combo_text(l.box, {});
@@ -483,7 +494,9 @@ void WeighingDocumentDialog::word_add(QComboBox *box, WordList list)
     const Result result = ::word_add(station_, list, box->currentText());
     if (!result.ok())
         dialogs_.error(this, station_.messages.text(result.error));
-    const QStringList words = word_list(station_, list);
+    QStringList words;
+    if (const Result read = word_list(station_, list, &words); !read.ok())
+        dialogs_.error(this, station_.messages.text(read.error));
     set_items_keep_text(box, words);
 }
 
@@ -494,7 +507,9 @@ void WeighingDocumentDialog::word_remove(QComboBox *box, WordList list)
     const Result result = ::word_remove(station_, list, box->currentText());
     if (result.status == Result::Failed)
         dialogs_.error(this, station_.messages.text(result.error));
-    const QStringList words = word_list(station_, list);
+    QStringList words;
+    if (const Result read = word_list(station_, list, &words); !read.ok())
+        dialogs_.error(this, station_.messages.text(read.error));
     box->clear();
     box->addItems(words);
     set_combo_text(box, {});

@@ -9,6 +9,7 @@
 #include "core/station/station.h"
 #include "core/store/texts.h"
 #include "core/weighing/vehicle_lists.h"
+#include "gui/app/Dialogs.h"
 #include "gui/app/SuggestionList.h"
 #include "gui/weighing/combo_text.h"
 
@@ -40,6 +41,10 @@ void WeighingDocumentDialog::registration_left()
     const WeighingMode m = request_.mode;
     const bool new_document = m == WeighingMode::Initial || m == WeighingMode::Single;
     const VehicleLookup v = known_vehicle(station_, reg);
+    if (v.read.failed()) {
+        looked_up_.clear(); // leaving the field again asks again
+        dialogs_.error(this, station_.messages.text(v.read.error));
+    }
     if (v.found) {
         const bool client_empty = ui->Eclient_name->text().isEmpty() &&
                                   ui->Eclient_code->text().isEmpty() &&

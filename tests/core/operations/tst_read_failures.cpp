@@ -255,6 +255,19 @@ void TestReadFailures::unreadable_is_not_missing_data()
                                                      << "stored_tare";
     QTest::newRow("prices of the table of materials") << "material.txt"
                                                       << "price_material_table";
+    // A list with "0" alone would store a rate of 23 as 0.
+    QTest::newRow("VAT rates offered") << "vat.txt"
+                                       << "vat_choices";
+    QTest::newRow("packaging offered") << "opakowanie.txt"
+                                       << "word_list";
+    // Every vehicle of the list would show a tare of 0.
+    QTest::newRow("tares of the vehicle list") << "pojazdy_tara.txt"
+                                               << "vehicle_rows";
+    QTest::newRow("client of a typed registration") << "pojazdy.txt"
+                                                    << "known_vehicle";
+    // The number proposed would be another document's.
+    QTest::newRow("counter a new document proposes from") << "nast_dok.txt"
+                                                          << "load_document_counter";
 }
 
 void TestReadFailures::unreadable_is_not_missing()
@@ -275,17 +288,43 @@ void TestReadFailures::unreadable_is_not_missing()
          [&] {
              double tare = -1;
              const Result r = stored_tare(probe.station, "PKA 100", "", &tare);
-             return r.ok() && tare != 14000 ? Result::failed(StoreError::of_file(file, "0")) : r;
+             return r.ok() && tare != 14000 ? Result::gone() : r;
          }},
         {"price_material_table",
          [&] {
              QList<MaterialTableRow> rows{{"1", "Piasek", 9000, 0, "", 0, 0, 0, 0}};
              const Result r = price_material_table(probe.station, &rows);
-             return r.ok() && rows[0].total_net != 90000
-                        ? Result::failed(StoreError::of_file(file, "0"))
-                        : r;
+             return r.ok() && rows[0].total_net != 90000 ? Result::gone() : r;
+         }},
+        {"vat_choices",
+         [&] {
+             QStringList rates;
+             const Result r = vat_choices(probe.station, &rates);
+             // Unreadable: no rate at all, "0" least of all.
+             return (r.ok() ? !rates.contains("23") : !rates.isEmpty()) ? Result::gone() : r;
+         }},
+        {"word_list",
+         [&] {
+             QStringList words;
+             const Result r = word_list(probe.station, WordList::Packaging, &words);
+             return r.ok() && words != QStringList{"paleta"} ? Result::gone() : r;
+         }},
+        {"vehicle_rows",
+         [&] {
+             QList<VehicleRow> rows;
+             const Result r = vehicle_rows(probe.station, {}, &rows);
+             return r.ok() && (rows.size() != 1 || rows[0].tare != "14000") ? Result::gone() : r;
+         }},
+        {"known_vehicle", [&] { return known_vehicle(probe.station, "PKA 100").read; }},
+        {"load_document_counter",
+         [&] {
+             probe.station.document_counter.next = 1;
+             const Result r = load_document_counter(probe.station);
+             return r.ok() && probe.station.document_counter.next != 5 ? Result::gone() : r;
          }},
     };
+    // A value that is not the file's comes back Gone: readable, it fails the
+    // first check, unreadable the second.
     QVERIFY(reads.value(read)().ok()); // readable: the values are there
     fail_read(file, 1);
     const Result r = reads.value(read)();

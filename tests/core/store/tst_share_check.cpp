@@ -1,5 +1,6 @@
 #include "core/store/data_lock.h"
 #include "core/store/data_operation.h"
+#include "core/store/file_io.h"
 #include "core/store/share_check.h"
 #include "core/store/store_messages.h"
 
@@ -7,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QStorageInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -21,6 +23,7 @@ private slots:
     void option_that_keeps_locks_local_data();
     void option_that_keeps_locks_local();
     void folder_is_on_its_innermost_mount();
+    void mount_table_of_this_process();
     void share_without_locks_refuses_every_change_data();
     void share_without_locks_refuses_every_change();
     void refusal_sends_to_a_section_the_manual_has();
@@ -85,6 +88,40 @@ void TestShareCheck::option_that_keeps_locks_local_data()
                       "fuse.sshfs ola@serwer:/srv/waga rw,user_id=1000,group_id=1000")
         << "/home/ola/waga"
         << "fuse.sshfs";
+    QTest::newRow("a network place opened by the file manager")
+        << QByteArray("48 30 0:45 / /run/user/1000/gvfs rw,nosuid,nodev,relatime shared:41 - "
+                      "fuse.gvfsd-fuse gvfsd-fuse rw,user_id=1000,group_id=1000")
+        << "/run/user/1000/gvfs"
+        << "fuse.gvfsd-fuse";
+    QTest::newRow("rclone") << QByteArray(
+                                   "107 28 0:58 / /mnt/chmura rw,nosuid,nodev,relatime shared:61 - "
+                                   "fuse.rclone dysk: rw,user_id=1000,group_id=1000")
+                            << "/mnt/chmura"
+                            << "fuse.rclone";
+    // davfs2 mounts the kernel's plain FUSE with the server's address.
+    QTest::newRow("WebDAV through davfs2")
+        << QByteArray("108 28 0:59 / /mnt/dav rw,nosuid,nodev,relatime shared:62 - fuse "
+                      "https://serwer.example/remote.php/dav/files/waga rw,user_id=0,"
+                      "group_id=0,allow_other,max_read=16384")
+        << "/mnt/dav"
+        << "davfs";
+    QTest::newRow("a virtual machine's 9p share")
+        << QByteArray("109 28 0:60 / /srv/waga rw,relatime shared:63 - 9p waga "
+                      "rw,sync,dirsync,access=client,trans=virtio")
+        << "/srv/waga"
+        << "9p";
+    QTest::newRow("a VirtualBox shared folder")
+        << QByteArray("110 28 0:61 / /media/sf_waga rw,nodev,relatime shared:64 - vboxsf waga "
+                      "rw,uid=1000,gid=999,iocharset=utf8")
+        << "/media/sf_waga"
+        << "vboxsf";
+    // A FUSE file system with locks of its own passes.
+    QTest::newRow("glusterfs")
+        << QByteArray("111 28 0:62 / /srv/waga rw,relatime shared:65 - fuse.glusterfs "
+                      "serwer:/waga rw,user_id=0,group_id=0,default_permissions,allow_other,"
+                      "max_read=131072")
+        << "/srv/waga"
+        << "";
 }
 
 void TestShareCheck::option_that_keeps_locks_local()
@@ -112,6 +149,24 @@ void TestShareCheck::folder_is_on_its_innermost_mount()
     QCOMPARE(mount_of(mounts, "/srv/wagabis/dane")->source, QString("/dev/sdb1"));
     QCOMPARE(mount_of(mounts, "/srv/inne")->fs_type, QString("nfs4"));
     QCOMPARE(mount_of(mounts, "/home")->fs_type, QString("ext4"));
+}
+
+// The kernel's own table, read as the check reads it, names the file system
+// that Qt's own reading of it names for the same folder.
+void TestShareCheck::mount_table_of_this_process()
+{
+    QTemporaryDir dir;
+    const QString path = QDir(dir.path()).canonicalPath();
+    file_io::FaultPlan reads;
+    reads.only = file_io::FaultPlan::ReadCall;
+    file_io::set_fault_plan(reads);
+    QByteArray table;
+    QVERIFY(file_io::read_file("/proc/self/mountinfo", &table));
+    QCOMPARE(file_io::calls_counted(), 1);
+    file_io::clear_fault_plan();
+    const std::optional<MountEntry> mount = mount_of(parse_mountinfo(table), path);
+    QVERIFY2(mount.has_value(), table.constData());
+    QCOMPARE(mount->fs_type.toUtf8(), QStorageInfo(path).fileSystemType());
 }
 
 void TestShareCheck::share_without_locks_refuses_every_change_data()

@@ -39,6 +39,8 @@ private slots:
     void fields();
     void join_keeps_records_whole();
     void read_line_ends();
+    void kernel_files_read_to_their_end_data();
+    void kernel_files_read_to_their_end();
     void scan_takes_lines_across_pieces_data();
     void scan_takes_lines_across_pieces();
     void append_creates_and_appends();
@@ -120,6 +122,32 @@ void TestTextFile::read_line_ends()
     QCOMPARE(lines, QStringList({"one", "two", "three", "", "last"}));
     QCOMPARE(read_lines(dir_.filePath("none.txt"), &lines).status, Result::Missing);
     QVERIFY(lines.isEmpty());
+}
+
+// The kernel's files report a size of 0 and are made as they are read: the
+// readers that size a read by the file would find them empty.
+void TestTextFile::kernel_files_read_to_their_end_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QByteArray>("held"); // what the file holds, near its end for the map
+    QTest::newRow("mount table") << "/proc/self/mountinfo" << QByteArray(" / / ");
+    // Longer than the first piece a whole read takes.
+    QTest::newRow("memory map") << "/proc/self/maps" << QByteArray("[stack]");
+}
+
+void TestTextFile::kernel_files_read_to_their_end()
+{
+    QFETCH(QString, path);
+    QFETCH(QByteArray, held);
+    QByteArray whole;
+    QVERIFY(read_file_bytes(path, &whole).ok());
+    QVERIFY2(whole.contains(held) && whole.endsWith('\n'), whole.right(200).constData());
+    QByteArray scanned;
+    QVERIFY(scan_raw_lines(path, [&](QByteArrayView line, int) {
+                scanned += line.toByteArray() + '\n';
+                return true;
+            }).ok());
+    QVERIFY2(scanned.contains(held), scanned.right(200).constData());
 }
 
 // A scan reads a file in pieces of 256 KiB; a line cut by the seam of two

@@ -40,7 +40,8 @@ int main(int argc, char **argv)
     QObject::connect(&delivery, &WebhookDelivery::status_changed, [&delivery] {
         const WebhookStatus &s = delivery.status();
         QTextStream(stdout) << "waiting " << s.waiting << " delivered " << s.delivered
-                            << " set aside " << s.set_aside << Qt::endl;
+                            << " set aside " << s.set_aside << (s.standby ? " standby" : "")
+                            << Qt::endl;
     });
     delivery.start();
     QTextStream(stdout) << "ready" << Qt::endl;

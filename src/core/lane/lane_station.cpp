@@ -33,8 +33,22 @@ LaneStation::LaneStation(Station &station, LiveScale &live, const LaneConfig &co
         // The trade rules and the sensors hold here as for any weighing.
         if (const auto refused = live_.refusal(shown, true); refused != ScaleRules::Refusal::None)
             return live_.refusal_text(refused);
+        // The visit goes with its weighing, all or nothing, as the lines
+        // that send the weighing on do; it is written whole again when the
+        // platform empties.
+        auto within = [this](const w_record &record) {
+            if (within_store_)
+                if (const Result kept = within_store_(record); !kept.ok())
+                    return kept;
+            if (!visit_open_)
+                return Result::done();
+            Visit so_far = visit_;
+            so_far.end = station_.clock->now();
+            so_far.document = record.weight_doc;
+            return append_visit(station_, so_far);
+        };
         const CardWeighing stored = store_card_weighing(station_, shown, live_.rules_record(),
-                                                        controller_.registration(), within_store_);
+                                                        controller_.registration(), within);
         if (!stored.result.ok())
             return station_.messages.text(stored.result.error);
         live_.vehicle_stored(shown);

@@ -64,3 +64,15 @@ Result remove_captured_weighings(const Station &station, const QStringList &time
         return committed;
     return announced(station, DataKind::Captures, removed);
 }
+
+Result consume_captured_weighing(const Station &station, const QString &time)
+{
+    const Result removed = remove_captured_weighings(station, {time});
+    if (!removed.ok())
+        return removed;
+    if (removed.affected == 0)
+        return Result::failed(StoreError::of_file(
+            station.data.auto_waga(),
+            QString::fromUtf8("Ważenie automatyczne z %1 zostało już użyte").arg(time)));
+    return removed;
+}

@@ -4,6 +4,8 @@
 #include "core/store/data_operation.h"
 #include "core/store/file_io.h"
 
+#include <QDir>
+
 Result run_data_operation(const QString &data_dir, const QString &name, DataChange kind,
                           const std::function<Result()> &change, int wait_ms)
 {
@@ -12,6 +14,13 @@ Result run_data_operation(const QString &data_dir, const QString &name, DataChan
         DataLock lock(data_dir, name, wait);
         if (!lock.held())
             return Result::failed(lock.error());
+        // A commit holds the lock from its first write to its done mark, so
+        // under the lock the one thing that can stand half-way is a dead
+        // station's journal. Inside an operation of this thread there is
+        // none: that operation undid it when it began.
+        if (!DataOperation::collecting(QDir(data_dir).filePath(DataOperation::journal_name())))
+            if (const Result undone = undo_unfinished_operation(data_dir); !undone.ok())
+                return undone;
         return change();
     }
     DataOperation op(data_dir, name, wait);

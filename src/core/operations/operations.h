@@ -41,7 +41,10 @@ enum class DataChange
     // One file replaced whole or appended to, which is safe on its own: only
     // the lock is held, so another station's change of the same file comes
     // before or after, never between the read and the write; the writes go
-    // straight to the disk with their own step numbers.
+    // straight to the disk with their own step numbers. An operation a dead
+    // station left unfinished is undone first here too, so `change` never
+    // sees (nor keeps, nor appends behind) a line that is not committed:
+    // this is also how a reader of an outbox reads only committed lines.
     OneFile,
 };
 
@@ -191,3 +194,8 @@ CaptureStore captured_weighings_store(const Station &station);
 // a capture written meanwhile by the capturing station stays. `affected`
 // counts the lines removed; Missing when there is no file.
 Result remove_captured_weighings(const Station &station, const QStringList &times);
+// Inside the operation of the weighing that takes the captured weighing of
+// `time`: its line leaves auto_waga.txt with that weighing, all or nothing.
+// Failed (nothing to be stored) when the line is no longer there: another
+// station, or this one before a crash, weighed it already.
+Result consume_captured_weighing(const Station &station, const QString &time);

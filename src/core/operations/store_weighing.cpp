@@ -547,8 +547,13 @@ StoreResult store_first_time(Storing &s)
     if (s.mode != WeighingMode::EditFinished)
         learn_problem = learn_vehicle(s.station, s.record());
     s.progress.learned = learn_problem == StoreText::None;
-    if ((s.mode == WeighingMode::Final || s.mode == WeighingMode::Single) && s.hooks.within_store) {
-        if (const Result kept = s.hooks.within_store(s.record()); !kept.ok()) {
+    const bool edit = s.mode == WeighingMode::EditOpen || s.mode == WeighingMode::EditFinished;
+    const bool sent_on = s.mode == WeighingMode::Final || s.mode == WeighingMode::Single;
+    for (const auto *hook : {edit ? nullptr : &s.hooks.within_every_store,
+                             sent_on ? &s.hooks.within_store : nullptr}) {
+        if (!hook || !*hook)
+            continue;
+        if (const Result kept = (*hook)(s.record()); !kept.ok()) {
             s.progress.stock_done = s.progress.learned = false;
             drop_number();
             result.error = caused_by(kept.error, true, not_stored_in(kept.error.file));

@@ -37,6 +37,10 @@ struct StoreHooks
     // never leaves one without the other. It may not wait or ask. A failure
     // stores nothing, as a failed write of the weighing's own files does.
     std::function<Result(const w_record &record)> within_store;
+    // Called inside the operation of every weighing but an edit, before
+    // within_store: the picked captured weighing is taken with it (and
+    // refused when it is gone), so no capture is weighed twice.
+    std::function<Result(const w_record &record)> within_every_store;
 };
 
 // Carried across the OK presses of one showing of the dialog, so that a

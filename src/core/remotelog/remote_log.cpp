@@ -1,5 +1,6 @@
 #include "core/remotelog/remote_log.h"
 
+#include "core/operations/operations.h"
 #include "core/remotelog/remote_config.h"
 #include "core/remotelog/remote_log_worker.h"
 #include "core/remotelog/remote_statements.h"
@@ -157,24 +158,48 @@ void RemoteLog::remote_log_weighing(const w_record &record)
 {
     if (!worker_)
         return;
+    const Result written =
+        run_data_operation(station_.data.dir, QStringLiteral("zdalny log"), DataChange::OneFile,
+                           [&] { return stage_weighing(record); });
+    if (written.ok())
+        weighing_committed();
+}
+
+Result RemoteLog::stage_weighing(const w_record &record)
+{
+    // What an earlier operation staged and never committed stays out.
+    staged_.clear();
+    if (!worker_)
+        return Result::done(0);
     OutboxRow row;
+    // The row's id is its key at the server: a row is taken there at most
+    // once, however often it is sent.
     row.id = station_.clock->now().toString(QStringLiteral("yyyyMMddhhmmsszzz")) +
              QStringLiteral("-%1-%2-%3")
                  .arg(QCoreApplication::applicationPid())
                  .arg(run_token_)
                  .arg(++sequence_);
     row.values = weighing_values(record);
-    // On disk before the attempt: a row the server never confirmed is sent
-    // again at the next start, even after a crash.
     const Result written = outbox_.append(row);
     if (!written.ok()) {
         outbox_error_ = written.error.text();
         status_.last_error = outbox_error_;
         status_.last_error_time = QDateTime::currentDateTime();
+        emit status_changed();
+        return written;
     }
-    ++status_.rows_waiting;
+    staged_.append(row);
+    return Result::done(1);
+}
+
+void RemoteLog::weighing_committed()
+{
+    if (!worker_ || staged_.isEmpty())
+        return;
+    const QList<OutboxRow> rows = std::exchange(staged_, {});
+    status_.rows_waiting += int(rows.size());
     QMetaObject::invokeMethod(
-        worker_, [w = worker_, row] { w->add_weighings({row}); }, Qt::QueuedConnection);
+        worker_, [w = worker_, rows] { w->add_weighings(rows); }, Qt::QueuedConnection);
     emit status_changed();
 }
 

@@ -34,8 +34,16 @@ public:
     // outbox still holds, oldest first.
     void remote_config_load();
     void remote_log_event(int event_id, const QString &info, double value);
-    // A final or single weighing that is in the record files.
+    // A final or single weighing that is in the record files, its row
+    // written in a change of its own (what a weighing stored elsewhere asks).
     void remote_log_weighing(const w_record &record);
+    // Inside the operation that stores a final or single weighing: its row
+    // goes into the outbox with the weighing, all or nothing. The worker
+    // hears of it only from weighing_committed(), once the operation is
+    // done; a row of an operation that failed is forgotten at the next
+    // stage_weighing(). Done(0) when the remote log is not in use.
+    Result stage_weighing(const w_record &record);
+    void weighing_committed();
     // Called at every tick of the main window's port timer.
     void remote_log_current_weight(const QString &display_text);
 
@@ -78,4 +86,5 @@ private:
     int sequence_ = 0;
     int events_dropped_here_ = 0;
     QString outbox_error_;
+    QList<OutboxRow> staged_; // written in an operation not yet known to be done
 };

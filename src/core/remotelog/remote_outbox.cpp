@@ -188,7 +188,11 @@ Result RemoteOutbox::read(QList<OutboxRow> *rows, int *unreadable) const
     if (unreadable)
         *unreadable = 0;
     QStringList lines;
-    const Result r = read_lines(path_, &lines);
+    // Under the lock, after a dead station's unfinished operation is undone:
+    // a row is sent only once its weighing is committed.
+    const Result r = run_data_operation(
+        data_dir_, operation_, DataChange::OneFile, [&] { return read_lines(path_, &lines); },
+        kLockWaitMs);
     if (!r.ok())
         return r;
     QStringList bad;

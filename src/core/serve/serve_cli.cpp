@@ -194,9 +194,14 @@ int serve_command_main(const QStringList &arguments)
         Station station;
         station.working_directory = here;
         station.data = data;
-        if (const Result share =
-                check_data_folder_share(station, StationFile::load(StationFile::default_path()));
-            share.failed()) {
+        // A station file that is there but cannot be read is refused, not
+        // taken for none: it may be the one that allows the share.
+        if (const Result read = load_station_file(station, StationFile::default_path());
+            read.failed()) {
+            say(read.error.text());
+            return kServeFailed;
+        }
+        if (const Result share = check_data_folder_share(station); share.failed()) {
             say(share.error.text());
             return kServeFailed;
         }

@@ -28,8 +28,28 @@ bool refuses_for_good(int code)
 
 WebhookSender::WebhookSender(const QString &data_dir, const QByteArray &secret,
                              WebhookTiming timing)
-    : data_dir_(data_dir), secret_(secret), timing_(timing)
+    : data_dir_(data_dir), lock_(data_dir, QStringLiteral("webhooki")), secret_(secret),
+      timing_(timing)
 {
+}
+
+bool WebhookSender::sending_lock()
+{
+    if (lock_.held())
+        return true;
+    if (!lock_.try_take()) {
+        if (!status_.standby || status_.holder != lock_.holder())
+            qWarning().noquote() << "waga: webhooki: w gotowości, wysyła inny nadawca:"
+                                 << lock_.holder();
+        status_.standby = true;
+        status_.holder = lock_.holder();
+        return false;
+    }
+    if (status_.standby)
+        qWarning().noquote() << "waga: webhooki: poprzedni nadawca skończył, wysyła ten";
+    status_.standby = false;
+    status_.holder.clear();
+    return true;
 }
 
 WebhookSender::~WebhookSender() = default;
@@ -92,6 +112,10 @@ void WebhookSender::poll()
 {
     if (polling_)
         return;
+    if (!sending_lock()) {
+        publish();
+        return;
+    }
     polling_ = true;
     WebhookConfig config;
     QString error;

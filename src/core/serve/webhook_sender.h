@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/store/sender_lock.h"
 #include "core/webhooks/webhook_outbox.h"
 
 #include <QDateTime>
@@ -30,6 +31,10 @@ struct WebhookStatus
     QDateTime last_success;
     QString last_error;
     QDateTime last_error_time;
+    // Another sender of the folder holds the webhooks' sender lock: this one
+    // sends nothing and takes over when that one ends. `holder` names it.
+    bool standby = false;
+    QString holder;
     bool operator==(const WebhookStatus &) const = default;
 };
 Q_DECLARE_METATYPE(WebhookStatus)
@@ -44,6 +49,10 @@ Q_DECLARE_METATYPE(WebhookStatus)
 // 429, nor 401, 403, 404 and 405, which say the site's set-up is wrong for
 // every body) will not change: the body is set aside with it, not tried
 // forever.
+//
+// One sender per data folder: it sends only while it holds the folder's
+// webhooks sender lock (SenderLock "webhooki"); a second one stands by,
+// says so, and takes over at its next poll after the first has ended.
 class WebhookSender : public QObject
 {
     Q_OBJECT
@@ -67,6 +76,7 @@ private:
     };
 
     void poll();
+    bool sending_lock();
     void open_outbox(const QString &path);
     void send(const QString &url, const QString &outbox, const WebhookItem &item);
     void answered(const QString &url, const QString &outbox, const WebhookItem &item,
@@ -75,6 +85,7 @@ private:
     void publish();
 
     QString data_dir_;
+    SenderLock lock_;
     QByteArray secret_;
     WebhookTiming timing_;
     QNetworkAccessManager *net_ = nullptr;

@@ -57,7 +57,9 @@ QStringList data_file_names(const QString &data_dir)
     while (it.hasNext()) {
         it.next();
         const QString name = root.relativeFilePath(it.filePath());
-        if (name == DataLock::file_name())
+        // Senders' locks (nadawca_*.lck) hold nothing but who sends.
+        if (name == DataLock::file_name() ||
+            (name.startsWith(QLatin1String("nadawca_")) && name.endsWith(QLatin1String(".lck"))))
             continue;
         names << name;
     }

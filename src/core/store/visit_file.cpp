@@ -1,5 +1,7 @@
 #include "core/store/visit_file.h"
 
+#include <algorithm>
+
 #include "core/store/fields.h"
 #include "core/store/text_file.h"
 #include "core/store/texts.h"
@@ -53,7 +55,16 @@ Result read_visits(const QString &path, const QDate &from, const QDate &to, QLis
         v.seen = f[3].split(QLatin1Char(','), Qt::SkipEmptyParts);
         v.plates = f[5].split(QLatin1Char(','), Qt::SkipEmptyParts);
         v.document = f[6];
-        visits->append(v);
+        // A visit that led to a weighing is written with the weighing, so
+        // that neither goes without the other, and again when it closes:
+        // the later line of a station's visit is the whole of it.
+        const auto same = std::find_if(visits->begin(), visits->end(), [&](const Visit &seen) {
+            return seen.start == v.start && seen.station == v.station;
+        });
+        if (same != visits->end())
+            *same = v;
+        else
+            visits->append(v);
     }
     return Result::done(visits->size());
 }

@@ -27,5 +27,6 @@ struct Visit
 
 QString visit_line(const Visit &visit);
 // The visits that began on the days from `from` to `to`, in the file's
-// order. A line that cannot be read fails the whole read, naming it.
+// order; of the lines of one visit (its station and start), the last. A line that cannot be read
+// fails the whole read, naming it.
 Result read_visits(const QString &path, const QDate &from, const QDate &to, QList<Visit> *visits);

@@ -185,7 +185,11 @@ Result WebhookOutbox::read(QList<WebhookItem> *items, int *unreadable) const
 {
     int bad = 0;
     QStringList lines;
-    const Result r = read_lines_if_any(path_, &lines);
+    // Under the lock, after a dead station's unfinished operation is undone:
+    // a body is sent only once its weighing is committed.
+    const Result r = run_data_operation(
+        data_dir_, QStringLiteral("webhooki"), DataChange::OneFile,
+        [&] { return read_lines_if_any(path_, &lines); }, kLockWaitMs);
     if (!r.ok())
         return r;
     scan_items(lines, items, &bad);

@@ -30,9 +30,12 @@
 // crash cut short is never taken for a shorter body. Lines that fail it are
 // skipped (and counted); "#" starts a comment.
 //
-// Only the station appends to its outbox (under the data-folder lock); only
-// the sender writes the other two, and writes the outbox anew, under the
-// lock, without the weighings every address has taken.
+// Only the station appends to its outbox, inside the operation that stores
+// the weighing; only the sender writes the other two, and writes the outbox
+// anew, under the lock, without the weighings every address has taken. The
+// outbox is read and written anew only under the lock, after an operation a
+// dead station left unfinished is undone: a body is seen only once its
+// weighing is committed.
 struct WebhookItem
 {
     QString id; // unique across stations and runs: the X-Waga-Delivery header

@@ -12,6 +12,7 @@
 #include "core/lane/lane_station.h"
 #include "core/operations/apply_settings.h"
 #include "core/operations/operations.h"
+#include "core/outlets/weighing_outlets.h"
 #include "core/remotelog/remote_log.h"
 #include "core/remotelog/remote_statements.h"
 #include "core/scale/scale.h"
@@ -158,8 +159,8 @@ void MainWindow::build_devices()
          [&live](double mass) { return live.refusal_text(live.refusal(mass, true)); },
          [&live](double mass) { live.vehicle_stored(mass); },
          [&live] { return live.rules_record(); },
-         // Kept for the site's webhooks with the weighing, all or nothing.
-         [this](const w_record &record) { return webhooks_->stage(record); },
+         // Sent on (remote log, webhooks) with the weighing, all or nothing.
+         [this](const w_record &record) { return outlets_->stage(record); },
          // On a station with a lane its PIN comes first.
          [this](const QString &code) { return lane_ ? lane_->take_code(code) : QString(); }},
         this);
@@ -182,6 +183,7 @@ void MainWindow::build_devices()
 
     pictures_ = new PictureTaker(station_.data, this);
     connect(card_terminal_, &CardTerminal::weighing_stored, this, [this](const w_record &record) {
+        outlets_->committed();
         card_bar_->show_document(record.weight_doc);
         pictures_->take(record, PictureStage::Second);
         lists_->select_newest_finished_row();
@@ -210,8 +212,8 @@ void MainWindow::apply_device_settings()
 void MainWindow::build_lane(const LaneConfig &config)
 {
     lane_ = new LaneStation(station_, scale_->live(), config, this);
-    // Kept for the site's webhooks with the weighing, as the terminal's are.
-    lane_->set_within_store([this](const w_record &record) { return webhooks_->stage(record); });
+    // Sent on with the weighing, as the terminal's are.
+    lane_->set_within_store(outlets_->within_store());
     lane_panel_ = new LanePanel(*lane_, station_, this);
     if (auto *box = qobject_cast<QBoxLayout *>(ui->StatusBar2->parentWidget()->layout()))
         box->insertWidget(box->indexOf(ui->StatusBar2) + 1, lane_panel_);
@@ -233,6 +235,7 @@ void MainWindow::build_lane(const LaneConfig &config)
     // The lane's weighing is the terminal's: the cameras take their
     // pictures of it and the terminal's bar names its document.
     connect(lane_, &LaneStation::weighing_stored, this, [this](const w_record &record) {
+        outlets_->committed();
         card_bar_->show_document(record.weight_doc);
         pictures_->take(record, PictureStage::Second);
     });
@@ -275,6 +278,10 @@ void MainWindow::build_bdo()
         qWarning("BDO: %s", qPrintable(why));
         return;
     }
+    // A weighing that can take no card now is stored without it: said once
+    // it is stored.
+    outlets_->add(
+        bdo_outlet(*bdo_, station_, [this](const QString &why) { dialogs_.error(this, why); }));
     connect(bdo_, &BdoLink::counts_changed, status,
             [status](const BdoCounts &counts, const QString &error) {
                 status->setText(
@@ -299,6 +306,10 @@ void MainWindow::build_remote_log()
     remote_log_ = new RemoteLog(station_, station_host_name(), 5, this);
     // And its own outbox of the site's webhooks, which `waga serve` sends.
     webhooks_ = std::make_unique<WebhookQueue>(station_, station_host_name());
+    // Every weighing, of whatever kind, is sent on through these.
+    outlets_ = std::make_unique<WeighingOutlets>();
+    outlets_->add(remote_log_outlet(*remote_log_));
+    outlets_->add(webhook_outlet(*webhooks_));
     scale_->capture().on_captured = [this](double mass) {
         remote_log_->remote_log_event(3, QString(), mass);
     };
@@ -673,19 +684,19 @@ WeighingDocumentDialog &MainWindow::weighing_document()
             print_state_->print.fill(record);
         return ticket_window().run(true, scale_->ticket_printer_port().open_device());
     };
-    hooks.within_store = [this](const w_record &record) { return webhooks_->stage(record); };
+    hooks.within_store = [this](const w_record &record) {
+        return outlets_->stage(record, bdo_ ? wazenie_->bdo_card() : std::nullopt);
+    };
+    // The picked capture is used up by the weighing that takes it, in its
+    // operation: a crash or another station cannot weigh it again.
+    hooks.within_every_store = [this](const w_record &) {
+        const QString picked = capture_controls_->picked_time();
+        return picked.isEmpty() ? Result::done() : consume_captured_weighing(station_, picked);
+    };
     hooks.after_store.push_back([this](const WeighingForm &form, const StoreResult &result) {
         const WeighingMode mode = form.request.mode;
-        if (mode == WeighingMode::Final || mode == WeighingMode::Single) {
-            remote_log_->remote_log_weighing(result.record);
-            if (bdo_)
-                if (const std::optional<BdoCard> card = wazenie_->bdo_card()) {
-                    const Result queued =
-                        bdo_->confirm(waste_receipt(result.record, station_.settings), *card);
-                    if (!queued.ok())
-                        dialogs_.error(this, station_.messages.text(queued.error));
-                }
-        }
+        if (mode == WeighingMode::Final || mode == WeighingMode::Single)
+            outlets_->committed();
         if (pictures_)
             pictures_->weighing_stored(form, result);
     });

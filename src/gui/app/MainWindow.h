@@ -21,6 +21,7 @@ class Dialogs;
 class MainListsView;
 class NetworkWatch;
 class WebhookQueue;
+class WeighingOutlets;
 class Scale;
 class VehicleListWindow;
 class ClientListWindow;
@@ -196,6 +197,7 @@ private:
     MainWindowActions *actions_ = nullptr;
     RemoteLog *remote_log_ = nullptr;
     std::unique_ptr<WebhookQueue> webhooks_;
+    std::unique_ptr<WeighingOutlets> outlets_;
     BdoLink *bdo_ = nullptr; // null: the site has no waste database set up
     QTimer *TimerComPort = nullptr;
     QTimer *Tread_curr_weight_from_file = nullptr;

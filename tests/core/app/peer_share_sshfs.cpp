@@ -60,9 +60,8 @@ private:
         Station station;
         station.working_directory = working_directory(folder);
         station.data = DataFolder::in_working_directory(station.working_directory);
-        StationFile station_file;
-        station_file.share_without_locks = allowed;
-        return check_data_folder_share(station, station_file);
+        station.station_file.share_without_locks = allowed;
+        return check_data_folder_share(station);
     }
     QString sshfs_script() const
     {

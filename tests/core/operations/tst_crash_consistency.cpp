@@ -71,7 +71,20 @@ void start_up(const QString &working_directory)
 // change is judged without the counter, which must be as before or after.
 Snapshot judged(Snapshot s, const QString &operation, const Snapshot &before, const Snapshot &after)
 {
-    if (operation != QLatin1String("single"))
+    // A remote-log row's id names the process and its run (its key at the
+    // server): the rows are judged by their values.
+    for (auto it = s.begin(); it != s.end(); ++it) {
+        if (!it.key().startsWith(QLatin1String("zdalny_log_")))
+            continue;
+        QList<QByteArray> lines = it.value().split('\n');
+        for (QByteArray &line : lines) {
+            QList<QByteArray> f = line.split('\t');
+            if (f.size() > 2)
+                line = f.mid(1, f.size() - 2).join('\t');
+        }
+        it.value() = lines.join('\n');
+    }
+    if (!operation.startsWith(QLatin1String("single")))
         return s;
     const QByteArray counter = s.take(QStringLiteral("nast_dok.txt"));
     if (counter != before.value("nast_dok.txt") && counter != after.value("nast_dok.txt"))
@@ -160,7 +173,7 @@ void TestCrashConsistency::killed_at_every_call()
         ++killed;
         start_up(f.dir.path());
         const Snapshot now = snapshot(f.data());
-        if (now == after)
+        if (same(now, after, operation, before, after))
             ++seen_after;
         else if (same(now, before, operation, before, after))
             ++seen_before;
@@ -238,7 +251,7 @@ void TestCrashConsistency::failing_at_every_call()
         if (!done && catalogue::finished_by_next_ok()) {
             ++lived_with;
             start_up(f.dir.path());
-            QVERIFY2(snapshot(f.data()) == after,
+            QVERIFY2(same(snapshot(f.data()), after, operation, before, after),
                      qPrintable(QStringLiteral("call %1 stored partly, the next OK left %2")
                                     .arg(n)
                                     .arg(differences(snapshot(f.data()), after))));
@@ -253,7 +266,7 @@ void TestCrashConsistency::failing_at_every_call()
             // file at worst, which the next start-up removes).
             start_up(f.dir.path());
             ++lived_with;
-            QVERIFY2(snapshot(f.data()) == after,
+            QVERIFY2(same(snapshot(f.data()), after, operation, before, after),
                      qPrintable(QStringLiteral("call %1 reported success: %2")
                                     .arg(n)
                                     .arg(differences(snapshot(f.data()), after))));
@@ -307,7 +320,7 @@ void TestCrashConsistency::failing_read_of_each_file()
             if (!done && catalogue::finished_by_next_ok()) {
                 ++partly;
                 start_up(f.dir.path());
-                if (snapshot(f.data()) != after)
+                if (!same(snapshot(f.data()), after, operation, after, after))
                     wrong << QStringLiteral("read %1 of %2 failed, stored partly, next OK: %3")
                                  .arg(n)
                                  .arg(file, differences(snapshot(f.data()), after));
@@ -316,7 +329,7 @@ void TestCrashConsistency::failing_read_of_each_file()
             if (done) {
                 ++completed;
                 start_up(f.dir.path());
-                if (snapshot(f.data()) != after)
+                if (!same(snapshot(f.data()), after, operation, after, after))
                     wrong << QStringLiteral("read %1 of %2 failed, success reported: %3")
                                  .arg(n)
                                  .arg(file, differences(snapshot(f.data()), after));
@@ -388,7 +401,7 @@ void TestCrashConsistency::done_change_outlives_its_journal()
     back.close();
     start_up(f.dir.path());
     const Snapshot now = snapshot(f.data());
-    QVERIFY2(now == after, qPrintable(differences(now, after)));
+    QVERIFY2(same(now, after, operation, after, after), qPrintable(differences(now, after)));
 }
 
 void TestCrashConsistency::unfinished_journal_of_a_dead_station_is_undone()
@@ -430,7 +443,8 @@ void TestCrashConsistency::full_disk()
     const QString work = mount_point.path() + "/stacja";
     const Snapshot after = state_after(operation);
     int failed = 0, completed = 0;
-    for (int pages_free = 0; pages_free <= 8; ++pages_free) {
+    // A weighing sent on makes three outboxes of its own: a page each and more.
+    for (int pages_free = 0; pages_free <= 16; ++pages_free) {
         QDir(work).removeRecursively();
         QFile::remove(mount_point.path() + "/wypelnienie");
         catalogue::write_fixture(work + "/dane");
@@ -452,7 +466,8 @@ void TestCrashConsistency::full_disk()
         const Snapshot now = snapshot(work + "/dane");
         if (done) {
             ++completed;
-            QVERIFY2(now == after, qPrintable(differences(now, after)));
+            QVERIFY2(same(now, after, operation, before, after),
+                     qPrintable(differences(now, after)));
         } else {
             ++failed;
             QVERIFY2(same(now, before, operation, before, after),

@@ -106,6 +106,12 @@ public:
         process_.start();
         return process_.waitForReadyRead(10000) && process_.readLine().startsWith("ready");
     }
+    // Whether a line of its state so far says `word`.
+    bool said(const QByteArray &word)
+    {
+        said_ += process_.readAllStandardOutput();
+        return said_.contains(word);
+    }
     // As a power cut or kill -9 would: no chance to finish anything.
     void kill()
     {
@@ -116,6 +122,7 @@ public:
 private:
     QStringList args_;
     QProcess process_;
+    QByteArray said_;
 };
 
 w_record weighing(int n)
@@ -287,6 +294,59 @@ private slots:
         ServeProcess serve;
         QVERIFY(!serve.start(work.path(), {"--data", site.f.station.data.dir}));
         QVERIFY2(serve.output().contains("--webhook-secret"), serve.output().constData());
+    }
+
+    // Two senders on one folder while three stations weigh: the second
+    // stands by, nothing is taken twice, and once the first is killed the
+    // second sends everything. A body the killed one had on the wire when it
+    // died may come twice (at least once): counted and shown.
+    void second_sender_stands_by()
+    {
+        Site site;
+        QVERIFY(site.receiver->port() > 0);
+        QList<std::shared_ptr<WebhookQueue>> stations;
+        for (const char *host : {"stanowisko-1", "stanowisko-2", "stanowisko-3"})
+            stations << std::make_shared<WebhookQueue>(site.f.station, QString::fromLatin1(host));
+        int n = 0;
+        auto weigh = [&](int rounds) {
+            for (int i = 0; i < rounds; ++i) {
+                for (const auto &station : std::as_const(stations))
+                    QVERIFY(station->weighing_stored(weighing(++n)).ok());
+                QTest::qWait(15);
+            }
+        };
+        Sender first(site.f.station.data.dir, site.secret_path);
+        QVERIFY(first.start());
+        weigh(5);
+        QTRY_VERIFY_WITH_TIMEOUT(!site.receiver->taken().isEmpty(), kWaitMs);
+        Sender second(site.f.station.data.dir, site.secret_path);
+        QVERIFY(second.start());
+        QTRY_VERIFY_WITH_TIMEOUT(second.said("standby"), kWaitMs);
+        // Killed while the stations weigh, with bodies on the wire.
+        weigh(40);
+        first.kill();
+        QStringList taken = site.receiver->taken();
+        const int before_kill = int(taken.size());
+        const int twice_before =
+            int(taken.size() - QSet<QString>(taken.cbegin(), taken.cend()).size());
+        weigh(40);
+        auto distinct = [&] {
+            const QStringList ids = site.receiver->taken();
+            return int(QSet<QString>(ids.cbegin(), ids.cend()).size());
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(distinct() >= n, kWaitMs);
+        taken = site.receiver->taken();
+        bool all_signed = false;
+        site.receiver->taken(&all_signed);
+        QVERIFY(all_signed);
+        const int twice_after =
+            int(taken.size() - QSet<QString>(taken.cbegin(), taken.cend()).size()) - twice_before;
+        qInfo("two senders: %d weighings, %d taken before the kill, twice before the kill %d, "
+              "twice after it %d",
+              n, before_kill, twice_before, twice_after);
+        QCOMPARE(twice_before, 0);
+        // At most the one body of each station's lane the killed one had on the wire.
+        QVERIFY(twice_after <= int(stations.size()));
     }
 
     void lasting_refusal_is_set_aside()

@@ -5,8 +5,12 @@
 // process killed at a chosen file call; the fault test runs them here with
 // a failing call. Core only: the child links waga_core.
 
+#include "core/bdo/bdo_link.h"
+#include "core/operations/card_weighing.h"
 #include "core/operations/operations.h"
 #include "core/operations/store_weighing.h"
+#include "core/outlets/weighing_outlets.h"
+#include "core/remotelog/remote_log.h"
 #include "core/station/clock.h"
 #include "core/station/station.h"
 #include "core/store/codepage.h"
@@ -60,14 +64,56 @@ inline void write_fixture(const QString &data_dir)
         {"plac_osie.txt",
          crlf({"dw-1/2026\tPKA 100\t5000\t9000\t16000", "dw-2/2026\tPKB 200\t5000\t7000\t15000"})},
         {"opakowanie.txt", crlf({"paleta"})},
+        {"auto_waga.txt", crlf({"2026-12-12, 09:30:00\t31000"})},
         // The intermediate weighing takes the open record's VAT from here.
         {"vat.txt", crlf({"23", "8", "zw."})},
+        // A site that sends its weighings on: a remote log no one answers
+        // (its rows wait in the outbox) and a webhook receiver.
+        {"zdalny_log.ini",
+         crlf({"Server=127.0.0.1", "Database=waga_log", "Uid=waga", "Pwd=x", "Port=1"})},
+        {"webhooki.ini", crlf({"[webhooki]", "url=http://127.0.0.1:1/wazenia"})},
     };
     for (auto it = files.begin(); it != files.end(); ++it) {
         QFile f(QDir(data_dir).filePath(it.key()));
         if (f.open(QIODevice::WriteOnly))
             f.write(it.value());
     }
+}
+
+// The station's host in the names of the outboxes these write.
+inline QString sent_on_host()
+{
+    return QStringLiteral("probe");
+}
+
+// What a stored weighing is sent on through, wired as the main window wires
+// it: the remote log's row, the webhook body, the waste card's confirmation
+// (when one was chosen) and, for a window's weighing, the picked capture.
+struct SentOn
+{
+    Station &station;
+    RemoteLog log;
+    WebhookQueue webhooks;
+    BdoLink bdo;
+    WeighingOutlets outlets;
+
+    explicit SentOn(Station &s)
+        : station(s), log(s, sent_on_host(), 1), webhooks(s, sent_on_host()),
+          bdo(BdoSite{}, s.data.dir, sent_on_host())
+    {
+        log.remote_config_load();
+        outlets.add(remote_log_outlet(log));
+        outlets.add(webhook_outlet(webhooks));
+        outlets.add(bdo_outlet(bdo, s, {}));
+    }
+};
+
+// The probe's outlets, made when the station starts (as the main window's
+// are), so a fault planned for the weighing meets the weighing only.
+inline SentOn *&started_outlets()
+{
+    static SentOn *outlets = nullptr;
+    return outlets;
 }
 
 // A station on the folder `<working>/dane/` with a fixed clock.
@@ -85,8 +131,28 @@ struct Probe
         station.settings.Masa_w_Mg = false;
         station.settings.Drukowanie_dok_wazenia = 0;
         station.document_counter.next = 5;
+        outlets = std::make_unique<SentOn>(station);
+        started_outlets() = outlets.get();
     }
+    ~Probe()
+    {
+        if (started_outlets() == outlets.get())
+            started_outlets() = nullptr;
+    }
+    std::unique_ptr<SentOn> outlets;
 };
+
+// The outlets of the station `s`: the probe's, else made now.
+inline std::unique_ptr<SentOn> outlets_of(Station &s, SentOn **use)
+{
+    if (started_outlets() && &started_outlets()->station == &s) {
+        *use = started_outlets();
+        return {};
+    }
+    auto made = std::make_unique<SentOn>(s);
+    *use = made.get();
+    return made;
+}
 
 inline WeighingForm final_form(const QString &registry, const QString &doc, const QString &time_in,
                                double first, double second)
@@ -132,6 +198,55 @@ inline WeighingForm new_form(WeighingMode mode)
 }
 
 using Operation = std::function<bool(Station &)>;
+
+inline BdoCard chosen_card()
+{
+    BdoCard card;
+    card.id = QStringLiteral("karta-1");
+    card.number = QStringLiteral("KPOK/1/2026");
+    card.waste_code = QStringLiteral("170101");
+    return card;
+}
+
+// A window's weighing with everything sent on; `capture`: the captured
+// weighing it takes, if any.
+inline std::function<bool()> &next_ok();
+
+inline bool sent_on(Station &s, const WeighingForm &f, bool card, const QString &capture = {})
+{
+    SentOn *out = nullptr;
+    const std::shared_ptr<SentOn> made(outlets_of(s, &out).release());
+    StoreHooks hooks;
+    hooks.within_store = [out, made, card](const w_record &r) {
+        return out->outlets.stage(r, card ? std::optional(chosen_card()) : std::nullopt);
+    };
+    hooks.within_every_store = [&s, capture](const w_record &) {
+        return capture.isEmpty() ? Result::done() : consume_captured_weighing(s, capture);
+    };
+    hooks.after_store.push_back(
+        [out, made](const WeighingForm &, const StoreResult &) { out->outlets.committed(); });
+    hooks.print_document = [](const w_record &, const QList<w_record> &, const AxleData &) {
+        return true;
+    };
+    hooks.print_ticket = [](const w_record &) { return true; };
+    // As stored(): a weighing stored partly is finished by the next OK.
+    auto progress = std::make_shared<StoreProgress>();
+    next_ok() = nullptr;
+    const StoreResult r = store_weighing(s, f, hooks, *progress);
+    if (r.status == StoreResult::StoredPartly) {
+        next_ok() = [&s, f, hooks, progress] {
+            return store_weighing(s, f, hooks, *progress).status == StoreResult::Stored;
+        };
+    }
+    return r.status == StoreResult::Stored;
+}
+
+inline WeighingForm waste_final_form()
+{
+    WeighingForm f = final_form("PKA 100", "dw-1/2026", "2026-12-12, 08:00:00", 25000, 10000);
+    f.material_code = QStringLiteral("170101");
+    return f;
+}
 
 // A weighing stored without its stock or its vehicle (each reported) waits
 // for the operator's next OK, which finishes only that: the tests press it.
@@ -196,6 +311,26 @@ inline const QMap<QString, Operation> &operations()
                                    .stage({webhook_id(QStringLiteral("probe"), r),
                                            webhook_body(r, 0, QStringLiteral("probe"))});
                            });
+         }},
+        // The same, wired as the program sends every weighing on.
+        {"final_sent_on", [](Station &s) { return sent_on(s, waste_final_form(), true); }},
+        {"single_sent_on",
+         [](Station &s) { return sent_on(s, new_form(WeighingMode::Single), false); }},
+        {"terminal_sent_on",
+         [](Station &s) {
+             SentOn *out = nullptr;
+             const auto made = outlets_of(s, &out);
+             const CardWeighing w = store_card_weighing(s, 12000, {}, QStringLiteral("PKT 700"),
+                                                        out->outlets.within_store());
+             if (w.result.ok())
+                 out->outlets.committed();
+             return w.result.ok();
+         }},
+        {"initial_of_capture",
+         [](Station &s) {
+             WeighingForm f = new_form(WeighingMode::Initial);
+             f.request.weighing_time = f.time_in = "2026-12-12, 09:30:00";
+             return sent_on(s, f, false, QStringLiteral("2026-12-12, 09:30:00"));
          }},
         {"final_of_portions",
          [](Station &s) {

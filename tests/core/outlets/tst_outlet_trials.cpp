@@ -1,0 +1,243 @@
+#include "support/core/operation_catalogue.h"
+
+#include "core/bdo/bdo_outbox.h"
+#include "core/operations/queries.h"
+#include "core/store/file_io.h"
+#include "core/store/visit_file.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cerrno>
+
+// Each kind of weighing that is sent on, killed or failed at each of its file
+// calls in turn, read then as the senders read (the station's workers,
+// `waga serve`) before any station starts again, then once a station has
+// started: no line is seen of a weighing that is not stored, and no stored
+// weighing lacks one of its lines.
+
+namespace {
+
+struct Seen
+{
+    QStringList webhooks;      // ids
+    QStringList remote_rows;   // documents
+    QStringList confirmations; // documents
+};
+
+// What the senders find in the folder now.
+Seen read_as_senders(const QString &data_dir)
+{
+    Seen seen;
+    for (const QString &path : WebhookOutbox::outboxes_in(data_dir)) {
+        QList<WebhookItem> items;
+        if (WebhookOutbox::at(path).read(&items).ok())
+            for (const WebhookItem &item : std::as_const(items))
+                seen.webhooks << item.id;
+    }
+    QList<OutboxRow> rows;
+    if (RemoteOutbox(data_dir, catalogue::sent_on_host()).read(&rows).ok())
+        for (const OutboxRow &row : std::as_const(rows))
+            seen.remote_rows << row.values.value(0);
+    QList<PendingConfirmation> waiting;
+    if (BdoOutbox(data_dir, catalogue::sent_on_host()).waiting(&waiting).ok())
+        for (const PendingConfirmation &c : std::as_const(waiting))
+            seen.confirmations << c.document;
+    return seen;
+}
+
+// The documents of the weighings stored this month that the fixture did
+// not hold.
+QStringList stored_documents(const QString &working)
+{
+    QStringList docs;
+    QFile month(working + QStringLiteral("/dane/202612.txt"));
+    if (month.open(QIODevice::ReadOnly))
+        for (const QByteArray &line : month.readAll().split('\n')) {
+            const QString doc = QString::fromLatin1(line).section(QLatin1Char('\t'), 1, 1);
+            if (!doc.isEmpty() && doc != QLatin1String("dw-3/2026") &&
+                doc != QLatin1String("dw-4/2026"))
+                docs << doc;
+        }
+    return docs;
+}
+
+struct Tally
+{
+    int trials = 0, stored = 0, phantoms = 0, lost = 0;
+};
+
+enum class Fault
+{
+    Kill,
+    Eio,
+    Enospc
+};
+
+QString fault_name(Fault f)
+{
+    return f == Fault::Kill  ? QStringLiteral("kill -9")
+           : f == Fault::Eio ? QStringLiteral("EIO")
+                             : QStringLiteral("ENOSPC");
+}
+
+} // namespace
+
+class TestOutletTrials : public QObject
+{
+    Q_OBJECT
+private slots:
+    void every_call_data();
+    void every_call();
+    void capture_weighed_once();
+    void cleanupTestCase();
+
+private:
+    QStringList table_;
+};
+
+void TestOutletTrials::every_call_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<int>("fault");
+    QTest::addColumn<bool>("card");
+    for (const char *op : {"final_sent_on", "single_sent_on", "terminal_sent_on"})
+        for (Fault f : {Fault::Kill, Fault::Eio, Fault::Enospc})
+            QTest::addRow("%s, %s", op, qPrintable(fault_name(f)))
+                << QString::fromLatin1(op) << int(f) << (QByteArray(op) == "final_sent_on");
+}
+
+void TestOutletTrials::every_call()
+{
+    QFETCH(QString, operation);
+    QFETCH(int, fault);
+    QFETCH(bool, card);
+    const QString probe = QCoreApplication::applicationDirPath() + QStringLiteral("/waga_op_probe");
+    QVERIFY2(QFile::exists(probe), qPrintable(probe));
+    Tally t;
+    for (int call = 1; call < 400; ++call) {
+        QTemporaryDir dir;
+        const QString data = dir.path() + QStringLiteral("/dane/");
+        catalogue::write_fixture(data);
+        bool finished = false;
+        if (Fault(fault) == Fault::Kill) {
+            QProcess p;
+            p.start(probe, {dir.path(), operation, QString::number(call)});
+            QVERIFY(p.waitForFinished(30000));
+            finished = p.exitStatus() == QProcess::NormalExit;
+        } else {
+            catalogue::Probe station(dir.path());
+            file_io::FaultPlan plan;
+            plan.kind = file_io::FaultPlan::Fail;
+            plan.at_call = call;
+            plan.persistent = true; // the undo of a failed commit fails too
+            plan.err = Fault(fault) == Fault::Eio ? EIO : ENOSPC;
+            plan.only = Fault(fault) == Fault::Eio ? file_io::FaultPlan::AnyCall
+                                                   : file_io::FaultPlan::WriteCall;
+            file_io::set_fault_plan(plan);
+            const bool done = catalogue::operations().value(operation)(station.station);
+            const int calls = file_io::calls_counted();
+            file_io::clear_fault_plan();
+            finished = done && calls < call;
+        }
+        if (finished)
+            break;
+        ++t.trials;
+        // A sender reads before any station has started again.
+        const Seen early = read_as_senders(data);
+        // Then a station starts (what start-up finishes or undoes) and the
+        // senders read again.
+        {
+            catalogue::Probe next(dir.path());
+            QVERIFY(tidy_data_folder(next.station).ok());
+        }
+        const QStringList stored = stored_documents(dir.path());
+        const Seen late = read_as_senders(data);
+        t.stored += int(stored.size());
+        for (const Seen *seen : {&early, &late}) {
+            for (const QString &id : seen->webhooks)
+                if (std::none_of(stored.cbegin(), stored.cend(), [&](const QString &doc) {
+                        return id.endsWith(
+                            QString(doc).replace(QLatin1Char('/'), QLatin1Char('_')));
+                    }))
+                    ++t.phantoms;
+            for (const QStringList *docs : {&seen->remote_rows, &seen->confirmations})
+                for (const QString &doc : *docs)
+                    if (!stored.contains(doc))
+                        ++t.phantoms;
+        }
+        for (const QString &doc : stored) {
+            const QString id_end = QString(doc).replace(QLatin1Char('/'), QLatin1Char('_'));
+            const bool webhook =
+                std::any_of(late.webhooks.cbegin(), late.webhooks.cend(),
+                            [&](const QString &id) { return id.endsWith(id_end); });
+            if (!webhook || !late.remote_rows.contains(doc) ||
+                (card && !late.confirmations.contains(doc)))
+                ++t.lost;
+        }
+    }
+    const QString row = QStringLiteral("%1 | %2 | %3 | %4 | %5 | %6")
+                            .arg(operation, -18)
+                            .arg(fault_name(Fault(fault)), -7)
+                            .arg(t.trials, 6)
+                            .arg(t.stored, 6)
+                            .arg(t.phantoms, 8)
+                            .arg(t.lost, 4);
+    table_ << row;
+    qInfo().noquote() << row;
+    QVERIFY(t.trials > 3);
+    QCOMPARE(t.phantoms, 0);
+    QCOMPARE(t.lost, 0);
+}
+
+// The same captured weighing taken by a station killed at each call and then
+// by a second station: it is weighed once, never twice, and never lost with
+// the weighing undone.
+void TestOutletTrials::capture_weighed_once()
+{
+    const QString probe = QCoreApplication::applicationDirPath() + QStringLiteral("/waga_op_probe");
+    const QByteArray capture_time = "2026-12-12, 09:30:00";
+    auto weighed = [&](const QString &data) {
+        QFile yard(data + QStringLiteral("plac.txt"));
+        return yard.open(QIODevice::ReadOnly) ? int(yard.readAll().count(capture_time)) : -1;
+    };
+    int trials = 0, second_refused = 0;
+    for (int call = 1; call < 400; ++call) {
+        QTemporaryDir dir;
+        const QString data = dir.path() + QStringLiteral("/dane/");
+        catalogue::write_fixture(data);
+        QProcess p;
+        p.start(probe, {dir.path(), QStringLiteral("initial_of_capture"), QString::number(call)});
+        QVERIFY(p.waitForFinished(30000));
+        const bool killed = p.exitStatus() != QProcess::NormalExit;
+        catalogue::Probe second(dir.path());
+        // Another vehicle, so only the capture can stand in its way.
+        WeighingForm other = catalogue::new_form(WeighingMode::Initial);
+        other.registry = other.registry2 = QStringLiteral("PKG 800");
+        other.request.weighing_time = other.time_in = QString::fromLatin1(capture_time);
+        const bool again =
+            catalogue::sent_on(second.station, other, false, QString::fromLatin1(capture_time));
+        QCOMPARE(weighed(data), 1);
+        QVERIFY2(again == killed || !again, "a finished first weighing left its capture");
+        if (!killed)
+            break;
+        ++trials;
+        second_refused += again ? 0 : 1;
+    }
+    QVERIFY(trials > 3);
+    table_ << QStringLiteral("capture (kill -9, then a second station) | %1 trials | taken "
+                             "again by the second %2 | weighed twice 0")
+                  .arg(trials)
+                  .arg(trials - second_refused);
+}
+
+void TestOutletTrials::cleanupTestCase()
+{
+    qInfo().noquote() << "\nweighing           | fault   | trials | stored | phantoms | lost\n" +
+                             table_.join(QLatin1Char('\n'));
+}
+
+QTEST_GUILESS_MAIN(TestOutletTrials)
+#include "tst_outlet_trials.moc"

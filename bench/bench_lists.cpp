@@ -41,7 +41,7 @@ const QDate kToday(2026, 12, 12);
 class SilentDialogs : public Dialogs
 {
 protected:
-    Answer show_box(QWidget *, Kind, const QString &, const QStringList &) override
+    Answer show_box(QWidget *, Kind, const QString &, const QStringList &, Answer) override
     {
         return Answer::Ok;
     }

@@ -26,7 +26,7 @@ constexpr int kVehicles = 50000;
 class SilentDialogs : public Dialogs
 {
 protected:
-    Answer show_box(QWidget *, Kind, const QString &, const QStringList &) override
+    Answer show_box(QWidget *, Kind, const QString &, const QStringList &, Answer) override
     {
         return Answer::Ok;
     }

@@ -31,7 +31,7 @@ constexpr int kMonths = 12;
 class SilentDialogs : public Dialogs
 {
 protected:
-    Answer show_box(QWidget *, Kind, const QString &, const QStringList &) override
+    Answer show_box(QWidget *, Kind, const QString &, const QStringList &, Answer) override
     {
         return Answer::Ok;
     }

@@ -1,5 +1,6 @@
 #include "core/bdo/bdo_cli.h"
 #include "core/journal/verify_cli.h"
+#include "core/operations/admin_password_cli.h"
 #include "core/report/report_cli.h"
 #include "gui/app/Startup.h"
 #include "gui/app/qt_translations.h"
@@ -30,6 +31,7 @@ const char kUsage[] =
     "  waga verify OPCJE          sprawdzenie dziennika ważeń (man waga-verify)\n"
     "  waga serve OPCJE           ważenia przez HTTP dla biura (man waga-serve)\n"
     "  waga bdo status|resend     potwierdzenia kart przekazania w BDO bez okna\n"
+    "  waga reset-admin-password  hasło ADMINISTRATOR znów 351, pozostali operatorzy bez zmian\n"
     "  waga --version             wersja programu\n"
     "  waga --help                ten opis\n";
 
@@ -97,6 +99,10 @@ int main(int argc, char *argv[])
     }
     if (argc > 1 && std::strcmp(argv[1], "serve") == 0)
         return run_serve(argc, argv);
+    if (argc == 2 && std::strcmp(argv[1], "reset-admin-password") == 0) {
+        QCoreApplication app(argc, argv);
+        return admin_password_command_main({});
+    }
     if (argc > 1 && std::strcmp(argv[1], "bdo") == 0) {
         QCoreApplication app(argc, argv);
         return bdo_command_main(QCoreApplication::arguments().mid(2));

@@ -53,11 +53,12 @@ void TestBdoCard::weigh_out_data()
                       standin_card("k2", "Nadawca", "PKB 99999", "20 03 01", day)}
         << 12000.0 << "20 03 01" << QString::fromUtf8("Karta przekazania w BDO: KPO/k1/2026")
         << "k1" << false;
-    QTest::newRow("several listed, the first chosen")
+    // Which of several is the operator's to say, as the label asks.
+    QTest::newRow("several listed, none chosen")
         << QJsonArray{standin_card("k1", "Nadawca", "PKA 12345", "20 03 01", day.addDays(-1)),
                       standin_card("k2", "Nadawca", "PKA12345", "200301", day)}
         << 12000.0 << "20 03 01" << QString::fromUtf8("Kart pasujących w BDO: 2, wybierz jedną")
-        << "k2" << false;
+        << "" << false;
     QTest::newRow("none said plainly")
         << QJsonArray{standin_card("k1", "Nadawca", "PKA 12345", "17 01 01", day)} << 12000.0
         << "20 03 01" << QString::fromUtf8("Brak karty przekazania w BDO dla tego ważenia") << ""

@@ -74,7 +74,10 @@ void TestClientWindow::add_edit_delete_round_trip()
         type_text(child<QLineEdit>(e, "Eclient_shortname"), "BE");
         type_text(child<QLineEdit>(e, "Eclient_name"), "Beta");
         type_text(child<QLineEdit>(e, "Eclient_address"), QString::fromUtf8("Łąkowa 3"));
-        child<QPushButton>(e, "BBok")->click();
+        // Ctrl+Enter, named on OK, confirms from any field.
+        QVERIFY(child<QPushButton>(e, "BBok")->text().contains("Ctrl+Enter"));
+        QTest::keyClick(child<QLineEdit>(e, "Eclient_address"), Qt::Key_Return,
+                        Qt::ControlModifier);
     });
     button("BBadd")->click();
     const QString beta = QString::fromUtf8("Beta\tŁąkowa 3\tBE\t\t8\t\t");
@@ -86,7 +89,8 @@ void TestClientWindow::add_edit_delete_round_trip()
         QCOMPARE(child<QLineEdit>(e, "Eclient_name")->text(), QStringLiteral("Beta"));
         retype(child<QLineEdit>(e, "Eclient_name"), "Beta 2");
         type_text(child<QLineEdit>(e, "Eclient_phone"), "600");
-        child<QPushButton>(e, "BBok")->click();
+        // Enter in the last field confirms the record.
+        QTest::keyClick(child<QLineEdit>(e, "Eclient_phone"), Qt::Key_Return);
     });
     button("BBedit")->click();
     const QString beta2 = QString::fromUtf8("Beta 2\tŁąkowa 3\tBE\t\t8\t\t600");

@@ -26,6 +26,8 @@ private slots:
     void input_prompt_cancel_keeps_text();
     void masked_prompt();
     void error_box_goes_to_stderr();
+    void enter_gives_the_default_answer_data();
+    void enter_gives_the_default_answer();
     void qt_dialogs_speak_the_language_data();
     void qt_dialogs_speak_the_language();
     void window_titles_name_the_program();
@@ -95,6 +97,38 @@ void TestDialogs::error_box_goes_to_stderr()
              QString::fromUtf8("waga: błąd: Błąd zapisu do pliku\n"));
     ::close(fd);
     ::unlink(name);
+}
+
+// The real box, answered with Enter alone: a question that would throw
+// work away gives the answer that keeps it.
+void TestDialogs::enter_gives_the_default_answer_data()
+{
+    QTest::addColumn<int>("default_answer");
+    QTest::addColumn<bool>("yes");
+    QTest::newRow("Yes by default") << int(Dialogs::Answer::Yes) << true;
+    QTest::newRow("No by default") << int(Dialogs::Answer::No) << false;
+}
+
+void TestDialogs::enter_gives_the_default_answer()
+{
+    QFETCH(int, default_answer);
+    QFETCH(bool, yes);
+    QtDialogs dialogs;
+    QWidget parent;
+    parent.show();
+    bool pressed = false;
+    QTimer enter;
+    connect(&enter, &QTimer::timeout, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || pressed)
+            return;
+        pressed = true;
+        QApplication::setActiveWindow(box);
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    enter.start(20);
+    QCOMPARE(dialogs.confirm(&parent, QStringLiteral("?"), Dialogs::Answer(default_answer)), yes);
+    QVERIFY(pressed);
 }
 
 void TestDialogs::qt_dialogs_speak_the_language_data()

@@ -11,6 +11,7 @@
 #include "gui/masterdata/MaterialListWindow.h"
 #include "gui/reports/ReportWindow.h"
 #include "gui/settings/SettingsDialog.h"
+#include "gui/weighing/CaptureControls.h"
 #include "gui/weighing/WeighingDocumentDialog.h"
 #include "support/gui/main_window_fixture.h"
 #include "support/gui/master_fixture.h"
@@ -21,6 +22,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QToolButton>
 
 #include <memory>
 
@@ -126,6 +128,9 @@ void TestInterfaceTranslation::start_up_translates_windows_and_messages()
                                         "Lsite=",
                                         "LVlast.Columns[0]=Schein-Nr.",
                                         "StatusBar.Panels[0]=Waage 1:",
+                                        "BBweight_car_tare=Fahrzeugtara",
+                                        "SBautoadd_enabled.States[0]=Auto: aus",
+                                        "SBautoadd_enabled.States[1]=Auto: ein",
                                         "[Fweight]",
                                         "BBok=\" Speichern \"",
                                         "Lweight_box=Verp.-masse:",
@@ -154,6 +159,15 @@ void TestInterfaceTranslation::start_up_translates_windows_and_messages()
     QCOMPARE(w_->status_panel(0)->text(), "Waage 1:");
     // The message is translated before the window first shows it.
     QCOMPARE(w_->status_panel(1)->text(), "Simulation (Tasten -/+)");
+    // A translated button still names its key.
+    QCOMPARE(child<QPushButton>(w_, "BBweight_car_tare")->text(), "Fahrzeugtara (F6)");
+    // The capture switch says its state in the station's language, both ways.
+    QToolButton *capture = w_->capture_controls().SBautoadd_enabled;
+    QCOMPARE(capture->text(), "Auto: aus");
+    QTest::mouseClick(capture, Qt::LeftButton);
+    QCOMPARE(capture->text(), "Auto: ein");
+    QTest::mouseClick(capture, Qt::LeftButton);
+    QCOMPARE(capture->text(), "Auto: aus");
     QCOMPARE(child<QPushButton>(&w_->weighing_document(), "BBok")->text(), " Speichern ");
     QCOMPARE(child<QPushButton>(&w_->clients(), "BBok")->text(), "Wybierz");
     QWidget *material_editor = w_->materials().findChild<MaterialEditDialog *>();

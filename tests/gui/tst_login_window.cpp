@@ -184,7 +184,14 @@ void TestLoginWindow::manage_operators()
         child<QToolButton>(login, "SBadd_user")->click();
         f_.dialogs.answer_input(QString::fromUtf8("Søren"));
         child<QToolButton>(login, "SBadd_user")->click();
+        // A new password is typed twice; two that differ change nothing.
         f_.dialogs.answer_input("Ewa");
+        f_.dialogs.answer_input("e-haslo");
+        f_.dialogs.answer_input("e-hasla");
+        child<QToolButton>(login, "SBadd_user")->click();
+        QCOMPARE(names(), (QStringList{kAdministrator, "Kasia"}));
+        f_.dialogs.answer_input("Ewa");
+        f_.dialogs.answer_input("e-haslo");
         f_.dialogs.answer_input("e-haslo");
         child<QToolButton>(login, "SBadd_user")->click();
         QCOMPARE(names(), (QStringList{kAdministrator, "Ewa", "Kasia"}));
@@ -204,7 +211,12 @@ void TestLoginWindow::manage_operators()
         child<QToolButton>(login, "SBdel_user")->click();
         // The administrator cannot lock himself out with a password stored changed.
         f_.dialogs.answer_input(QString::fromUtf8("Nøwe"));
+        f_.dialogs.answer_input(QString::fromUtf8("Nøwe"));
         child<QToolButton>(login, "SBchange_password")->click();
+        f_.dialogs.answer_input("Nowe");
+        f_.dialogs.answer_input("Nowa");
+        child<QToolButton>(login, "SBchange_password")->click();
+        f_.dialogs.answer_input("Nowe");
         f_.dialogs.answer_input("Nowe");
         child<QToolButton>(login, "SBchange_password")->click();
         child<QPushButton>(login, "BBclose")->click();
@@ -212,9 +224,10 @@ void TestLoginWindow::manage_operators()
     w->login_window().manage();
     const QString not_storable =
         f_.startup().station().messages.text("M_FLOGIN_CHARACTER_NOT_STORABLE");
-    QCOMPARE(f_.dialogs.errors(),
-             (QStringList{"Operator już istnieje!", not_storable,
-                          "Administrator nie może być usunięty!", not_storable}));
+    QCOMPARE(f_.dialogs.errors(), (QStringList{"Operator już istnieje!", not_storable,
+                                               LoginDialog::passwords_differ_text(),
+                                               "Administrator nie może być usunięty!", not_storable,
+                                               LoginDialog::passwords_differ_text()}));
     QVERIFY(f_.dialogs.texts().contains("Czy napewno usunąć operatora: \"Ewa\"?"));
     QVERIFY(f_.dialogs.all_answers_used());
     QCOMPARE(f_.station().get("operator.txt"),

@@ -57,6 +57,8 @@ private slots:
     void display_settings_sort_the_lists_as_read();
     void technical_panel_leaves_the_lists_room_data();
     void technical_panel_leaves_the_lists_room();
+    void simulation_only_without_an_indicator_data();
+    void simulation_only_without_an_indicator();
 
 private:
     MainWindowFixture f_;
@@ -71,8 +73,9 @@ void TestMainWindow::init()
     st.put("material.txt", cp1250_encode("Piasek\t0\t0\tT\t10.00\t23\t12.30\t1\t0\r\n"));
     w_ = f_.start();
     QVERIFY(w_);
-    // No port on this station: the simulation is the scale.
+    // No port on this station: the simulation is the scale, and offered.
     QCOMPARE(w_->status_panel(1)->text(), QStringLiteral("symulacja (przyciski -/+)"));
+    QVERIFY(w_->findChild<QWidget *>("Psymul")->isVisibleTo(w_));
     // Longer than its panel, as at 1024 pixels: cut with "…", whole in the tooltip.
     StatusPanel *panel = w_->status_panel(1);
     QCOMPARE(panel->toolTip(), panel->text());
@@ -137,8 +140,9 @@ void TestMainWindow::weigh_in_and_out()
     QCOMPARE(finished[0][int(FinishedColumn::WeightNet)], QStringLiteral("18000"));
     QCOMPARE(w_->lists().finished_row(0).icon, FinishedRow::Unloading);
     QCOMPARE(w_->lists().selected_finished_row(), 0);
-    // The stock list, read again last, keeps the keyboard focus.
-    QCOMPARE(w_->focusWidget()->objectName(), QStringLiteral("LVmaterial_obs"));
+    // The keyboard is back in the yard's list, not in the stock list read
+    // again last.
+    QCOMPARE(w_->focusWidget()->objectName(), QStringLiteral("LVsite"));
     // Piasek was received: its stock grew by the net.
     QCOMPARE(f_.rows("LVmaterial_obs")[0][5], QStringLiteral("18000"));
     QVERIFY(f_.station().get("202612.txt").startsWith("PKA 12345\tdw-1/2026\t"));
@@ -739,7 +743,7 @@ void TestMainWindow::display_settings_sort_the_lists_as_read()
 void TestMainWindow::technical_panel_leaves_the_lists_room_data()
 {
     QTest::addColumn<QSize>("size");
-    QTest::newRow("as it opens") << QSize(1024, 686);
+    QTest::newRow("1024x768 screen") << QSize(1024, 686);
     // A 1366x768 screen less a 40-pixel panel and a 30-pixel title bar.
     QTest::newRow("1366x768 screen") << QSize(1366, 698);
 }
@@ -749,6 +753,8 @@ void TestMainWindow::technical_panel_leaves_the_lists_room_data()
 void TestMainWindow::technical_panel_leaves_the_lists_room()
 {
     QFETCH(QSize, size);
+    // Once it has fitted itself to the screen it opened on.
+    QCoreApplication::processEvents();
     w_->resize(size);
     w_->set_technical_mode(true);
     QTest::qWait(0);
@@ -760,6 +766,33 @@ void TestMainWindow::technical_panel_leaves_the_lists_room()
         QVERIFY2(rows >= 4, qPrintable(QStringLiteral("%1: %2 rows").arg(name).arg(rows)));
     }
     w_->set_technical_mode(false);
+}
+
+// A station with an indicator, even one not answering, offers no
+// simulated weight to weigh with.
+void TestMainWindow::simulation_only_without_an_indicator_data()
+{
+    QTest::addColumn<QByteArray>("konfig");
+    QTest::newRow("indicator 1") << QByteArray("Numer_portu=1\r\n");
+    QTest::newRow("indicator 2 only") << QByteArray("Numer_portu2=2\r\n");
+}
+
+void TestMainWindow::simulation_only_without_an_indicator()
+{
+    QFETCH(QByteArray, konfig);
+    ScratchStation &st = f_.new_station();
+    st.put("konfig.ini", "Masa_w_Mg=0\r\n" + konfig);
+    st.put("vat.txt", "23\r\n");
+    st.put("material.txt", cp1250_encode("Piasek\t0\t0\tT\t10.00\t23\t12.30\t1\t0\r\n"));
+    // A port that is not there: the device of a COM number nobody has.
+    st.put("stanowisko.ini", "[porty]\r\nCOM1=/nonexistent/ttyS0\r\nCOM2=/nonexistent/ttyS1\r\n");
+    const QByteArray usual = qgetenv("WAGA_STATION_FILE");
+    qputenv("WAGA_STATION_FILE", st.data_file("stanowisko.ini").toUtf8());
+    w_ = f_.start();
+    qputenv("WAGA_STATION_FILE", usual);
+    QVERIFY(w_);
+    for (const char *name : {"Psymul", "Lsimul", "BBsymulup", "BBsymuldown"})
+        QVERIFY2(!w_->findChild<QWidget *>(name)->isVisibleTo(w_), name);
 }
 
 QTEST_MAIN(TestMainWindow)

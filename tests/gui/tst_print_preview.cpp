@@ -9,6 +9,7 @@
 #include "support/gui/scripted_dialogs.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -55,6 +56,8 @@ private slots:
     void preview_matches_the_page();
     void crowded_two_in_one_falls_back_to_one_copy();
     void accept_and_back();
+    void enter_prints_one_copy();
+    void printer_dialog_proposes_a_file_name();
     void printer_page_holds_the_document();
     void job_ended_when_drawing_fails();
     void saves_a_searchable_pdf();
@@ -288,6 +291,48 @@ void TestPrintPreview::accept_and_back()
     QVERIFY(!visible);
     click_later("BBback", &visible);
     QVERIFY(!w.run(true));
+}
+
+// The operator who looked the document over prints it with Enter.
+void TestPrintPreview::enter_prints_one_copy()
+{
+    PrintFixture f;
+    ScriptedDialogs dialogs;
+    PrintPreviewDialog w(f.station, dialogs, f.platform, f.state);
+    QTemporaryDir dir;
+    const QString printed = dir.filePath("dokument.pdf");
+    w.set_print_file(printed);
+    QTimer::singleShot(0, &w, [&w] {
+        QApplication::setActiveWindow(&w);
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QTest::keyClick(static_cast<QWidget *>(nullptr), Qt::Key_Return);
+        if (w.isVisible())
+            w.reject();
+    });
+    QVERIFY(w.run(true));
+    QVERIFY(QFileInfo(printed).size() > 0);
+    QCOMPARE(dialogs.errors(), QStringList());
+}
+
+// Printing into a file, the dialog proposes the job's name as the file's:
+// the document number's "/" must not make it a folder.
+void TestPrintPreview::printer_dialog_proposes_a_file_name()
+{
+    PrintFixture f;
+    ScriptedDialogs dialogs;
+    PrintPreviewDialog w(f.station, dialogs, f.platform, f.state);
+    QVERIFY(f.state.print.record.weight_doc.contains('/'));
+    QString proposed;
+    w.set_printer_setup([&](QPrinter &p, QWidget *) {
+        proposed = p.docName();
+        return false;
+    });
+    w.show();
+    QTest::mouseClick(w.findChild<QAbstractButton *>("BBprinter_setup"), Qt::LeftButton);
+    QVERIFY2(!proposed.isEmpty() && !proposed.contains('/'), qPrintable(proposed));
+    QVERIFY2(proposed.contains(QString(f.state.print.record.weight_doc).replace('/', '_')),
+             qPrintable(proposed));
+    w.reject();
 }
 
 void TestPrintPreview::printer_page_holds_the_document()

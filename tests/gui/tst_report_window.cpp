@@ -29,6 +29,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -208,6 +209,17 @@ void TestReportWindow::generates_the_list()
     QCOMPARE(column(list(), 0), (QStringList{"dw-1/2026", "dw-2/2026", "dw-3/2026", ""}));
     QCOMPARE(rows[3].mid(3, 5), (QStringList{"RAZEM:", "68000", "51000", "0", "17000"}));
     QCOMPARE(get<QLabel>("Lcount_lvreport")->text(), "3");
+    // A date and time is shown whole, with the cell's margins.
+    const int margins =
+        2 * (list()->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list()) + 1);
+    for (const ReportColumn c : {ReportColumn::TimeIn, ReportColumn::TimeOut}) {
+        const int need = list()->fontMetrics().horizontalAdvance(rows[0][int(c)]) + margins;
+        QVERIFY2(need <= list()->columnWidth(int(c)),
+                 qPrintable(QStringLiteral("%1 needs %2, has %3")
+                                .arg(rows[0][int(c)])
+                                .arg(need)
+                                .arg(list()->columnWidth(int(c)))));
+    }
     auto icon = [this](int row) {
         return list()->model()->index(row, 0).data(Qt::DecorationRole).value<QIcon>().cacheKey();
     };

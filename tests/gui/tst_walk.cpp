@@ -6,6 +6,7 @@
 // weighing refused on every road to it. On the way every window is looked
 // at as on the weighbridge's 1366x768 screen: it fits, it opens centred on
 // its parent, and its name and registration fields show a long one whole.
+#include "core/app/main_lists.h"
 #include "core/scale/scale.h"
 #include "core/settings/operator_file.h"
 #include "gui/app/MainListsView.h"
@@ -13,6 +14,8 @@
 #include "gui/app/MainWindowActions.h"
 #include "gui/app/Startup.h"
 #include "gui/app/StatusPanel.h"
+#include "gui/app/function_keys.h"
+#include "gui/print/PrintPreviewDialog.h"
 #include "gui/reports/ReportWindow.h"
 #include "gui/settings/LoginDialog.h"
 #include "gui/weighing/WeighingDocumentDialog.h"
@@ -23,6 +26,7 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QDialog>
+#include <QFileInfo>
 #include <QLayout>
 #include <QLineEdit>
 #include <QScreen>
@@ -30,6 +34,7 @@
 #include <QStyleOptionFrame>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTemporaryDir>
 
 #include <functional>
 
@@ -357,6 +362,24 @@ QString named(QWidget *w)
     return w->objectName();
 }
 
+// Acts in the modal window named `name` once it is shown, as its operator
+// would; a window that never shows leaves `act` undone.
+void when_modal(const QString &name, std::function<void(QWidget *)> act)
+{
+    auto *poll = new QTimer(qApp);
+    poll->setInterval(10);
+    QObject::connect(poll, &QTimer::timeout, [poll, name, act] {
+        QWidget *m = QApplication::activeModalWidget();
+        if (!m || m->objectName() != name)
+            return;
+        poll->stop();
+        poll->deleteLater();
+        QApplication::setActiveWindow(m);
+        act(m);
+    });
+    poll->start();
+}
+
 } // namespace
 
 class TestWalk : public QObject
@@ -368,6 +391,8 @@ private slots:
     void operator_name_shown_whole();
     void operator_without_rights_data();
     void operator_without_rights();
+    void whole_weighing_by_keys();
+    void dialogs_open_in_one_place();
 
 private:
     MainWindow *start(const QString &name, const QString &password, const QByteArray &konfig);
@@ -492,9 +517,23 @@ void TestWalk::administrator_reaches_every_window()
     this->walk(w, walk);
     for (const QString &name : kWindows)
         QVERIFY2(walk.reached.contains(name), qPrintable("not reached: " + name));
-    // Every window fits a 1366x768 screen, the main window too.
-    if (const QString big = too_big(w, "TForm1"); !big.isEmpty())
-        walk.too_big << big;
+    // Every window fits a 1366x768 screen. The main window takes the screen
+    // it opens on, title bar and all, and could give way to a panel.
+    const QRect room = w->screen()->availableGeometry();
+    QVERIFY2(room.contains(w->frameGeometry()) && w->frameGeometry().width() == room.width() &&
+                 w->frameGeometry().height() > room.height() - 40,
+             qPrintable(QStringLiteral("%1,%2 %3x%4 in %5,%6 %7x%8")
+                            .arg(w->frameGeometry().x())
+                            .arg(w->frameGeometry().y())
+                            .arg(w->frameGeometry().width())
+                            .arg(w->frameGeometry().height())
+                            .arg(room.x())
+                            .arg(room.y())
+                            .arg(room.width())
+                            .arg(room.height())));
+    const QSize least = w->minimumSizeHint().expandedTo(w->minimumSize());
+    QVERIFY2(least.width() <= kScreenRoom.width() && least.height() <= kScreenRoom.height(),
+             qPrintable(QStringLiteral("at least %1x%2").arg(least.width()).arg(least.height())));
     QVERIFY2(walk.too_big.isEmpty(), qPrintable(walk.too_big.join("; ")));
     QVERIFY2(walk.misplaced.isEmpty(), qPrintable(walk.misplaced.join("; ")));
     QVERIFY2(walk.cut.isEmpty(), qPrintable(walk.cut.join("; ")));
@@ -522,7 +561,8 @@ void TestWalk::operator_name_shown_whole()
     QFETCH(QString, password);
     MainWindow *w = start(name, password, {});
     QVERIFY(w);
-    QCOMPARE(w->size(), QSize(1024, 686));
+    // On the narrowest screen in use, 1024x768.
+    w->resize(1024, 686);
     StatusPanel *panel = w->status_panel(9);
     QCOMPARE(panel->text(), name);
     // What the operator sees of the panel: its text room, and none of it
@@ -597,6 +637,111 @@ void TestWalk::operator_without_rights()
     report->exec();
     QCOMPARE(f_.dialogs.errors(), QStringList(2, f_.startup().station().messages.text(
                                                      "M_FMAIN_EDIT_FINISHED_ADMIN_ONLY")));
+}
+
+// A weighing in and out and its document printed, by the keys alone from
+// the logged-in main window: after each step the keyboard is where the next
+// step wants it, and no list keeps the Tab key to itself.
+void TestWalk::whole_weighing_by_keys()
+{
+    MainWindow *w = start(kAdministrator, "351", {});
+    QVERIFY(w);
+    f_.set_weight(30000);
+    QTemporaryDir dir;
+    const QString printed = dir.filePath("dokument.pdf");
+    w->print_preview().set_print_file(printed);
+    auto *site = child<QTableView>(w, "LVsite");
+    QWidget *keys = nullptr; // a keyboard's keys go to the focused control
+    // The control that has the keyboard while the main window is active.
+    auto focused = [w] {
+        QWidget *f = w->focusWidget();
+        return f ? f->objectName() : QString();
+    };
+    // Each key is named where the operator looks for it.
+    for (const FunctionKey &k : main_window_function_keys()) {
+        auto *b = child<QAbstractButton>(w, k.button);
+        const QString key = QKeySequence(k.key).toString(QKeySequence::NativeText);
+        QVERIFY2(b->text().contains(key) && b->toolTip().contains(key),
+                 qPrintable(QStringLiteral("%1: %2 / %3").arg(k.button, b->text(), b->toolTip())));
+    }
+
+    // Logged in: the keyboard is in the yard's list, and Tab leaves it.
+    QTRY_COMPARE(focused(), QStringLiteral("LVsite"));
+    QStringList passed;
+    for (int i = 0; i < 40 && !passed.contains("BBweight1"); ++i) {
+        QTest::keyClick(keys, Qt::Key_Tab);
+        passed << focused();
+    }
+    QVERIFY2(passed.contains("BBweight1"), qPrintable(passed.join(' ')));
+    QCOMPARE(passed.count("LVsite"), 0);
+
+    // In: F2, the registration typed, Ctrl+Enter stores it.
+    QStringList steps;
+    when_modal("TFwazenie", [&](QWidget *d) {
+        QVERIFY(QTest::qWaitForWindowActive(d));
+        QTRY_VERIFY(child<QComboBox>(d, "CBregistry")->lineEdit()->hasFocus());
+        // The offscreen platform's activation arrives late; its focus-in
+        // selects the field's text, which the next key would replace.
+        QTest::qWait(50);
+        QTest::keyClicks(keys, "pka12345", Qt::NoModifier, 40); // an operator's pace
+        QTest::keyClick(keys, Qt::Key_Return, Qt::ControlModifier);
+        steps << "in";
+        if (d->isVisible()) // not stored: the failure is named below
+            qobject_cast<QDialog *>(d)->reject();
+    });
+    QTest::keyClick(keys, Qt::Key_F2);
+    QCOMPARE(steps, QStringList{"in"});
+    QCOMPARE(f_.dialogs.errors(), QStringList());
+    // The vehicle just weighed in is chosen for its weigh-out.
+    const int chosen = w->lists().selected_open_row();
+    QVERIFY(chosen >= 0);
+    QCOMPARE(w->lists().open_row(chosen).key.registry, QStringLiteral("PKA12345"));
+    QTRY_COMPARE(focused(), QStringLiteral("LVsite"));
+
+    // Out: F3 on the chosen vehicle, Ctrl+Enter, and Enter in the preview
+    // prints the document.
+    f_.clock.set(make_datetime(2026, 12, 12, 8, 40, 0));
+    f_.set_weight(12000);
+    // As the window system does when the document closes.
+    QApplication::setActiveWindow(w);
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    when_modal("TFwazenie", [&](QWidget *d) {
+        QVERIFY(QTest::qWaitForWindowActive(d));
+        when_modal("TFprint_preview", [&](QWidget *preview) {
+            QVERIFY(QTest::qWaitForWindowActive(preview));
+            QTest::keyClick(keys, Qt::Key_Return);
+            steps << "print";
+            if (preview->isVisible())
+                qobject_cast<QDialog *>(preview)->reject();
+        });
+        QTest::keyClick(keys, Qt::Key_Return, Qt::ControlModifier);
+        steps << "out";
+        if (d->isVisible())
+            qobject_cast<QDialog *>(d)->reject();
+    });
+    QTest::keyClick(keys, Qt::Key_F3);
+    QCOMPARE(steps, (QStringList{"in", "print", "out"}));
+    QCOMPARE(f_.dialogs.errors(), QStringList());
+    QVERIFY(QFileInfo(printed).size() > 0);
+    QCOMPARE(site->model()->rowCount(), 1); // the weighing set up before the walk
+    const int finished = w->lists().selected_finished_row();
+    QVERIFY(finished >= 0);
+    QCOMPARE(f_.rows("LVlast")[finished][int(FinishedColumn::Registry)],
+             QStringLiteral("PKA12345"));
+    QTRY_COMPARE(focused(), QStringLiteral("LVsite"));
+    QVERIFY(f_.dialogs.all_answers_used());
+}
+
+// A window dragged aside opens centred again the next time.
+void TestWalk::dialogs_open_in_one_place()
+{
+    MainWindow *w = start(kAdministrator, "351", {});
+    QVERIFY(w);
+    Walk walk;
+    for (int i = 0; i < 2; ++i)
+        walk.open(w, "BBcars", named, [](QWidget *m) { m->move(m->pos() + QPoint(150, 90)); });
+    QCOMPARE(walk.reached, (QStringList{"TFcars", "TFcars"}));
+    QVERIFY2(walk.misplaced.isEmpty(), qPrintable(walk.misplaced.join("; ")));
 }
 
 QTEST_MAIN(TestWalk)

@@ -359,6 +359,10 @@ void TestWeighingDocument::escape_asks_only_after_typing()
         dialogs_.answer(discard ? Dialogs::Answer::Yes : Dialogs::Answer::No);
     QTest::keyClick(static_cast<QWidget *>(nullptr), Qt::Key_Escape);
     QCOMPARE(dialogs_.texts().contains(EscapeGuard::question()), !typed.isEmpty());
+    // Escape and then Enter, a slip easily made, keeps the typed document.
+    for (const ScriptedDialogs::Shown &shown : dialogs_.shown())
+        if (shown.text == EscapeGuard::question())
+            QCOMPARE(shown.default_answer, Dialogs::Answer::No);
     QVERIFY(dialogs_.all_answers_used());
     QCOMPARE(dlg_->isVisible(), !closes);
 }

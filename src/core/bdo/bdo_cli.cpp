@@ -118,6 +118,16 @@ int run_bdo_command(const QStringList &arguments, const QString &working_directo
         write_counts(out, counts);
         write_unknown(out, outbox);
         write_set_aside(out, outbox);
+        // What waits would wait for ever on a station that cannot send.
+        BdoSite site;
+        StationFile station;
+        if (const Result r = StationFile::read(StationFile::default_path(), &station); !r.ok())
+            write(out, QString::fromUtf8("nie wyśle: %1\n").arg(r.error.text()));
+        else if (load_bdo_site(data_dir, station.bdo_client_secret, &site).ok() &&
+                 !site.configured())
+            write(out,
+                  QString::fromUtf8("nie wyśle: %1\n")
+                      .arg(site.missing(bdo_site_path(data_dir), StationFile::default_path())));
         return kBdoDone;
     }
 

@@ -1,6 +1,7 @@
 #include "core/masterdata/master_file.h"
 
 #include "core/store/fields.h"
+#include "core/store/text_filter.h"
 #include "core/store/texts.h"
 
 #include <limits>
@@ -33,28 +34,9 @@ qint64 master_next_code(const QString &path, int number, Result *read)
     return next;
 }
 
-namespace {
-
-// Capitals without their Polish marks: "ŻWIR" as "ZWIR", for an operator
-// who types without them.
-QString without_marks(QString text)
-{
-    static const QString marked = QString::fromUtf8("ĄĆĘŁŃÓŚŹŻ");
-    static const QString plain = QStringLiteral("ACELNOSZZ");
-    for (QChar &c : text)
-        if (const qsizetype at = marked.indexOf(c); at >= 0)
-            c = plain[at];
-    return text;
-}
-
-} // namespace
-
 bool master_filter_match(const QString &line, const QString &filter)
 {
-    if (filter.isEmpty())
-        return true;
-    const QString upper = polish_upper(line);
-    return upper.contains(filter) || without_marks(upper).contains(without_marks(filter));
+    return text_filter_match(line, filter);
 }
 
 LineMatch client_match(const client_record &target)

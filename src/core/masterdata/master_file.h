@@ -17,8 +17,8 @@
 // successor. A file that cannot be read proposes 1 and says why in `read`.
 qint64 master_next_code(const QString &path, int number, Result *read = nullptr);
 
-// True when the filter is empty or occurs in the line turned into capitals,
-// as typed or with the Polish marks of both left out ("ZWIR" finds "żwir").
+// True when the filter is empty or occurs in the line, regardless of case
+// and of diacritics (text_filter_match: "ZWIR" finds "żwir").
 bool master_filter_match(const QString &line, const QString &filter);
 
 // Which lines a change takes. Every line that matches is taken, so exact

@@ -5,6 +5,16 @@
 #include "core/store/texts.h"
 #include "core/weighing/weighing_values.h"
 
+namespace {
+
+// Said of a price below zero; a message without a key of its own.
+QString negative_price_text()
+{
+    return QString::fromUtf8("Cena nie może być ujemna.");
+}
+
+} // namespace
+
 ClientCheck check_client(const client_record &c, bool reachable, const MessageTable &messages)
 {
     if (!reachable)
@@ -97,6 +107,8 @@ MaterialCheck check_material(const MaterialForm &form, bool reachable, bool card
         return refuse(messages.text("M_FNEW_MAT_STOCK_NOT_NUMERIC"), MaterialField::Stock);
     if (!parse_number(form.price_net, &m.price_net))
         return refuse(messages.text("M_FNEW_MAT_PRICE_NOT_NUMERIC"), MaterialField::PriceNet);
+    if (m.price_net < 0)
+        return refuse(negative_price_text(), MaterialField::PriceNet);
     bool integer = false;
     m.card_code = form.card_code.trimmed().toLongLong(&integer);
     // Without a card reader the operator cannot see the code: it is kept as
@@ -116,16 +128,30 @@ MaterialCheck check_material(const MaterialForm &form, bool reachable, bool card
     m.name = form.name;
     m.vat = form.vat;
     m.observed = form.observed;
-    parse_number(gross_price(c.form.price_net, form.vat).text, &m.price_gross);
+    parse_number(gross_price(c.form.price_net, form.vat, messages).text, &m.price_gross);
     return c;
 }
 
-GrossPrice gross_price(const QString &net_text, const QString &vat)
+GrossPrice gross_price(const QString &net_text, const QString &vat, const MessageTable &messages)
 {
+    GrossPrice g;
+    const QString typed = net_text.trimmed();
+    if (typed == QLatin1String("-") || typed == QLatin1String("+")) {
+        g.unfinished = true;
+        return g;
+    }
     double net = 0;
-    if (!net_text.isEmpty() && !parse_number(net_text, &net))
-        return {};
-    return {true, money_text(net * (vat_rate_percent(vat) / 100.0 + 1))};
+    if (!typed.isEmpty() && !parse_number(typed, &net)) {
+        g.refusal = messages.text("M_FNEW_MAT_PRICE_NOT_NUMERIC");
+        return g;
+    }
+    if (net < 0) {
+        g.refusal = negative_price_text();
+        return g;
+    }
+    g.ok = true;
+    g.text = money_text(net * (vat_rate_percent(vat) / 100.0 + 1));
+    return g;
 }
 
 VehicleForm vehicle_form(const QString &line)

@@ -90,10 +90,14 @@ MaterialCheck check_material(const MaterialForm &form, bool reachable, bool card
 // else 0 ("zw."). An empty net price counts as 0.
 struct GrossPrice
 {
-    bool ok = false; // false: the net price is not a number
+    bool ok = false; // false: the net price is no price (`refusal` says why)
     QString text;    // 2 decimals, "."
+    QString refusal; // what is wrong with the net price, in the operator's words
+    // A sign typed first: no price yet, and nothing wrong yet either.
+    bool unfinished = false;
 };
-GrossPrice gross_price(const QString &net_text, const QString &vat);
+// A material's price is what is paid or charged for it, never below zero.
+GrossPrice gross_price(const QString &net_text, const QString &vat, const MessageTable &messages);
 
 // --- vehicles --------------------------------------------------------------
 

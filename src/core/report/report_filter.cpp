@@ -1,5 +1,6 @@
 #include "core/report/report_filter.h"
 
+#include "core/store/text_filter.h"
 #include "core/store/texts.h"
 
 bool report_dates_in_order(const ReportFilter &filter)
@@ -35,8 +36,8 @@ QString normalise_registration(const QString &text)
 
 ReportTest::ReportTest(const ReportFilter &filter)
     : from_(filter.from, QTime(0, 0, 0), Qt::UTC), to_(filter.to, QTime(23, 59, 59), Qt::UTC),
-      client_(polish_upper(filter.client)), material_(polish_upper(filter.material)),
-      registration_(polish_upper(filter.registration)), driver_(polish_upper(filter.driver)),
+      client_(filter_key(filter.client)), material_(filter_key(filter.material)),
+      registration_(filter_key(filter.registration)), driver_(filter_key(filter.driver)),
       kind_(int(filter.kind)), documents_(filter.documents),
       documents_excluded_(filter.documents_excluded)
 {
@@ -44,9 +45,10 @@ ReportTest::ReportTest(const ReportFilter &filter)
 
 namespace {
 
-bool contains(const QString &field, const QString &upper_filter)
+// The filters were turned into their keys once, for the many records.
+bool contains(const QString &field, const QString &filter_key_)
 {
-    return upper_filter.isEmpty() || polish_upper(field).contains(upper_filter);
+    return filter_key_.isEmpty() || filter_key(field).contains(filter_key_);
 }
 
 } // namespace

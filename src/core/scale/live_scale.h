@@ -135,6 +135,8 @@ public:
 
     // The simulated scale counts in the indicator's unit (kilograms).
     double simulated_weight() const { return simulated_; }
+    // The weight shown now is the simulation's.
+    bool shows_simulation() const { return shown_simulated_; }
     void simulate_step(double delta);
     void publish_simulated_weight();
     // A typed frame: parsed whole (no STX needed) as a frame of the selected indicator.

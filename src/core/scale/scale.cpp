@@ -1,5 +1,7 @@
 #include "core/scale/scale.h"
 
+#include "core/store/texts.h"
+
 #include "core/station/station.h"
 
 #include <QDebug>
@@ -181,8 +183,15 @@ void Scale::tick_com_port()
     live_.tick();
     for (SerialLink *link : {&indicator1_, &indicator2_, &display_, &printer_, &card_reader_})
         link->tick();
-    if (writes_weight_file_)
+    if (writes_weight_file_) {
+        // The simulation stands in for an indicator, which sends its weight
+        // over and over: the file is kept as fresh as an indicator keeps it,
+        // so that the other stations and the page of `waga serve` show it.
+        if (live_.shows_simulation())
+            writer_.note_frame(
+                mass_text(live_.simulated_weight(), station_.settings.Ilosc_miejsc_dziesietnych));
         writer_.tick();
+    }
 }
 
 void Scale::tick_weight_file()
@@ -201,6 +210,12 @@ void Scale::set_reader_status(const QString &text)
         return;
     reader_status_ = text;
     emit indicator_status_changed(Indicator::One, text);
+}
+
+bool Scale::simulates() const
+{
+    return indicator1_.state() == SerialLink::State::Unused &&
+           indicator2_.state() == SerialLink::State::Unused && !reads_weight_file_;
 }
 
 QString Scale::indicator_status(Indicator indicator) const

@@ -72,6 +72,12 @@ public:
     void tick_weight_file();
     bool reads_weight_file() const { return reads_weight_file_; }
 
+    // No indicator to read: no port configured for either and no weight
+    // file of another station. Only then is the simulation the station's
+    // scale and offered to the operator; a station whose indicator is
+    // configured but lost shows that, never a weight it could weigh with.
+    bool simulates() const;
+
     // The texts of status panel 1 (indicator 1) and 3 (indicator 2).
     QString indicator_status(Indicator indicator) const;
 

@@ -3,6 +3,7 @@
 #include "core/masterdata/master_lists.h"
 #include "core/serve/api_table.h"
 #include "core/store/record_scan.h"
+#include "core/store/text_filter.h"
 #include "core/store/texts.h"
 #include "core/weighing/weighing_json.h"
 
@@ -29,9 +30,9 @@ Result read_yard(const ServeData &serve, const QString &search, ApiTable *table)
         return config;
     table->columns = {"number",   "registration", "first_time", "first_mass", "client",
                       "material", "driver",       "remarks",    "operator"};
-    const QString wanted = polish_upper(search);
+    const QString wanted = filter_key(search);
     const Result read = scan_records(serve.data.plac(), [&](const w_record &r) {
-        if (!wanted.isEmpty() && !polish_upper(r.registry).contains(wanted))
+        if (!wanted.isEmpty() && !filter_key(r.registry).contains(wanted))
             return true;
         table->items.append(weighing_json(r, decimals));
         table->cells.append({r.weight_doc, r.registry, json_time_text(r.time_in),

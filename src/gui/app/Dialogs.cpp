@@ -25,29 +25,29 @@ void journal(const char *kind, const QString &text)
 void Dialogs::error(QWidget *parent, const QString &text)
 {
     journal("błąd", text);
-    show_box(parent, Kind::Error, text, {});
+    show_box(parent, Kind::Error, text, {}, Answer::Ok);
 }
 
 void Dialogs::warning(QWidget *parent, const QString &text)
 {
     journal("ostrzeżenie", text);
-    show_box(parent, Kind::Warning, text, {});
+    show_box(parent, Kind::Warning, text, {}, Answer::Ok);
 }
 
 void Dialogs::information(QWidget *parent, const QString &text)
 {
-    show_box(parent, Kind::Information, text, {});
+    show_box(parent, Kind::Information, text, {}, Answer::Ok);
 }
 
-bool Dialogs::confirm(QWidget *parent, const QString &text)
+bool Dialogs::confirm(QWidget *parent, const QString &text, Answer default_answer)
 {
-    return show_box(parent, Kind::Confirm, text, {}) == Answer::Yes;
+    return show_box(parent, Kind::Confirm, text, {}, default_answer) == Answer::Yes;
 }
 
 Dialogs::Answer Dialogs::ask_yes_no_cancel(QWidget *parent, const QString &text,
                                            const QStringList &buttons)
 {
-    return show_box(parent, Kind::YesNoCancel, text, buttons);
+    return show_box(parent, Kind::YesNoCancel, text, buttons, Answer::Yes);
 }
 
 bool Dialogs::input(QWidget *parent, Prompt &prompt)
@@ -67,7 +67,7 @@ QString Dialogs::choose_folder(QWidget *parent, const QString &caption, const QS
 }
 
 Dialogs::Answer QtDialogs::show_box(QWidget *parent, Kind kind, const QString &text,
-                                    const QStringList &buttons)
+                                    const QStringList &buttons, Answer default_answer)
 {
     QMessageBox box(parent);
     // The texts use CR as line break, as they are stored in translations.
@@ -106,7 +106,9 @@ Dialogs::Answer QtDialogs::show_box(QWidget *parent, Kind kind, const QString &t
             if (all[i])
                 all[i]->setText(i < buttons.size() ? buttons[i] : defaults[i]);
         }
-        box.setDefaultButton(yes);
+        box.setDefaultButton(default_answer == Answer::No                 ? no
+                             : default_answer == Answer::Cancel && cancel ? cancel
+                                                                          : yes);
         box.exec();
         if (box.clickedButton() == yes)
             return Answer::Yes;

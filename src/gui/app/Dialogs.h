@@ -56,8 +56,9 @@ public:
     void error(QWidget *parent, const QString &text);
     void warning(QWidget *parent, const QString &text);
     void information(QWidget *parent, const QString &text);
-    // Yes/No question; true for Yes.
-    bool confirm(QWidget *parent, const QString &text);
+    // Yes/No question; true for Yes. `default_answer` is what Enter gives:
+    // No where Yes would throw away or delete what cannot be had back.
+    bool confirm(QWidget *parent, const QString &text, Answer default_answer = Answer::Yes);
     // Yes/No/Cancel question; `buttons` may name the three buttons.
     Answer ask_yes_no_cancel(QWidget *parent, const QString &text, const QStringList &buttons = {});
     // The one-line prompt (PromptDialog). True for OK; `prompt.text` then holds the input.
@@ -74,8 +75,9 @@ public:
     void set_input_texts(const InterfaceTexts &texts) { input_texts_ = texts; }
 
 protected:
+    // `default_answer`: the button Enter presses in a question.
     virtual Answer show_box(QWidget *parent, Kind kind, const QString &text,
-                            const QStringList &buttons) = 0;
+                            const QStringList &buttons, Answer default_answer) = 0;
     virtual bool show_input(QWidget *parent, Prompt &prompt) = 0;
     // The prompt window itself, modal, as the operator meets it.
     bool ask_in_window(QWidget *parent, Prompt &prompt);
@@ -91,8 +93,8 @@ protected:
 class QtDialogs : public Dialogs
 {
 protected:
-    Answer show_box(QWidget *parent, Kind kind, const QString &text,
-                    const QStringList &buttons) override;
+    Answer show_box(QWidget *parent, Kind kind, const QString &text, const QStringList &buttons,
+                    Answer default_answer) override;
     bool show_input(QWidget *parent, Prompt &prompt) override;
     QString show_save_file(QWidget *parent, const QString &caption, const QString &path,
                            const QString &filter, bool chooser_asks_overwrite) override;

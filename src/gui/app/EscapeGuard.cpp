@@ -63,7 +63,7 @@ bool EscapeGuard::eventFilter(QObject *watched, QEvent *event)
         } else if (event->type() == QEvent::KeyPress) {
             const auto *key = static_cast<QKeyEvent *>(event);
             if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier && typed() &&
-                !dialogs_.confirm(dialog_, question()))
+                !dialogs_.confirm(dialog_, question(), Dialogs::Answer::No))
                 return true;
         }
     }

@@ -36,6 +36,9 @@ void prepare(QTableView *view, TableModel *model)
     view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() + 6);
     view->horizontalHeader()->setHighlightSections(false);
     view->setWordWrap(false);
+    // Tab leaves the list for the next control: a list is read, never
+    // filled in cell by cell.
+    view->setTabKeyNavigation(false);
 }
 
 QString count_text(qsizetype n)
@@ -283,16 +286,23 @@ void MainListsView::select_newest_finished_row()
     keep_observed_focus();
 }
 
-void MainListsView::select_open_document(const QString &weight_doc)
+void MainListsView::select_open_document(const QString &weight_doc, const QString &registry)
 {
     for (int r = 0; r < open_rows_.size(); ++r) {
-        if (open_rows_[r].key.weight_doc == weight_doc) {
+        const OpenWeighingKey &key = open_rows_[r].key;
+        if (key.weight_doc == weight_doc && (registry.isEmpty() || key.registry == registry)) {
             select(w_.site, r);
             keep_observed_focus();
             return;
         }
     }
     w_.site->clearSelection();
+}
+
+void MainListsView::return_focus()
+{
+    observed_took_focus_ = false;
+    w_.site->setFocus();
 }
 
 void MainListsView::copy_open_list()

@@ -57,7 +57,13 @@ public:
     // The newest finished weighing: first row in a descending order, else last.
     void select_newest_finished_row();
     // Selects the open row with exactly this document number (nothing when none).
-    void select_open_document(const QString &weight_doc);
+    // `registry`, when given, tells apart two weighings of one number (an
+    // edited number may repeat another).
+    void select_open_document(const QString &weight_doc, const QString &registry = {});
+    // After a weighing the keyboard goes back to the yard's list, where the
+    // arrows choose the next vehicle to weigh out and every weighing's key
+    // works; not to whichever list was read again last.
+    void return_focus();
 
     // SBcopy_lvsite.
     void copy_open_list();

@@ -20,12 +20,14 @@
 #include "core/settings/translation.h"
 #include "core/station/station.h"
 #include "core/webhooks/webhook_queue.h"
+#include "gui/app/DialogPlacement.h"
 #include "gui/app/Dialogs.h"
 #include "gui/app/MainListsView.h"
 #include "gui/app/MainWindowActions.h"
 #include "gui/app/Platform.h"
 #include "gui/app/StatusPanel.h"
 #include "gui/app/folder_check.h"
+#include "gui/app/function_keys.h"
 #include "gui/app/icons.h"
 #include "gui/app/interface_translation.h"
 #include "gui/devices/CameraStrip.h"
@@ -59,6 +61,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QScreen>
+#include <QShowEvent>
 #include <QStatusBar>
 
 #include <QTimer>
@@ -70,6 +73,9 @@ namespace {
 // The narrowest a value panel of the status bar becomes to leave the
 // operator's name whole: a port's state still shows its beginning.
 constexpr int kLeastValuePanel = 60;
+// The main window is never narrower than this; a window system's title bar.
+constexpr int kLeastWidth = 1004;
+constexpr int kTitleBar = 30;
 
 } // namespace
 
@@ -79,12 +85,19 @@ MainWindow::MainWindow(Station &station, Dialogs &dialogs, const Platform &platf
       dialogs_(dialogs), platform_(platform)
 {
     ui->setupUi(this);
+    qApp->installEventFilter(new DialogPlacement(this));
     build_camera_strip();
     build_status_bar();
-    // The designed size at the top left corner of the screen.
-    if (const QScreen *screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().topLeft());
-    resize(1024, 686);
+    // The whole room of the screen it opens on, less a title bar: the frame
+    // the window system adds is not known before the window is shown. Never
+    // narrower than the lists and the status bar need.
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        const QRect room = screen->availableGeometry();
+        move(room.topLeft());
+        resize(std::max(room.width(), kLeastWidth), std::max(room.height() - kTitleBar, 600));
+    } else {
+        resize(1024, 686);
+    }
     ui->StatusBar2->setVisible(station_.settings.Numer_portu_czytnika_kart != Settings::kNoPort);
 
     build_live_weight();
@@ -113,6 +126,7 @@ MainWindow::MainWindow(Station &station, Dialogs &dialogs, const Platform &platf
     build_master_windows();
     build_settings_windows();
     build_devices();
+    install_function_keys(this, main_window_function_keys());
 }
 
 void MainWindow::build_camera_strip()
@@ -283,9 +297,16 @@ void MainWindow::build_bdo()
         bdo_outlet(*bdo_, station_, [this](const QString &why) { dialogs_.error(this, why); }));
     connect(bdo_, &BdoLink::counts_changed, status,
             [status](const BdoCounts &counts, const QString &error) {
+                // The unknown ones wait too, but for BDO to say whether it
+                // took them: an operator who sees them knows why no other
+                // card is offered for their weighings.
+                const QString unknown =
+                    counts.unknown > 0 ? QString::fromUtf8(" (niepewne %1)").arg(counts.unknown)
+                                       : QString();
                 status->setText(
-                    QString::fromUtf8("BDO: czeka %1, wysłane %2, odłożone %3%4")
+                    QString::fromUtf8("BDO: czeka %1%2, wysłane %3, odłożone %4%5")
                         .arg(counts.waiting)
+                        .arg(unknown)
                         .arg(counts.sent)
                         .arg(counts.set_aside)
                         .arg(error.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(error)));
@@ -368,6 +389,7 @@ void MainWindow::open_settings()
         apply_main_window_settings();
         scale_->open_ports(station_.station_file);
         show_axle_panel();
+        show_simulation();
     };
     const SettingsApplied applied =
         apply_settings(station_, params_->taken(), params_->changed_next_document(), steps);
@@ -514,6 +536,13 @@ void MainWindow::build_live_weight()
     // The ports open once konfig.ini and the station file have been read,
     // which start-up has done.
     scale_->open_ports(station_.station_file);
+    show_simulation();
+}
+
+void MainWindow::show_simulation()
+{
+    if (auto *panel = findChild<QWidget *>(QStringLiteral("Psymul")))
+        panel->setVisible(scale_->simulates());
 }
 
 void MainWindow::set_technical_mode(bool on)
@@ -801,6 +830,7 @@ void MainWindow::translate_interface(const InterfaceTexts &texts)
     interface_texts_ = std::make_unique<InterfaceTexts>(texts);
     for (const auto &[section, window] : made_windows())
         translate_window(window, section, texts);
+    show_function_keys(this, main_window_function_keys());
     dialogs_.set_input_texts(texts);
 }
 
@@ -850,6 +880,7 @@ bool MainWindow::activate()
     // Capture that was on when the program last ended is on again.
     scale_->capture().activate();
     Timer1->start();
+    lists_->return_focus();
     return true;
 }
 
@@ -930,6 +961,27 @@ void MainWindow::resizeEvent(QResizeEvent *event)
 {
     QMainWindow::resizeEvent(event);
     apply_resize_rules();
+}
+
+void MainWindow::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (!event->spontaneous())
+        QTimer::singleShot(0, this, &MainWindow::fit_screen);
+}
+
+void MainWindow::fit_screen()
+{
+    const QScreen *shown_on = screen();
+    if (!shown_on || isMaximized() || isFullScreen())
+        return;
+    const QRect room = shown_on->availableGeometry();
+    if (room.contains(frameGeometry()))
+        return;
+    const QSize frame = frameGeometry().size() - geometry().size();
+    resize(std::max(kLeastWidth, room.width() - frame.width()),
+           std::max(600, room.height() - frame.height()));
+    move(room.topLeft());
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)

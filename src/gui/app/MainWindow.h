@@ -125,6 +125,7 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
@@ -136,6 +137,8 @@ private:
     void build_bdo();
     // Pa_wheels is offered while the station file names an axle scale.
     void show_axle_panel();
+    // The simulation's "SYMULACJA" and -/+ only where no indicator is read.
+    void show_simulation();
     void build_master_windows();
     void build_settings_windows();
     // The windows made so far, with their sections of the translation.
@@ -143,6 +146,9 @@ private:
     // A window just made takes the interface texts, if they were read.
     void translate_made(QWidget *window, const QString &section);
     void apply_resize_rules();
+    // The window with its frame inside the room of its screen, once the
+    // window system has put a frame around it.
+    void fit_screen();
     // The camera strip left of the rest of the window.
     void build_camera_strip();
     // The card reader's terminal and bar, the pictures.

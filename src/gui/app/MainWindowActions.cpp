@@ -201,7 +201,12 @@ void MainWindowActions::remote_event(int event_id, const QString &info, double v
 
 void MainWindowActions::initial_weighing()
 {
-    new_document(WeighingMode::Initial, kInitialPrefix);
+    if (!new_document(WeighingMode::Initial, kInitialPrefix))
+        return;
+    // The vehicle just weighed in is the one chosen for its weigh-out.
+    const w_record &stored = c_.document().store_result().record;
+    c_.lists.select_open_document(stored.weight_doc, stored.registry);
+    c_.lists.return_focus();
 }
 
 void MainWindowActions::final_weighing()
@@ -232,6 +237,7 @@ void MainWindowActions::final_weighing()
     note_vehicle(mass);
     release_capture();
     c_.lists.select_newest_finished_row();
+    c_.lists.return_focus();
 }
 
 void MainWindowActions::intermediate_weighing()
@@ -252,6 +258,7 @@ void MainWindowActions::intermediate_weighing()
     note_vehicle(mass);
     release_capture();
     c_.lists.select_open_document(weight_doc);
+    c_.lists.return_focus();
 }
 
 void MainWindowActions::single_weighing()
@@ -259,6 +266,7 @@ void MainWindowActions::single_weighing()
     if (!new_document(WeighingMode::Single, kSinglePrefix))
         return;
     c_.lists.select_newest_finished_row();
+    c_.lists.return_focus();
 }
 
 void MainWindowActions::edit_open()
@@ -281,7 +289,8 @@ void MainWindowActions::delete_open()
     const QString time_in = key.time_in;
     if (!c_.dialogs.confirm(c_.window,
                             c_.station.messages.text("M_FMAIN_CONFIRM_DELETE_BEGINNING_WEIGHT") +
-                                QLatin1Char(' ') + time_in + QStringLiteral(" ?")))
+                                QLatin1Char(' ') + time_in + QStringLiteral(" ?"),
+                            Dialogs::Answer::No))
         return;
     if (refuse_while_unreachable(c_.station, c_.dialogs, c_.window))
         return;
@@ -301,11 +310,12 @@ void MainWindowActions::delete_finished()
     const FinishedWeighingKey key = c_.lists.finished_row(row).key;
     const QString doc = key.weight_doc;
     const QString time_in = key.time_in;
-    if (!c_.dialogs.confirm(c_.window, m.text("M_FMAIN_CONFIRM_DELETE_FINNISHED_WEIGHT1") + kCr +
-                                           m.text("M_FMAIN_CONFIRM_DELETE_FINNISHED_WEIGHT2") +
-                                           QLatin1Char(' ') + doc + kCr +
-                                           m.text("M_FMAIN_CONFIRM_DELETE_FINNISHED_WEIGHT3") +
-                                           QLatin1Char(' ') + time_in))
+    if (!c_.dialogs.confirm(
+            c_.window,
+            m.text("M_FMAIN_CONFIRM_DELETE_FINNISHED_WEIGHT1") + kCr +
+                m.text("M_FMAIN_CONFIRM_DELETE_FINNISHED_WEIGHT2") + QLatin1Char(' ') + doc + kCr +
+                m.text("M_FMAIN_CONFIRM_DELETE_FINNISHED_WEIGHT3") + QLatin1Char(' ') + time_in,
+            Dialogs::Answer::No))
         return;
     if (refuse_while_unreachable(c_.station, c_.dialogs, c_.window))
         return;

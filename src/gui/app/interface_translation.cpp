@@ -57,6 +57,7 @@ struct Target
         Hint,
         Column,
         Item,
+        State,
     };
     Kind kind = None;
     QWidget *widget = nullptr;
@@ -89,6 +90,10 @@ Target resolve(QWidget *window, const QString &key)
             auto *box = qobject_cast<QComboBox *>(w);
             if (box && index < box->count())
                 return {Target::Item, box, index};
+        } else if (part == QLatin1String("States")) {
+            auto *button = qobject_cast<QAbstractButton *>(w);
+            if (button && index < button->property(kStateTextsProperty).toStringList().size())
+                return {Target::State, button, index};
         }
         return {};
     }
@@ -170,6 +175,8 @@ std::optional<QString> interface_text(QWidget *window, const QString &key)
     }
     case Target::Item:
         return static_cast<QComboBox *>(t.widget)->itemText(t.index);
+    case Target::State:
+        return t.widget->property(kStateTextsProperty).toStringList().at(t.index);
     }
     return std::nullopt;
 }
@@ -201,6 +208,15 @@ bool set_interface_text(QWidget *window, const QString &key, const QString &text
     case Target::Item:
         static_cast<QComboBox *>(t.widget)->setItemText(t.index, text);
         return true;
+    case Target::State: {
+        auto *button = static_cast<QAbstractButton *>(t.widget);
+        QStringList texts = button->property(kStateTextsProperty).toStringList();
+        texts[t.index] = text;
+        button->setProperty(kStateTextsProperty, texts);
+        if (int(button->isChecked()) == t.index)
+            button->setText(text);
+        return true;
+    }
     }
     return false;
 }

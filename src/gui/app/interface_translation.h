@@ -15,6 +15,11 @@ class QWidget;
 // found by object name inside the window, never inside another window it
 // owns.
 
+// A switch whose caption follows its state keeps its captions, off and on,
+// in this property (a QStringList); the keys Name.States[0] and
+// Name.States[1] name them.
+inline constexpr char kStateTextsProperty[] = "waga_state_texts";
+
 // The text a key stands for now; nothing when the window has no such text.
 std::optional<QString> interface_text(QWidget *window, const QString &key);
 // Replaces it; false when the window has no such text.

@@ -43,6 +43,7 @@ VisitsWindow::VisitsWindow(Station &station, QWidget *parent)
     LVvisits->setObjectName(QStringLiteral("LVvisits"));
     LVvisits->setModel(model_);
     LVvisits->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    LVvisits->setTabKeyNavigation(false);
     LVvisits->setSelectionBehavior(QAbstractItemView::SelectRows);
     LVvisits->horizontalHeader()->setStretchLastSection(true);
     column->addWidget(LVvisits, 1);

@@ -14,9 +14,11 @@ ClientEditDialog::ClientEditDialog(Station &station, Dialogs &dialogs, QWidget *
 {
     ui->setupUi(this);
     new EscapeGuard(this, dialogs_);
-    move_focus_on_enter(this, {ui->Eclient_code, ui->Eclient_shortname, ui->Eclient_name,
-                               ui->Eclient_address, ui->Eclient_nip, ui->Eclient_regon,
-                               ui->Eclient_phone});
+    move_focus_on_enter(this,
+                        {ui->Eclient_code, ui->Eclient_shortname, ui->Eclient_name,
+                         ui->Eclient_address, ui->Eclient_nip, ui->Eclient_regon,
+                         ui->Eclient_phone},
+                        ui->BBok);
     ui->BBok->setAutoDefault(false);
     ui->BBcancel->setAutoDefault(false);
     connect(ui->BBok, &QPushButton::clicked, this, &ClientEditDialog::accept);

@@ -32,8 +32,10 @@ MaterialEditDialog::MaterialEditDialog(Station &station, Dialogs &dialogs, QWidg
     ui->Lmin_unit->setText(station_.settings.mass_unit());
     ui->Lstock_unit->setText(station_.settings.mass_unit());
 
-    move_focus_on_enter(this, {ui->Ematerial_code, ui->Ematerial_name, ui->Eprice_net, ui->CBvat,
-                               ui->Emin, ui->Estock, ui->CBmaterial_obs, ui->Ecard_code});
+    move_focus_on_enter(this,
+                        {ui->Ematerial_code, ui->Ematerial_name, ui->Eprice_net, ui->CBvat,
+                         ui->Emin, ui->Estock, ui->CBmaterial_obs, ui->Ecard_code},
+                        ui->BBok);
     ui->Eprice_net->installEventFilter(this);
     connect(ui->Eprice_net, &QLineEdit::textEdited, this, [this] { recompute_gross(false); });
     connect(ui->CBvat, &QComboBox::currentIndexChanged, this, [this] { recompute_gross(true); });
@@ -101,9 +103,14 @@ void MaterialEditDialog::recompute_gross(bool fill_empty_net)
     // "0.00" under the caret would end up in front of the next digit typed.
     if (fill_empty_net && ui->Eprice_net->text().isEmpty())
         ui->Eprice_net->setText(money_text(0));
-    const GrossPrice gross = gross_price(ui->Eprice_net->text(), ui->CBvat->currentText());
+    const GrossPrice gross =
+        gross_price(ui->Eprice_net->text(), ui->CBvat->currentText(), station_.messages);
+    if (gross.unfinished) {
+        ui->Eprice_gross->clear();
+        return;
+    }
     if (!gross.ok) {
-        dialogs_.error(this, station_.messages.text("M_FNEW_MAT_PRICE_NOT_NUMERIC"));
+        dialogs_.error(this, gross.refusal);
         ui->Eprice_net->setFocus();
         return;
     }

@@ -28,7 +28,7 @@ VehicleEditDialog::VehicleEditDialog(Station &station, Dialogs &dialogs, QWidget
 {
     ui->setupUi(this);
     new EscapeGuard(this, dialogs_);
-    move_focus_on_enter(this, {ui->Eregistry, ui->Edriver, ui->Ecard});
+    move_focus_on_enter(this, {ui->Eregistry, ui->Edriver, ui->Ecard}, ui->BBok);
     // Capitals as they are typed; leaving the field makes sure of them for
     // a text put there otherwise (pasted with the mouse, say).
     type_in_capitals(ui->Eregistry, registration_capitals);

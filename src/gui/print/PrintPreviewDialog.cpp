@@ -84,6 +84,9 @@ PrintPreviewDialog::PrintPreviewDialog(Station &station, Dialogs &dialogs, const
     connect(ui->BBprint2, &QPushButton::clicked, this, [this] { print_copies(2); });
     connect(ui->BBprinter_setup, &QPushButton::clicked, this, &PrintPreviewDialog::setup_printer);
     connect(ui->BBsave_pdf, &QPushButton::clicked, this, &PrintPreviewDialog::save_as_pdf);
+    // Enter prints one copy: what an operator who looked the document over
+    // wants most; the other buttons need the mouse or Tab and Space.
+    ui->BBprint1->setDefault(true);
 }
 
 PrintPreviewDialog::~PrintPreviewDialog() = default;
@@ -166,8 +169,9 @@ void PrintPreviewDialog::print_copies(int copies)
 {
     // x1 and x2 print on the configured printer, whatever the printer
     // button chose (a file, another queue) for its own printout.
-    printer().setOutputFileName({});
-    printer().setPrinterName(printer_to_use(station_.settings.Nazwa_drukarki, platform_));
+    printer().setOutputFileName(print_file_);
+    if (print_file_.isEmpty())
+        printer().setPrinterName(printer_to_use(station_.settings.Nazwa_drukarki, platform_));
     print_jobs(copies);
 }
 
@@ -221,6 +225,10 @@ void PrintPreviewDialog::save_as_pdf()
 void PrintPreviewDialog::setup_printer()
 {
     printer().setPrinterName(printer_to_use(station_.settings.Nazwa_drukarki, platform_));
+    // The dialog proposes the job's name as the name of a file to print
+    // into: a document number's "/" would make it a folder that is not
+    // there. Printing names the job in full again.
+    printer().setDocName(file_name_of(document_job_title(state_.print.record.weight_doc)));
     if (!printer_setup_ || !printer_setup_(printer(), this))
         return;
     emit printer_chosen(printer().printerName());

@@ -43,6 +43,9 @@ public:
 
     // Replaces the printer setup dialog (tests).
     void set_printer_setup(PrinterSetup setup) { printer_setup_ = std::move(setup); }
+    // x1 and x2 write the document into this PDF file in place of the
+    // configured printer (tests, on a machine without a spooler).
+    void set_print_file(const QString &path) { print_file_ = path; }
 
     DocumentOptions options() const;
     QSize image_size() const { return size_; }
@@ -78,4 +81,5 @@ private:
     QPrinter &printer();
     std::unique_ptr<QPrinter> printer_;
     PrinterSetup printer_setup_;
+    QString print_file_;
 };

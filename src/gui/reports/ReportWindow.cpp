@@ -25,6 +25,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QShowEvent>
+#include <QStyle>
 
 #include <algorithm>
 
@@ -95,6 +96,13 @@ ReportWindow::ReportWindow(Station &station, Dialogs &dialogs, const Platform &p
     list->horizontalHeader()->setHighlightSections(false);
     for (int c = 0; c < kReportColumns; ++c)
         list->setColumnWidth(c, kWidths[c]);
+    // A date and time is read whole or not at all: its columns take what the
+    // font needs, with the cell's margins, however large the font.
+    const int date_width =
+        list->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00, 00:00:00")) +
+        2 * list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 8;
+    for (ReportColumn c : {ReportColumn::TimeIn, ReportColumn::TimeOut})
+        list->setColumnWidth(int(c), std::max(kWidths[int(c)], date_width));
 
     for (QPushButton *b : findChildren<QPushButton *>()) {
         b->setAutoDefault(false);

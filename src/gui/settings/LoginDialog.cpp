@@ -172,14 +172,12 @@ void LoginDialog::add_operator()
         dialogs_.error(this, station_.messages.text("M_FLOGIN_USER_ALREADY_EXISTS"));
         return;
     }
-    Dialogs::Prompt password;
-    password.caption = station_.messages.text("M_FLOGIN_PASSWORD");
-    password.description = station_.messages.text("M_FLOGIN_ENTER_PASSWORD_NEW_USER");
-    password.masked = true;
-    if (!dialogs_.input(this, password))
+    QString password;
+    if (!ask_new_password(station_.messages.text("M_FLOGIN_PASSWORD"),
+                          station_.messages.text("M_FLOGIN_ENTER_PASSWORD_NEW_USER"), &password))
         return;
     const Result added =
-        operator_add(station_.data, station_.messages, new_name, password.text, &operators_);
+        operator_add(station_.data, station_.messages, new_name, password, &operators_);
     after_change(added, std::max(0, int(find_operator(operators_, new_name))));
 }
 
@@ -206,6 +204,34 @@ void LoginDialog::delete_operator()
     after_change(removed, std::min(row, int(operators_.size()) - 1));
 }
 
+bool LoginDialog::ask_new_password(const QString &caption, const QString &description,
+                                   QString *password)
+{
+    // Typed twice, unseen: a slip of a finger would lock the operator out.
+    Dialogs::Prompt first(caption, description, QString(), true);
+    if (!dialogs_.input(this, first))
+        return false;
+    Dialogs::Prompt again(caption, repeat_password_text(), QString(), true);
+    if (!dialogs_.input(this, again))
+        return false;
+    if (again.text != first.text) {
+        dialogs_.error(this, passwords_differ_text());
+        return false;
+    }
+    *password = first.text;
+    return true;
+}
+
+QString LoginDialog::repeat_password_text()
+{
+    return QString::fromUtf8("Powtórz hasło:");
+}
+
+QString LoginDialog::passwords_differ_text()
+{
+    return QString::fromUtf8("Wpisane hasła różnią się. Nic nie zostało zmienione.");
+}
+
 void LoginDialog::change_password()
 {
     const int row = selected_row();
@@ -214,14 +240,12 @@ void LoginDialog::change_password()
         return;
     }
     const QString name = operators_[row].name;
-    Dialogs::Prompt password;
-    password.caption = station_.messages.text("M_FLOGIN_CHANGE_PASSWORD");
-    password.description = station_.messages.text("M_FLOGIN_ENTER_NEW_PASSWORD");
-    password.masked = true;
-    if (!dialogs_.input(this, password))
+    QString password;
+    if (!ask_new_password(station_.messages.text("M_FLOGIN_CHANGE_PASSWORD"),
+                          station_.messages.text("M_FLOGIN_ENTER_NEW_PASSWORD"), &password))
         return;
     const Result changed =
-        operator_set_password(station_.data, station_.messages, name, password.text, &operators_);
+        operator_set_password(station_.data, station_.messages, name, password, &operators_);
     after_change(changed, row);
 }
 

@@ -54,6 +54,10 @@ public:
     void delete_operator();
     void change_password();
 
+    // The second question of a new password, and what a mismatch is told.
+    static QString repeat_password_text();
+    static QString passwords_differ_text();
+
 public slots:
     void accept() override;
 
@@ -61,6 +65,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // A new password, asked twice; false when cancelled or the two differ
+    // (which has been said).
+    bool ask_new_password(const QString &caption, const QString &description, QString *password);
     void set_mode(Mode mode);
     void refill(int select);
     void prepare_to_show();

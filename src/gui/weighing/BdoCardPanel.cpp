@@ -99,7 +99,10 @@ void BdoCardPanel::fill()
     for (const BdoCard &card : std::as_const(cards_))
         if (!listed.contains(card.id))
             box_->addItem(card_entry_text(card), card.id);
-    box_->setCurrentIndex(matches_.isEmpty() ? 0 : 1);
+    // One card that fits is proposed; of several, which one is the
+    // operator's to say, as the label asks, and a wrong one confirmed in BDO
+    // cannot be taken back.
+    box_->setCurrentIndex(matches_.size() == 1 ? 1 : 0);
 }
 
 std::optional<BdoCard> BdoCardPanel::chosen() const

@@ -4,6 +4,7 @@
 #include "core/scale/scale.h"
 #include "core/station/station.h"
 #include "gui/app/Dialogs.h"
+#include "gui/app/interface_translation.h"
 #include "gui/weighing/CapturedWeighingsDialog.h"
 
 #include <QFrame>
@@ -22,6 +23,8 @@ CaptureControls::CaptureControls(Station &station, Dialogs &dialogs, Scale &scal
     setObjectName(QStringLiteral("capture_controls"));
     SBautoadd_enabled->setObjectName(QStringLiteral("SBautoadd_enabled"));
     SBautoadd_enabled->setCheckable(true);
+    SBautoadd_enabled->setProperty(kStateTextsProperty,
+                                   QStringList{capture_off_text(), capture_on_text()});
     // Down and green while capture is on, and the caption says which: a
     // night of vehicles lost to a toggle that looked on must not happen.
     SBautoadd_enabled->setStyleSheet(QStringLiteral(
@@ -70,7 +73,9 @@ void CaptureControls::toggled(bool on)
 void CaptureControls::show_state(bool on)
 {
     SBautoadd_enabled->setChecked(on);
-    SBautoadd_enabled->setText(on ? capture_on_text() : capture_off_text());
+    // The captions as the translation left them.
+    SBautoadd_enabled->setText(
+        SBautoadd_enabled->property(kStateTextsProperty).toStringList().at(on ? 1 : 0));
 }
 
 QString CaptureControls::capture_on_text()

@@ -713,6 +713,10 @@ private slots:
                  qPrintable(out));
         QCOMPARE(run({"status", "--data", site.data.path()}, &out), kBdoDone);
         QVERIFY2(out.contains(QString::fromUtf8("odłożone: 1")), qPrintable(out));
+        QVERIFY2(out.contains(QString::fromUtf8("nie wyśle: brak klucza klienta ([bdo] "
+                                                "klucz_klienta) w ") +
+                              ini.fileName()),
+                 qPrintable(out));
 
         QVERIFY(ini.open(QIODevice::WriteOnly));
         ini.write("[bdo]\nklucz_klienta=sekret-testowy\n");

@@ -65,6 +65,11 @@ private slots:
                                << "10zł" << true
                                << QString::fromUtf8("Cena musi być wartością liczbową!")
                                << int(MaterialField::PriceNet);
+        // A price is no good below zero, and the operator is told so.
+        QTest::newRow("negative price")
+            << "price"
+            << "-5" << true << QString::fromUtf8("Cena nie może być ujemna.")
+            << int(MaterialField::PriceNet);
         QTest::newRow("empty price")
             << "price"
             << "" << true << QString::fromUtf8("Cena musi być wartością liczbową!")
@@ -153,18 +158,32 @@ private slots:
         QTest::addColumn<QString>("vat");
         QTest::addColumn<bool>("ok");
         QTest::addColumn<QString>("gross");
+        QTest::addColumn<QString>("refusal");
         QTest::newRow("23") << "10.00"
-                            << "23" << true << "12.30";
+                            << "23" << true << "12.30"
+                            << "";
         QTest::newRow("exempt") << "10.00"
-                                << "zw." << true << "10.00";
+                                << "zw." << true << "10.00"
+                                << "";
         QTest::newRow("comma typed") << "10,00"
-                                     << "23" << true << "12.30";
+                                     << "23" << true << "12.30"
+                                     << "";
         QTest::newRow("rate with a point") << "10"
-                                           << "5.5" << true << "10.00";
+                                           << "5.5" << true << "10.00"
+                                           << "";
         QTest::newRow("empty net") << ""
-                                   << "8" << true << "0.00";
-        QTest::newRow("not a number") << "10x"
-                                      << "23" << false << "";
+                                   << "8" << true << "0.00"
+                                   << "";
+        QTest::newRow("not a number")
+            << "10x"
+            << "23" << false << "" << QString::fromUtf8("Cena musi być wartością liczbową!");
+        QTest::newRow("below zero")
+            << "-5"
+            << "23" << false << "" << QString::fromUtf8("Cena nie może być ujemna.");
+        // The sign typed first is no price yet, and no mistake yet either.
+        QTest::newRow("sign alone") << "-"
+                                    << "23" << false << ""
+                                    << "";
     }
     void gross_price()
     {
@@ -172,9 +191,11 @@ private slots:
         QFETCH(QString, vat);
         QFETCH(bool, ok);
         QFETCH(QString, gross);
-        const GrossPrice g = ::gross_price(net, vat);
+        QFETCH(QString, refusal);
+        const GrossPrice g = ::gross_price(net, vat, messages);
         QCOMPARE(g.ok, ok);
         QCOMPARE(g.text, gross);
+        QCOMPARE(g.refusal, refusal);
     }
 
     void nip_data()

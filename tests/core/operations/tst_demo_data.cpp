@@ -2,6 +2,7 @@
 // look at the program: it reads as a station reads it and looks like a real
 // weighbridge's, so the operator meets no warning and no absurd sum on it.
 #include "core/app/startup_checks.h"
+#include "core/bdo/bdo_weighing.h"
 #include "core/masterdata/master_forms.h"
 #include "core/operations/queries.h"
 #include "core/station/clock.h"
@@ -100,6 +101,25 @@ private slots:
             }
         }
         QVERIFY(sand);
+    }
+
+    // A waste is confirmed in BDO by its material's code, which the demo's
+    // waste must have for its weigh-out to offer a transfer card.
+    void waste_materials_have_their_codes()
+    {
+        int wastes = 0;
+        for (const m_record &m : materials()) {
+            if (!m.name.startsWith(QLatin1String("Odpady")) &&
+                !m.name.startsWith(QString::fromUtf8("Złom")))
+                continue;
+            ++wastes;
+            WasteReceipt received;
+            received.waste_code = m.code;
+            received.net_kg = 8000;
+            QVERIFY2(card_refusal(received).isEmpty(),
+                     qPrintable(m.name + ": " + m.code + ": " + card_refusal(received)));
+        }
+        QCOMPARE(wastes, 2);
     }
 };
 

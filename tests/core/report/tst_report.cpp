@@ -151,9 +151,22 @@ void TestReport::text_filters_data()
     QTest::newRow("typed small, stored capital") << "material"
                                                  << "ŻWIR PŁUKANY"
                                                  << "płuk" << true;
-    QTest::newRow("ZWIR is not ŻWIR") << "material"
-                                      << "żwir"
-                                      << "ZWIR" << false;
+    // Typed without the Polish marks, as the pickers take it too.
+    QTest::newRow("ZWIR finds żwir") << "material"
+                                     << "żwir"
+                                     << "ZWIR" << true;
+    QTest::newRow("slesin finds Ślesin") << "client"
+                                         << "Żwirownia Ślesin"
+                                         << "slesin" << true;
+    QTest::newRow("marked filter, plain record") << "client"
+                                                 << "Zwirownia Slesin"
+                                                 << "ŚLESIN" << true;
+    QTest::newRow("every Polish letter unmarked") << "driver"
+                                                  << "ąćęłńóśźż"
+                                                  << "acelnoszz" << true;
+    QTest::newRow("a mark does not make another letter") << "material"
+                                                         << "żwir"
+                                                         << "ZWIEZ" << false;
     QTest::newRow("every Polish capital") << "driver"
                                           << "ąćęłńóśźż"
                                           << "ĄĆĘŁŃÓŚŹŻ" << true;

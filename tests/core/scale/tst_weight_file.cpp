@@ -58,6 +58,7 @@ private slots:
     void writer_keeps_to_its_interval();
     void reader_shows_the_writer_and_notices_its_silence();
     void reader_status_follows_the_file();
+    void simulation_published_as_an_indicator();
 
 private:
     QTemporaryDir dir_;
@@ -172,6 +173,30 @@ void TestWeightFile::reader_status_follows_the_file()
 
     // One signal per change of the text, not one per tick.
     QCOMPARE(status.size(), 2);
+}
+
+// A station without an indicator (the demo's) publishes its simulated
+// weight as an indicator would, fresh all the time, so another station
+// (and the page of `waga serve`) shows it live.
+void TestWeightFile::simulation_published_as_an_indicator()
+{
+    QTemporaryDir dir;
+    const DataFolder shared{dir.path() + QLatin1Char('/')};
+    SharedStation writer(shared, false);
+    SharedStation reader(shared, true);
+    writer.scale->activate();
+    reader.scale->activate();
+    writer.scale->live().simulate_step(100);
+    writer.scale->live().simulate_step(100);
+    // Long past the reader's patience with a file that does not change.
+    for (int r = 0; r < 3 * WeightFileReader::kStaleTicks; ++r) {
+        for (int t = 0; t < 22; ++t)
+            writer.scale->tick_com_port();
+        reader.scale->tick_weight_file();
+        QTest::qWait(2); // the file's time, which the reader watches, moves on
+    }
+    QCOMPARE(reader.scale->live().display_text(), QStringLiteral("200"));
+    QCOMPARE(reader.scale->indicator_status(Indicator::One), QStringLiteral("<serwer>"));
 }
 
 QTEST_GUILESS_MAIN(TestWeightFile)

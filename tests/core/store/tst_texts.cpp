@@ -1,3 +1,4 @@
+#include "core/store/text_filter.h"
 #include "core/store/texts.h"
 
 #include <QTest>
@@ -14,6 +15,8 @@ private slots:
     void parse_datetime();
     void datetime_round_trip();
     void polish_upper_rule();
+    void filter_ignores_case_and_marks_data();
+    void filter_ignores_case_and_marks();
 };
 
 void TestTexts::mass_text_data()
@@ -115,6 +118,38 @@ void TestTexts::polish_upper_rule()
              QString::fromUtf8("ŁÓDŹ ŹREBIĘ ĄĆĘŃŚŻ ABC"));
     // Letters outside the rule stay as they are.
     QCOMPARE(polish_upper(QString::fromUtf8("ä1-")), QString::fromUtf8("ä1-"));
+}
+
+void TestTexts::filter_ignores_case_and_marks_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<bool>("found");
+    QTest::newRow("unmarked filter") << "Ślesin"
+                                     << "slesin" << true;
+    QTest::newRow("marked filter, unmarked text") << "Slesin"
+                                                  << "ŚLESIN" << true;
+    QTest::newRow("ł and Ł") << "Łódź"
+                             << "lodz" << true;
+    QTest::newRow("another language's marks") << "Müller"
+                                              << "MULLER" << true;
+    QTest::newRow("in the middle") << "PHU Żwirek Sp. z o.o."
+                                   << "zwirek sp" << true;
+    QTest::newRow("empty filter") << ""
+                                  << "" << true;
+    QTest::newRow("other letters") << "Ślesin"
+                                   << "slesim" << false;
+    QTest::newRow("blanks count") << "Abc Bud"
+                                  << "ABCBUD" << false;
+}
+
+void TestTexts::filter_ignores_case_and_marks()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, filter);
+    QFETCH(bool, found);
+    QCOMPARE(text_filter_match(text, filter), found);
+    QCOMPARE(filter_key(text).contains(filter_key(filter)), found);
 }
 
 QTEST_GUILESS_MAIN(TestTexts)

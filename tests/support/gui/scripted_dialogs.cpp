@@ -23,9 +23,9 @@ QStringList ScriptedDialogs::errors() const
 }
 
 Dialogs::Answer ScriptedDialogs::show_box(QWidget *, Kind kind, const QString &text,
-                                          const QStringList &)
+                                          const QStringList &, Answer default_answer)
 {
-    shown_.append({kind, text, {}, {}, {}});
+    shown_.append({kind, text, {}, {}, {}, false, default_answer});
     if (kind == Kind::Confirm || kind == Kind::YesNoCancel) {
         if (answers_.isEmpty()) {
             QTest::qFail(qPrintable(QStringLiteral("unexpected question: ") + text), __FILE__,

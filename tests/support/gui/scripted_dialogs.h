@@ -20,6 +20,7 @@ public:
         QString path;                        // a file chooser's proposed path
         QString filter;                      // and its filter
         bool chooser_asks_overwrite = false; // a file chooser's own question
+        Answer default_answer = Answer::Ok;  // a question's, what Enter gives
     };
 
     void answer(Answer a) { answers_.enqueue(a); }
@@ -44,8 +45,8 @@ public:
     }
 
 protected:
-    Answer show_box(QWidget *parent, Kind kind, const QString &text,
-                    const QStringList &buttons) override;
+    Answer show_box(QWidget *parent, Kind kind, const QString &text, const QStringList &buttons,
+                    Answer default_answer) override;
     bool show_input(QWidget *parent, Prompt &prompt) override;
     QString show_save_file(QWidget *parent, const QString &caption, const QString &path,
                            const QString &filter, bool chooser_asks_overwrite) override;

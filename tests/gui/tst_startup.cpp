@@ -292,9 +292,14 @@ void TestStartup::settings_and_status_bar()
     QCOMPARE(w->status_panel(7)->text(), QStringLiteral("PDF"));
     QCOMPARE(w->status_panel(8)->text(), QStringLiteral("Operator:"));
     QVERIFY(w->findChild<QWidget *>("StatusBar2")->isVisible());
-    QCOMPARE(w->size(), QSize(1024, 686));
+    // It takes the room of the screen it opens on, never narrower than the
+    // lists and the status bar need.
+    const QRect room = w->screen()->availableGeometry();
+    QCOMPARE(w->width(), std::max(room.width(), 1004));
+    QVERIFY2(w->height() <= room.height(), qPrintable(QString::number(w->height())));
     // The value panels follow the window's width as far as the operator's
     // name, shown whole, leaves room: at the designed width they give way.
+    w->resize(1024, 686);
     QVERIFY(w->status_panel(1)->width() < 134); // (1024 - 1004) / 5 + 130
     QTRY_COMPARE(w->status_panel(9)->shown_text(), QStringLiteral("ADMINISTRATOR"));
     w->resize(1700, 686);

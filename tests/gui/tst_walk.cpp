@@ -707,8 +707,12 @@ void TestWalk::whole_weighing_by_keys()
     QVERIFY(QTest::qWaitForWindowActive(w));
     when_modal("TFwazenie", [&](QWidget *d) {
         QVERIFY(QTest::qWaitForWindowActive(d));
+        QTRY_VERIFY(d->isAncestorOf(QApplication::focusWidget()));
         when_modal("TFprint_preview", [&](QWidget *preview) {
             QVERIFY(QTest::qWaitForWindowActive(preview));
+            // On a loaded machine the keyboard reaches the new window a
+            // little after it is active: the key must go where it would.
+            QTRY_VERIFY(preview->isAncestorOf(QApplication::focusWidget()));
             QTest::keyClick(keys, Qt::Key_Return);
             steps << "print";
             if (preview->isVisible())

@@ -1,6 +1,7 @@
 #include "core/store/data_lock.h"
 
 #include "core/store/file_io.h"
+#include "core/store/lock_holder.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -36,42 +37,6 @@ QString refusal_key(const QString &data_dir)
     return QDir::cleanPath(QDir(data_dir).absolutePath());
 }
 
-constexpr off_t kHolderOffset = 64; // the holder's text, behind the locked byte
-
-bool try_lock(int fd)
-{
-    struct flock fl = {};
-    fl.l_type = F_WRLCK;
-    fl.l_whence = SEEK_SET;
-    fl.l_start = 0;
-    fl.l_len = 1;
-    return ::fcntl(fd, F_SETLK, &fl) == 0;
-}
-
-QString holder_text(int fd)
-{
-    char buf[256];
-    const ssize_t n = ::pread(fd, buf, sizeof buf, kHolderOffset);
-    if (n <= 0)
-        return {};
-    return QString::fromUtf8(buf, n).section(QLatin1Char('\n'), 0, 0).trimmed();
-}
-
-void write_holder(int fd, const QString &what)
-{
-    // Best effort: the lock holds whether or not its holder can be named.
-    const QByteArray text =
-        QStringLiteral("%1 (proces %2), %3, od %4\n")
-            .arg(file_io::host_name())
-            .arg(::getpid())
-            .arg(what,
-                 QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd, hh:mm:ss")))
-            .toUtf8()
-            .leftJustified(160, ' ');
-    if (::pwrite(fd, text.constData(), size_t(text.size()), kHolderOffset) < 0)
-        return;
-}
-
 } // namespace
 
 DataLock::DataLock(const QString &data_dir, const QString &what, int wait_ms)
@@ -105,7 +70,7 @@ DataLock::DataLock(const QString &data_dir, const QString &what, int wait_ms)
     }
     QElapsedTimer waited;
     waited.start();
-    while (!try_lock(fd)) {
+    while (!try_lock_first_byte(fd)) {
         if (errno != EACCES && errno != EAGAIN && errno != EINTR) {
             error_ =
                 StoreError::keyed("M_STORE_LOCK_FAILED", {path, file_io::error_text(errno)}, path);
@@ -114,7 +79,7 @@ DataLock::DataLock(const QString &data_dir, const QString &what, int wait_ms)
             return;
         }
         if (waited.elapsed() >= wait_ms) {
-            const QString holder = holder_text(fd);
+            const QString holder = lock_holder_text(fd);
             error_ = StoreError::keyed(
                 "M_STORE_DATA_BUSY", {holder.isEmpty() ? QString() : QStringLiteral(": ") + holder},
                 path);
@@ -128,7 +93,7 @@ DataLock::DataLock(const QString &data_dir, const QString &what, int wait_ms)
         // most some 700 tries in 10 s, which a file server bears easily.
         QThread::msleep(5 + QRandomGenerator::global()->bounded(20));
     }
-    write_holder(fd, what);
+    write_lock_holder(fd, what);
     g_fd = fd;
     g_depth = 1;
     held_ = true;

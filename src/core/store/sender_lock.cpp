@@ -1,6 +1,7 @@
 #include "core/store/sender_lock.h"
 
 #include "core/store/file_io.h"
+#include "core/store/lock_holder.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -17,17 +18,6 @@ namespace {
 
 std::mutex g_mutex;
 QSet<QString> g_held; // lock files this process holds
-
-constexpr off_t kHolderOffset = 64;
-
-QString holder_text(int fd)
-{
-    char buf[256];
-    const ssize_t n = ::pread(fd, buf, sizeof buf, kHolderOffset);
-    if (n <= 0)
-        return {};
-    return QString::fromUtf8(buf, n).section(QLatin1Char('\n'), 0, 0).trimmed();
-}
 
 } // namespace
 
@@ -64,32 +54,17 @@ bool SenderLock::try_take()
         holder_ = QStringLiteral("%1: %2").arg(path_, file_io::error_text(errno));
         return false;
     }
-    struct flock fl = {};
-    fl.l_type = F_WRLCK;
-    fl.l_whence = SEEK_SET;
-    fl.l_start = 0;
-    fl.l_len = 1;
-    if (::fcntl(fd, F_SETLK, &fl) != 0) {
+    if (!try_lock_first_byte(fd)) {
         const int err = errno;
         holder_ = err == EACCES || err == EAGAIN
-                      ? holder_text(fd)
+                      ? lock_holder_text(fd)
                       : QStringLiteral("%1: %2").arg(path_, file_io::error_text(err));
         ::close(fd);
         return false;
     }
-    const QByteArray text =
-        QStringLiteral("%1 (proces %2), %3, od %4\n")
-            .arg(file_io::host_name())
-            .arg(::getpid())
-            .arg(what_,
-                 QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd, hh:mm:ss")))
-            .toUtf8()
-            .leftJustified(160, ' ');
-    // Best effort: the lock holds whether or not its holder can be named.
-    if (::pwrite(fd, text.constData(), size_t(text.size()), kHolderOffset) < 0)
-        holder_.clear();
+    const QString written = write_lock_holder(fd, what_);
     fd_ = fd;
     g_held.insert(path_);
-    holder_ = QString::fromUtf8(text).trimmed();
+    holder_ = written;
     return true;
 }

@@ -422,8 +422,9 @@ private slots:
             QVERIFY(
                 site.link->confirm(confirmation(QStringLiteral("k%1").arg(i), 1000 + i, i)).ok());
         QSignalSpy counts(site.link.get(), &BdoLink::counts_changed);
-        QTRY_VERIFY_WITH_TIMEOUT(!counts.isEmpty(), 30000);
-        QVERIFY(!counts.last().at(1).toString().isEmpty()); // it said the database is down
+        // It says the database is down (a count of the queue may come first).
+        QTRY_VERIFY_WITH_TIMEOUT(!counts.isEmpty() && !counts.last().at(1).toString().isEmpty(),
+                                 30000);
         QCOMPARE(site.link->outbox().counts().waiting, kWeighings);
 
         QVERIFY(site.standin->start());
@@ -651,7 +652,9 @@ private slots:
     void outcome_kept_while_the_folder_is_busy()
     {
         Site site;
-        site.options = QStringList{"--late-answer", "k1", "--late-seconds", "2"};
+        // Late enough that the test holds the lock before the answer comes,
+        // however slowly a loaded machine wakes it; within the link's 10 s.
+        site.options = QStringList{"--late-answer", "k1", "--late-seconds", "5"};
         QVERIFY(site.open({standin_card("k1", kSender, "GD 1", "20 03 01", kDay)}));
         QSignalSpy rounds(site.link.get(), &BdoLink::counts_changed);
         QVERIFY(site.link->confirm(receipt(1), card("k1", kSender, "GD 1", "20 03 01", 0)).ok());

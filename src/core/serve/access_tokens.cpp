@@ -21,6 +21,23 @@ bool same_digest(const QByteArray &a, const QByteArray &b)
     return differ == 0;
 }
 
+// What a client can send as "Authorization: Bearer <token>" (RFC 6750):
+// a token with other characters could never be used.
+bool sendable(const QByteArray &token)
+{
+    qsizetype end = token.size();
+    while (end > 0 && token[end - 1] == '=')
+        --end;
+    for (qsizetype i = 0; i < end; ++i) {
+        const char c = token[i];
+        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                        QByteArrayView("-._~+/").contains(c);
+        if (!ok)
+            return false;
+    }
+    return end > 0;
+}
+
 } // namespace
 
 QString AccessTokens::load(const QString &path)
@@ -47,15 +64,26 @@ QString AccessTokens::load(const QString &path)
         const QByteArray line = file.readLine().trimmed();
         if (line.isEmpty() || line.startsWith('#'))
             continue;
-        const qsizetype blank = line.indexOf(' ') >= 0 ? line.indexOf(' ') : line.indexOf('\t');
-        const QByteArray token = blank < 0 ? line : line.left(blank);
+        // The token ends at the first blank or tab, whichever comes first;
+        // the name is the rest, after any run of them.
+        qsizetype blank = 0;
+        while (blank < line.size() && line[blank] != ' ' && line[blank] != '\t')
+            ++blank;
+        const QByteArray token = line.left(blank);
+        if (!sendable(token)) {
+            return QString::fromUtf8("klucz w wierszu %1 pliku %2 ma znak, którego nie można "
+                                     "wysłać w nagłówku Authorization (dozwolone: litery, "
+                                     "cyfry i -._~+/, na końcu =)")
+                .arg(number)
+                .arg(path);
+        }
         if (token.size() < kShortest) {
             return QString::fromUtf8("klucz w wierszu %1 pliku %2 jest krótszy niż %3 znaków")
                 .arg(number)
                 .arg(path)
                 .arg(kShortest);
         }
-        QString name = blank < 0 ? QString() : QString::fromUtf8(line.mid(blank + 1).trimmed());
+        QString name = QString::fromUtf8(line.mid(blank).trimmed());
         if (name.isEmpty())
             name = QStringLiteral("wiersz %1").arg(number);
         entries_.append({digest_of(token), name});

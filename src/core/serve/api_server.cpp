@@ -1,15 +1,17 @@
 #include "core/serve/api_server.h"
 
-#include "core/serve/live_feed.h"
-
 #include <QJsonDocument>
-#include <QSslServer>
+#include <QSslSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QUrl>
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -58,22 +60,64 @@ QHttpServerResponse json_error(QHttpServerResponse::StatusCode status, const QSt
     return json_response(QJsonObject{{QStringLiteral("error"), message}}, status);
 }
 
+namespace {
+
+// Connections are taken here rather than from the pending queue of
+// QTcpServer: each is counted and bounded before it costs more than its
+// socket, and a TLS handshake runs within the first request's time.
+class Listener : public QTcpServer
+{
+public:
+    Listener(std::function<void(qintptr)> take, QObject *parent)
+        : QTcpServer(parent), take_(std::move(take))
+    {
+    }
+
+protected:
+    void incomingConnection(qintptr descriptor) override { take_(descriptor); }
+
+private:
+    std::function<void(qintptr)> take_;
+};
+
+// Sockets the process may still open for its files (months, pictures,
+// journals, the tokens' and the station's files) besides its connections.
+constexpr int kFilesBesideConnections = 128;
+
+} // namespace
+
 ApiServer::ApiServer(AccessTokens tokens, RateLimit limit, QObject *parent)
     : QObject(parent), tokens_(std::move(tokens)), limit_(limit)
 {
     clock_.start();
-    // One route of QHttpServer takes every path; ours are matched in
-    // dispatch, behind the access check. WebSocket requests are left to the
-    // live weight's route (see PlainHttpRule).
-    http_.route<PlainHttpRule>(
-        QStringLiteral("/<arg>"),
-        [this](const QUrl &, const QHttpServerRequest &request) { return dispatch(request); });
+    connect(&sweep_, &QTimer::timeout, this, &ApiServer::check_times);
+}
+
+ApiServer::~ApiServer()
+{
+    // No answer may come back to a server that is gone.
+    pool_.waitForDone();
+    sweep_.stop();
+    const QList<HttpConnection *> open = connections_.values();
+    connections_.clear();
+    for (HttpConnection *c : open)
+        delete c;
+}
+
+void ApiServer::set_limits(const HttpLimits &limits)
+{
+    limits_ = limits;
 }
 
 void ApiServer::add_route(QHttpServerRequest::Method method, const QString &pattern,
                           ApiHandler handler, RouteAccess access)
 {
     routes_.append({method, split_path(pattern), std::move(handler), access, pattern});
+}
+
+void ApiServer::add_upgrade(const QString &path, Upgrade take)
+{
+    upgrades_.insert(path, std::move(take));
 }
 
 QStringList ApiServer::api_patterns() const
@@ -87,48 +131,148 @@ QStringList ApiServer::api_patterns() const
     return patterns;
 }
 
-namespace {
-
-// Answers go out as soon as they are written: QHttpServer writes the head
-// and the body of an answer apart, and with Nagle's rule the body would wait
-// for the client's delayed acknowledgement of the head (40 ms on Linux).
-template <class Server> class LowDelayServer : public Server
-{
-public:
-    using Server::Server;
-    QTcpSocket *nextPendingConnection() override
-    {
-        QTcpSocket *socket = Server::nextPendingConnection();
-        if (socket)
-            socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-        return socket;
-    }
-};
-
-} // namespace
-
 quint16 ApiServer::listen(const QHostAddress &address, quint16 port,
                           const std::optional<QSslConfiguration> &tls)
 {
-    QTcpServer *server = nullptr;
-    if (tls) {
-        auto *ssl = new LowDelayServer<QSslServer>(this);
-        ssl->setSslConfiguration(*tls);
-        server = ssl;
-    } else {
-        server = new LowDelayServer<QTcpServer>(this);
-    }
-    if (!server->listen(address, port)) {
-        delete server;
+    tls_ = tls;
+    cap_ = limits_.connections;
+    rlimit files{};
+    if (::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur != RLIM_INFINITY)
+        cap_ = std::max(1, std::min(cap_, int(files.rlim_cur) - kFilesBesideConnections));
+    pool_.setMaxThreadCount(limits_.threads);
+    auto *listener = new Listener([this](qintptr d) { accept(d); }, this);
+    if (!listener->listen(address, port)) {
+        delete listener;
         return 0;
     }
-    http_.bind(server);
-    return server->serverPort();
+    // Out of descriptors after all (other files of the process): Qt stops
+    // accepting for good on such an error, so accepting resumes shortly.
+    connect(listener, &QTcpServer::acceptError, this, [this, listener] {
+        tell(QStringLiteral("a connection could not be accepted: %1").arg(listener->errorString()));
+        QTimer::singleShot(100, listener, [listener] { listener->resumeAccepting(); });
+    });
+    listener_ = listener;
+    sweep_.start(std::clamp(std::min({limits_.head_ms, limits_.idle_ms, limits_.body_ms}) / 10,
+                            10, 250));
+    return listener->serverPort();
 }
 
-QByteArray ApiServer::bearer_token(const QHttpServerRequest &request)
+void ApiServer::accept(qintptr descriptor)
 {
-    for (const auto &[name, value] : request.headers()) {
+    std::unique_ptr<QTcpSocket> socket;
+    if (tls_)
+        socket = std::make_unique<QSslSocket>();
+    else
+        socket = std::make_unique<QTcpSocket>();
+    if (!socket->setSocketDescriptor(descriptor)) {
+        ::close(int(descriptor));
+        return;
+    }
+    const QString address = socket->peerAddress().toString();
+    if (!make_room(address)) {
+        socket->abort();
+        return;
+    }
+    if (tls_) {
+        auto *ssl = static_cast<QSslSocket *>(socket.get());
+        ssl->setSslConfiguration(*tls_);
+        ssl->startServerEncryption();
+    }
+    auto *connection = new HttpConnection(socket.release(), *this, limits_, ++next_id_);
+    connection->setParent(this);
+    connections_.insert(connection->id(), connection);
+    opened(address);
+}
+
+bool ApiServer::make_room(const QString &address)
+{
+    const auto give_way = [this](const QString *only) {
+        HttpConnection *oldest = nullptr;
+        for (HttpConnection *c : std::as_const(connections_)) {
+            if (!c->idle() || (only && c->address().toString() != *only))
+                continue;
+            if (!oldest || c->idle_since() < oldest->idle_since())
+                oldest = c;
+        }
+        if (oldest)
+            oldest->close_now();
+        return oldest != nullptr;
+    };
+    if (per_address_.value(address) >= limits_.per_address) {
+        if (!give_way(&address)) {
+            tell(QStringLiteral("connections of %1 refused: it has %2 open")
+                     .arg(address)
+                     .arg(limits_.per_address));
+            return false;
+        }
+        tell(QStringLiteral("idle connections of %1 closed for its new ones (%2 open at most)")
+                 .arg(address)
+                 .arg(limits_.per_address));
+    }
+    if (open_ >= cap_) {
+        if (!give_way(nullptr)) {
+            tell(QStringLiteral("connections refused: %1 open, the most allowed").arg(cap_));
+            return false;
+        }
+        tell(QStringLiteral("idle connections closed for new ones: %1 open, the most allowed")
+                 .arg(cap_));
+    }
+    return true;
+}
+
+void ApiServer::opened(const QString &address)
+{
+    ++open_;
+    ++per_address_[address];
+}
+
+void ApiServer::closed(const QString &address)
+{
+    --open_;
+    auto it = per_address_.find(address);
+    if (it != per_address_.end() && --*it <= 0)
+        per_address_.erase(it);
+}
+
+void ApiServer::connection_closed(HttpConnection &connection)
+{
+    if (connections_.remove(connection.id()) == 0)
+        return;
+    pending_.remove(connection.id());
+    closed(connection.address().toString());
+    connection.deleteLater();
+}
+
+void ApiServer::check_times()
+{
+    const qint64 now = monotonic_ms();
+    const QList<HttpConnection *> open = connections_.values();
+    for (HttpConnection *c : open)
+        if (connections_.contains(c->id()))
+            c->check_time(now);
+}
+
+void ApiServer::tell(const QString &what)
+{
+    if (!log_)
+        return;
+    // One line a kind in ten seconds: a flood must not fill the journal.
+    const QString kind = what.left(what.indexOf(QLatin1Char(':')));
+    const qint64 now = clock_.elapsed();
+    int &count = told_count_[kind];
+    ++count;
+    const auto at = told_at_.constFind(kind);
+    if (at != told_at_.constEnd() && now - *at < 10000)
+        return;
+    told_at_.insert(kind, now);
+    log_(count > 1 ? QStringLiteral("%1 (%2 times since the last such line)").arg(what).arg(count)
+                   : what);
+    count = 0;
+}
+
+QByteArray ApiServer::bearer_token(const HttpRequest &request)
+{
+    for (const auto &[name, value] : request.headers) {
         if (name.compare("authorization", Qt::CaseInsensitive) != 0)
             continue;
         const QByteArray v = value.trimmed();
@@ -136,6 +280,15 @@ QByteArray ApiServer::bearer_token(const QHttpServerRequest &request)
             return v.mid(7).trimmed();
     }
     return {};
+}
+
+QString ApiServer::bucket_key(const QString &holder, const QHostAddress &address)
+{
+    // Guessing tokens costs from the same budget as using one; a known
+    // token is counted with its address, so one runaway client does not
+    // stop the others.
+    return holder.isEmpty() ? QStringLiteral("?") + address.toString()
+                            : holder + QLatin1Char('@') + address.toString();
 }
 
 void ApiServer::forget_full_buckets(qint64 now)
@@ -166,17 +319,21 @@ bool ApiServer::take_from_bucket(const QString &key, double *wait_seconds)
     return false;
 }
 
+void ApiServer::charge(const QString &key, double requests)
+{
+    auto it = buckets_.find(key);
+    if (it == buckets_.end() || requests <= 0)
+        return;
+    // The bucket may go below empty: a long answer is paid for by waiting.
+    it->level -= requests;
+}
+
 bool ApiServer::admit(const QByteArray &token, const QHostAddress &address, QString *holder,
                       Refusal *refusal)
 {
     const QString who = tokens_.holder(token);
-    // Guessing tokens costs from the same budget as using one; a known
-    // token is counted with its address, so one runaway client does not
-    // stop the others.
-    const QString key = who.isEmpty() ? QStringLiteral("?") + address.toString()
-                                      : who + QLatin1Char('@') + address.toString();
     double wait = 0;
-    if (!take_from_bucket(key, &wait)) {
+    if (!take_from_bucket(bucket_key(who, address), &wait)) {
         refusal->status = Status::TooManyRequests;
         refusal->message = QStringLiteral("too many requests");
         refusal->retry_after = std::max(1, int(std::ceil(wait)));
@@ -194,25 +351,74 @@ bool ApiServer::admit(const QByteArray &token, const QHostAddress &address, QStr
     return true;
 }
 
-std::optional<QHttpServerResponse> ApiServer::refusal(const QHttpServerRequest &request,
-                                                      const QByteArray &token, QString *holder)
+namespace {
+
+QHttpServerResponse refusal_response(const ApiServer::Refusal &refused)
 {
-    Refusal refused;
-    if (admit(token, request.remoteAddress(), holder, &refused))
-        return std::nullopt;
     QHttpServerResponse r = json_error(refused.status, refused.message);
     if (refused.retry_after > 0)
         r.setHeader("Retry-After", QByteArray::number(refused.retry_after));
     return r;
 }
 
-QHttpServerResponse ApiServer::dispatch(const QHttpServerRequest &request)
+bool is_websocket_request(const HttpRequest &request)
 {
-    const QStringList path = split_path(request.url().path());
-    QHttpServerRequest::Method method = request.method();
-    const bool head = method == QHttpServerRequest::Method::Head;
-    if (head)
+    return request.value("upgrade").compare("websocket", Qt::CaseInsensitive) == 0;
+}
+
+// The token of a WebSocket request: a browser can set no header on one, so
+// it is offered as one of its protocols, or (old clients) put in the URL.
+QByteArray websocket_token(const HttpRequest &request)
+{
+    if (const QByteArray bearer = ApiServer::bearer_token(request); !bearer.isEmpty())
+        return bearer;
+    const QByteArray prefix(ApiServer::kTokenProtocol);
+    for (const auto &[name, value] : request.headers) {
+        if (name.compare("sec-websocket-protocol", Qt::CaseInsensitive) != 0)
+            continue;
+        for (const QByteArray &part : value.split(',')) {
+            const QByteArray p = part.trimmed();
+            if (p.startsWith(prefix))
+                return p.mid(prefix.size());
+        }
+    }
+    return QUrlQuery(request.url)
+        .queryItemValue(QStringLiteral("token"), QUrl::FullyDecoded)
+        .toUtf8();
+}
+
+} // namespace
+
+HttpHost::Verdict ApiServer::head_received(HttpConnection &connection, const HttpRequest &request)
+{
+    const QStringList path = split_path(request.url.path());
+    QHttpServerRequest::Method method = request.method;
+    if (method == QHttpServerRequest::Method::Head)
         method = QHttpServerRequest::Method::Get;
+
+    if (is_websocket_request(request) && method == QHttpServerRequest::Method::Get) {
+        const auto upgrade = upgrades_.constFind(request.url.path());
+        if (upgrade != upgrades_.constEnd()) {
+            Refusal refused;
+            if (!admit(websocket_token(request), request.remote_address, nullptr, &refused)) {
+                if (refused.status == Status::Unauthorized)
+                    refused.message = QStringLiteral(
+                        "a valid token is required: as the WebSocket protocol %1<token>, "
+                        "or as ?token=")
+                                          .arg(QLatin1String(kTokenProtocol));
+                return Verdict{refusal_response(refused)};
+            }
+            const QString address = connection.address().toString();
+            QTcpSocket *socket = connection.release();
+            // Counted among the connections while it lives.
+            opened(address);
+            connect(socket, &QObject::destroyed, this, [this, address] { closed(address); });
+            (*upgrade)(socket);
+            Verdict taken;
+            taken.taken = true;
+            return taken;
+        }
+    }
 
     const Route *found = nullptr;
     bool other_method = false;
@@ -229,16 +435,52 @@ QHttpServerResponse ApiServer::dispatch(const QHttpServerRequest &request)
         params = p;
         break;
     }
-    QString holder;
+    Pending pending;
     if (!found || found->access == RouteAccess::Token) {
         // Nothing, not even whether a path exists, is told without a token.
-        if (auto refused = refusal(request, bearer_token(request), &holder))
-            return std::move(*refused);
+        Refusal refused;
+        if (!admit(bearer_token(request), request.remote_address, &pending.holder, &refused))
+            return Verdict{refusal_response(refused)};
+        pending.bucket = bucket_key(pending.holder, request.remote_address);
     }
     if (!found) {
         if (other_method)
-            return json_error(Status::MethodNotAllowed, QStringLiteral("method not allowed"));
-        return json_error(Status::NotFound, QStringLiteral("no such resource"));
+            return Verdict{json_error(Status::MethodNotAllowed, QStringLiteral("method not allowed"))};
+        return Verdict{json_error(Status::NotFound, QStringLiteral("no such resource"))};
     }
-    return found->handler(ApiRequest{request, params, request.query(), holder});
+    pending.route = found;
+    pending.params = params;
+    pending_.insert(connection.id(), pending);
+    // No route takes a body.
+    return Verdict{std::nullopt, 0};
+}
+
+void ApiServer::request_received(HttpConnection &connection, HttpRequest request)
+{
+    const Pending pending = pending_.take(connection.id());
+    if (!pending.route)
+        return;
+    const quint64 id = connection.id();
+    auto http = std::make_shared<const HttpRequest>(std::move(request));
+    pool_.start([this, id, http, pending] {
+        QElapsedTimer took;
+        took.start();
+        auto response = std::make_shared<QHttpServerResponse>(pending.route->handler(
+            ApiRequest{*http, pending.params, QUrlQuery(http->url), pending.holder}));
+        const qint64 ms = took.elapsed();
+        QMetaObject::invokeMethod(
+            this, [this, id, response, ms, bucket = pending.bucket] {
+                deliver(id, *response, ms, bucket);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void ApiServer::deliver(quint64 id, const QHttpServerResponse &response, qint64 elapsed_ms,
+                        const QString &bucket)
+{
+    if (!bucket.isEmpty() && limit_.answer_ms > 0)
+        charge(bucket, double(elapsed_ms) / limit_.answer_ms);
+    if (HttpConnection *c = connections_.value(id))
+        c->answer(response);
 }

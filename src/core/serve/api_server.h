@@ -1,12 +1,12 @@
 #pragma once
 
 #include "core/serve/access_tokens.h"
+#include "core/serve/http_connection.h"
+#include "core/serve/http_request.h"
 
 #include <QElapsedTimer>
 #include <QHash>
 #include <QHostAddress>
-#include <QHttpServer>
-#include <QHttpServerRequest>
 #include <QHttpServerResponse>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -15,25 +15,35 @@
 #include <QSslConfiguration>
 #include <QString>
 #include <QStringList>
+#include <QThreadPool>
+#include <QTimer>
 #include <QUrlQuery>
 
 #include <functional>
 #include <optional>
 
-// The HTTP side of `waga serve`: one QHttpServer whose every request passes
-// the access check (a token of the tokens file, then the rate limit) before
-// it reaches a route. Routes are paths with {name} segments, matched here
-// rather than by QHttpServer, so that the check wraps every one of them and
-// the routes can be listed (the API's description must name each).
+class QTcpServer;
+class QTcpSocket;
+
+// The HTTP side of `waga serve`: connections read by HttpConnection within
+// their limits, every request passing the access check (a token of the
+// tokens file, then the rate limit) as soon as its head is in, before any
+// body is read. Answers are made on a pool of threads, so a slow one never
+// holds a quick one; each is written by the thread of the connection (this
+// object's). Routes are paths with {name} segments, so that the check wraps
+// every one of them and the routes can be listed (the API's description
+// must name each).
 
 struct ApiRequest
 {
-    const QHttpServerRequest &http;
+    const HttpRequest &http;
     QHash<QString, QString> params; // the {name} segments, percent-decoded
     QUrlQuery query;
     QString holder; // whose token it came with; empty on an open route
 };
 
+// Handlers run on the pool's threads, several at once: what they share
+// must be guarded (the caches are).
 using ApiHandler = std::function<QHttpServerResponse(const ApiRequest &request)>;
 
 enum class RouteAccess
@@ -42,19 +52,28 @@ enum class RouteAccess
     Open,  // for anyone: what a browser fetches before it knows a token (the page, its assets)
 };
 
-// Requests a client may make: `per_second` on average, up to `burst` at once.
+// Requests a client may make: `per_second` on average, up to `burst` at
+// once. An answer's time costs too: each `answer_ms` of it counts as one
+// more request, so a client asking for years at a time waits its turn.
 struct RateLimit
 {
     double per_second = 20;
     double burst = 40;
+    double answer_ms = 100;
 };
 
-class ApiServer : public QObject
+class ApiServer : public QObject, private HttpHost
 {
 public:
     ApiServer(AccessTokens tokens, RateLimit limit, QObject *parent = nullptr);
+    ~ApiServer() override;
 
-    QHttpServer &http() { return http_; }
+    // Before listen(); tests shorten the times.
+    void set_limits(const HttpLimits &limits);
+    const HttpLimits &limits() const { return limits_; }
+    // Where the server says what it refused or dropped (standard error for
+    // `waga serve`); at most one line in ten seconds of each kind.
+    void set_log(std::function<void(const QString &line)> log) { log_ = std::move(log); }
 
     // Routes are added before listen(). A GET route also answers HEAD.
     void add_route(QHttpServerRequest::Method method, const QString &pattern, ApiHandler handler,
@@ -62,10 +81,17 @@ public:
     // The patterns of the token routes under /api/, in the order added.
     QStringList api_patterns() const;
 
-    // The access check on its own, for what comes another way: a WebSocket
-    // (upgraded before any route sees it; it carries its token as ?token=)
-    // is closed with `refusal->message` when this is false. `status` is 401
-    // or 429, `retry_after` the seconds to wait for a 429.
+    // A WebSocket path: a GET of it asking for the upgrade, with a token that
+    // passes the access check, is handed to `take` with its head unread (for
+    // QWebSocketServer::handleConnection). The token comes as a bearer
+    // header, as the WebSocket protocol `kTokenProtocol` + token, or as
+    // ?token= (old clients). Refused ones get a 401 over HTTP.
+    using Upgrade = std::function<void(QTcpSocket *socket)>;
+    void add_upgrade(const QString &path, Upgrade take);
+    static constexpr const char *kTokenProtocol = "waga.token.";
+
+    // The access check on its own. `status` is 401 or 429, `retry_after`
+    // the seconds to wait for a 429.
     struct Refusal
     {
         QHttpServerResponse::StatusCode status = QHttpServerResponse::StatusCode::Unauthorized;
@@ -75,17 +101,19 @@ public:
     bool admit(const QByteArray &token, const QHostAddress &address, QString *holder,
                Refusal *refusal);
 
-    // The same for a request, with the answer to give when it is refused.
-    std::optional<QHttpServerResponse> refusal(const QHttpServerRequest &request,
-                                               const QByteArray &token, QString *holder = nullptr);
-
     // The port listened on, 0 when the address could not be taken. With a
     // TLS configuration the server speaks HTTPS only.
     quint16 listen(const QHostAddress &address, quint16 port,
                    const std::optional<QSslConfiguration> &tls = std::nullopt);
 
+    // Open connections, WebSockets included.
+    int connections() const { return open_; }
+    // The cap of all connections: limits().connections, lowered to stay
+    // well within the process's open-files limit.
+    int connection_cap() const { return cap_; }
+
     // Takes the token of an "Authorization: Bearer" header.
-    static QByteArray bearer_token(const QHttpServerRequest &request);
+    static QByteArray bearer_token(const HttpRequest &request);
 
 private:
     struct Route
@@ -101,18 +129,54 @@ private:
         double level = 0;
         qint64 at_ms = 0;
     };
+    struct Pending
+    {
+        const Route *route = nullptr;
+        QHash<QString, QString> params;
+        QString holder;
+        QString bucket; // charged with the answer's time; empty on an open route
+    };
 
-    QHttpServerResponse dispatch(const QHttpServerRequest &request);
+    Verdict head_received(HttpConnection &connection, const HttpRequest &request) override;
+    void request_received(HttpConnection &connection, HttpRequest request) override;
+    void connection_closed(HttpConnection &connection) override;
+
+    void accept(qintptr descriptor);
+    bool make_room(const QString &address);
+    void opened(const QString &address);
+    void closed(const QString &address);
+    void deliver(quint64 id, const QHttpServerResponse &response, qint64 elapsed_ms,
+                 const QString &bucket);
+    void check_times();
+    void tell(const QString &what);
+
     bool take_from_bucket(const QString &key, double *wait_seconds);
+    void charge(const QString &key, double requests);
+    void forget_full_buckets(qint64 now);
+    static QString bucket_key(const QString &holder, const QHostAddress &address);
 
-    QHttpServer http_;
     AccessTokens tokens_;
     RateLimit limit_;
+    HttpLimits limits_;
     QList<Route> routes_;
-    void forget_full_buckets(qint64 now);
+    QHash<QString, Upgrade> upgrades_;
+    std::function<void(const QString &)> log_;
+
+    QTcpServer *listener_ = nullptr;
+    std::optional<QSslConfiguration> tls_;
+    QHash<quint64, HttpConnection *> connections_;
+    QHash<quint64, Pending> pending_;
+    QHash<QString, int> per_address_;
+    int open_ = 0;
+    int cap_ = 0;
+    quint64 next_id_ = 0;
+    QTimer sweep_;
+    QThreadPool pool_;
 
     QHash<QString, Bucket> buckets_;
     QElapsedTimer clock_;
+    QHash<QString, qint64> told_at_;
+    QHash<QString, int> told_count_;
 };
 
 // A JSON body and its status; errors are {"error": "..."}.

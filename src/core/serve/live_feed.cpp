@@ -1,51 +1,14 @@
 #include "core/serve/live_feed.h"
 
-#include <QHttpServer>
-#include <QHttpServerRequest>
-#include <QHttpServerResponder>
-#include <QHttpServerRouterRule>
+#include "core/serve/api_server.h"
+
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QUrlQuery>
 #include <QWebSocket>
 
 #include <algorithm>
 
 namespace {
-
-bool is_websocket_request(const QHttpServerRequest &request)
-{
-    return request.value("upgrade").compare("websocket", Qt::CaseInsensitive) == 0;
-}
-
-QString token_of(const QUrl &url)
-{
-    return QUrlQuery(url).queryItemValue(QStringLiteral("token"), QUrl::FullyDecoded);
-}
-
-// Takes a WebSocket request of the feed's path only with a valid token: the
-// server upgrades whatever a route takes.
-class LiveRule : public QHttpServerRouterRule
-{
-public:
-    LiveRule(LiveFeed::TokenCheck token_ok, const QString &path, RouterHandler handler)
-        : QHttpServerRouterRule(path, QHttpServerRequest::Method::Get, std::move(handler)),
-          token_ok_(std::move(token_ok))
-    {
-    }
-
-protected:
-    bool matches(const QHttpServerRequest &request, QRegularExpressionMatch *match) const override
-    {
-        if (!is_websocket_request(request) || !QHttpServerRouterRule::matches(request, match))
-            return false;
-        const QString token = token_of(request.url());
-        return !token.isEmpty() && token_ok_(request, token);
-    }
-
-private:
-    LiveFeed::TokenCheck token_ok_;
-};
 
 QString message(const LiveWeight::Snapshot &snapshot)
 {
@@ -61,19 +24,15 @@ void refuse(QWebSocket *socket, LiveFeed::CloseCode code, const QString &reason)
 
 } // namespace
 
-bool PlainHttpRule::matches(const QHttpServerRequest &request, QRegularExpressionMatch *match) const
+LiveFeed::LiveFeed(ApiServer &server, LiveWeight &live, QObject *parent)
+    : QObject(parent), live_(live),
+      sockets_(QStringLiteral("waga"), QWebSocketServer::NonSecureMode)
 {
-    return !is_websocket_request(request) && QHttpServerRouterRule::matches(request, match);
-}
-
-LiveFeed::LiveFeed(QHttpServer &server, LiveWeight &live, TokenCheck token_ok, QObject *parent)
-    : QObject(parent), live_(live)
-{
-    // The route answers nothing itself: the server's upgrade answers.
-    server.route<LiveRule>(std::move(token_ok), QString::fromLatin1(kPath),
-                           [](const QHttpServerRequest &, QHttpServerResponder &&) {});
-    connect(&server, &QHttpServer::newWebSocketConnection, this,
-            [this, &server] { take_pending(server); });
+    sockets_.setSupportedSubprotocols({QString::fromLatin1(kProtocol)});
+    // The server has read the head by its time limits and checked the token.
+    server.add_upgrade(QString::fromLatin1(kPath),
+                       [this](QTcpSocket *socket) { sockets_.handleConnection(socket); });
+    connect(&sockets_, &QWebSocketServer::newConnection, this, &LiveFeed::take_pending);
     connect(&live_, &LiveWeight::changed, this, &LiveFeed::send_to_all);
     clock_.start();
     connect(&ping_timer_, &QTimer::timeout, this, &LiveFeed::ping_all);
@@ -94,27 +53,13 @@ LiveFeed::~LiveFeed()
     }
 }
 
-bool LiveFeed::answer_refused(const QHttpServerRequest &request, QHttpServerResponder &responder)
+void LiveFeed::take_pending()
 {
-    if (!is_websocket_request(request) || request.url().path() != QLatin1String(kPath))
-        return false;
-    const QJsonObject error{
-        {QStringLiteral("error"), QStringLiteral("a valid token is required as ?token=")}};
-    responder.write(QJsonDocument(error).toJson(QJsonDocument::Compact), "application/json",
-                    QHttpServerResponder::StatusCode::Unauthorized);
-    return true;
-}
-
-void LiveFeed::take_pending(QHttpServer &server)
-{
-    while (server.hasPendingWebSocketConnections()) {
-        QWebSocket *socket = server.nextPendingWebSocketConnection().release();
+    while (sockets_.hasPendingConnections()) {
+        QWebSocket *socket = sockets_.nextPendingConnection();
         if (!socket)
             continue;
-        // The feed's route checked the token of every socket of its path.
-        if (socket->requestUrl().path() != QLatin1String(kPath)) {
-            refuse(socket, kUnknownPath, QStringLiteral("no such resource"));
-        } else if (clients() >= kMaxClients) {
+        if (clients() >= kMaxClients) {
             refuse(socket, kTooManyClients, QStringLiteral("too many connections"));
         } else {
             socket->setParent(this);

@@ -3,51 +3,30 @@
 #include "core/serve/live_weight.h"
 
 #include <QElapsedTimer>
-#include <QHttpServerRouterRule>
 #include <QObject>
 #include <QString>
 #include <QTimer>
+#include <QWebSocketServer>
 
-#include <functional>
 #include <vector>
 
-class QHttpServer;
-class QHttpServerRequest;
-class QHttpServerResponder;
+class ApiServer;
 class QWebSocket;
 
-// A route of QHttpServer that leaves WebSocket requests alone. Qt 6.4
-// upgrades whatever request a route takes, after the route has answered it
-// over HTTP, so a route that takes any path (the API's) must not take them:
-// the live weight's own route decides whether one is upgraded.
-class PlainHttpRule : public QHttpServerRouterRule
-{
-public:
-    using QHttpServerRouterRule::QHttpServerRouterRule;
-
-protected:
-    bool matches(const QHttpServerRequest &request, QRegularExpressionMatch *match) const override;
-};
-
 // The live weight pushed to browsers over a WebSocket on the port of the API
-// (`/api/v1/live?token=...`: a browser cannot set headers on a WebSocket).
-// Each client gets the weight on connecting and then every change of it.
-//
-// The HTTP server of Qt 6.4 upgrades a WebSocket request as soon as any
-// route takes it, and answers one that no route takes with its missing
-// handler. So the feed's route takes only a request with a valid token, and
-// a refused one gets the missing handler's answer (refusal_response()) with
-// no upgrade: no socket is made for it. Another route could still take an
-// upgrade request of its own path; such a socket is closed at once, before
-// any weight, with a code of the 4xxx range that mirrors the HTTP status.
+// (`/api/v1/live`). Each client gets the weight on connecting and then every
+// change of it. The API's server checks the token before the upgrade (see
+// ApiServer::add_upgrade): a browser cannot set a header on a WebSocket, so
+// it offers the token as a second protocol beside kProtocol, which the feed
+// answers with; `?token=` in the URL is still taken from old clients.
 class LiveFeed : public QObject
 {
     Q_OBJECT
 public:
     static constexpr const char *kPath = "/api/v1/live";
+    static constexpr const char *kProtocol = "waga.live";
     enum CloseCode
     {
-        kUnknownPath = 4404,
         kTooManyClients = 4429,
     };
     // Enough for every office screen and phone of a site; beyond it a
@@ -62,25 +41,16 @@ public:
     // grow past this (the page connects again when it reads again).
     static constexpr qint64 kMaxBacklog = 64 * 1024;
 
-    // Whether `token` may read, for this request; the API's own check (tokens
-    // and rate limit), so one token file rules both.
-    using TokenCheck = std::function<bool(const QHttpServerRequest &request, const QString &token)>;
-
-    // Adds the feed's route to `server`; the server must outlive the feed.
-    LiveFeed(QHttpServer &server, LiveWeight &live, TokenCheck token_ok, QObject *parent = nullptr);
+    // Takes the feed's path of `server`; the server must outlive the feed.
+    LiveFeed(ApiServer &server, LiveWeight &live, QObject *parent = nullptr);
     ~LiveFeed() override;
 
     int clients() const { return int(clients_.size()); }
     // For tests: another ping interval.
     void set_ping_interval(int ms);
 
-    // The server's missing handler calls this first: a WebSocket request for
-    // the feed that reaches it was refused by the feed's route, and gets a 401
-    // with a JSON error here (returns true). Other requests are left alone.
-    static bool answer_refused(const QHttpServerRequest &request, QHttpServerResponder &responder);
-
 private:
-    void take_pending(QHttpServer &server);
+    void take_pending();
     void send_to_all(const LiveWeight::Snapshot &snapshot);
     void forget(QWebSocket *socket);
     void drop(QWebSocket *socket);
@@ -96,4 +66,5 @@ private:
     std::vector<Client> clients_;
     QElapsedTimer clock_;
     QTimer ping_timer_;
+    QWebSocketServer sockets_;
 };

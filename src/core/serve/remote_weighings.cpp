@@ -53,6 +53,7 @@ bool RemoteWeighings::connected(QString *error)
 
 bool RemoteWeighings::sites(QStringList *sites, QString *error)
 {
+    QMutexLocker lock(&mutex_);
     sites->clear();
     if (!connected(error))
         return false;
@@ -74,6 +75,7 @@ bool RemoteWeighings::sites(QStringList *sites, QString *error)
 bool RemoteWeighings::weighings(const QString &site, const QDate &from, const QDate &to,
                                 QList<w_record> *records, QString *error)
 {
+    QMutexLocker lock(&mutex_);
     records->clear();
     if (!plain_name(site)) {
         *error = QStringLiteral("'%1' is not a site's name").arg(site);

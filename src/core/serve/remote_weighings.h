@@ -5,6 +5,7 @@
 
 #include <QDate>
 #include <QList>
+#include <QMutex>
 #include <QString>
 #include <QStringList>
 
@@ -33,6 +34,9 @@ private:
 
     QString connection_string_;
     int timeout_s_;
+    // Answers are made on several threads; the one connection serves one
+    // query at a time.
+    QMutex mutex_;
     OdbcConnection db_;
 };
 

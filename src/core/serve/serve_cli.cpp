@@ -9,15 +9,13 @@
 #include "core/serve/report_cache.h"
 #include "core/serve/serve_routes.h"
 #include "core/serve/site_view.h"
+#include "core/serve/tls_files.h"
 #include "core/serve/webhook_delivery.h"
 #include "core/station/clock.h"
 #include "core/store/data_folder.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
-#include <QSslCertificate>
-#include <QSslKey>
 
 #include <algorithm>
 #include <cstdio>
@@ -79,17 +77,6 @@ bool parse_listen(const QString &text, QHostAddress *address, quint16 *port)
     if (!address->setAddress(host))
         return false;
     *port = quint16(p);
-    return true;
-}
-
-bool read_file(const QString &path, QByteArray *bytes, QString *error)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        *error = QString::fromUtf8("nie można odczytać %1: %2").arg(path, f.errorString());
-        return false;
-    }
-    *bytes = f.readAll();
     return true;
 }
 
@@ -225,27 +212,14 @@ int serve_command_main(const QStringList &arguments)
 
     std::optional<QSslConfiguration> tls;
     if (!c.cert.isEmpty()) {
-        QByteArray cert_bytes, key_bytes;
-        if (!read_file(c.cert, &cert_bytes, &error) || !read_file(c.key, &key_bytes, &error)) {
+        QSslConfiguration config;
+        if (!load_tls_files(c.cert, c.key, &config, &error)) {
             say(error);
             return kServeFailed;
         }
-        // The file may hold the chain after the site's own certificate.
-        const QList<QSslCertificate> chain = QSslCertificate::fromData(cert_bytes, QSsl::Pem);
-        QSslKey key(key_bytes, QSsl::Rsa, QSsl::Pem);
-        if (key.isNull())
-            key = QSslKey(key_bytes, QSsl::Ec, QSsl::Pem);
-        if (chain.isEmpty() || key.isNull()) {
-            say(QString::fromUtf8("nie można odczytać certyfikatu %1 lub klucza %2 (PEM)")
-                    .arg(c.cert, c.key));
-            return kServeFailed;
-        }
-        QSslConfiguration config = QSslConfiguration::defaultConfiguration();
-        config.setLocalCertificateChain(chain);
-        config.setPrivateKey(key);
-        config.setPeerVerifyMode(QSslSocket::VerifyNone);
         tls = config;
     }
+    server.set_log(say);
     const quint16 bound = server.listen(address, port, tls);
     if (bound == 0) {
         say(QString::fromUtf8("nie można nasłuchiwać na %1").arg(c.listen));

@@ -4,10 +4,6 @@
 #include "core/serve/web_page.h"
 #include "core/settings/config_file.h"
 
-#include <QHttpServerRequest>
-#include <QHttpServerResponder>
-#include <QJsonDocument>
-#include <QJsonObject>
 
 Result SiteView::create(ApiServer &server, const DataFolder &data, std::unique_ptr<SiteView> *view)
 {
@@ -27,22 +23,8 @@ Result SiteView::create(ApiServer &server, const DataFolder &data, std::unique_p
 }
 
 SiteView::SiteView(ApiServer &server, const Station &station, const StationFile &station_file)
-    : live_(station, station_file),
-      feed_(server.http(), live_,
-            [&server](const QHttpServerRequest &request, const QString &token) {
-                return !server.refusal(request, token.toUtf8()).has_value();
-            })
+    : live_(station, station_file), feed_(server, live_)
 {
     add_web_page_routes(server);
-    // Every other request goes to the API's route; only WebSocket requests
-    // that the feed refused, or for another path, come here.
-    server.http().setMissingHandler(
-        [](const QHttpServerRequest &request, QHttpServerResponder &&responder) {
-            if (LiveFeed::answer_refused(request, responder))
-                return;
-            const QJsonObject error{{QStringLiteral("error"), QStringLiteral("no such resource")}};
-            responder.write(QJsonDocument(error).toJson(QJsonDocument::Compact), "application/json",
-                            QHttpServerResponder::StatusCode::NotFound);
-        });
     live_.start();
 }

@@ -21,7 +21,8 @@ namespace file_io {
 namespace {
 
 FaultPlan g_plan;
-int g_calls = 0;
+// Counted from the threads that answer `waga serve` requests too.
+std::atomic<int> g_calls{0};
 
 // True when this call is to fail; errno is set then. A planned kill never
 // returns.
@@ -421,7 +422,7 @@ void clear_fault_plan()
 
 int calls_counted()
 {
-    return g_calls;
+    return g_calls.load();
 }
 
 } // namespace file_io

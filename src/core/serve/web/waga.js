@@ -317,7 +317,15 @@
 
   function connectLive() {
     const scheme = location.protocol === 'https:' ? 'wss://' : 'ws://';
-    socket = new WebSocket(scheme + location.host + '/api/v1/live?token=' + encodeURIComponent(token));
+    const url = scheme + location.host + '/api/v1/live';
+    try {
+      // The token as a protocol keeps it out of the address, and so out of
+      // the logs of proxies on the way.
+      socket = new WebSocket(url, ['waga.live', 'waga.token.' + token]);
+    } catch (e) {
+      // A token with characters a protocol cannot carry goes in the address.
+      socket = new WebSocket(url + '?token=' + encodeURIComponent(token));
+    }
     socket.onmessage = (event) => showWeight(JSON.parse(event.data));
     socket.onclose = () => {
       showWeight({ data: false, display: '- - - - -', mass: null, steady: false, unit: '' });

@@ -59,7 +59,9 @@ bool HttpRequest::lists(const QByteArray &name, const QByteArray &item) const
 
 bool HttpRequest::keeps_alive() const
 {
-    if (lists("connection", "close"))
+    // An upgrade that is not made ends the connection with its answer: the
+    // client waits for its own protocol, not for another HTTP answer.
+    if (lists("connection", "close") || lists("connection", "upgrade"))
         return false;
     // HTTP/1.0 closes after each answer unless the client asked otherwise.
     return minor_version >= 1 || lists("connection", "keep-alive");

@@ -83,8 +83,13 @@ private slots:
     void refused();
     void tokens_file_refused_data();
     void tokens_file_refused();
+    void tokens_file_lines_data();
+    void tokens_file_lines();
     void too_many_requests();
+    void tls_data();
     void tls();
+    void tls_files_refused_data();
+    void tls_files_refused();
     void weighings_equal_report_data();
     void weighings_equal_report();
     void pages_make_the_list();
@@ -161,6 +166,39 @@ void ServeCommandTest::tokens_file_refused_data()
                                         << int(owner | QFile::WriteOther) << "chmod 600";
     QTest::newRow("no token") << QByteArray("# none yet\n\n") << owner << "klucza";
     QTest::newRow("short token") << QByteArray("abc123 office\n") << owner << "krótszy";
+    QTest::newRow("token with a control character")
+        << QByteArray("k3Jx9-test-token-0123456789\x01 office\n") << owner << "nagłówku";
+    QTest::newRow("token with a letter no header carries")
+        << QByteArray("k3Jx9-test-tokeń-0123456789 office\n") << owner << "nagłówku";
+}
+
+// The token ends at the first blank or tab; the name after any run of them
+// is the name, blanks and all.
+void ServeCommandTest::tokens_file_lines_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    const QByteArray token = ServeProcess::kToken;
+    QTest::newRow("tab") << token + "\tbiuro\n";
+    QTest::newRow("several blanks") << token + "    biuro\n";
+    QTest::newRow("blanks and tabs") << token + " \t biuro\n";
+    QTest::newRow("tab, a name with blanks") << token + "\tJan Kowalski\n";
+    QTest::newRow("CR LF, no name") << token + "\r\n";
+}
+
+void ServeCommandTest::tokens_file_lines()
+{
+    QFETCH(QByteArray, line);
+    ScratchStation station;
+    const QString path = QDir(station.working_directory()).filePath("tokens");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("# the office\n" + line);
+    file.close();
+    QVERIFY(file.setPermissions(QFile::ReadOwner | QFile::WriteOwner));
+    ServeProcess server;
+    QVERIFY2(server.start_with(station.working_directory(), {"--tokens", path}),
+             server.output().constData());
+    QCOMPARE(server.get("/api/v1/clients").status, 200);
 }
 
 void ServeCommandTest::tokens_file_refused()
@@ -205,25 +243,93 @@ void ServeCommandTest::too_many_requests()
     QVERIFY(refused);
 }
 
-// With a certificate and key the server speaks HTTPS only.
+namespace {
+
+// A key (of `algorithm`) and a certificate of it, made for the run; the
+// key's file for its owner alone.
+bool make_certificate(const QString &dir, const QStringList &algorithm, const QString &name)
+{
+    const QString key = QDir(dir).filePath(name + ".key");
+    QProcess openssl;
+    openssl.start("openssl", QStringList{"req", "-x509"} + algorithm +
+                                 QStringList{"-nodes", "-keyout", key, "-out",
+                                             QDir(dir).filePath(name + ".crt"), "-days", "1",
+                                             "-subj", "/CN=127.0.0.1"});
+    return openssl.waitForFinished(60000) && openssl.exitCode() == 0 &&
+           QFile::setPermissions(key, QFile::ReadOwner | QFile::WriteOwner);
+}
+
+} // namespace
+
+// With a certificate and key the server speaks HTTPS only, with a key of
+// each kind a site may have.
+void ServeCommandTest::tls_data()
+{
+    QTest::addColumn<QStringList>("algorithm");
+    QTest::newRow("RSA") << QStringList{"-newkey", "rsa:2048"};
+    QTest::newRow("EC") << QStringList{"-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1"};
+    QTest::newRow("Ed25519") << QStringList{"-newkey", "ed25519"};
+}
+
 void ServeCommandTest::tls()
 {
+    QFETCH(QStringList, algorithm);
     ScratchStation station;
     put_data(station);
-    const QString cert = QDir(station.working_directory()).filePath("cert.pem");
-    const QString key = QDir(station.working_directory()).filePath("key.pem");
-    QProcess openssl;
-    openssl.start("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key,
-                              "-out", cert, "-days", "1", "-subj", "/CN=127.0.0.1"});
-    QVERIFY(openssl.waitForFinished(60000) && openssl.exitCode() == 0);
+    const QDir dir(station.working_directory());
+    QVERIFY(make_certificate(dir.path(), algorithm, "site"));
     ServeProcess server;
-    QVERIFY2(server.start(station.working_directory(), {"--cert", cert, "--key", key}),
+    QVERIFY2(server.start(dir.path(), {"--cert", dir.filePath("site.crt"), "--key",
+                                       dir.filePath("site.key")}),
              server.output().constData());
     QCOMPARE(server.scheme(), QStringLiteral("https"));
     const HttpAnswer a = server.get("/api/v1/clients");
     QCOMPARE(a.status, 200);
     QCOMPARE(a.json().value("total_count").toInt(), 1);
     QCOMPARE(server.get("/api/v1/clients", "k3Jx9-test-token-0123456780").status, 401);
+}
+
+// A certificate and key that could not serve are refused at the start,
+// with what is wrong, not at a client's first handshake.
+void ServeCommandTest::tls_files_refused_data()
+{
+    QTest::addColumn<QString>("cert");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<int>("permissions");
+    QTest::addColumn<QString>("names");
+    const int owner = int(QFile::ReadOwner | QFile::WriteOwner);
+    QTest::newRow("key of another certificate") << "site.crt" << "other.key" << owner
+                                                << "nie należy do certyfikatu";
+    QTest::newRow("key readable by group")
+        << "site.crt" << "site.key" << int(owner | QFile::ReadGroup) << "chmod 600";
+    QTest::newRow("key readable by all")
+        << "site.crt" << "site.key" << int(owner | QFile::ReadOther) << "chmod 600";
+    QTest::newRow("key with a pass phrase") << "site.crt" << "locked.key" << owner << "bez hasła";
+    QTest::newRow("certificate as key") << "site.crt" << "site.crt" << owner << "klucza";
+    QTest::newRow("key as certificate") << "site.key" << "site.key" << owner << "certyfikatu";
+}
+
+void ServeCommandTest::tls_files_refused()
+{
+    QFETCH(QString, cert);
+    QFETCH(QString, key);
+    QFETCH(int, permissions);
+    QFETCH(QString, names);
+    ScratchStation station;
+    put_data(station);
+    const QDir dir(station.working_directory());
+    QVERIFY(make_certificate(dir.path(), {"-newkey", "ed25519"}, "site"));
+    QVERIFY(make_certificate(dir.path(), {"-newkey", "ed25519"}, "other"));
+    QProcess openssl;
+    openssl.start("openssl", {"pkey", "-in", dir.filePath("site.key"), "-out",
+                              dir.filePath("locked.key"), "-aes256", "-passout", "pass:sekret"});
+    QVERIFY(openssl.waitForFinished(60000) && openssl.exitCode() == 0);
+    QVERIFY(QFile::setPermissions(dir.filePath(key), QFile::Permissions(permissions)));
+    ServeProcess server;
+    QVERIFY(!server.start(dir.path(), {"--cert", dir.filePath(cert), "--key", dir.filePath(key)}));
+    QCOMPARE(server.process().exitCode(), 1);
+    const QString said = QString::fromUtf8(server.output());
+    QVERIFY2(said.contains(names), qPrintable(said));
 }
 
 void ServeCommandTest::weighings_equal_report_data()

@@ -191,7 +191,9 @@ bool ApiServer::make_room(const QString &address)
         for (HttpConnection *c : std::as_const(connections_)) {
             if (!c->idle() || (only && c->address().toString() != *only))
                 continue;
-            if (!oldest || c->idle_since() < oldest->idle_since())
+            // Of two idle since the same millisecond, the one opened first.
+            if (!oldest || std::pair(c->idle_since(), c->id()) <
+                               std::pair(oldest->idle_since(), oldest->id()))
                 oldest = c;
         }
         if (oldest)

@@ -87,15 +87,7 @@ void HttpConnection::read_more()
 {
     if (!socket_ || phase_ == Phase::Gone)
         return;
-    if (phase_ == Phase::Closing) {
-        const qint64 n = socket_->bytesAvailable();
-        socket_->skip(n);
-        dropped_ += n;
-        if (dropped_ > limits_.linger_bytes)
-            close_now();
-        return;
-    }
-    if (phase_ == Phase::Busy || phase_ == Phase::Writing)
+    if (phase_ == Phase::Busy || phase_ == Phase::Writing || phase_ == Phase::Closing)
         return;
     if (phase_ == Phase::Waiting) {
         // Blank lines before a request are allowed (some clients end a body
@@ -241,17 +233,19 @@ void HttpConnection::written()
 void HttpConnection::finish()
 {
     set_phase(Phase::Closing, limits_.linger_ms);
-    socket_->setReadBufferSize(read_buffer());
-    socket_->skip(socket_->bytesAvailable());
     if (qobject_cast<QSslSocket *>(socket_.data())) {
         socket_->disconnectFromHost();
         return;
     }
-    // Our side ends here; the client's is read to its end (or the linger's)
-    // before the socket closes, so our answer is not lost to a reset.
+    // Our side ends here, and the socket stays open a moment longer: closed
+    // at once over bytes of the client not read (a refused body still
+    // coming), it would reset the connection and the client could lose our
+    // answer. Nothing more is read (at most one byte), so the client's
+    // own close is seen, and a body it keeps sending waits in its buffers
+    // until the linger ends.
+    socket_->skip(socket_->bytesAvailable());
+    socket_->setReadBufferSize(1);
     ::shutdown(int(socket_->socketDescriptor()), SHUT_WR);
-    if (socket_->bytesAvailable() > 0 || socket_->state() != QAbstractSocket::ConnectedState)
-        read_more();
 }
 
 void HttpConnection::check_time(qint64 now_ms)

@@ -25,11 +25,10 @@ struct HttpLimits
     int body_ms = 5000;
     int idle_ms = 5000;
     int write_stall_ms = 30000;
-    // After an answer that closes the connection, what the client still
-    // sends is read and dropped for this long (at most linger_bytes), so the
-    // answer is not lost to a reset while it still writes a refused body.
+    // After an answer that closes the connection the socket stays open this
+    // long, unread, so the answer is not lost to a reset while the client
+    // still writes a refused body.
     int linger_ms = 2000;
-    qint64 linger_bytes = 1024 * 1024;
     // Open connections of one address and of all; beyond them the oldest
     // idle one gives way, or the new one is closed.
     int per_address = 64;
@@ -98,7 +97,7 @@ private:
         Body,
         Busy,    // the host makes the answer
         Writing, // the answer is going out
-        Closing, // after a closing answer: what comes is dropped
+        Closing, // after a closing answer: until the client closes, or the linger ends
         Gone,
     };
 
@@ -125,7 +124,6 @@ private:
     HttpRequest pending_;      // its head read, its body awaited
     qint64 head_bytes_ = 0;
     qint64 request_bytes_ = 0; // of the socket's buffer, to drop once answered
-    qint64 dropped_ = 0;
 };
 
 // The clock of the connections' times: monotonic milliseconds.

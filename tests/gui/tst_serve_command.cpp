@@ -318,8 +318,9 @@ void ServeCommandTest::tls_files_refused()
     ScratchStation station;
     put_data(station);
     const QDir dir(station.working_directory());
-    QVERIFY(make_certificate(dir.path(), {"-newkey", "ed25519"}, "site"));
-    QVERIFY(make_certificate(dir.path(), {"-newkey", "ed25519"}, "other"));
+    const QStringList ec = {"-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1"};
+    QVERIFY(make_certificate(dir.path(), ec, "site"));
+    QVERIFY(make_certificate(dir.path(), ec, "other"));
     QProcess openssl;
     openssl.start("openssl", {"pkey", "-in", dir.filePath("site.key"), "-out",
                               dir.filePath("locked.key"), "-aes256", "-passout", "pass:sekret"});

@@ -8,6 +8,7 @@
 #include <QTcpSocket>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -88,6 +89,16 @@ void ServeTransportTest::stranger_shuts_no_one_out()
     });
     connect(&upload, &QTcpSocket::readyRead, [&] { answer += upload.readAll(); });
     upload.connectToHost(QHostAddress::LocalHost, quint16(server.port()));
+
+    // Their connecting over (accepted or refused), as far as it goes soon.
+    (void)QTest::qWaitFor(
+        [&] {
+            return std::none_of(idle.begin(), idle.end(), [](const auto &socket) {
+                return socket->state() == QAbstractSocket::ConnectingState ||
+                       socket->state() == QAbstractSocket::HostLookupState;
+            });
+        },
+        30000);
 
     // The client with a token, meanwhile.
     for (int i = 0; i < 10; ++i) {

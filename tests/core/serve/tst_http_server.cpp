@@ -196,7 +196,8 @@ void HttpServerTest::connection_after_answer_data()
     QTest::newRow("Connection: close")
         << get("/api/v1/things", "HTTP/1.1", "Connection: close\r\n") << false << false;
     QTest::newRow("HEAD") << get("/api/v1/things").replace("GET ", "HEAD ") << false << true;
-    QTest::newRow("half-closed") << get("/api/v1/things") << true << false;
+    // (Its answer takes a while: the end of its stream arrives meanwhile.)
+    QTest::newRow("half-closed") << get("/api/v1/costly") << true << false;
     QTest::newRow("two at once") << get("/api/v1/things") + get("/api/v1/things") << false << true;
 }
 
@@ -215,8 +216,9 @@ void HttpServerTest::connection_after_answer()
     const Answer a = client.read_answer(head);
     QVERIFY2(a.complete, client.buffer.constData());
     QCOMPARE(a.status, 200);
-    QCOMPARE(RawClient::header(a.head, "content-length"), QByteArray("12"));
-    QCOMPARE(a.body, head ? QByteArray() : QByteArray(R"({"things":3})"));
+    const QByteArray body = half_close ? "{}" : R"({"things":3})";
+    QCOMPARE(RawClient::header(a.head, "content-length"), QByteArray::number(body.size()));
+    QCOMPARE(a.body, head ? QByteArray() : body);
     if (request.count("GET ") == 2)
         QCOMPARE(client.read_answer().status, 200);
     if (!stays_open) {

@@ -279,8 +279,8 @@ void ServeCommandTest::tls()
     const QDir dir(station.working_directory());
     QVERIFY(make_certificate(dir.path(), algorithm, "site"));
     ServeProcess server;
-    QVERIFY2(server.start(dir.path(), {"--cert", dir.filePath("site.crt"), "--key",
-                                       dir.filePath("site.key")}),
+    QVERIFY2(server.start(dir.path(),
+                          {"--cert", dir.filePath("site.crt"), "--key", dir.filePath("site.key")}),
              server.output().constData());
     QCOMPARE(server.scheme(), QStringLiteral("https"));
     const HttpAnswer a = server.get("/api/v1/clients");
@@ -298,15 +298,21 @@ void ServeCommandTest::tls_files_refused_data()
     QTest::addColumn<int>("permissions");
     QTest::addColumn<QString>("names");
     const int owner = int(QFile::ReadOwner | QFile::WriteOwner);
-    QTest::newRow("key of another certificate") << "site.crt" << "other.key" << owner
-                                                << "nie należy do certyfikatu";
+    QTest::newRow("key of another certificate")
+        << "site.crt"
+        << "other.key" << owner << "nie należy do certyfikatu";
     QTest::newRow("key readable by group")
-        << "site.crt" << "site.key" << int(owner | QFile::ReadGroup) << "chmod 600";
+        << "site.crt"
+        << "site.key" << int(owner | QFile::ReadGroup) << "chmod 600";
     QTest::newRow("key readable by all")
-        << "site.crt" << "site.key" << int(owner | QFile::ReadOther) << "chmod 600";
-    QTest::newRow("key with a pass phrase") << "site.crt" << "locked.key" << owner << "bez hasła";
-    QTest::newRow("certificate as key") << "site.crt" << "site.crt" << owner << "klucza";
-    QTest::newRow("key as certificate") << "site.key" << "site.key" << owner << "certyfikatu";
+        << "site.crt"
+        << "site.key" << int(owner | QFile::ReadOther) << "chmod 600";
+    QTest::newRow("key with a pass phrase") << "site.crt"
+                                            << "locked.key" << owner << "bez hasła";
+    QTest::newRow("certificate as key") << "site.crt"
+                                        << "site.crt" << owner << "klucza";
+    QTest::newRow("key as certificate") << "site.key"
+                                        << "site.key" << owner << "certyfikatu";
 }
 
 void ServeCommandTest::tls_files_refused()

@@ -30,8 +30,8 @@ bool sendable(const QByteArray &token)
         --end;
     for (qsizetype i = 0; i < end; ++i) {
         const char c = token[i];
-        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                        QByteArrayView("-._~+/").contains(c);
+        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                        (c >= '0' && c <= '9') || QByteArrayView("-._~+/").contains(c);
         if (!ok)
             return false;
     }

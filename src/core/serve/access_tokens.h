@@ -7,9 +7,9 @@
 // The read-only tokens of `waga serve`: a file of ours, one token a line
 // (a name for the log may follow after blanks or tabs; lines starting with #
 // are comments). A token is what a Bearer header can carry (letters,
-// digits, -._~+/ and = at its end); another character refuses the file. A token reads every weighing of the site, so the file must be
-// as private as a key: the server refuses to start when anyone but its
-// owner may read or write it, as ssh refuses a private key.
+// digits, -._~+/ and = at its end); another character refuses the file. A token reads every
+// weighing of the site, so the file must be as private as a key: the server refuses to start when
+// anyone but its owner may read or write it, as ssh refuses a private key.
 class AccessTokens
 {
 public:

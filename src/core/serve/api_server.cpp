@@ -152,8 +152,8 @@ quint16 ApiServer::listen(const QHostAddress &address, quint16 port,
         QTimer::singleShot(100, listener, [listener] { listener->resumeAccepting(); });
     });
     listener_ = listener;
-    sweep_.start(std::clamp(std::min({limits_.head_ms, limits_.idle_ms, limits_.body_ms}) / 10,
-                            10, 250));
+    sweep_.start(
+        std::clamp(std::min({limits_.head_ms, limits_.idle_ms, limits_.body_ms}) / 10, 10, 250));
     return listener->serverPort();
 }
 
@@ -192,8 +192,8 @@ bool ApiServer::make_room(const QString &address)
             if (!c->idle() || (only && c->address().toString() != *only))
                 continue;
             // Of two idle since the same millisecond, the one opened first.
-            if (!oldest || std::pair(c->idle_since(), c->id()) <
-                               std::pair(oldest->idle_since(), oldest->id()))
+            if (!oldest ||
+                std::pair(c->idle_since(), c->id()) < std::pair(oldest->idle_since(), oldest->id()))
                 oldest = c;
         }
         if (oldest)
@@ -404,10 +404,11 @@ HttpHost::Verdict ApiServer::head_received(HttpConnection &connection, const Htt
             Refusal refused;
             if (!admit(websocket_token(request), request.remote_address, nullptr, &refused)) {
                 if (refused.status == Status::Unauthorized)
-                    refused.message = QStringLiteral(
-                        "a valid token is required: as the WebSocket protocol %1<token>, "
-                        "or as ?token=")
-                                          .arg(QLatin1String(kTokenProtocol));
+                    refused.message =
+                        QStringLiteral(
+                            "a valid token is required: as the WebSocket protocol %1<token>, "
+                            "or as ?token=")
+                            .arg(QLatin1String(kTokenProtocol));
                 return Verdict{refusal_response(refused)};
             }
             const QString address = connection.address().toString();
@@ -447,7 +448,8 @@ HttpHost::Verdict ApiServer::head_received(HttpConnection &connection, const Htt
     }
     if (!found) {
         if (other_method)
-            return Verdict{json_error(Status::MethodNotAllowed, QStringLiteral("method not allowed"))};
+            return Verdict{
+                json_error(Status::MethodNotAllowed, QStringLiteral("method not allowed"))};
         return Verdict{json_error(Status::NotFound, QStringLiteral("no such resource"))};
     }
     pending.route = found;
@@ -471,7 +473,8 @@ void ApiServer::request_received(HttpConnection &connection, HttpRequest request
             ApiRequest{*http, pending.params, QUrlQuery(http->url), pending.holder}));
         const qint64 ms = took.elapsed();
         QMetaObject::invokeMethod(
-            this, [this, id, response, ms, bucket = pending.bucket] {
+            this,
+            [this, id, response, ms, bucket = pending.bucket] {
                 deliver(id, *response, ms, bucket);
             },
             Qt::QueuedConnection);

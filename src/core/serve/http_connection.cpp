@@ -14,10 +14,20 @@ namespace {
 // these are the headers an answer of ours may carry besides the type and
 // length. A handler that sets another must add it here.
 const char *const kPassedHeaders[] = {
-    "Allow",         "Cache-Control",          "Content-Disposition", "Content-Security-Policy",
-    "ETag",          "Last-Modified",          "Link",                "Location",
-    "Referrer-Policy", "Retry-After",          "Vary",                "WWW-Authenticate",
-    "X-Content-Type-Options", "X-Change-Sequence",
+    "Allow",
+    "Cache-Control",
+    "Content-Disposition",
+    "Content-Security-Policy",
+    "ETag",
+    "Last-Modified",
+    "Link",
+    "Location",
+    "Referrer-Policy",
+    "Retry-After",
+    "Vary",
+    "WWW-Authenticate",
+    "X-Content-Type-Options",
+    "X-Change-Sequence",
 };
 
 } // namespace
@@ -30,26 +40,46 @@ qint64 monotonic_ms()
 QByteArray reason_phrase(int status)
 {
     switch (status) {
-    case 200: return "OK";
-    case 201: return "Created";
-    case 204: return "No Content";
-    case 304: return "Not Modified";
-    case 400: return "Bad Request";
-    case 401: return "Unauthorized";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 405: return "Method Not Allowed";
-    case 408: return "Request Timeout";
-    case 411: return "Length Required";
-    case 413: return "Content Too Large";
-    case 414: return "URI Too Long";
-    case 429: return "Too Many Requests";
-    case 431: return "Request Header Fields Too Large";
-    case 500: return "Internal Server Error";
-    case 501: return "Not Implemented";
-    case 503: return "Service Unavailable";
-    case 505: return "HTTP Version Not Supported";
-    default: return "Status";
+    case 200:
+        return "OK";
+    case 201:
+        return "Created";
+    case 204:
+        return "No Content";
+    case 304:
+        return "Not Modified";
+    case 400:
+        return "Bad Request";
+    case 401:
+        return "Unauthorized";
+    case 403:
+        return "Forbidden";
+    case 404:
+        return "Not Found";
+    case 405:
+        return "Method Not Allowed";
+    case 408:
+        return "Request Timeout";
+    case 411:
+        return "Length Required";
+    case 413:
+        return "Content Too Large";
+    case 414:
+        return "URI Too Long";
+    case 429:
+        return "Too Many Requests";
+    case 431:
+        return "Request Header Fields Too Large";
+    case 500:
+        return "Internal Server Error";
+    case 501:
+        return "Not Implemented";
+    case 503:
+        return "Service Unavailable";
+    case 505:
+        return "HTTP Version Not Supported";
+    default:
+        return "Status";
     }
 }
 
@@ -186,8 +216,8 @@ void HttpConnection::write_answer(const QHttpServerResponse &response, bool keep
     keep_alive_ = keep_alive;
     const int status = int(response.statusCode());
     const QByteArray body = response.data();
-    QByteArray head = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason_phrase(status) +
-                      "\r\n";
+    QByteArray head =
+        "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason_phrase(status) + "\r\n";
     if (!response.mimeType().isEmpty())
         head += "Content-Type: " + response.mimeType() + "\r\n";
     head += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";

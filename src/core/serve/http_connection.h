@@ -121,7 +121,7 @@ private:
     bool first_request_ = true;
     bool head_only_ = false;
     bool keep_alive_ = true;
-    HttpRequest pending_;      // its head read, its body awaited
+    HttpRequest pending_; // its head read, its body awaited
     qint64 head_bytes_ = 0;
     qint64 request_bytes_ = 0; // of the socket's buffer, to drop once answered
 };

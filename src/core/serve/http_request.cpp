@@ -13,9 +13,9 @@ HttpRequest::Method method_of(const QByteArray &name)
 {
     using M = HttpRequest::Method;
     static const QPair<const char *, M> kMethods[] = {
-        {"GET", M::Get},         {"HEAD", M::Head},   {"POST", M::Post},
+        {"GET", M::Get},         {"HEAD", M::Head},     {"POST", M::Post},
         {"PUT", M::Put},         {"DELETE", M::Delete}, {"PATCH", M::Patch},
-        {"OPTIONS", M::Options}, {"TRACE", M::Trace}, {"CONNECT", M::Connect},
+        {"OPTIONS", M::Options}, {"TRACE", M::Trace},   {"CONNECT", M::Connect},
     };
     for (const auto &[text, method] : kMethods)
         if (name == text)
@@ -95,8 +95,8 @@ qsizetype head_length(const QByteArray &bytes, const HeadLimits &limits, int *re
     return end < 0 ? 0 : end;
 }
 
-bool parse_head(const QByteArray &head, const HeadLimits &limits, HttpRequest *request,
-                int *status, QString *error)
+bool parse_head(const QByteArray &head, const HeadLimits &limits, HttpRequest *request, int *status,
+                QString *error)
 {
     *status = 400;
     const QList<QByteArray> lines = head_lines(head);
@@ -131,8 +131,8 @@ bool parse_head(const QByteArray &head, const HeadLimits &limits, HttpRequest *r
         return false;
     }
     if (!request->url.isRelative())
-        request->url = QUrl::fromEncoded(request->url.toEncoded(QUrl::RemoveScheme |
-                                                                QUrl::RemoveAuthority));
+        request->url =
+            QUrl::fromEncoded(request->url.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority));
 
     if (lines.size() - 1 > limits.fields) {
         *status = 431;

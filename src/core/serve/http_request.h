@@ -46,5 +46,5 @@ qsizetype head_length(const QByteArray &bytes, const HeadLimits &limits, int *re
 
 // Parses a complete head. False with the status (400, 411, 501, 505) and the
 // reason when it is not a request this server takes.
-bool parse_head(const QByteArray &head, const HeadLimits &limits, HttpRequest *request,
-                int *status, QString *error);
+bool parse_head(const QByteArray &head, const HeadLimits &limits, HttpRequest *request, int *status,
+                QString *error);

@@ -4,7 +4,6 @@
 #include "core/serve/web_page.h"
 #include "core/settings/config_file.h"
 
-
 Result SiteView::create(ApiServer &server, const DataFolder &data, std::unique_ptr<SiteView> *view)
 {
     Station station;

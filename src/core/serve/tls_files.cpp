@@ -54,8 +54,8 @@ std::unique_ptr<BIO, BioFree> memory_of(const QByteArray &bytes)
 bool load_tls_files(const QString &cert_path, const QString &key_path, QSslConfiguration *config,
                     QString *error)
 {
-    const QFile::Permissions open_to_others = QFile::ReadGroup | QFile::WriteGroup |
-                                              QFile::ReadOther | QFile::WriteOther;
+    const QFile::Permissions open_to_others =
+        QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther;
     if (QFileInfo(key_path).exists() && (QFileInfo(key_path).permissions() & open_to_others)) {
         *error = QString::fromUtf8("plik klucza %1 mogą czytać lub zmieniać inni niż jego "
                                    "właściciel; zostaw dostęp tylko jemu: chmod 600 %1")
@@ -82,7 +82,8 @@ bool load_tls_files(const QString &cert_path, const QString &key_path, QSslConfi
         return false;
     }
     if (X509_check_private_key(own.get(), key.get()) != 1) {
-        *error = QString::fromUtf8("klucz %1 nie należy do certyfikatu %2").arg(key_path, cert_path);
+        *error =
+            QString::fromUtf8("klucz %1 nie należy do certyfikatu %2").arg(key_path, cert_path);
         return false;
     }
     // Qt takes the native key over and frees it.

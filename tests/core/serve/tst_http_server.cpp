@@ -157,15 +157,15 @@ void HttpServerTest::start(const HttpLimits &limits, RateLimit rate)
                            return json_response(QJsonObject{{QStringLiteral("things"), 3}});
                        });
     // Waits for a quick answer made beside it (or gives up after a while).
-    server_->add_route(QHttpServerRequest::Method::Get, QStringLiteral("/api/v1/slow"),
-                       [this](const ApiRequest &) {
-                           QElapsedTimer waited;
-                           waited.start();
-                           while (!quick_answered_ && waited.elapsed() < 8000)
-                               QThread::msleep(5);
-                           return json_response(
-                               QJsonObject{{QStringLiteral("saw_quick"), bool(quick_answered_)}});
-                       });
+    server_->add_route(
+        QHttpServerRequest::Method::Get, QStringLiteral("/api/v1/slow"),
+        [this](const ApiRequest &) {
+            QElapsedTimer waited;
+            waited.start();
+            while (!quick_answered_ && waited.elapsed() < 8000)
+                QThread::msleep(5);
+            return json_response(QJsonObject{{QStringLiteral("saw_quick"), bool(quick_answered_)}});
+        });
     server_->add_route(QHttpServerRequest::Method::Get, QStringLiteral("/api/v1/quick"),
                        [this](const ApiRequest &) {
                            quick_answered_ = true;
@@ -251,23 +251,27 @@ void HttpServerTest::refused_before_its_body_data()
                       "\r\nContent-Length: 100000000\r\n\r\n")
         << 401;
     QTest::newRow("body on a route that takes none")
-        << "GET /api/v1/things HTTP/1.1\r\n" + auth + "Content-Length: 10\r\n\r\n" << 413;
+        << "GET /api/v1/things HTTP/1.1\r\n" + auth + "Content-Length: 10\r\n\r\n"
+        << 413;
     QTest::newRow("large body") << "GET /api/v1/things HTTP/1.1\r\n" + auth +
                                        "Content-Length: 100000000\r\n\r\n"
                                 << 413;
-    QTest::newRow("chunked body")
-        << "GET /api/v1/things HTTP/1.1\r\n" + auth + "Transfer-Encoding: chunked\r\n\r\n" << 411;
+    QTest::newRow("chunked body") << "GET /api/v1/things HTTP/1.1\r\n" + auth +
+                                         "Transfer-Encoding: chunked\r\n\r\n"
+                                  << 411;
     QTest::newRow("two lengths") << "GET /api/v1/things HTTP/1.1\r\n" + auth +
                                         "Content-Length: 1\r\nContent-Length: 2\r\n\r\n"
                                  << 400;
-    QTest::newRow("head too large")
-        << "GET /api/v1/things HTTP/1.1\r\n" + auth + "X-Fill: " + QByteArray(20000, 'a') + "\r\n\r\n"
-        << 431;
+    QTest::newRow("head too large") << "GET /api/v1/things HTTP/1.1\r\n" + auth +
+                                           "X-Fill: " + QByteArray(20000, 'a') + "\r\n\r\n"
+                                    << 431;
     QTest::newRow("request line too long")
-        << "GET /api/v1/things?" + QByteArray(9000, 'a') + " HTTP/1.1\r\n\r\n" << 414;
+        << "GET /api/v1/things?" + QByteArray(9000, 'a') + " HTTP/1.1\r\n\r\n"
+        << 414;
     QTest::newRow("not a request") << QByteArray("HELLO\r\n\r\n") << 400;
     QTest::newRow("folded header")
-        << "GET /api/v1/things HTTP/1.1\r\n" + auth + "X-A: 1\r\n  2\r\n\r\n" << 400;
+        << "GET /api/v1/things HTTP/1.1\r\n" + auth + "X-A: 1\r\n  2\r\n\r\n"
+        << 400;
     QTest::newRow("HTTP/2") << QByteArray("GET /api/v1/things HTTP/2.0\r\n\r\n") << 505;
 }
 

@@ -5,13 +5,13 @@
 #include "core/serve/site_view.h"
 #include "core/store/text_file.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QWebSocket>
 #include <QWebSocketHandshakeOptions>
-#include <QJsonArray>
 #include <QtTest>
 
 #include <memory>
@@ -148,10 +148,9 @@ void TestLiveFeed::token_ways_data()
     QTest::newRow("protocol") << "/api/v1/live"
                               << QStringList{"waga.live", QStringLiteral("waga.token.") + kToken}
                               << "waga.live";
-    QTest::newRow("protocol first") << "/api/v1/live"
-                                    << QStringList{QStringLiteral("waga.token.") + kToken,
-                                                   "waga.live"}
-                                    << "waga.live";
+    QTest::newRow("protocol first")
+        << "/api/v1/live" << QStringList{QStringLiteral("waga.token.") + kToken, "waga.live"}
+        << "waga.live";
     QTest::newRow("url, old clients")
         << "/api/v1/live?token=t%2Bk%2F1-0123456789abcdef" << QStringList{} << "";
 }

@@ -218,9 +218,12 @@ void HttpConnection::write_answer(const QHttpServerResponse &response, bool keep
     const QByteArray body = response.data();
     QByteArray head =
         "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason_phrase(status) + "\r\n";
-    if (!response.mimeType().isEmpty())
+    // 204 and 304 have no body, and no length that could be taken for one.
+    const bool bodiless = status == 204 || status == 304;
+    if (!response.mimeType().isEmpty() && !bodiless)
         head += "Content-Type: " + response.mimeType() + "\r\n";
-    head += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
+    if (!bodiless)
+        head += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
     for (const char *name : kPassedHeaders)
         for (const QByteArray &value : response.headers(name))
             head += QByteArray(name) + ": " + value + "\r\n";
@@ -231,7 +234,7 @@ void HttpConnection::write_answer(const QHttpServerResponse &response, bool keep
     if (socket_->bytesAvailable() > 0)
         socket_->setReadBufferSize(1);
     socket_->write(head);
-    if (!head_only_)
+    if (!head_only_ && !bodiless)
         socket_->write(body);
     written();
 }

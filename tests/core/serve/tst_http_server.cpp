@@ -111,6 +111,7 @@ private slots:
     void cleanup();
     void connection_after_answer_data();
     void connection_after_answer();
+    void not_modified_has_no_body();
     void refused_before_its_body_data();
     void refused_before_its_body();
     void slow_and_idle_connections_closed_data();
@@ -176,6 +177,12 @@ void HttpServerTest::start(const HttpLimits &limits, RateLimit rate)
                            QThread::msleep(300);
                            return json_response(QJsonObject());
                        });
+    server_->add_route(QHttpServerRequest::Method::Get, QStringLiteral("/api/v1/unchanged"),
+                       [](const ApiRequest &) {
+                           QHttpServerResponse r(QHttpServerResponse::StatusCode::NotModified);
+                           r.setHeader("ETag", "\"7\"");
+                           return r;
+                       });
     port_ = server_->listen(QHostAddress::LocalHost, 0);
     QVERIFY(port_ != 0);
 }
@@ -235,6 +242,23 @@ void HttpServerTest::connection_after_answer()
     QCOMPARE(client.socket.readAll(), QByteArray());
     client.send(get("/api/v1/things"));
     QCOMPARE(client.read_answer().status, 200);
+}
+
+// A 304 carries its validator and nothing that could pass for a body: the
+// next answer on the connection is read as the next answer.
+void HttpServerTest::not_modified_has_no_body()
+{
+    start(HttpLimits{});
+    RawClient client;
+    QVERIFY(client.open(port_));
+    client.send(get("/api/v1/unchanged") + get("/api/v1/things"));
+    const Answer a = client.read_answer();
+    QCOMPARE(a.status, 304);
+    QCOMPARE(RawClient::header(a.head, "etag"), QByteArray("\"7\""));
+    QCOMPARE(RawClient::header(a.head, "content-length"), QByteArray());
+    const Answer next = client.read_answer();
+    QCOMPARE(next.status, 200);
+    QCOMPARE(next.body, QByteArray(R"({"things":3})"));
 }
 
 // Judged from the head alone: the answer comes although the body is never

@@ -632,7 +632,8 @@ void PeerLaneModbus::a_thousand_cycles_with_faults()
         io->open_modbus({config.host, config.port, config.unit, config.poll_ms, config.answer_ms},
                         {0, 1, 2, 3}, &context,
                         {[&](const QMap<int, bool> &in) { lane.inputs_changed(in); },
-                         [&](bool up, const QString &why) { lane.link_changed(up, why); }});
+                         [&](bool up, const QString &why) { lane.link_changed(up, why); },
+                         [&](const QString &why) { lane.link_refused(why); }});
     QObject::connect(&lane, &LaneController::coils_changed, [&](const QMap<int, bool> &c) {
         // Green only on a fresh steady reading of an empty platform.
         if (c.value(config.entry_green) &&

@@ -180,8 +180,6 @@ void ModbusLink::take(const modbus::Answer &answer, bool poll)
 
 void ModbusLink::refuse(const QString &why)
 {
-    if (link_ != Link::Refused)
-        qWarning().noquote() << "waga: moduł wejść/wyjść: odpowiedź odrzucona:" << why;
     report(Link::Refused, why);
 }
 
@@ -203,6 +201,10 @@ void ModbusLink::report(Link state, const QString &why)
     if (state == link_)
         return;
     link_ = state;
+    // The installer's journal keeps what the panel shows only until the
+    // next change.
+    if (state == Link::Refused)
+        qWarning().noquote() << "waga: moduł wejść/wyjść: odpowiedź odrzucona:" << why;
     if (!context_)
         return;
     if (state == Link::Refused && handlers_.refused)

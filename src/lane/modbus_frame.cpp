@@ -15,8 +15,8 @@ void put_word(QByteArray &bytes, quint16 value)
     bytes.append(char(value & 0xFF));
 }
 
-Request request(quint16 transaction, quint8 unit, quint8 function, quint16 address,
-                quint16 count, const QByteArray &data)
+Request request(quint16 transaction, quint8 unit, quint8 function, quint16 address, quint16 count,
+                const QByteArray &data)
 {
     Request r{transaction, unit, function, address, count, {}};
     QByteArray pdu;

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-ModbusLink::ModbusLink(const LaneLinkSettings &settings, const QList<int> &inputs,
-                       QObject *context, LaneLinkHandlers handlers)
+ModbusLink::ModbusLink(const LaneLinkSettings &settings, const QList<int> &inputs, QObject *context,
+                       LaneLinkHandlers handlers)
     : settings_(settings), inputs_(inputs), context_(context), handlers_(std::move(handlers))
 {
     connect(&socket_, &QTcpSocket::connected, this, &ModbusLink::on_connected);
@@ -26,21 +26,19 @@ ModbusLink::ModbusLink(const LaneLinkSettings &settings, const QList<int> &input
     answer_.setSingleShot(true);
     answer_.setInterval(settings.answer_ms);
     connect(&answer_, &QTimer::timeout, this, [this] {
-        drop(Link::Lost, asked_ ? QString::fromUtf8("brak odpowiedzi w ciągu %1 ms")
-                                      .arg(settings_.answer_ms)
-                                : QString::fromUtf8("brak połączenia w ciągu %1 ms")
-                                      .arg(settings_.answer_ms));
+        drop(Link::Lost,
+             asked_ ? QString::fromUtf8("brak odpowiedzi w ciągu %1 ms").arg(settings_.answer_ms)
+                    : QString::fromUtf8("brak połączenia w ciągu %1 ms").arg(settings_.answer_ms));
     });
     // Refused here rather than cut to a byte the module would take for
     // another unit or another range.
     const auto [lo, hi] = std::minmax_element(inputs_.begin(), inputs_.end());
     if (settings.unit < 0 || settings.unit > 255)
-        report(Link::Lost, QString::fromUtf8("jednostka %1 poza zakresem Modbus 0-255")
-                               .arg(settings.unit));
+        report(Link::Lost,
+               QString::fromUtf8("jednostka %1 poza zakresem Modbus 0-255").arg(settings.unit));
     else if (!inputs_.isEmpty() && (*hi - *lo + 1 > modbus::kMaxReadInputs || *lo < 0))
-        report(Link::Lost, QString::fromUtf8("wejścia %1-%2 poza zakresem jednego odczytu")
-                               .arg(*lo)
-                               .arg(*hi));
+        report(Link::Lost,
+               QString::fromUtf8("wejścia %1-%2 poza zakresem jednego odczytu").arg(*lo).arg(*hi));
     else {
         connect_now();
         poll_.start();

@@ -39,6 +39,7 @@ private slots:
     void frames_cut_from_a_stream();
     void answers_judged_data();
     void answers_judged();
+    void every_cut_of_an_answer_is_refused();
 };
 
 void TstModbusFrame::requests_as_the_module_reads_them()
@@ -90,11 +91,10 @@ void TstModbusFrame::answers_judged_data()
     QTest::newRow("write") << write << kWriteAnswer << QString() << 0;
     QTest::newRow("another unit") << read << with(kReadAnswer, 6, 2)
                                   << QString::fromUtf8("jednostka 2 zamiast 1") << 0;
-    QTest::newRow("broadcast unit") << read << with(kReadAnswer, 6, 0)
-                                    << QString::fromUtf8("jednostka 0 zamiast 1") << 0;
-    QTest::newRow("another transaction")
-        << read << with(kReadAnswer, 1, 0x33) << QString::fromUtf8("transakcja 4659 zamiast 4660")
-        << 0;
+    QTest::newRow("broadcast unit")
+        << read << with(kReadAnswer, 6, 0) << QString::fromUtf8("jednostka 0 zamiast 1") << 0;
+    QTest::newRow("another transaction") << read << with(kReadAnswer, 1, 0x33)
+                                         << QString::fromUtf8("transakcja 4659 zamiast 4660") << 0;
     QTest::newRow("the write's answer to the read")
         << read << kWriteAnswer << QString::fromUtf8("transakcja 4661 zamiast 4660") << 0;
     QTest::newRow("another protocol")
@@ -108,17 +108,16 @@ void TstModbusFrame::answers_judged_data()
                                << QString::fromUtf8("wyjątek Modbus 2 (niedozwolony adres)") << 2;
     QTest::newRow("exception unnamed") << write << bytes({0x12, 0x35, 0, 0, 0, 3, 1, 0x8F, 0x42})
                                        << QString::fromUtf8("wyjątek Modbus 66") << 0x42;
-    QTest::newRow("exception with a tail")
-        << read << bytes({0x12, 0x34, 0, 0, 0, 4, 1, 0x82, 2, 0})
-        << QString::fromUtf8("wyjątek o długości 3 B") << 0;
-    QTest::newRow("truncated header") << read << kReadAnswer.left(6)
-                                      << QString::fromUtf8("ramka niepełna (6 B)") << 0;
-    QTest::newRow("truncated body") << read << kReadAnswer.left(9)
-                                    << QString::fromUtf8("długość w nagłówku 4 B, w ramce 3 B")
-                                    << 0;
-    QTest::newRow("length beyond the frame")
-        << read << with(kReadAnswer, 5, 5) << QString::fromUtf8("długość w nagłówku 5 B, w ramce 4 B")
+    QTest::newRow("exception with a tail") << read << bytes({0x12, 0x34, 0, 0, 0, 4, 1, 0x82, 2, 0})
+                                           << QString::fromUtf8("wyjątek o długości 3 B") << 0;
+    QTest::newRow("truncated header")
+        << read << kReadAnswer.left(6) << QString::fromUtf8("ramka niepełna (6 B)") << 0;
+    QTest::newRow("truncated body")
+        << read << kReadAnswer.left(9) << QString::fromUtf8("długość w nagłówku 4 B, w ramce 3 B")
         << 0;
+    QTest::newRow("length beyond the frame")
+        << read << with(kReadAnswer, 5, 5)
+        << QString::fromUtf8("długość w nagłówku 5 B, w ramce 4 B") << 0;
     QTest::newRow("no byte count") << read << bytes({0x12, 0x34, 0, 0, 0, 2, 1, 0x02})
                                    << QString::fromUtf8("ramka niepełna (8 B)") << 0;
     QTest::newRow("byte count too high")
@@ -135,9 +134,9 @@ void TstModbusFrame::answers_judged_data()
     QTest::newRow("write of other coils")
         << write << with(kWriteAnswer, 11, 5)
         << QString::fromUtf8("potwierdzenie zapisu cewek 0-4 zamiast 0-5") << 0;
-    QTest::newRow("write confirmed short") << write << bytes({0x12, 0x35, 0, 0, 0, 4, 1, 0x0F, 0, 0})
-                                           << QString::fromUtf8("potwierdzenie zapisu o długości 3 B")
-                                           << 0;
+    QTest::newRow("write confirmed short")
+        << write << bytes({0x12, 0x35, 0, 0, 0, 4, 1, 0x0F, 0, 0})
+        << QString::fromUtf8("potwierdzenie zapisu o długości 3 B") << 0;
 }
 
 void TstModbusFrame::answers_judged()
@@ -154,6 +153,20 @@ void TstModbusFrame::answers_judged()
         QCOMPARE(a.bits, (QList<bool>{true, false, true, false}));
     if (!a.accepted)
         QVERIFY(a.bits.isEmpty());
+}
+
+void TstModbusFrame::every_cut_of_an_answer_is_refused()
+{
+    // Cut short, or run on into the next frame, as a stream torn at any byte.
+    const modbus::Request read = modbus::read_discrete_inputs(0x1234, 1, 0, 4);
+    const QByteArray stream = kReadAnswer + kWriteAnswer;
+    for (qsizetype n = 0; n <= stream.size(); ++n) {
+        if (n == kReadAnswer.size())
+            continue;
+        const modbus::Answer a = modbus::judge_answer(read, stream.left(n));
+        QVERIFY2(!a.accepted && !a.why.isEmpty(), qPrintable(QString::number(n)));
+        QCOMPARE(modbus::frame_size(stream.left(n)), n < kReadAnswer.size() ? 0 : 10);
+    }
 }
 
 QTEST_GUILESS_MAIN(TstModbusFrame)

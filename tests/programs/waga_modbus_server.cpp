@@ -77,18 +77,16 @@ void relay(QTcpSocket *client, quint16 server_port, const Forgery &forgery)
     server->connectToHost(QHostAddress::LocalHost, server_port);
     QObject::connect(client, &QTcpSocket::readyRead, server,
                      [client, server] { server->write(client->readAll()); });
-    QObject::connect(server, &QTcpSocket::readyRead, client,
-                     [client, server, answers, &forgery] {
-                         answers->append(server->readAll());
-                         while (answers->size() >= 6) {
-                             const int size = 6 + ((quint8(answers->at(4)) << 8) |
-                                                   quint8(answers->at(5)));
-                             if (answers->size() < size)
-                                 break;
-                             client->write(forgery.apply(answers->left(size)));
-                             answers->remove(0, size);
-                         }
-                     });
+    QObject::connect(server, &QTcpSocket::readyRead, client, [client, server, answers, &forgery] {
+        answers->append(server->readAll());
+        while (answers->size() >= 6) {
+            const int size = 6 + ((quint8(answers->at(4)) << 8) | quint8(answers->at(5)));
+            if (answers->size() < size)
+                break;
+            client->write(forgery.apply(answers->left(size)));
+            answers->remove(0, size);
+        }
+    });
     QObject::connect(client, &QTcpSocket::disconnected, client, &QObject::deleteLater);
     QObject::connect(server, &QTcpSocket::disconnected, client, [client] { client->abort(); });
 }
@@ -169,8 +167,8 @@ int main(int argc, char **argv)
                                quint16(words[2].toInt()));
             else if (words.value(0) == "unplug") {
                 front.close();
-                for (QTcpSocket *client : front.findChildren<QTcpSocket *>(
-                         QString(), Qt::FindDirectChildrenOnly))
+                for (QTcpSocket *client :
+                     front.findChildren<QTcpSocket *>(QString(), Qt::FindDirectChildrenOnly))
                     client->abort();
             } else if (words.value(0) == "plug")
                 say(listen() ? "plugged" : "error " + front.errorString().toUtf8());
@@ -185,8 +183,7 @@ int main(int argc, char **argv)
                 else
                     forgery.answer = Answer::Right;
                 say("answering");
-            }
-            else if (words.value(0) == "quit")
+            } else if (words.value(0) == "quit")
                 app.quit();
         }
     });

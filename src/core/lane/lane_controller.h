@@ -37,7 +37,8 @@ struct LaneWeight
 
 // Runs the lane's cycle from what the I/O module reads and the scale shows,
 // and says which coils to hold. Knows nothing of the network: the module's
-// link feeds inputs_changed() and link_changed() and takes coils_changed().
+// link feeds inputs_changed(), link_changed() and link_refused() and takes
+// coils_changed().
 class LaneController : public QObject
 {
     Q_OBJECT

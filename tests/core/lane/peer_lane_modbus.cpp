@@ -49,7 +49,7 @@ struct Module
     QByteArray coils = "00000000";
     bool plugged = true;
     bool ready = false;
-    int answering = 0; // "answer ..." lines taken
+    int answering = 0;          // "answer ..." lines taken
     int entry_green_writes = 0; // coil lines with the entry light green
     qint64 red_at = -1;         // when the coils last turned both red
     QElapsedTimer *clock = nullptr;
@@ -221,8 +221,10 @@ struct LaneRig
         lane->start(&why);
         QObject::connect(&ticks, &QTimer::timeout, lane.get(), &LaneStation::tick);
         ticks.start(20);
-        return !wait || wait_for(
-            [this] { return lane->link_text().contains(QString::fromUtf8("połączony")); }, 3000);
+        return !wait ||
+               wait_for(
+                   [this] { return lane->link_text().contains(QString::fromUtf8("połączony")); },
+                   3000);
     }
     LaneState state() const { return lane->controller().state(); }
     bool entry_green() const { return module.coil(kGreen[0]); }
@@ -589,7 +591,8 @@ void PeerLaneModbus::answers_not_asked_for_are_refused()
     // operator's weighing held too, for the sensors are unread.
     QVERIFY(r.module.answer(answer));
     QVERIFY(r.start_lane(false));
-    QVERIFY2(wait_for([&] { return !r.faults.isEmpty(); }, 3000), qPrintable(r.link_texts.join('|')));
+    QVERIFY2(wait_for([&] { return !r.faults.isEmpty(); }, 3000),
+             qPrintable(r.link_texts.join('|')));
     QVERIFY2(r.faults.value(0).startsWith(fault), qPrintable(r.faults.value(0)));
     QVERIFY2(r.lane->link_text().contains(shown), qPrintable(r.lane->link_text()));
     QTest::qWait(600);

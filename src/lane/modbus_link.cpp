@@ -34,15 +34,25 @@ ModbusLink::ModbusLink(const LaneLinkSettings &settings, const QList<int> &input
     // another unit or another range.
     const auto [lo, hi] = std::minmax_element(inputs_.begin(), inputs_.end());
     if (settings.unit < 0 || settings.unit > 255)
-        report(Link::Lost,
-               QString::fromUtf8("jednostka %1 poza zakresem Modbus 0-255").arg(settings.unit));
+        give_up(QString::fromUtf8("jednostka %1 poza zakresem Modbus 0-255").arg(settings.unit));
     else if (!inputs_.isEmpty() && (*hi - *lo + 1 > modbus::kMaxReadInputs || *lo < 0))
-        report(Link::Lost,
-               QString::fromUtf8("wejścia %1-%2 poza zakresem jednego odczytu").arg(*lo).arg(*hi));
+        give_up(QString::fromUtf8("wejścia %1-%2 poza zakresem jednego odczytu").arg(*lo).arg(*hi));
     else {
         connect_now();
         poll_.start();
     }
+}
+
+void ModbusLink::give_up(const QString &why)
+{
+    unusable_ = true;
+    poll_.stop();
+    retry_.stop();
+    answer_.stop();
+    dropping_ = true;
+    socket_.abort();
+    dropping_ = false;
+    report(Link::Lost, why);
 }
 
 ModbusLink::~ModbusLink()
@@ -56,6 +66,15 @@ ModbusLink::~ModbusLink()
 
 void ModbusLink::set_coils(const QMap<int, bool> &coils)
 {
+    if (unusable_)
+        return;
+    if (!coils.isEmpty() && (coils.firstKey() < 0 || coils.lastKey() > 0xFFFF ||
+                             coils.lastKey() - coils.firstKey() + 1 > modbus::kMaxWriteCoils)) {
+        give_up(QString::fromUtf8("cewki %1-%2 poza zakresem jednego zapisu")
+                    .arg(coils.firstKey())
+                    .arg(coils.lastKey()));
+        return;
+    }
     coils_ = coils;
     coils_due_ = !coils_.isEmpty();
     send_next();

@@ -46,6 +46,8 @@ private:
     // Drops the connection and connects again in half a second.
     void drop(Link state, const QString &why);
     void report(Link state, const QString &why);
+    // A configuration no request can carry: lost for good, nothing sent.
+    void give_up(const QString &why);
 
     LaneLinkSettings settings_;
     QList<int> inputs_;
@@ -61,6 +63,7 @@ private:
     bool poll_due_ = false;
     bool coils_due_ = false;
     bool dropping_ = false;
+    bool unusable_ = false;
     quint16 transaction_ = 0;
     QMap<int, bool> coils_;
     Link link_ = Link::Unknown;

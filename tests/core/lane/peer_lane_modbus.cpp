@@ -307,6 +307,7 @@ private slots:
     void the_operator_lets_a_truck_out_by_hand();
     void answers_not_asked_for_are_refused_data();
     void answers_not_asked_for_are_refused();
+    void a_unit_beyond_modbus_is_not_cut_to_another();
     void a_thousand_cycles_with_faults();
 };
 
@@ -630,6 +631,21 @@ void PeerLaneModbus::answers_not_asked_for_are_refused()
     QCOMPARE(r.stored.size(), 0);
     QCOMPARE(r.state(), LaneState::Fault);
     QVERIFY(r.module.both_red());
+}
+
+void PeerLaneModbus::a_unit_beyond_modbus_is_not_cut_to_another()
+{
+    // The station file takes any number; cut to a byte, 257 would ask unit 1.
+    LaneRig r;
+    r.config.unit = 257;
+    QVERIFY(r.start_module());
+    QVERIFY(r.start_lane(false));
+    QVERIFY(wait_for([&] { return !r.faults.isEmpty(); }, 3000));
+    QVERIFY2(r.faults.value(0).contains(QString::fromUtf8("jednostka 257 poza zakresem")),
+             qPrintable(r.faults.value(0)));
+    QTest::qWait(600);
+    QCOMPARE(r.module.entry_green_writes, 0);
+    QCOMPARE(r.state(), LaneState::Fault);
 }
 
 void PeerLaneModbus::a_thousand_cycles_with_faults()

@@ -115,6 +115,12 @@ void ApiServer::add_route(QHttpServerRequest::Method method, const QString &patt
     routes_.append({method, split_path(pattern), std::move(handler), access, pattern});
 }
 
+void ApiServer::wrap_handlers(const std::function<ApiHandler(ApiHandler handler)> &wrap)
+{
+    for (Route &r : routes_)
+        r.handler = wrap(std::move(r.handler));
+}
+
 void ApiServer::add_upgrade(const QString &path, Upgrade take)
 {
     upgrades_.insert(path, std::move(take));

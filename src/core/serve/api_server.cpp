@@ -467,20 +467,33 @@ HttpHost::Verdict ApiServer::head_received(HttpConnection &connection, const Htt
 
 void ApiServer::request_received(HttpConnection &connection, HttpRequest request)
 {
-    const Pending pending = pending_.take(connection.id());
-    if (!pending.route)
+    Job job{connection.id(), std::make_shared<const HttpRequest>(std::move(request)),
+            pending_.take(connection.id())};
+    if (!job.pending.route)
         return;
-    const quint64 id = connection.id();
-    auto http = std::make_shared<const HttpRequest>(std::move(request));
-    pool_.start([this, id, http, pending] {
+    const QString &client = job.pending.bucket;
+    // One client's answers take a few of the threads at most; its others
+    // wait their turn, so it cannot fill the pool against everyone else.
+    if (!client.isEmpty() && running_.value(client) >= limits_.answers_per_client) {
+        waiting_[client].append(std::move(job));
+        return;
+    }
+    start(std::move(job));
+}
+
+void ApiServer::start(Job job)
+{
+    if (!job.pending.bucket.isEmpty())
+        ++running_[job.pending.bucket];
+    pool_.start([this, job = std::move(job)] {
         QElapsedTimer took;
         took.start();
-        auto response = std::make_shared<QHttpServerResponse>(pending.route->handler(
-            ApiRequest{*http, pending.params, QUrlQuery(http->url), pending.holder}));
+        auto response = std::make_shared<QHttpServerResponse>(job.pending.route->handler(ApiRequest{
+            *job.http, job.pending.params, QUrlQuery(job.http->url), job.pending.holder}));
         const qint64 ms = took.elapsed();
         QMetaObject::invokeMethod(
             this,
-            [this, id, response, ms, bucket = pending.bucket] {
+            [this, id = job.connection, response, ms, bucket = job.pending.bucket] {
                 deliver(id, *response, ms, bucket);
             },
             Qt::QueuedConnection);
@@ -494,4 +507,20 @@ void ApiServer::deliver(quint64 id, const QHttpServerResponse &response, qint64 
         charge(bucket, double(elapsed_ms) / limit_.answer_ms);
     if (HttpConnection *c = connections_.value(id))
         c->answer(response);
+    if (bucket.isEmpty())
+        return;
+    if (--running_[bucket] <= 0)
+        running_.remove(bucket);
+    // The client's next waiting request whose connection is still open.
+    auto waiting = waiting_.find(bucket);
+    while (waiting != waiting_.end() && !waiting->isEmpty()) {
+        Job next = waiting->takeFirst();
+        if (waiting->isEmpty())
+            waiting_.erase(waiting);
+        if (connections_.contains(next.connection)) {
+            start(std::move(next));
+            return;
+        }
+        waiting = waiting_.find(bucket);
+    }
 }

@@ -20,6 +20,7 @@
 #include <QUrlQuery>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QTcpServer;
@@ -140,6 +141,13 @@ private:
         QString bucket; // charged with the answer's time; empty on an open route
     };
 
+    struct Job
+    {
+        quint64 connection = 0;
+        std::shared_ptr<const HttpRequest> http;
+        Pending pending;
+    };
+
     Verdict head_received(HttpConnection &connection, const HttpRequest &request) override;
     void request_received(HttpConnection &connection, HttpRequest request) override;
     void connection_closed(HttpConnection &connection) override;
@@ -148,6 +156,7 @@ private:
     bool make_room(const QString &address);
     void opened(const QString &address);
     void closed(const QString &address);
+    void start(Job job);
     void deliver(quint64 id, const QHttpServerResponse &response, qint64 elapsed_ms,
                  const QString &bucket);
     void check_times();
@@ -169,6 +178,8 @@ private:
     std::optional<QSslConfiguration> tls_;
     QHash<quint64, HttpConnection *> connections_;
     QHash<quint64, Pending> pending_;
+    QHash<QString, int> running_;        // answers being made, per client
+    QHash<QString, QList<Job>> waiting_; // requests waiting for a client's turn
     QHash<QString, int> per_address_;
     int open_ = 0;
     int cap_ = 0;

@@ -33,8 +33,10 @@ struct HttpLimits
     // idle one gives way, or the new one is closed.
     int per_address = 64;
     int connections = 512;
-    // Threads that make answers.
+    // Threads that make answers, and how many of them one client (a token
+    // from one address) may have at once; its further requests wait.
     int threads = 8;
+    int answers_per_client = 4;
 };
 
 class HttpConnection;

@@ -118,6 +118,7 @@ private slots:
     void slow_and_idle_connections_closed();
     void connections_capped();
     void slow_answer_holds_no_quick_one();
+    void one_client_fills_no_pool();
     void answer_time_counts_in_the_rate();
 
 private:
@@ -410,6 +411,29 @@ void HttpServerTest::slow_answer_holds_no_quick_one()
     const Answer a = slow.read_answer();
     QCOMPARE(a.status, 200);
     QCOMPARE(a.body, QByteArray(R"({"saw_quick":true})"));
+}
+
+// A client's answers take a few threads at most: with two threads and one
+// each, a client's two slow requests leave a thread for another client's
+// quick one (the first slow one waits to see it made).
+void HttpServerTest::one_client_fills_no_pool()
+{
+    HttpLimits limits;
+    limits.threads = 2;
+    limits.answers_per_client = 1;
+    start(limits);
+    RawClient slow, slower, other;
+    QVERIFY(slow.open(port_));
+    QVERIFY(slower.open(port_));
+    QVERIFY(other.open(port_, QHostAddress("127.0.0.2")));
+    slow.send(get("/api/v1/slow"));
+    QTest::qWait(50);
+    slower.send(get("/api/v1/slow"));
+    QTest::qWait(50);
+    other.send(get("/api/v1/quick"));
+    QCOMPARE(other.read_answer().status, 200);
+    QCOMPARE(slow.read_answer().body, QByteArray(R"({"saw_quick":true})"));
+    QCOMPARE(slower.read_answer().status, 200);
 }
 
 // The time an answer takes is charged to the client's budget: after one

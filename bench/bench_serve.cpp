@@ -10,9 +10,9 @@
 //   NewFilter     a filter never asked before each time: no kept report
 //                 answers, the year is filtered anew
 //   Concurrent/<what>/<clients>  1, 8 or 32 clients at once, each on its
-//                 own kept-alive connection asking again as soon as it is
-//                 answered: what 0 a page of 100 rows, 1 a new filter,
-//                 2 a month as CSV
+//                 own kept-alive connection from its own address, asking
+//                 again as soon as it is answered: what 0 a page of 100
+//                 rows, 1 a new filter, 2 a month as CSV
 #include "support/core/generated_weighing.h"
 #include "support/core/serve_process.h"
 
@@ -169,6 +169,9 @@ std::vector<double> concurrent_requests(quint16 port, int clients, int total,
             *error = QStringLiteral("the server closed a connection");
             loop.quit();
         });
+        // Each from an address of its own, as clients at their own desks:
+        // the server counts a client's share of its threads by address.
+        c.socket.bind(QHostAddress(QStringLiteral("127.0.1.%1").arg(1 + i)));
         c.socket.connectToHost(QHostAddress::LocalHost, port);
         if (!c.socket.waitForConnected(5000)) {
             *error = c.socket.errorString();

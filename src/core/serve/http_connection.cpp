@@ -1,8 +1,10 @@
 #include "core/serve/http_connection.h"
 
+#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocale>
 #include <QSslSocket>
 #include <QTimer>
 
@@ -227,6 +229,13 @@ void HttpConnection::write_answer(const QHttpServerResponse &response, bool keep
     for (const char *name : kPassedHeaders)
         for (const QByteArray &value : response.headers(name))
             head += QByteArray(name) + ": " + value + "\r\n";
+    // The answer's own time, as caches and conditional requests compare it
+    // with Last-Modified.
+    head += "Date: " +
+            QLocale::c()
+                .toString(QDateTime::currentDateTimeUtc(), u"ddd, dd MMM yyyy hh:mm:ss 'GMT'")
+                .toLatin1() +
+            "\r\n";
     head += keep_alive ? "Connection: keep-alive\r\n" : "Connection: close\r\n";
     head += "\r\n";
     set_phase(Phase::Writing, limits_.write_stall_ms);

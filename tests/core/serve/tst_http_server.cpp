@@ -224,6 +224,7 @@ void HttpServerTest::connection_after_answer()
     const Answer a = client.read_answer(head);
     QVERIFY2(a.complete, client.buffer.constData());
     QCOMPARE(a.status, 200);
+    QVERIFY(RawClient::header(a.head, "date").endsWith(" GMT"));
     const QByteArray body = half_close ? "{}" : R"({"things":3})";
     QCOMPARE(RawClient::header(a.head, "content-length"), QByteArray::number(body.size()));
     QCOMPARE(a.body, head ? QByteArray() : body);

@@ -280,7 +280,7 @@ void ApiServer::tell(const QString &what)
 
 QByteArray ApiServer::bearer_token(const HttpRequest &request)
 {
-    for (const auto &[name, value] : request.headers) {
+    for (const auto &[name, value] : request.fields) {
         if (name.compare("authorization", Qt::CaseInsensitive) != 0)
             continue;
         const QByteArray v = value.trimmed();
@@ -381,7 +381,7 @@ QByteArray websocket_token(const HttpRequest &request)
     if (const QByteArray bearer = ApiServer::bearer_token(request); !bearer.isEmpty())
         return bearer;
     const QByteArray prefix(ApiServer::kTokenProtocol);
-    for (const auto &[name, value] : request.headers) {
+    for (const auto &[name, value] : request.fields) {
         if (name.compare("sec-websocket-protocol", Qt::CaseInsensitive) != 0)
             continue;
         for (const QByteArray &part : value.split(',')) {
@@ -390,7 +390,7 @@ QByteArray websocket_token(const HttpRequest &request)
                 return p.mid(prefix.size());
         }
     }
-    return QUrlQuery(request.url)
+    return QUrlQuery(request.target)
         .queryItemValue(QStringLiteral("token"), QUrl::FullyDecoded)
         .toUtf8();
 }
@@ -399,16 +399,16 @@ QByteArray websocket_token(const HttpRequest &request)
 
 HttpHost::Verdict ApiServer::head_received(HttpConnection &connection, const HttpRequest &request)
 {
-    const QStringList path = split_path(request.url.path());
-    QHttpServerRequest::Method method = request.method;
+    const QStringList path = split_path(request.target.path());
+    QHttpServerRequest::Method method = request.verb;
     if (method == QHttpServerRequest::Method::Head)
         method = QHttpServerRequest::Method::Get;
 
     if (is_websocket_request(request) && method == QHttpServerRequest::Method::Get) {
-        const auto upgrade = upgrades_.constFind(request.url.path());
+        const auto upgrade = upgrades_.constFind(request.target.path());
         if (upgrade != upgrades_.constEnd()) {
             Refusal refused;
-            if (!admit(websocket_token(request), request.remote_address, nullptr, &refused)) {
+            if (!admit(websocket_token(request), request.peer, nullptr, &refused)) {
                 if (refused.status == Status::Unauthorized)
                     refused.message =
                         QStringLiteral(
@@ -448,9 +448,9 @@ HttpHost::Verdict ApiServer::head_received(HttpConnection &connection, const Htt
     if (!found || found->access == RouteAccess::Token) {
         // Nothing, not even whether a path exists, is told without a token.
         Refusal refused;
-        if (!admit(bearer_token(request), request.remote_address, &pending.holder, &refused))
+        if (!admit(bearer_token(request), request.peer, &pending.holder, &refused))
             return Verdict{refusal_response(refused)};
-        pending.bucket = bucket_key(pending.holder, request.remote_address);
+        pending.bucket = bucket_key(pending.holder, request.peer);
     }
     if (!found) {
         if (other_method)
@@ -488,8 +488,8 @@ void ApiServer::start(Job job)
     pool_.start([this, job = std::move(job)] {
         QElapsedTimer took;
         took.start();
-        auto response = std::make_shared<QHttpServerResponse>(job.pending.route->handler(ApiRequest{
-            *job.http, job.pending.params, QUrlQuery(job.http->url), job.pending.holder}));
+        auto response = std::make_shared<QHttpServerResponse>(job.pending.route->handler(
+            ApiRequest{*job.http, job.pending.params, job.http->query(), job.pending.holder}));
         const qint64 ms = took.elapsed();
         QMetaObject::invokeMethod(
             this,

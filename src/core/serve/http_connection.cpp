@@ -155,9 +155,9 @@ void HttpConnection::read_more()
             refuse(status, error);
             return;
         }
-        request.remote_address = address_;
+        request.peer = address_;
         first_request_ = false;
-        head_only_ = request.method == HttpRequest::Method::Head;
+        head_only_ = request.verb == HttpRequest::Method::Head;
         keep_alive_ = request.keeps_alive();
         HttpHost::Verdict verdict = host_.head_received(*this, request);
         if (verdict.taken)
@@ -185,7 +185,7 @@ void HttpConnection::read_more()
             return;
         HttpRequest request = std::move(pending_);
         pending_ = HttpRequest();
-        request.body = bytes.mid(head_bytes_, request.content_length);
+        request.content = bytes.mid(head_bytes_, request.content_length);
         set_phase(Phase::Busy, 0);
         // Nothing more is read until the answer is out: the end of the
         // client's stream stays unread, and so does a next request.

@@ -39,7 +39,7 @@ QList<QByteArray> head_lines(const QByteArray &head)
 
 QByteArray HttpRequest::value(const QByteArray &name) const
 {
-    for (const auto &[n, v] : headers)
+    for (const auto &[n, v] : fields)
         if (n.compare(name, Qt::CaseInsensitive) == 0)
             return v;
     return {};
@@ -47,7 +47,7 @@ QByteArray HttpRequest::value(const QByteArray &name) const
 
 bool HttpRequest::lists(const QByteArray &name, const QByteArray &item) const
 {
-    for (const auto &[n, v] : headers) {
+    for (const auto &[n, v] : fields) {
         if (n.compare(name, Qt::CaseInsensitive) != 0)
             continue;
         for (const QByteArray &part : v.split(','))
@@ -122,17 +122,17 @@ bool parse_head(const QByteArray &head, const HeadLimits &limits, HttpRequest *r
         return false;
     }
     request->minor_version = version[7] - '0';
-    request->method = method_of(parts[0]);
+    request->verb = method_of(parts[0]);
     const QByteArray &target = parts[1];
     // The origin form; the absolute form a proxy may send is taken as well.
-    request->url = QUrl::fromEncoded(target, QUrl::StrictMode);
-    if (!request->url.isValid() || (!target.startsWith('/') && request->url.isRelative())) {
+    request->target = QUrl::fromEncoded(target, QUrl::StrictMode);
+    if (!request->target.isValid() || (!target.startsWith('/') && request->target.isRelative())) {
         *error = QStringLiteral("malformed request target");
         return false;
     }
-    if (!request->url.isRelative())
-        request->url =
-            QUrl::fromEncoded(request->url.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority));
+    if (!request->target.isRelative())
+        request->target = QUrl::fromEncoded(
+            request->target.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority));
 
     if (lines.size() - 1 > limits.fields) {
         *status = 431;
@@ -157,7 +157,7 @@ bool parse_head(const QByteArray &head, const HeadLimits &limits, HttpRequest *r
             }
         }
         const QByteArray value = line.mid(colon + 1).trimmed();
-        request->headers.append({name, value});
+        request->fields.append({name, value});
         if (name.compare("content-length", Qt::CaseInsensitive) == 0) {
             bool ok = !value.isEmpty();
             for (char c : value)

@@ -7,6 +7,7 @@
 #include <QPair>
 #include <QString>
 #include <QUrl>
+#include <QUrlQuery>
 
 // One HTTP/1.x request as `waga serve` reads it: the head parsed on its own
 // (so the token and the body's size are judged before any body is read),
@@ -15,14 +16,21 @@ struct HttpRequest
 {
     using Method = QHttpServerRequest::Method;
 
-    Method method = Method::Unknown;
-    QUrl url;              // path and query as sent (origin form)
+    Method verb = Method::Unknown;
+    QUrl target;           // path and query as sent (origin form)
     int minor_version = 1; // HTTP/1.0 or HTTP/1.1
-    QList<QPair<QByteArray, QByteArray>> headers;
+    QList<QPair<QByteArray, QByteArray>> fields;
     qint64 content_length = 0;
-    QByteArray body;
-    QHostAddress remote_address;
+    QByteArray content;
+    QHostAddress peer;
 
+    // What the handlers knew of QHttpServerRequest, by the same names.
+    Method method() const { return verb; }
+    QUrl url() const { return target; }
+    QUrlQuery query() const { return QUrlQuery(target); }
+    const QList<QPair<QByteArray, QByteArray>> &headers() const { return fields; }
+    QByteArray body() const { return content; }
+    QHostAddress remoteAddress() const { return peer; }
     // The first header of the name (any case), trimmed; empty when none.
     QByteArray value(const QByteArray &name) const;
     // Whether a comma-separated header holds `item` (any case): Connection: close.

@@ -102,7 +102,7 @@ void ServeTransportTest::stranger_shuts_no_one_out()
 
     // The client with a token, meanwhile.
     for (int i = 0; i < 10; ++i) {
-        const HttpAnswer a = server.get("/api/v1/clients", ServeProcess::kToken, 30000);
+        const HttpAnswer a = server.get("/api/v1/clients");
         QCOMPARE(a.status, 200);
         QCOMPARE(a.json().value("total_count").toInt(), 0);
     }

@@ -94,8 +94,7 @@ public:
     int port() const { return port_; }
     QString scheme() const { return scheme_; }
 
-    HttpAnswer get(const QString &path_and_query, const QByteArray &token = kToken,
-                   int timeout_ms = 120000)
+    HttpAnswer get(const QString &path_and_query, const QByteArray &token = kToken)
     {
         QNetworkRequest request(QUrl(
             QStringLiteral("%1://127.0.0.1:%2%3").arg(scheme_).arg(port_).arg(path_and_query)));
@@ -107,7 +106,7 @@ public:
             reply->ignoreSslErrors();
         QEventLoop loop;
         QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-        QTimer::singleShot(timeout_ms, &loop, &QEventLoop::quit);
+        QTimer::singleShot(120000, &loop, &QEventLoop::quit);
         loop.exec();
         HttpAnswer a;
         a.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();

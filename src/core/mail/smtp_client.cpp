@@ -18,8 +18,9 @@ namespace {
 #define CURL_FUNCTIONS(X)                                                                          \
     X(curl_global_init)                                                                            \
     X(curl_easy_init)                                                                              \
-    X(curl_easy_setopt) X(curl_easy_perform) X(curl_easy_getinfo) X(curl_easy_cleanup)             \
-        X(curl_easy_strerror) X(curl_slist_append) X(curl_slist_free_all)
+    X(curl_easy_setopt)                                                                            \
+    X(curl_easy_perform) X(curl_easy_getinfo) X(curl_easy_cleanup) X(curl_easy_strerror)           \
+        X(curl_slist_append) X(curl_slist_free_all)
 
 struct CurlApi
 {
@@ -91,6 +92,12 @@ struct Transfer
     bool reply_after_body = false;
     QByteArray last_command;
     QByteArray last_reply;
+    QByteArray answer_to_body;
+    // The first answer that refused something, and the command it answered
+    // (the session ends with QUIT and its "221" after it).
+    QByteArray refusal;
+    QByteArray refused_command;
+    bool refused_after_body = false;
     const std::atomic_bool *stop = nullptr;
 };
 
@@ -112,8 +119,16 @@ int trace(CURL *, curl_infotype type, char *data, size_t size, void *user)
     auto *t = static_cast<Transfer *>(user);
     if (type == CURLINFO_HEADER_IN) {
         t->last_reply = QByteArray(data, qsizetype(size)).trimmed();
-        if (t->body_done)
+        if (t->body_done && !t->reply_after_body) {
             t->reply_after_body = true;
+            t->answer_to_body = t->last_reply;
+        }
+        if (t->refusal.isEmpty() && t->last_reply.size() >= 3 && t->last_reply[0] >= '4' &&
+            t->last_reply[0] <= '5') {
+            t->refusal = t->last_reply;
+            t->refused_command = t->last_command;
+            t->refused_after_body = t->body_done;
+        }
     } else if (type == CURLINFO_HEADER_OUT) {
         t->last_command = QByteArray(data, qsizetype(size)).trimmed().left(4).toUpper();
     }
@@ -228,27 +243,23 @@ SmtpOutcome send_mail(const MailAccount &account, const MailMessage &message,
     api->curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &t);
 
     const CURLcode code = api->curl_easy_perform(curl);
-    long reply = 0;
-    api->curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &reply);
     api->curl_slist_free_all(recipients);
     api->curl_easy_cleanup(curl);
 
-    const QString words = QString::fromUtf8(t.last_reply);
     if (code == CURLE_OK)
-        return {SmtpOutcome::Sent, words};
-    QString why = QString::fromUtf8(error[0] ? error : api->curl_easy_strerror(code));
+        return {SmtpOutcome::Sent, QString::fromUtf8(t.answer_to_body)};
+    const QString why = QString::fromUtf8(error[0] ? error : api->curl_easy_strerror(code));
     if (t.body_done && !t.reply_after_body)
         return {SmtpOutcome::Unknown, why};
-    const bool permanent = reply >= 500 && reply < 600;
+    const QString refusal = QString::fromUtf8(t.refusal);
+    const bool permanent = t.refusal.startsWith('5');
     // A refusal of the message: of a recipient, of the sender's address, or
     // of the content after the whole of it went. A refused login or a server
     // that will not talk to us is the station's matter, not the mail's: it
     // waits until that is mended.
     const bool of_message =
-        t.last_command == "RCPT" || t.last_command == "MAIL" || (t.body_done && t.reply_after_body);
+        t.refused_command == "RCPT" || t.refused_command == "MAIL" || t.refused_after_body;
     if (permanent && of_message)
-        return {SmtpOutcome::Refused, words.isEmpty() ? why : words};
-    if (!words.isEmpty() && reply >= 400)
-        why = words;
-    return {SmtpOutcome::Failed, why};
+        return {SmtpOutcome::Refused, refusal};
+    return {SmtpOutcome::Failed, refusal.isEmpty() ? why : refusal};
 }

@@ -1,4 +1,5 @@
 #include "support/core/operation_catalogue.h"
+#include "support/core/smtp_peer.h"
 #include "support/gui/pdf_text.h"
 
 #include "core/journal/journal_verify.h"
@@ -20,76 +21,9 @@
 // aiosmtpd, with TLS and a login): what arrives, and that each weighing's
 // mail arrives once whatever the server does.
 
+using namespace smtp_peer;
+
 namespace {
-
-const QString kUser = QStringLiteral("waga@stacja.example");
-const QString kPassword = QStringLiteral("tajne;haslo");
-
-int free_port()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
-
-class SmtpServer
-{
-public:
-    SmtpServer(const QString &cert, const QString &key, int port)
-        : cert_(cert), key_(key), port_(port)
-    {
-    }
-    ~SmtpServer() { stop(); }
-
-    bool start(bool implicit_tls, const QStringList &extra = {})
-    {
-        const QString script =
-            qEnvironmentVariable("WAGA_SOURCE_DIR") + QStringLiteral("/tests/mail/smtp_server.py");
-        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process_.start(
-            QStringLiteral("/usr/bin/python3"),
-            QStringList{script, QStringLiteral("--port"), QString::number(port_),
-                        QStringLiteral("--cert"), cert_, QStringLiteral("--key"), key_,
-                        QStringLiteral("--user"), kUser, QStringLiteral("--password"), kPassword,
-                        QStringLiteral("--dir"), dir_.path(), QStringLiteral("--tls"),
-                        implicit_tls ? QStringLiteral("implicit") : QStringLiteral("starttls")} +
-                extra);
-        if (!process_.waitForStarted(10000))
-            return false;
-        while (process_.waitForReadyRead(10000))
-            if (process_.readAll().contains("ready"))
-                return true;
-        return false;
-    }
-    void stop()
-    {
-        if (process_.state() == QProcess::NotRunning)
-            return;
-        process_.terminate();
-        if (!process_.waitForFinished(10000))
-            process_.kill();
-        process_.waitForFinished(10000);
-    }
-    QList<QByteArray> messages() const
-    {
-        QList<QByteArray> out;
-        const QDir dir(dir_.path());
-        for (const QString &name :
-             dir.entryList({QStringLiteral("*.eml")}, QDir::Files, QDir::Name)) {
-            QFile f(dir.filePath(name));
-            if (f.open(QIODevice::ReadOnly))
-                out << f.readAll();
-        }
-        return out;
-    }
-    int port() const { return port_; }
-
-private:
-    QString cert_, key_;
-    int port_;
-    QTemporaryDir dir_;
-    QProcess process_;
-};
 
 QByteArray header(const QByteArray &message, const QByteArray &name)
 {
@@ -153,15 +87,7 @@ void PeerMailSmtp::initTestCase()
 {
     cert_ = keys_.filePath(QStringLiteral("cert.pem"));
     key_ = keys_.filePath(QStringLiteral("key.pem"));
-    QProcess openssl;
-    openssl.start(QStringLiteral("openssl"),
-                  {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
-                   QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-keyout"),
-                   key_, QStringLiteral("-out"), cert_, QStringLiteral("-days"),
-                   QStringLiteral("2"), QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"),
-                   QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:127.0.0.1")});
-    QVERIFY(openssl.waitForFinished(60000));
-    QCOMPARE(openssl.exitCode(), 0);
+    QVERIFY(make_certificate(cert_, key_));
 }
 
 void PeerMailSmtp::init()

@@ -5,6 +5,10 @@
 
 #include <QMetaObject>
 
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 MailWorker::MailWorker(MailSetup setup)
     : setup_(std::move(setup)), outbox_(setup_.data_dir, setup_.host),
       lock_(setup_.data_dir, QStringLiteral("poczta_") + mail_host_stem(setup_.host))
@@ -15,6 +19,12 @@ MailWorker::~MailWorker() = default;
 
 void MailWorker::start()
 {
+    // Drawing a page and encrypting it take whole milliseconds of a core: on
+    // a station's two cores they would take them from the window's thread,
+    // which must answer within 20 ms. Linux gives each thread its own nice
+    // value: this one yields to the window and still runs when the window
+    // has nothing to do, which is nearly always.
+    setpriority(PRIO_PROCESS, id_t(::syscall(SYS_gettid)), 10);
     retry_ = new QTimer(this);
     retry_->setSingleShot(true);
     connect(retry_, &QTimer::timeout, this, &MailWorker::send_waiting);

@@ -487,6 +487,10 @@ ReportWindow &MainWindow::report()
         return *report_;
     report_ = new ReportWindow(station_, dialogs_, platform_, this);
     report_->set_bdo(bdo_);
+    report_->set_mail(mail_.get(), [this] {
+        if (mail_link_)
+            mail_link_->wake();
+    });
     report_->set_pickers(&clients(), &materials());
     report_->set_reprint({print_state_.get(), &print_preview(), &ticket_window(),
                           [this] { return scale_->ticket_printer_port().open_device(); }});

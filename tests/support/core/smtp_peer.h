@@ -86,7 +86,6 @@ private:
     QProcess process_;
 };
 
-
 // A self-signed certificate for 127.0.0.1 and its key, made by openssl.
 inline bool make_certificate(const QString &cert, const QString &key)
 {

@@ -16,19 +16,24 @@ QString mail_id(const QString &host_stem, const w_record &record)
         .arg(host_stem, record.time_in.toString(format), record.time_out.toString(format), doc);
 }
 
-QString mail_client_code(const QString &data_dir, const w_record &record)
+Result mail_client_code(const QString &data_dir, const w_record &record, QString *code)
 {
-    if (!record.client_code.isEmpty() || record.client_name.isEmpty())
-        return record.client_code;
+    *code = record.client_code;
+    if (!code->isEmpty() || record.client_name.isEmpty())
+        return Result::done();
     QStringList lines;
-    if (!read_lines_if_any(QDir(data_dir).filePath(QStringLiteral("klient.txt")), &lines).ok())
-        return {};
+    if (const Result r =
+            read_lines_if_any(QDir(data_dir).filePath(QStringLiteral("klient.txt")), &lines);
+        !r.ok())
+        return r;
     for (const QString &line : std::as_const(lines)) {
         const client_record client = client_line_parse(line);
-        if (client.name == record.client_name)
-            return client.code;
+        if (client.name == record.client_name) {
+            *code = client.code;
+            break;
+        }
     }
-    return {};
+    return Result::done();
 }
 
 MailQueue::MailQueue(Station &station, const QString &host)
@@ -39,9 +44,11 @@ MailQueue::MailQueue(Station &station, const QString &host)
 Result MailQueue::stage(const w_record &record, bool correction)
 {
     ClientMail wish;
-    const QString code = mail_client_code(station_.data.dir, record);
+    QString code;
     // A file that cannot be read stores nothing: the weighing would
     // otherwise be stored without the mail its client asked for.
+    if (const Result r = mail_client_code(station_.data.dir, record, &code); !r.ok())
+        return r;
     if (const Result r = client_mail_of(station_.data.dir, code, &wish); !r.ok())
         return r;
     if (!wish.mails())

@@ -35,5 +35,6 @@ private:
 QString mail_id(const QString &host_stem, const w_record &record);
 
 // The client code a weighing's mail is chosen by: its own, else that of the
-// client of its name in klient.txt.
-QString mail_client_code(const QString &data_dir, const w_record &record);
+// client of its name in klient.txt. A client file that cannot be read fails:
+// the weighing is not stored without the mail its client may want.
+Result mail_client_code(const QString &data_dir, const w_record &record, QString *code);

@@ -12,7 +12,7 @@
 # read or change no file.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-order=(store settings weighing print masterdata station scale app operations workbooks report wastecards remotelog webhooks journal devices bdo outlets lane serve)
+order=(store settings weighing print masterdata station scale app operations workbooks report wastecards remotelog webhooks journal devices bdo mail outlets lane serve)
 rank() {
   local i
   for i in "${!order[@]}"; do [[ ${order[$i]} == "$1" ]] && { echo "$i"; return; }; done

@@ -22,6 +22,9 @@ PACKAGES=(
   libqrencode-dev zbar-tools
   # SHA-256 of the weighing journal
   libssl-dev
+  # the clients' weighing documents by mail (SMTP through libcurl), and an
+  # SMTP server with TLS and login for the tests
+  libcurl4-openssl-dev python3-aiosmtpd openssl
   # printing through CUPS, with a PDF queue when no printer is installed
   # (the printer list asked of CUPS directly, libcups2-dev)
   libcups2-dev cups cups-client cups-bsd cups-ipp-utils printer-driver-cups-pdf poppler-utils

@@ -1,5 +1,6 @@
 #include "core/bdo/bdo_cli.h"
 #include "core/journal/verify_cli.h"
+#include "core/mail/mail_cli.h"
 #include "core/operations/admin_password_cli.h"
 #include "core/report/report_cli.h"
 #include "gui/app/Startup.h"
@@ -31,6 +32,7 @@ const char kUsage[] =
     "  waga verify OPCJE          sprawdzenie dziennika ważeń (man waga-verify)\n"
     "  waga serve OPCJE           ważenia przez HTTP dla biura (man waga-serve)\n"
     "  waga bdo status|resend     potwierdzenia kart przekazania w BDO bez okna\n"
+    "  waga mail status|resend    dokumenty ważenia wysyłane klientom pocztą, bez okna\n"
     "  waga reset-admin-password  hasło ADMINISTRATOR znów 351, pozostali operatorzy bez zmian\n"
     "  waga --version             wersja programu\n"
     "  waga --help                ten opis\n";
@@ -107,9 +109,14 @@ int main(int argc, char *argv[])
         QCoreApplication app(argc, argv);
         return bdo_command_main(QCoreApplication::arguments().mid(2));
     }
+    if (argc > 1 && std::strcmp(argv[1], "mail") == 0) {
+        QCoreApplication app(argc, argv);
+        return mail_command_main(QCoreApplication::arguments().mid(2));
+    }
     if (display_missing(argc, argv)) {
         std::fputs("waga: brak ekranu (ani DISPLAY, ani WAYLAND_DISPLAY); okno programu wymaga "
                    "ekranu, bez niego działają: waga report, waga verify, waga serve, waga bdo, "
+                   "waga mail, "
                    "waga --help\n",
                    stderr);
         return 1;

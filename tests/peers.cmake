@@ -126,3 +126,10 @@ add_dependencies(peer_webhooks waga_webhook_sender waga)
 waga_add_test(NAME peer_share_sshfs SOURCES ${CMAKE_CURRENT_LIST_DIR}/core/app/peer_share_sshfs.cpp
               LIBS waga_test_core LABELS sshfs)
 add_dependencies(peer_share_sshfs waga)
+
+# The clients' weighing documents by mail, against a real SMTP server on
+# loopback (Python's aiosmtpd, tests/mail/smtp_server.py) with TLS and a
+# login, started by the test with a certificate it makes.
+waga_add_test(NAME peer_mail_smtp SOURCES ${CMAKE_CURRENT_LIST_DIR}/gui/peer_mail_smtp.cpp
+              LIBS waga_test_gui LABELS smtp)
+set_tests_properties(peer_mail_smtp PROPERTIES TIMEOUT 300)

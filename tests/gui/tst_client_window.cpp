@@ -5,6 +5,7 @@
 
 #include "support/gui/master_fixture.h"
 
+#include <QCheckBox>
 #include <QClipboard>
 #include <QLabel>
 #include <QPushButton>
@@ -24,6 +25,7 @@ private slots:
     void init();
     void cleanup();
     void add_edit_delete_round_trip();
+    void mail_addresses_kept_beside_the_file();
     void duplicates_change_together();
     void changed_elsewhere_leaves_the_file();
     void selection_after_delete();
@@ -107,6 +109,43 @@ void TestClientWindow::add_edit_delete_round_trip()
     QCOMPARE(f_->dir.get("klient.txt"), crlf({kGamma, beta2}));
     QCOMPARE(w_->selected_row(), 0);
     QVERIFY(f_->dialogs.errors().isEmpty());
+}
+
+// A client's e-mail addresses and its wish for the weighing documents live in
+// klient_email.txt under its code: the client file keeps its format, a wrong
+// address is refused where it was typed, and the next edit shows them again.
+void TestClientWindow::mail_addresses_kept_beside_the_file()
+{
+    open({kGamma, kAlfa});
+    const QByteArray clients = f_->dir.get("klient.txt");
+    select(0); // Alfa, code 1
+    when_shown<ClientEditDialog>([this](ClientEditDialog *e) {
+        type_text(child<QLineEdit>(e, "Eclient_email"), "biuro@alfa");
+        child<QCheckBox>(e, "CBclient_send_documents")->click();
+        child<QPushButton>(e, "BBok")->click();
+        QCOMPARE(f_->dialogs.errors().last(),
+                 QString::fromUtf8("Nieprawidłowy adres e-mail: biuro@alfa"));
+        QVERIFY(e->isVisible());
+        QVERIFY(focused(child<QLineEdit>(e, "Eclient_email")));
+        retype(child<QLineEdit>(e, "Eclient_email"), "biuro@alfa.pl, ksiegowa@alfa.pl");
+        child<QPushButton>(e, "BBok")->click();
+    });
+    button("BBedit")->click();
+    QCOMPARE(f_->dir.get("klient.txt"), clients);
+    QCOMPARE(f_->dir.get("klient_email.txt"), crlf({"1\tbiuro@alfa.pl;ksiegowa@alfa.pl\t1"}));
+
+    select(0);
+    when_shown<ClientEditDialog>([](ClientEditDialog *e) {
+        QCOMPARE(child<QLineEdit>(e, "Eclient_email")->text(),
+                 QStringLiteral("biuro@alfa.pl; ksiegowa@alfa.pl"));
+        QVERIFY(child<QCheckBox>(e, "CBclient_send_documents")->isChecked());
+        // The code changes: the addresses go with it.
+        retype(child<QLineEdit>(e, "Eclient_code"), "11");
+        child<QCheckBox>(e, "CBclient_send_documents")->click();
+        child<QPushButton>(e, "BBok")->click();
+    });
+    button("BBedit")->click();
+    QCOMPARE(f_->dir.get("klient_email.txt"), crlf({"11\tbiuro@alfa.pl;ksiegowa@alfa.pl\t0"}));
 }
 
 void TestClientWindow::duplicates_change_together()

@@ -1,9 +1,12 @@
 // The weighing report window: its dates and filters, the list it generates,
 // and what it makes of the list (the text file, the clipboard, a reprint).
 #include "core/bdo/bdo_link.h"
+#include "core/mail/mail_outbox.h"
+#include "core/mail/mail_queue.h"
 #include "core/report/report_text.h"
 #include "core/settings/operator_file.h"
 #include "core/store/file_io.h"
+#include "core/store/text_file.h"
 #include "core/store/texts.h"
 #include "gui/masterdata/ClientListWindow.h"
 #include "gui/masterdata/MaterialListWindow.h"
@@ -96,6 +99,7 @@ private slots:
     void resize_rule();
     void list_controls_only_on_the_basic_tab();
     void waste_database_column_and_filter();
+    void mail_column_filter_and_resend();
     void waste_database_card_picked();
 
 private:
@@ -725,6 +729,91 @@ void TestReportWindow::waste_database_column_and_filter()
         generate();
         QCOMPARE(column(list(), 0), shown[i]);
     }
+}
+
+// A site that mails its clients' documents: each weighing's latest mail
+// shows in a column of its own and filters the list, and "Wyślij ponownie"
+// queues the selected weighing's document again once the operator agrees,
+// and wakes the sender; a site that mails nothing keeps its list as it was.
+void TestReportWindow::mail_column_filter_and_resend()
+{
+    set_dates(QDate(2026, 11, 1), QDate(2026, 12, 31));
+    MailQueue queue(f_->station, "waga1");
+    int woken = 0;
+    w_->set_mail(&queue, [&] { ++woken; });
+    generate();
+    QCOMPARE(list()->model()->columnCount(), kReportColumns);
+    QVERIFY(!w_->findChild<QComboBox *>("CBmail"));
+
+    // The weighings as their operations queued them, in the list's order.
+    QList<w_record> records;
+    for (const char *month : {"202611.txt", "202612.txt"}) {
+        QStringList lines;
+        QVERIFY(read_lines(f_->dir.data_file(month), &lines).ok());
+        for (const QString &line : std::as_const(lines)) {
+            w_record r;
+            QVERIFY(parse_record(line, &r));
+            records << r;
+        }
+    }
+    QCOMPARE(records.size(), 3);
+    const MailOutbox outbox(f_->station.data.dir, "waga1");
+    QStringList ids;
+    for (const w_record &r : std::as_const(records)) {
+        MailItem item{mail_id("waga1", r),
+                      false,
+                      r.weight_doc,
+                      mail_weighing_key(r.weight_doc, r.time_in),
+                      "1",
+                      {"biuro@abc-bud.example"},
+                      format_record(r, 0)};
+        QVERIFY(outbox.append(item).ok());
+        ids << item.id;
+    }
+    const QDateTime at = make_datetime(2026, 12, 12, 9, 30);
+    QVERIFY(outbox.mark(ids[0], MailState::Sent, at, "250 OK").ok());
+    QVERIFY(outbox.mark(ids[1], MailState::Refused, at, "550 Skrzynka nie istnieje").ok());
+    w_ = std::make_unique<ReportWindow>(f_->station, f_->dialogs, f_->platform);
+    QVERIFY(show_active(w_.get()));
+    w_->set_mail(&queue, [&] { ++woken; });
+    set_dates(QDate(2026, 11, 1), QDate(2026, 12, 31));
+    generate();
+    QCOMPARE(column(list(), kReportColumns),
+             (QStringList{QString::fromUtf8("wysłany 2026-12-12 09:30:00"),
+                          QString::fromUtf8("odrzucony: 550 Skrzynka nie istnieje"),
+                          QString::fromUtf8("czeka"), ""}));
+    auto *filter = get<QComboBox>("CBmail");
+    const QList<QStringList> shown{{"dw-1/2026", "dw-2/2026", "dw-3/2026", ""},
+                                   {"dw-3/2026", ""},
+                                   {"dw-1/2026", ""},
+                                   {"dw-2/2026", ""},
+                                   {QString::fromUtf8("<brak ważeń>")},
+                                   {QString::fromUtf8("<brak ważeń>")}};
+    for (int i = 0; i < filter->count(); ++i) {
+        filter->setCurrentIndex(i);
+        generate();
+        QCOMPARE(column(list(), 0), shown[i]);
+    }
+    filter->setCurrentIndex(0);
+    generate();
+
+    auto *resend = get<QPushButton>("BBmail_resend");
+    QVERIFY(resend->isVisible() && resend->isEnabled());
+    list()->selectRow(1);
+    f_->dialogs.answer(Dialogs::Answer::No);
+    resend->click();
+    QList<MailItem> items;
+    QVERIFY(outbox.read(&items).ok());
+    QCOMPARE(items.size(), 3);
+    list()->selectRow(1);
+    f_->dialogs.answer(Dialogs::Answer::Yes);
+    resend->click();
+    QVERIFY(outbox.read(&items).ok());
+    QCOMPARE(items.size(), 4);
+    QCOMPARE(items.last().document, QStringLiteral("dw-2/2026"));
+    QCOMPARE(items.last().record, items[1].record);
+    QCOMPARE(woken, 1);
+    QCOMPARE(column(list(), kReportColumns)[1], QString::fromUtf8("czeka"));
 }
 
 // "Karta BDO…" as the operator meets it: usable on a weighing of waste

@@ -1,6 +1,7 @@
 // `waga serve` run as the real program and asked over HTTP: what it refuses
 // and how, and that its lists are the report's and the folder's.
 #include "core/devices/weighing_pictures.h"
+#include "core/mail/mail_outbox.h"
 #include "core/store/data_folder.h"
 
 #include "support/core/report_data.h"
@@ -463,6 +464,28 @@ void ServeCommandTest::one_weighing()
     for (const QString &other :
          {QStringLiteral("..%2F..%2Fkonfig.ini"), QStringLiteral("konfig.ini")})
         QCOMPARE(server_.get("/api/v1/weighings/" + id + "/pictures/" + other).status, 404);
+
+    // No mail queued for it: null. Then a refused one: its state and the
+    // server's words, read afresh at the next request.
+    QVERIFY(w.contains("mail"));
+    QVERIFY(w.value("mail").isNull());
+    const QDateTime first_time =
+        QDateTime::fromString(w.value("first_time").toString(), Qt::ISODate);
+    const MailOutbox outbox(station_.data_dir(), "waga1");
+    QVERIFY(outbox
+                .append({"waga1-1",
+                         false,
+                         "dw-2/2026",
+                         mail_weighing_key("dw-2/2026", first_time),
+                         "ABC",
+                         {"biuro@abc.example"},
+                         "rekord"})
+                .ok());
+    QVERIFY(outbox.mark("waga1-1", MailState::Refused, first_time, "550 Brak skrzynki").ok());
+    const QJsonObject mail = server_.get("/api/v1/weighings/" + id).json().value("mail").toObject();
+    QCOMPARE(mail.value("state").toString(), QStringLiteral("refused"));
+    QCOMPARE(mail.value("words").toString(), QStringLiteral("550 Brak skrzynki"));
+    QCOMPARE(mail.value("to").toArray(), QJsonArray{"biuro@abc.example"});
 
     const QJsonObject journal = server_.get("/api/v1/weighings/" + id + "/journal").json();
     QCOMPARE(journal.value("check_code").toString(), w.value("check_code").toString());

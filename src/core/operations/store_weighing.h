@@ -41,6 +41,11 @@ struct StoreHooks
     // within_store: the picked captured weighing is taken with it (and
     // refused when it is gone), so no capture is weighed twice.
     std::function<Result(const w_record &record)> within_every_store;
+    // Called inside the operation that edits a finished weighing, after its
+    // records, as within_store is for a new one: what goes out again for the
+    // edited weighing (a corrected document) goes in with the edit or not
+    // at all.
+    std::function<Result(const w_record &record)> within_edit;
 };
 
 // Carried across the OK presses of one showing of the dialog, so that a

@@ -2,6 +2,7 @@
 
 #include "core/bdo/bdo_link.h"
 #include "core/bdo/bdo_weighing.h"
+#include "core/mail/mail_queue.h"
 #include "core/remotelog/remote_log.h"
 #include "core/webhooks/webhook_queue.h"
 
@@ -23,6 +24,26 @@ void WeighingOutlets::committed() const
     for (const Outlet &outlet : outlets_)
         if (outlet.committed)
             outlet.committed();
+}
+
+Result WeighingOutlets::stage_correction(const w_record &record) const
+{
+    for (const Outlet &outlet : outlets_) {
+        if (!outlet.corrected)
+            continue;
+        if (const Result r = outlet.corrected(record); !r.ok())
+            return r;
+    }
+    return Result::done();
+}
+
+WeighingOutlets::Outlet mail_outlet(MailQueue &queue, std::function<void()> wake)
+{
+    return {[&queue](const w_record &record, const std::optional<BdoCard> &) {
+                return queue.stage(record, false);
+            },
+            std::move(wake),
+            [&queue](const w_record &record) { return queue.stage(record, true); }};
 }
 
 WeighingOutlets::Outlet remote_log_outlet(RemoteLog &log)

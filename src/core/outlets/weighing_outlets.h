@@ -12,6 +12,7 @@
 #include <optional>
 
 class BdoLink;
+class MailQueue;
 class RemoteLog;
 class WebhookQueue;
 
@@ -34,17 +35,27 @@ public:
         std::function<Result(const w_record &record, const std::optional<BdoCard> &card)> stage;
         // Once the operation is done.
         std::function<void()> committed;
+        // Inside the operation that edits a finished weighing: what goes out
+        // again as a correction (the client's mailed document). Most lines
+        // are sent once, for the weighing as first stored.
+        std::function<Result(const w_record &record)> corrected = {};
     };
 
     void add(Outlet outlet) { outlets_.append(std::move(outlet)); }
 
     Result stage(const w_record &record, const std::optional<BdoCard> &card = std::nullopt) const;
     void committed() const;
+    Result stage_correction(const w_record &record) const;
 
     // The hook of a weighing no waste card is chosen for (terminal, lane).
     std::function<Result(const w_record &)> within_store() const
     {
         return [this](const w_record &record) { return stage(record); };
+    }
+    // The hook of an edit of a finished weighing (StoreHooks::within_edit).
+    std::function<Result(const w_record &)> within_edit() const
+    {
+        return [this](const w_record &record) { return stage_correction(record); };
     }
 
 private:
@@ -53,6 +64,9 @@ private:
 
 WeighingOutlets::Outlet remote_log_outlet(RemoteLog &log);
 WeighingOutlets::Outlet webhook_outlet(WebhookQueue &queue);
+// The client's mailed document; `wake` (after the commit) tells the
+// station's mail worker there is something to send.
+WeighingOutlets::Outlet mail_outlet(MailQueue &queue, std::function<void()> wake = {});
 // The receive confirmation of the chosen card. A weighing that can take no
 // card now (BdoLink::no_card_now) is stored without it and `refused` hears
 // why, after the commit; a confirmation that cannot be written stores

@@ -2,6 +2,7 @@
 
 #include "core/devices/weighing_pictures.h"
 #include "core/journal/journal_verify.h"
+#include "core/mail/mail_outbox.h"
 #include "core/report/report.h"
 #include "core/report/report_csv.h"
 #include "core/serve/api_table.h"
@@ -50,6 +51,33 @@ QJsonValue optional_units(double value, int decimals)
 // A listed weighing: the fields the report reads (the whole record is at
 // its id).
 } // namespace
+
+// The latest mail of the weighing's document to its client: null when none
+// was queued (or the outboxes cannot be read now).
+static QJsonValue mail_json(const QString &data_dir, const w_record &record)
+{
+    QHash<QString, MailStatus> status;
+    if (!read_mail_status(data_dir, &status).ok())
+        return QJsonValue::Null;
+    const auto it = status.constFind(mail_weighing_key(record.weight_doc, record.time_in));
+    if (it == status.constEnd())
+        return QJsonValue::Null;
+    static const QHash<MailState, QString> states = {
+        {MailState::Waiting, QStringLiteral("waiting")},
+        {MailState::Sending, QStringLiteral("sending")},
+        {MailState::Sent, QStringLiteral("sent")},
+        {MailState::Refused, QStringLiteral("refused")},
+        {MailState::Unknown, QStringLiteral("unknown")}};
+    QJsonObject mail{{QStringLiteral("state"), states.value(it->outcome.state)},
+                     {QStringLiteral("correction"), it->item.correction},
+                     {QStringLiteral("to"), QJsonArray::fromStringList(it->item.addresses)}};
+    if (it->outcome.at.isValid())
+        mail.insert(QStringLiteral("at"),
+                    it->outcome.at.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+    if (!it->outcome.words.isEmpty())
+        mail.insert(QStringLiteral("words"), it->outcome.words);
+    return mail;
+}
 
 QJsonObject weighing_row_json(const ReportRow &row, int decimals)
 {
@@ -277,6 +305,7 @@ QHttpServerResponse one_weighing(const ServeData &serve, const ApiRequest &reque
     body.insert(QStringLiteral("entries"), list);
     body.insert(QStringLiteral("pictures"), pictures_json(serve, id, record));
     body.insert(QStringLiteral("check_code"), weighing_journal::check_code(record, decimals));
+    body.insert(QStringLiteral("mail"), mail_json(serve.data.dir, record));
     return json_response(body);
 }
 

@@ -87,6 +87,37 @@ int camera_slot(const QString &key, QString *field)
     return slot;
 }
 
+bool parse_mail_key(const QString &key, const QString &value, MailAccount *mail)
+{
+    const QString k = key.toLower();
+    if (k == QLatin1String("serwer"))
+        mail->server = value;
+    else if (k == QLatin1String("port"))
+        return parse_count(value, 1, 65535, &mail->port);
+    else if (k == QLatin1String("zabezpieczenie")) {
+        // Nothing in clear: a server that offers neither is no server to
+        // send a client's documents and our password through.
+        if (value.compare(QLatin1String("tls"), Qt::CaseInsensitive) == 0)
+            mail->implicit_tls = true;
+        else if (value.compare(QLatin1String("starttls"), Qt::CaseInsensitive) == 0)
+            mail->implicit_tls = false;
+        else
+            return false;
+    } else if (k == QLatin1String("konto"))
+        mail->user = value;
+    else if (k == QLatin1String("haslo"))
+        mail->password = value;
+    else if (k == QLatin1String("nadawca"))
+        mail->sender = value;
+    else if (k == QLatin1String("certyfikat"))
+        mail->ca_file = value;
+    else if (k == QLatin1String("czas_oczekiwania"))
+        return parse_count(value, 1, 600, &mail->timeout_s);
+    else
+        return false;
+    return true;
+}
+
 } // namespace
 
 QString StationFile::default_path()
@@ -197,6 +228,8 @@ Result StationFile::read(const QString &path, StationFile *file, QStringList *wa
             result.bdo_client_secret = value;
             understood = true;
         }
+        if (section == QLatin1String("poczta"))
+            understood = parse_mail_key(key, value, &result.mail);
         if (section == QLatin1String("dane") &&
             key.compare(QLatin1String("udzial_bez_blokad"), Qt::CaseInsensitive) == 0)
             understood = parse_flag(value, &result.share_without_locks);

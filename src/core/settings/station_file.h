@@ -65,6 +65,35 @@
 //   ; this station's site (the site's ids are in dane/bdo.txt): kept here so
 //   ; it never lies in clear on a shared data folder
 //   klucz_klienta=...
+//   [poczta]
+//   ; the server the weighing documents are mailed through, and the
+//   ; account: here, so the password never lies on a shared data folder
+//   serwer=smtp.example.pl
+//   port=587
+//   ; starttls (the default) or tls (the connection encrypted from the start)
+//   zabezpieczenie=starttls
+//   konto=waga@example.pl
+//   haslo=...
+//   nadawca=waga@example.pl
+//   ; optional: a certificate file to trust beyond the system's, and the
+//   ; seconds one exchange with the server may take (default 30)
+//   certyfikat=/etc/waga/poczta.pem
+//   czas_oczekiwania=30
+struct MailAccount
+{
+    QString server;
+    int port = 0;              // 0: the security's usual port (587, 465)
+    bool implicit_tls = false; // false: STARTTLS, which is then required
+    QString user;
+    QString password;
+    QString sender;
+    QString ca_file;
+    int timeout_s = 30;
+
+    bool configured() const { return !server.isEmpty() && !sender.isEmpty(); }
+    int port_or_default() const { return port > 0 ? port : implicit_tls ? 465 : 587; }
+};
+
 struct StationFile
 {
     static constexpr int kCameraCount = 3;
@@ -100,6 +129,7 @@ struct StationFile
     // machine and stores on it all the same (one station only).
     bool share_without_locks = false;
     LaneConfig lane;
+    MailAccount mail;
     // The lines read() skipped, as its warnings give them: the lane's panel
     // and the technical panel show them, as the journal does.
     QStringList skipped;

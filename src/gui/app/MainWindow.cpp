@@ -10,6 +10,8 @@
 #include "core/devices/card_terminal.h"
 #include "core/devices/picture_taker.h"
 #include "core/lane/lane_station.h"
+#include "core/mail/mail_queue.h"
+#include "core/mail/mail_worker.h"
 #include "core/operations/apply_settings.h"
 #include "core/operations/operations.h"
 #include "core/outlets/weighing_outlets.h"
@@ -43,6 +45,7 @@
 #include "gui/print/PrintPreviewDialog.h"
 #include "gui/print/PrintState.h"
 #include "gui/print/TicketPrintDialog.h"
+#include "gui/print/document_pdf.h"
 #include "gui/print/ticket_print.h"
 #include "gui/reports/ReportWindow.h"
 #include "gui/scale/AxlePanel.h"
@@ -320,6 +323,39 @@ void MainWindow::build_bdo()
             });
 }
 
+void MainWindow::start_mail()
+{
+    const MailAccount &account = station_.station_file.mail;
+    if (mail_link_ || !account.configured())
+        return;
+    MailSetup setup;
+    setup.account = account;
+    setup.data_dir = station_.data.dir;
+    setup.host = station_host_name();
+    setup.decimals = station_.settings.Ilosc_miejsc_dziesietnych;
+    setup.unit = station_.settings.mass_unit();
+    setup.clock = station_.clock;
+    // What the page needs, copied here on the window's thread (the logo was
+    // read by now): the worker draws on its own.
+    const DocumentPdfSource source = mailed_document_source(
+        station_.settings, station_.messages, print_state_->owner, print_state_->logo(),
+        station_.data, station_.station_file.pictures_on_document);
+    const Clock *clock = station_.clock;
+    setup.render = [source, clock](const w_record &record, QByteArray *pdf, QString *name,
+                                   QString *error) {
+        *name = document_pdf_name(record.weight_doc);
+        return document_pdf(source, record, clock->now(), pdf, error);
+    };
+    mail_link_ = new MailLink(std::move(setup), this);
+    auto *status = new QLabel(ui->Pa_rs_log);
+    status->setObjectName(QStringLiteral("Lmail"));
+    status->setWordWrap(true);
+    status->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    ui->Pa_rs_log->layout()->addWidget(status);
+    connect(mail_link_, &MailLink::status_changed, status, &QLabel::setText);
+    mail_link_->start();
+}
+
 void MainWindow::build_remote_log()
 {
     // Each station keeps its own outbox of weighing rows, named after its host.
@@ -330,6 +366,13 @@ void MainWindow::build_remote_log()
     outlets_ = std::make_unique<WeighingOutlets>();
     outlets_->add(remote_log_outlet(*remote_log_));
     outlets_->add(webhook_outlet(*webhooks_));
+    // The clients' documents by mail: queued by every station, sent by those
+    // whose station file names a server (start_mail).
+    mail_ = std::make_unique<MailQueue>(station_, station_host_name());
+    outlets_->add(mail_outlet(*mail_, [this] {
+        if (mail_link_)
+            mail_link_->wake();
+    }));
     scale_->capture().on_captured = [this](double mass) {
         remote_log_->remote_log_event(3, QString(), mass);
     };
@@ -444,6 +487,10 @@ ReportWindow &MainWindow::report()
         return *report_;
     report_ = new ReportWindow(station_, dialogs_, platform_, this);
     report_->set_bdo(bdo_);
+    report_->set_mail(mail_.get(), [this] {
+        if (mail_link_)
+            mail_link_->wake();
+    });
     report_->set_pickers(&clients(), &materials());
     report_->set_reprint({print_state_.get(), &print_preview(), &ticket_window(),
                           [this] { return scale_->ticket_printer_port().open_device(); }});
@@ -713,9 +760,11 @@ WeighingDocumentDialog &MainWindow::weighing_document()
         const QString picked = capture_controls_->picked_time();
         return picked.isEmpty() ? Result::done() : consume_captured_weighing(station_, picked);
     };
+    hooks.within_edit = outlets_->within_edit();
     hooks.after_store.push_back([this](const WeighingForm &form, const StoreResult &result) {
         const WeighingMode mode = form.request.mode;
-        if (mode == WeighingMode::Final || mode == WeighingMode::Single)
+        if (mode == WeighingMode::Final || mode == WeighingMode::Single ||
+            mode == WeighingMode::EditFinished)
             outlets_->committed();
         if (pictures_)
             pictures_->weighing_stored(form, result);
@@ -844,6 +893,7 @@ bool MainWindow::activate()
     if (const QString logo = print_state_->logo_error(); !logo.isEmpty())
         dialogs_.warning(this, logo);
     remote_log_->remote_config_load();
+    start_mail();
     status_panel(5)->show_text(station_.settings.Nazwa_drukarki_term);
     scale_->activate();
     status_panel(1)->show_text(station_.messages.text("M_FMAIN_SIMULATION"));

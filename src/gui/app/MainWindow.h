@@ -21,6 +21,8 @@ class Dialogs;
 class MainListsView;
 class NetworkWatch;
 class WebhookQueue;
+class MailQueue;
+class MailLink;
 class WeighingOutlets;
 class Scale;
 class VehicleListWindow;
@@ -134,6 +136,7 @@ private:
     void connect_actions();
     void build_axle_panel();
     void build_remote_log();
+    void start_mail();
     void build_bdo();
     // Pa_wheels is offered while the station file names an axle scale.
     void show_axle_panel();
@@ -198,7 +201,9 @@ private:
     RemoteLog *remote_log_ = nullptr;
     std::unique_ptr<WebhookQueue> webhooks_;
     std::unique_ptr<WeighingOutlets> outlets_;
-    BdoLink *bdo_ = nullptr; // null: the site has no waste database set up
+    std::unique_ptr<MailQueue> mail_;
+    MailLink *mail_link_ = nullptr; // null: this station has no mail server set up
+    BdoLink *bdo_ = nullptr;        // null: the site has no waste database set up
     QTimer *TimerComPort = nullptr;
     QTimer *Tread_curr_weight_from_file = nullptr;
     std::unique_ptr<NetworkWatch> network_;

@@ -8,11 +8,29 @@
 #include "gui/app/Dialogs.h"
 #include "gui/masterdata/editor_fields.h"
 
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+
 ClientEditDialog::ClientEditDialog(Station &station, Dialogs &dialogs, QWidget *parent)
     : QDialog(parent), ui(std::make_unique<Ui::ClientEditDialog>()), station_(station),
       dialogs_(dialogs)
 {
     ui->setupUi(this);
+    // The mail fields are kept apart from the client file's seven texts:
+    // beneath them, in the same grid.
+    email_ = new QLineEdit(this);
+    email_->setObjectName(QStringLiteral("Eclient_email"));
+    email_->setPlaceholderText(QString::fromUtf8("adres@firma.pl; ksiegowosc@firma.pl"));
+    send_documents_ = new QCheckBox(QString::fromUtf8("Wysyłaj dokumenty ważenia e-mailem"), this);
+    send_documents_->setObjectName(QStringLiteral("CBclient_send_documents"));
+    auto *label = new QLabel(QString::fromUtf8("E-mail:"), this);
+    label->setObjectName(QStringLiteral("Lclient_email"));
+    label->setBuddy(email_);
+    const int row = ui->Gfields->rowCount();
+    ui->Gfields->addWidget(label, row, 0);
+    ui->Gfields->addWidget(email_, row, 1, 1, ui->Gfields->columnCount() - 1);
+    ui->Gfields->addWidget(send_documents_, row + 1, 1, 1, ui->Gfields->columnCount() - 1);
     new EscapeGuard(this, dialogs_);
     move_focus_on_enter(this,
                         {ui->Eclient_code, ui->Eclient_shortname, ui->Eclient_name,
@@ -53,8 +71,35 @@ client_record ClientEditDialog::client() const
     return c;
 }
 
+void ClientEditDialog::set_mail(const ClientMail &mail)
+{
+    email_->setText(mail.addresses.join(QStringLiteral("; ")));
+    send_documents_->setChecked(mail.send_documents);
+}
+
+ClientMail ClientEditDialog::mail() const
+{
+    ClientMail mail;
+    mail.client_code = ui->Eclient_code->text();
+    parse_mail_addresses(email_->text(), &mail.addresses);
+    mail.send_documents = send_documents_->isChecked();
+    return mail;
+}
+
 void ClientEditDialog::accept()
 {
+    QStringList addresses;
+    QString bad;
+    if (!parse_mail_addresses(email_->text(), &addresses, &bad)) {
+        dialogs_.error(this, QString::fromUtf8("Nieprawidłowy adres e-mail: %1").arg(bad));
+        email_->setFocus();
+        return;
+    }
+    if (send_documents_->isChecked() && addresses.isEmpty()) {
+        dialogs_.error(this, QString::fromUtf8("Podaj adres e-mail, na który wysyłać dokumenty."));
+        email_->setFocus();
+        return;
+    }
     const bool reachable = station_.folder_reachable;
     const ClientCheck check = check_client(client(), reachable, station_.messages);
     const bool stored = check.message.isEmpty() &&

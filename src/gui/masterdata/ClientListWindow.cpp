@@ -2,6 +2,7 @@
 
 #include "ui_ClientListWindow.h"
 
+#include "core/mail/client_mail.h"
 #include "core/masterdata/master_copy.h"
 #include "core/masterdata/master_tables.h"
 #include "core/operations/operations.h"
@@ -119,12 +120,15 @@ void ClientListWindow::add()
     client_record fresh;
     fresh.code = client_next_code(station_);
     editor_->set_client(fresh);
+    editor_->set_mail({});
     if (editor_->exec() != QDialog::Accepted)
         return;
     client_record added = editor_->client();
     const Result result = client_add(station_, &added, fresh.code);
     if (!result.ok())
         dialogs_.error(this, station_.messages.text(result.error));
+    else
+        store_mail({}, added.code);
     clear_search_and_load();
     select_name(added.name);
 }
@@ -141,13 +145,29 @@ void ClientListWindow::edit()
     if (change_failed(client_find(station_, shown.code, shown.name, &old)))
         return;
     editor_->set_client(old);
+    ClientMail mail;
+    if (change_failed(client_mail_of(station_.data.dir, old.code, &mail)))
+        return;
+    editor_->set_mail(mail);
     if (editor_->exec() != QDialog::Accepted)
         return;
     const client_record changed = editor_->client();
     if (change_failed(client_change(station_, old, changed)))
         return;
+    store_mail(old.code, changed.code);
     clear_search_and_load();
     select_name(changed.name);
+}
+
+void ClientListWindow::store_mail(const QString &old_code, const QString &code)
+{
+    ClientMail mail = editor_->mail();
+    mail.client_code = code;
+    // A code changed takes its addresses along.
+    if (!old_code.isEmpty() && old_code != code &&
+        change_failed(save_client_mail(station_.data.dir, {old_code, {}, false})))
+        return;
+    change_failed(save_client_mail(station_.data.dir, mail));
 }
 
 void ClientListWindow::remove()

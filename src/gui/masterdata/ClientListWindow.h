@@ -41,6 +41,8 @@ protected:
 private:
     void add();
     void edit();
+    // The editor's mail fields under the client's (new) code.
+    void store_mail(const QString &old_code, const QString &code);
     void remove();
     void copy();
     void print();

@@ -248,6 +248,7 @@ ReportFilter ReportWindow::filter() const
     f.kind = WeighingKind(qBound(0, ui->CBweight_type->currentIndex(), 2));
     f.entries = ui->CBshow_weight_middle->isChecked();
     bdo_filter(&f);
+    mail_filter(&f);
     return f;
 }
 
@@ -332,6 +333,9 @@ void ReportWindow::generate()
             for (const BdoOutcome &o : std::as_const(outcomes))
                 bdo_outcomes_.insert(o.document, o);
         }
+        mail_status_.clear();
+        if (mail_column_ >= 0)
+            read_mail_status(station_.data.dir, &mail_status_);
         generated = generate_report(station_.data, f, station_.settings.Ilosc_miejsc_dziesietnych,
                                     &report_);
         model_->end_reset(report_.list_rows());
@@ -351,6 +355,8 @@ QVariant ReportWindow::cell(int row, int column, int role) const
 {
     switch (role) {
     case Qt::DisplayRole:
+        if (column == mail_column_)
+            return mail_cell(row);
         if (column == kReportColumns)
             return bdo_cell(row);
         return report_cell(report_, words_, row, ReportColumn(column));

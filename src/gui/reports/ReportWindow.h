@@ -2,6 +2,7 @@
 
 #include "core/weighing/weighing_form.h"
 
+#include "core/mail/mail_outbox.h"
 #include "core/report/report.h"
 #include "core/workbooks/workbook_file.h"
 
@@ -33,6 +34,7 @@ class WeighingPicturesView;
 class QPushButton;
 class QComboBox;
 class BdoLink;
+class MailQueue;
 struct BdoOutcome;
 struct Platform;
 struct PrintState;
@@ -76,6 +78,13 @@ public:
     // changed by hand (`BBbdo_card`). Null: none of that.
     void set_bdo(BdoLink *link);
     void pick_bdo_card(); // BBbdo_card
+    // The station's queue of the clients' mailed documents: when the site
+    // mails documents (klient_email.txt names a client who gets them, or a
+    // station queued some), the list shows each weighing's mail state
+    // (`Poczta`), filters by it (`CBmail`) and sends the selected weighing's
+    // document again (`BBmail_resend`); `wake` tells the station's sender.
+    void set_mail(MailQueue *queue, std::function<void()> wake);
+    void resend_mail(); // BBmail_resend
 
     // The list as generated, and the words its printouts and files use.
     const Report &report() const { return report_; }
@@ -128,6 +137,8 @@ private:
     QVariant cell(int row, int column, int role) const;
     QString bdo_cell(int row) const;
     void bdo_filter(ReportFilter *filter) const;
+    QString mail_cell(int row) const;
+    void mail_filter(ReportFilter *filter) const;
 
     std::unique_ptr<Ui::ReportWindow> ui;
     Station &station_;
@@ -156,4 +167,11 @@ private:
     QPushButton *bdo_button_ = nullptr;
     // What the waste database did with each document, read at generation.
     QHash<QString, BdoOutcome> bdo_outcomes_;
+    MailQueue *mail_ = nullptr;
+    std::function<void()> mail_wake_;
+    QComboBox *mail_filter_ = nullptr;
+    QPushButton *mail_button_ = nullptr;
+    int mail_column_ = -1;
+    // Each weighing's latest mail, by weighing key, read at generation.
+    QHash<QString, MailStatus> mail_status_;
 };

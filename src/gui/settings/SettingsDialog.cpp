@@ -53,6 +53,13 @@ SettingsDialog::SettingsDialog(Station &station, Dialogs &dialogs, const Platfor
         edit->setReadOnly(true);
     connect_checks();
     connect_help();
+    // Beside the check code's box: the mailed document always prints it.
+    auto *mail_template =
+        new QPushButton(QString::fromUtf8("Wiadomość e-mail z dokumentem…"), ui->TSprinter);
+    mail_template->setObjectName(QStringLiteral("BBmail_template"));
+    mail_template->setAutoDefault(false);
+    ui->TSprinter_form->addWidget(mail_template, ui->TSprinter_form->rowCount(), 0, 1, 2);
+    connect(mail_template, &QPushButton::clicked, this, &SettingsDialog::edit_mail_template);
     connect(ui->BBok, &QPushButton::clicked, this, &SettingsDialog::accept);
     connect(ui->BBcancel, &QPushButton::clicked, this, &SettingsDialog::reject);
     connect(ui->BBlogin, &QPushButton::clicked, this, [this] {

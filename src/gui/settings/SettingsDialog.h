@@ -79,6 +79,9 @@ private:
     void load_ports();
     void take_ports(Settings &s) const;
     void load_printers();
+    // The clients' mail: its subject and body, a file of its own saved at
+    // once (`BBmail_template`).
+    void edit_mail_template();
     void take_printers(Settings &s) const;
     void load_other();
     void take_other(Settings &s) const;

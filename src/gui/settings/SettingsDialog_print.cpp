@@ -4,8 +4,17 @@
 
 #include "ui_SettingsDialog.h"
 
+#include "core/mail/mail_template.h"
 #include "core/station/station.h"
+#include "gui/app/Dialogs.h"
 #include "gui/settings/combo_mapping.h"
+
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -80,4 +89,46 @@ void SettingsDialog::take_printers(Settings &s) const
         ui->CBprint_condition_comport, ComboMapping::Position, s.Drukowanie_dok_wazenia_lumo);
     s.Nazwa_drukarki_term = taken_printer(ui->CBcomportprinter_name, s.Nazwa_drukarki_term);
     s.Drukarka_term_pauza = ui->SEcomportprinter_pause->value();
+}
+
+void SettingsDialog::edit_mail_template()
+{
+    MailTemplate words;
+    if (const Result r = read_mail_template(station_.data.dir, &words); !r.ok()) {
+        dialogs_.error(this, station_.messages.text(r.error));
+        return;
+    }
+    QDialog ask(this);
+    ask.setObjectName(QStringLiteral("TFmail_template"));
+    ask.setWindowTitle(QString::fromUtf8("Wiadomość z dokumentem ważenia"));
+    auto *layout = new QVBoxLayout(&ask);
+    layout->addWidget(new QLabel(QString::fromUtf8("Temat:"), &ask));
+    auto *subject = new QLineEdit(words.subject, &ask);
+    subject->setObjectName(QStringLiteral("Email_subject"));
+    layout->addWidget(subject);
+    layout->addWidget(new QLabel(QString::fromUtf8("Treść:"), &ask));
+    auto *body = new QPlainTextEdit(words.body, &ask);
+    body->setObjectName(QStringLiteral("Mmail_body"));
+    layout->addWidget(body);
+    layout->addWidget(new QLabel(
+        QString::fromUtf8("Pola: {numer} {data} {rejestracja} {towar} {klient} {netto} {kod}"),
+        &ask));
+    auto *buttons = new QDialogButtonBox(
+        QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::RestoreDefaults, &ask);
+    layout->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, &ask, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, &ask, &QDialog::reject);
+    connect(buttons->button(QDialogButtonBox::RestoreDefaults), &QPushButton::clicked, &ask,
+            [subject, body] {
+                const MailTemplate fresh = default_mail_template();
+                subject->setText(fresh.subject);
+                body->setPlainText(fresh.body);
+            });
+    ask.resize(560, 420);
+    if (ask.exec() != QDialog::Accepted)
+        return;
+    const Result saved =
+        save_mail_template(station_.data.dir, {subject->text(), body->toPlainText()});
+    if (!saved.ok())
+        dialogs_.error(this, station_.messages.text(saved.error));
 }

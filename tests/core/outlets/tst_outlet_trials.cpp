@@ -2,6 +2,7 @@
 #include "support/core/serve_process.h"
 
 #include "core/bdo/bdo_outbox.h"
+#include "core/mail/mail_outbox.h"
 #include "core/operations/queries.h"
 #include "core/store/file_io.h"
 #include "core/store/visit_file.h"
@@ -35,6 +36,7 @@ struct Seen
     QStringList remote_rows;   // documents
     QStringList confirmations; // documents
     QStringList visits;        // documents
+    QStringList mails;         // documents, a correction's after "K "
 };
 
 // What the senders find in the folder now.
@@ -62,21 +64,38 @@ Seen read_as_senders(const QString &data_dir)
         for (const Visit &v : std::as_const(visits))
             if (!v.document.isEmpty())
                 seen.visits << v.document;
+    for (const QString &path : MailOutbox::outboxes_in(data_dir)) {
+        QList<MailItem> items;
+        if (MailOutbox::at(path).read(&items).ok())
+            for (const MailItem &item : std::as_const(items))
+                seen.mails << (item.correction ? QStringLiteral("K ") : QString()) + item.document;
+    }
     return seen;
 }
 
 // The documents of the weighings stored this month that the fixture did
-// not hold.
-QStringList stored_documents(const QString &working)
+// not hold; those of clients the fixture mails to in `mailed`. `edited`:
+// whether the edit of dw-3/2026 (its first mass) is in the file.
+QStringList stored_documents(const QString &working, QStringList *mailed = nullptr,
+                             bool *edited = nullptr)
 {
     QStringList docs;
     QFile month(working + QStringLiteral("/dane/202612.txt"));
+    if (edited)
+        *edited = false;
     if (month.open(QIODevice::ReadOnly))
         for (const QByteArray &line : month.readAll().split('\n')) {
-            const QString doc = QString::fromLatin1(line).section(QLatin1Char('\t'), 1, 1);
+            const QStringList f = QString::fromLatin1(line).split(QLatin1Char('\t'));
+            const QString doc = f.value(1);
+            if (doc == QLatin1String("dw-3/2026") && edited)
+                *edited = f.value(9) == QLatin1String("14500");
             if (!doc.isEmpty() && doc != QLatin1String("dw-3/2026") &&
-                doc != QLatin1String("dw-4/2026"))
+                doc != QLatin1String("dw-4/2026")) {
                 docs << doc;
+                if (mailed &&
+                    (f.value(5) == QLatin1String("Klient") || f.value(5) == QLatin1String("Drugi")))
+                    *mailed << doc;
+            }
         }
     return docs;
 }
@@ -133,6 +152,7 @@ QStringList listed_by_serve(int port, const QByteArray &token)
 struct Tally
 {
     int trials = 0, stored = 0, phantoms = 0, lost = 0;
+    int phantom_mails = 0, lost_mails = 0;
 };
 
 enum class Fault
@@ -171,7 +191,8 @@ void TestOutletTrials::every_call_data()
     QTest::addColumn<int>("fault");
     QTest::addColumn<bool>("card");
     QTest::addColumn<bool>("visit");
-    for (const char *op : {"final_sent_on", "single_sent_on", "terminal_sent_on", "lane_sent_on"})
+    for (const char *op :
+         {"final_sent_on", "single_sent_on", "terminal_sent_on", "lane_sent_on", "edit_sent_on"})
         for (Fault f : {Fault::Kill, Fault::Eio, Fault::Enospc})
             QTest::addRow("%s, %s", op, qPrintable(fault_name(f)))
                 << QString::fromLatin1(op) << int(f) << (QByteArray(op) == "final_sent_on")
@@ -223,9 +244,11 @@ void TestOutletTrials::every_call()
             catalogue::Probe next(dir.path());
             QVERIFY(tidy_data_folder(next.station).ok());
         }
-        const QStringList stored = stored_documents(dir.path());
+        QStringList mailed;
+        bool edited = false;
+        const QStringList stored = stored_documents(dir.path(), &mailed, &edited);
         const Seen late = read_as_senders(data);
-        t.stored += int(stored.size());
+        t.stored += int(stored.size()) + (edited ? 1 : 0);
         for (const Seen *seen : {&early, &late}) {
             for (const QString &id : seen->webhooks)
                 if (std::none_of(stored.cbegin(), stored.cend(), [&](const QString &doc) {
@@ -238,7 +261,15 @@ void TestOutletTrials::every_call()
                 for (const QString &doc : *docs)
                     if (!stored.contains(doc))
                         ++t.phantoms;
+            for (const QString &mail : seen->mails)
+                if (mail == QLatin1String("K dw-3/2026") ? !edited : !mailed.contains(mail))
+                    ++t.phantom_mails;
         }
+        if (edited && !late.mails.contains(QStringLiteral("K dw-3/2026")))
+            ++t.lost_mails;
+        for (const QString &doc : std::as_const(mailed))
+            if (!late.mails.contains(doc))
+                ++t.lost_mails;
         for (const QString &doc : stored) {
             const QString id_end = QString(doc).replace(QLatin1Char('/'), QLatin1Char('_'));
             const bool webhook =
@@ -250,18 +281,22 @@ void TestOutletTrials::every_call()
                 ++t.lost;
         }
     }
-    const QString row = QStringLiteral("%1 | %2 | %3 | %4 | %5 | %6")
+    const QString row = QStringLiteral("%1 | %2 | %3 | %4 | %5 | %6 | %7 | %8")
                             .arg(operation, -18)
                             .arg(fault_name(Fault(fault)), -7)
                             .arg(t.trials, 6)
                             .arg(t.stored, 6)
                             .arg(t.phantoms, 8)
-                            .arg(t.lost, 4);
+                            .arg(t.lost, 4)
+                            .arg(t.phantom_mails, 14)
+                            .arg(t.lost_mails, 10);
     table_ << row;
     qInfo().noquote() << row;
     QVERIFY(t.trials > 3);
     QCOMPARE(t.phantoms, 0);
     QCOMPARE(t.lost, 0);
+    QCOMPARE(t.phantom_mails, 0);
+    QCOMPARE(t.lost_mails, 0);
 }
 
 // The same captured weighing taken by a station killed at each call and then
@@ -370,8 +405,10 @@ void TestOutletTrials::serve_answers_only_committed()
 
 void TestOutletTrials::cleanupTestCase()
 {
-    qInfo().noquote() << "\nweighing           | fault   | trials | stored | phantoms | lost\n" +
-                             table_.join(QLatin1Char('\n'));
+    qInfo().noquote()
+        << "\nweighing           | fault   | trials | stored | phantoms | lost | mails unstored "
+           "| mails lost\n" +
+               table_.join(QLatin1Char('\n'));
 }
 
 QTEST_GUILESS_MAIN(TestOutletTrials)

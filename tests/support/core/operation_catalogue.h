@@ -6,6 +6,7 @@
 // a failing call. Core only: the child links waga_core.
 
 #include "core/bdo/bdo_link.h"
+#include "core/mail/mail_queue.h"
 #include "core/operations/card_weighing.h"
 #include "core/operations/lane_weighing.h"
 #include "core/operations/operations.h"
@@ -74,6 +75,9 @@ inline void write_fixture(const QString &data_dir)
         {"zdalny_log.ini",
          crlf({"Server=127.0.0.1", "Database=waga_log", "Uid=waga", "Pwd=x", "Port=1"})},
         {"webhooki.ini", crlf({"[webhooki]", "url=http://127.0.0.1:1/wazenia"})},
+        // Clients 1 ("Klient") and 2 ("Drugi") get their documents by mail.
+        {"klient_email.txt",
+         crlf({"1\tbiuro@klient.example\t1", "2\tdrugi@example.pl;ksiegowosc@example.pl\t1"})},
     };
     for (auto it = files.begin(); it != files.end(); ++it) {
         QFile f(QDir(data_dir).filePath(it.key()));
@@ -90,23 +94,26 @@ inline QString sent_on_host()
 
 // What a stored weighing is sent on through, wired as the main window wires
 // it: the remote log's row, the webhook body, the waste card's confirmation
-// (when one was chosen) and, for a window's weighing, the picked capture.
+// (when one was chosen), the client's mailed document and, for a window's
+// weighing, the picked capture.
 struct SentOn
 {
     Station &station;
     RemoteLog log;
     WebhookQueue webhooks;
     BdoLink bdo;
+    MailQueue mail;
     WeighingOutlets outlets;
 
     explicit SentOn(Station &s)
         : station(s), log(s, sent_on_host(), 1), webhooks(s, sent_on_host()),
-          bdo(BdoSite{}, s.data.dir, sent_on_host())
+          bdo(BdoSite{}, s.data.dir, sent_on_host()), mail(s, sent_on_host())
     {
         log.remote_config_load();
         outlets.add(remote_log_outlet(log));
         outlets.add(webhook_outlet(webhooks));
         outlets.add(bdo_outlet(bdo, s, {}));
+        outlets.add(mail_outlet(mail));
     }
 };
 
@@ -225,6 +232,7 @@ inline bool sent_on(Station &s, const WeighingForm &f, bool card, const QString 
     hooks.within_every_store = [&s, capture](const w_record &) {
         return capture.isEmpty() ? Result::done() : consume_captured_weighing(s, capture);
     };
+    hooks.within_edit = [out, made](const w_record &r) { return out->outlets.stage_correction(r); };
     hooks.after_store.push_back(
         [out, made](const WeighingForm &, const StoreResult &) { out->outlets.committed(); });
     hooks.print_document = [](const w_record &, const QList<w_record> &, const AxleData &) {
@@ -265,6 +273,20 @@ inline bool finished_by_next_ok()
     std::function<bool()> press;
     std::swap(press, next_ok());
     return press && press();
+}
+
+// dw-3/2026 of the fixture, its first mass corrected.
+inline WeighingForm finished_mass_edit()
+{
+    WeighingForm f = final_form("PKC 300", "dw-3/2026", "2026-12-12, 06:00:00", 14500, 40200);
+    f.request.mode = WeighingMode::EditFinished;
+    f.request.finished.weight_doc = "dw-3/2026";
+    f.request.finished.registry = "PKC 300";
+    f.request.finished.time_in = "2026-12-12, 06:00:00";
+    f.request.finished.time_out = "2026-12-12, 06:30:00";
+    f.time_out = "2026-12-12, 06:30:00";
+    f.update_info = "2026-12-12, 10:00, Ola";
+    return f;
 }
 
 inline bool stored(Station &s, const WeighingForm &f,
@@ -317,7 +339,14 @@ inline const QMap<QString, Operation> &operations()
         // The same, wired as the program sends every weighing on.
         {"final_sent_on", [](Station &s) { return sent_on(s, waste_final_form(), true); }},
         {"single_sent_on",
-         [](Station &s) { return sent_on(s, new_form(WeighingMode::Single), false); }},
+         [](Station &s) {
+             WeighingForm f = new_form(WeighingMode::Single);
+             f.client_name = "Drugi";
+             return sent_on(s, f, false);
+         }},
+        // An edit of a finished weighing of a mailed client: its corrected
+        // document goes with the edit, or neither.
+        {"edit_sent_on", [](Station &s) { return sent_on(s, finished_mass_edit(), false); }},
         {"terminal_sent_on",
          [](Station &s) {
              SentOn *out = nullptr;
@@ -378,19 +407,7 @@ inline const QMap<QString, Operation> &operations()
              f.material_table = {sand, gravel};
              return stored(s, f);
          }},
-        {"edit_finished_mass",
-         [](Station &s) {
-             WeighingForm f =
-                 final_form("PKC 300", "dw-3/2026", "2026-12-12, 06:00:00", 14500, 40200);
-             f.request.mode = WeighingMode::EditFinished;
-             f.request.finished.weight_doc = "dw-3/2026";
-             f.request.finished.registry = "PKC 300";
-             f.request.finished.time_in = "2026-12-12, 06:00:00";
-             f.request.finished.time_out = "2026-12-12, 06:30:00";
-             f.time_out = "2026-12-12, 06:30:00";
-             f.update_info = "2026-12-12, 10:00, Ola";
-             return stored(s, f);
-         }},
+        {"edit_finished_mass", [](Station &s) { return stored(s, finished_mass_edit()); }},
         {"edit_open",
          [](Station &s) {
              WeighingForm f = final_form("PKA 100", "dw-1/2026", "2026-12-12, 08:00:00", 25000, 0);

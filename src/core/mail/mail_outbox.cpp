@@ -1,0 +1,279 @@
+#include "core/mail/mail_outbox.h"
+
+#include "core/operations/operations.h"
+#include "core/store/text_file.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+namespace {
+
+const QString kOutboxHeader = QStringLiteral("#poczta\t1");
+const QString kStateHeader = QStringLiteral("#poczta_stan\t1");
+const QString kPrefix = QStringLiteral("poczta_");
+const QString kTimeFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
+
+QString encode(const QString &text)
+{
+    const QByteArray bytes = text.toUtf8();
+    QString out;
+    out.reserve(bytes.size());
+    for (char c : bytes) {
+        const uchar u = uchar(c);
+        if (u >= 0x20 && u <= 0x7e && u != '%')
+            out += QLatin1Char(c);
+        else
+            out += QStringLiteral("%%1").arg(u, 2, 16, QLatin1Char('0')).toUpper();
+    }
+    return out;
+}
+
+bool decode(QStringView field, QString *text)
+{
+    for (QChar c : field)
+        if (c.unicode() < 0x20 || c.unicode() > 0x7e)
+            return false;
+    *text = QString::fromUtf8(QByteArray::fromPercentEncoding(field.toLatin1()));
+    return true;
+}
+
+QString check_of(QStringView text)
+{
+    return QString::fromLatin1(
+        QCryptographicHash::hash(text.toLatin1(), QCryptographicHash::Sha1).toHex().left(8));
+}
+
+QString with_check(const QStringList &fields)
+{
+    QStringList encoded;
+    for (const QString &f : fields)
+        encoded << encode(f);
+    const QString text = encoded.join(QLatin1Char('\t'));
+    return text + QLatin1Char('\t') + check_of(text);
+}
+
+// The decoded fields of a line whose check holds; empty for any other line.
+QStringList checked_fields(const QString &line)
+{
+    QStringList fields = line.split(QLatin1Char('\t'));
+    if (fields.size() < 2 || fields.last().size() != 8 ||
+        check_of(QStringView(line).left(line.size() - 9)) != fields.last())
+        return {};
+    fields.removeLast();
+    for (QString &f : fields)
+        if (!decode(QString(f), &f))
+            return {};
+    return fields;
+}
+
+QChar state_mark(MailState state)
+{
+    switch (state) {
+    case MailState::Sending:
+        return QLatin1Char('>');
+    case MailState::Sent:
+        return QLatin1Char('+');
+    case MailState::Refused:
+        return QLatin1Char('-');
+    case MailState::Unknown:
+        return QLatin1Char('?');
+    case MailState::Waiting:
+        break;
+    }
+    return QLatin1Char('~');
+}
+
+bool state_of(const QString &mark, MailState *state)
+{
+    static const QHash<QString, MailState> marks = {{QStringLiteral(">"), MailState::Sending},
+                                                    {QStringLiteral("+"), MailState::Sent},
+                                                    {QStringLiteral("-"), MailState::Refused},
+                                                    {QStringLiteral("?"), MailState::Unknown},
+                                                    {QStringLiteral("~"), MailState::Waiting}};
+    const auto it = marks.constFind(mark);
+    if (it == marks.constEnd())
+        return false;
+    *state = *it;
+    return true;
+}
+
+QString item_line(const MailItem &item)
+{
+    return with_check({item.id, item.correction ? QStringLiteral("K") : QStringLiteral("N"),
+                       item.document, item.weighing, item.client_code,
+                       item.addresses.join(QLatin1Char(';')), item.record});
+}
+
+} // namespace
+
+QString mail_host_stem(const QString &host)
+{
+    QString stem = host;
+    stem.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_-]")), QStringLiteral("_"));
+    return stem.isEmpty() ? QStringLiteral("stanowisko") : stem;
+}
+
+QString mail_weighing_key(const QString &document, const QDateTime &time_in)
+{
+    return document + QLatin1Char(' ') + time_in.toString(kTimeFormat);
+}
+
+MailOutbox::MailOutbox(const QString &data_dir, const QString &path, const QString &stem)
+    : data_dir_(data_dir), path_(path),
+      state_path_(QFileInfo(path).absolutePath() + QLatin1Char('/') + kPrefix + stem +
+                  QStringLiteral(".stan.txt")),
+      stem_(stem)
+{
+}
+
+MailOutbox::MailOutbox(const QString &data_dir, const QString &host)
+    : MailOutbox(data_dir,
+                 QDir(data_dir).filePath(kPrefix + mail_host_stem(host) + QStringLiteral(".txt")),
+                 mail_host_stem(host))
+{
+}
+
+MailOutbox MailOutbox::at(const QString &outbox_path)
+{
+    const QFileInfo info(outbox_path);
+    return MailOutbox(info.absolutePath(), info.absoluteFilePath(),
+                      info.completeBaseName().mid(kPrefix.size()));
+}
+
+QStringList MailOutbox::outboxes_in(const QString &data_dir)
+{
+    QStringList out;
+    const QDir dir(data_dir);
+    for (const QString &name :
+         dir.entryList({kPrefix + QStringLiteral("*.txt")}, QDir::Files, QDir::Name))
+        // A stem never holds a dot: the dotted names are the sender's files.
+        if (name.count(QLatin1Char('.')) == 1)
+            out << dir.filePath(name);
+    return out;
+}
+
+Result MailOutbox::stage(const MailItem &item) const
+{
+    const QFileInfo file(path_);
+    if (!file.exists() || file.size() == 0)
+        return append_lines(path_, {kOutboxHeader, item_line(item)});
+    return append_line(path_, item_line(item));
+}
+
+Result MailOutbox::append(const MailItem &item) const
+{
+    return run_data_operation(
+        data_dir_, QStringLiteral("poczta"), DataChange::OneFile, [&] { return stage(item); },
+        kLockWaitMs);
+}
+
+Result MailOutbox::read(QList<MailItem> *items, int *unreadable) const
+{
+    items->clear();
+    QStringList lines;
+    // Under the lock, after a dead station's unfinished operation is undone:
+    // a mail goes only once its weighing is committed.
+    const Result r = run_data_operation(
+        data_dir_, QStringLiteral("poczta"), DataChange::OneFile,
+        [&] { return read_lines_if_any(path_, &lines); }, kLockWaitMs);
+    if (!r.ok())
+        return r;
+    int bad = 0;
+    QSet<QString> seen;
+    for (const QString &line : std::as_const(lines)) {
+        if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
+            continue;
+        const QStringList f = checked_fields(line);
+        if (f.size() != 7 || f[0].isEmpty()) {
+            ++bad;
+            continue;
+        }
+        if (seen.contains(f[0]))
+            continue;
+        seen.insert(f[0]);
+        MailItem item;
+        item.id = f[0];
+        item.correction = f[1] == QLatin1String("K");
+        item.document = f[2];
+        item.weighing = f[3];
+        item.client_code = f[4];
+        item.addresses = f[5].split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        item.record = f[6];
+        items->append(item);
+    }
+    if (unreadable)
+        *unreadable = bad;
+    return Result::done(int(items->size()));
+}
+
+Result MailOutbox::read_states(QHash<QString, MailOutcome> *states) const
+{
+    states->clear();
+    QStringList lines;
+    if (const Result r = read_lines_if_any(state_path_, &lines); !r.ok())
+        return r;
+    for (const QString &line : std::as_const(lines)) {
+        if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
+            continue;
+        const QStringList f = checked_fields(line);
+        MailOutcome outcome;
+        if (f.size() != 4 || !state_of(f[0], &outcome.state))
+            continue; // a mark cut short: the one before it stands
+        outcome.at = QDateTime::fromString(f[2], kTimeFormat);
+        outcome.words = f[3];
+        (*states)[f[1]] = outcome;
+    }
+    return Result::done(int(states->size()));
+}
+
+Result MailOutbox::mark(const QString &id, MailState state, const QDateTime &at,
+                        const QString &words) const
+{
+    QString why = words.left(500);
+    why.replace(QRegularExpression(QStringLiteral("[\\x00-\\x1f]+")), QStringLiteral(" "));
+    QStringList lines;
+    const QFileInfo file(state_path_);
+    if (!file.exists() || file.size() == 0)
+        lines << kStateHeader;
+    lines << with_check({QString(state_mark(state)), id, at.toString(kTimeFormat), why.trimmed()});
+    // Synced: a ">" lost to a power cut would send the mail again unasked.
+    return append_lines(state_path_, lines);
+}
+
+Result read_mail_status(const QString &data_dir, QHash<QString, MailStatus> *by_weighing)
+{
+    by_weighing->clear();
+    for (const QString &path : MailOutbox::outboxes_in(data_dir)) {
+        const MailOutbox outbox = MailOutbox::at(path);
+        QList<MailItem> items;
+        if (const Result r = outbox.read(&items); !r.ok())
+            return r;
+        QHash<QString, MailOutcome> states;
+        if (const Result r = outbox.read_states(&states); !r.ok())
+            return r;
+        for (const MailItem &item : std::as_const(items))
+            (*by_weighing)[item.weighing] = {item, states.value(item.id), path};
+    }
+    return Result::done(int(by_weighing->size()));
+}
+
+QString mail_state_text(const MailOutcome &outcome)
+{
+    const QString at = outcome.at.toString(kTimeFormat);
+    switch (outcome.state) {
+    case MailState::Sent:
+        return QString::fromUtf8("wysłany %1").arg(at);
+    case MailState::Refused:
+        return QString::fromUtf8("odrzucony: %1").arg(outcome.words);
+    case MailState::Unknown:
+        return QString::fromUtf8("nie wiadomo, czy doszedł: %1").arg(outcome.words);
+    case MailState::Sending:
+        return QString::fromUtf8("w trakcie wysyłania");
+    case MailState::Waiting:
+        break;
+    }
+    return outcome.words.isEmpty() ? QString::fromUtf8("czeka")
+                                   : QString::fromUtf8("czeka: %1").arg(outcome.words);
+}

@@ -1,12 +1,20 @@
 #include "core/mail/mail_outbox.h"
 
 #include "core/operations/operations.h"
+#include "core/store/codepage.h"
+#include "core/store/file_io.h"
+#include "core/store/file_signature.h"
 #include "core/store/text_file.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
+#include <QMutex>
 #include <QRegularExpression>
+#include <QSet>
+
+#include <cerrno>
+#include <memory>
 
 namespace {
 
@@ -171,18 +179,34 @@ Result MailOutbox::append(const MailItem &item) const
 
 Result MailOutbox::read(QList<MailItem> *items, int *unreadable) const
 {
+    qint64 from = 0;
+    return read_since(&from, items, unreadable);
+}
+
+Result MailOutbox::read_since(qint64 *offset, QList<MailItem> *items, int *unreadable) const
+{
     items->clear();
-    QStringList lines;
+    QByteArray bytes;
     // Under the lock, after a dead station's unfinished operation is undone:
     // a mail goes only once its weighing is committed.
     const Result r = run_data_operation(
         data_dir_, QStringLiteral("poczta"), DataChange::OneFile,
-        [&] { return read_lines_if_any(path_, &lines); }, kLockWaitMs);
+        [&] {
+            if (file_io::read_part(path_, *offset, -1, &bytes) || errno == ENOENT)
+                return Result::done();
+            return Result::failed(StoreError::of_file(path_, file_io::error_text(errno)));
+        },
+        kLockWaitMs);
     if (!r.ok())
         return r;
+    // Whole lines only: a line a crash cut short gets its line end from the
+    // next append (see append_lines) and is read then, as unreadable.
+    const qsizetype whole = bytes.lastIndexOf('\n') + 1;
+    *offset += whole;
     int bad = 0;
     QSet<QString> seen;
-    for (const QString &line : std::as_const(lines)) {
+    for (const QByteArray &raw : split_raw_lines(bytes.left(whole))) {
+        const QString line = cp1250_decode(raw.constData(), raw.size());
         if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
             continue;
         const QStringList f = checked_fields(line);
@@ -242,19 +266,58 @@ Result MailOutbox::mark(const QString &id, MailState state, const QDateTime &at,
     return append_lines(state_path_, lines);
 }
 
+namespace {
+
+// An outbox and its marks as read last, kept while neither file changes:
+// the report window and `waga serve` ask for every weighing's mail often,
+// and the outboxes only grow.
+struct ReadOutbox
+{
+    FileSignature outbox, marks;
+    QList<MailItem> items;
+    QHash<QString, MailOutcome> states;
+};
+QMutex g_read_mutex;
+QHash<QString, std::shared_ptr<const ReadOutbox>> g_read;
+
+Result read_outbox(const QString &path, std::shared_ptr<const ReadOutbox> *out)
+{
+    const MailOutbox outbox = MailOutbox::at(path);
+    const FileSignature outbox_now = file_signature(path);
+    const FileSignature marks_now = file_signature(outbox.state_path());
+    {
+        QMutexLocker lock(&g_read_mutex);
+        const auto kept = g_read.constFind(path);
+        if (kept != g_read.cend() && (*kept)->outbox == outbox_now && (*kept)->marks == marks_now) {
+            *out = *kept;
+            return Result::done();
+        }
+    }
+    auto made = std::make_shared<ReadOutbox>();
+    // Taken before the reading: a file changed meanwhile is read again next time.
+    made->outbox = outbox_now;
+    made->marks = marks_now;
+    if (const Result r = outbox.read(&made->items); !r.ok())
+        return r;
+    if (const Result r = outbox.read_states(&made->states); !r.ok())
+        return r;
+    QMutexLocker lock(&g_read_mutex);
+    g_read.insert(path, made);
+    *out = made;
+    return Result::done();
+}
+
+} // namespace
+
 Result read_mail_status(const QString &data_dir, QHash<QString, MailStatus> *by_weighing)
 {
     by_weighing->clear();
     for (const QString &path : MailOutbox::outboxes_in(data_dir)) {
-        const MailOutbox outbox = MailOutbox::at(path);
-        QList<MailItem> items;
-        if (const Result r = outbox.read(&items); !r.ok())
+        std::shared_ptr<const ReadOutbox> read;
+        if (const Result r = read_outbox(path, &read); !r.ok())
             return r;
-        QHash<QString, MailOutcome> states;
-        if (const Result r = outbox.read_states(&states); !r.ok())
-            return r;
-        for (const MailItem &item : std::as_const(items))
-            (*by_weighing)[item.weighing] = {item, states.value(item.id), path};
+        for (const MailItem &item : std::as_const(read->items))
+            (*by_weighing)[item.weighing] = {item, read->states.value(item.id), path};
     }
     return Result::done(int(by_weighing->size()));
 }

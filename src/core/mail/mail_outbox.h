@@ -81,6 +81,10 @@ public:
     // Under a lock of its own: a mail sent again on request.
     Result append(const MailItem &item) const;
     Result read(QList<MailItem> *items, int *unreadable = nullptr) const;
+    // The mails appended from byte `*offset` on, and `*offset` moved past
+    // the last whole line read: a sender that keeps it reads each line once,
+    // not the outbox's whole history every round.
+    Result read_since(qint64 *offset, QList<MailItem> *items, int *unreadable = nullptr) const;
 
     // The latest mark of each mail.
     Result read_states(QHash<QString, MailOutcome> *states) const;

@@ -4,6 +4,7 @@
 #include "core/mail/smtp_client.h"
 
 #include <QMetaObject>
+#include <QSet>
 
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -69,22 +70,44 @@ bool MailWorker::round()
         publish(QString::fromUtf8("poczta: wysyła inny program (%1)").arg(lock_.holder()));
         return false;
     }
-    QList<MailItem> items;
-    if (const Result r = outbox_.read(&items); !r.ok()) {
+    // Only what the stations appended since the last round is read under
+    // the folder's lock; the mails not settled yet are kept here.
+    QList<MailItem> fresh;
+    if (const Result r = outbox_.read_since(&read_to_, &fresh); !r.ok()) {
         publish(QString::fromUtf8("poczta: ") + r.error.text());
         return false;
     }
+    // A line there twice is one mail (one settled meanwhile leaves below by
+    // its mark).
+    QSet<QString> ids;
+    for (const MailItem &item : std::as_const(pending_))
+        ids.insert(item.id);
+    for (const MailItem &item : std::as_const(fresh))
+        if (!ids.contains(item.id)) {
+            ids.insert(item.id);
+            pending_.append(item);
+        }
     QHash<QString, MailOutcome> states;
     if (const Result r = outbox_.read_states(&states); !r.ok()) {
         publish(QString::fromUtf8("poczta: ") + r.error.text());
         return false;
     }
+    // Mails settled (by an earlier round, or another run) leave the list,
+    // counted for the status.
+    pending_.removeIf([&](const MailItem &item) {
+        const MailState state = states.value(item.id).state;
+        settled_refused_ += state == MailState::Refused ? 1 : 0;
+        settled_unknown_ += state == MailState::Unknown ? 1 : 0;
+        return state == MailState::Sent || state == MailState::Refused ||
+               state == MailState::Unknown;
+    });
+    const QList<MailItem> items = pending_;
     MailTemplate words;
     if (const Result r = read_mail_template(setup_.data_dir, &words); !r.ok()) {
         publish(QString::fromUtf8("poczta: ") + r.error.text());
         return false;
     }
-    int refused = 0, unknown = 0;
+    int refused = settled_refused_, unknown = settled_unknown_;
     bool whole = true;
     for (const MailItem &item : std::as_const(items)) {
         const MailOutcome was = states.value(item.id);

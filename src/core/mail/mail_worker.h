@@ -82,6 +82,9 @@ private:
     QTimer *poll_ = nullptr;
     std::atomic_bool stopping_{false};
     QString status_;
+    qint64 read_to_ = 0;      // the outbox's bytes read so far
+    QList<MailItem> pending_; // the mails not settled at the last round
+    int settled_refused_ = 0, settled_unknown_ = 0;
 };
 
 // The worker and its thread, owned by the window (or a test) on its thread.

@@ -4,6 +4,8 @@
 #include "core/mail/mail_outbox.h"
 
 #include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
 #include <QTest>
 
 // `waga mail status|resend` on a folder whose outbox holds a mail in each
@@ -34,6 +36,7 @@ private slots:
     void status();
     void resend_data();
     void resend();
+    void outbox_read_since();
 
 private:
     int run(const QStringList &arguments, QString *out, QString *err);
@@ -113,3 +116,33 @@ void TestMailCli::resend()
 
 QTEST_GUILESS_MAIN(TestMailCli)
 #include "tst_mail_cli.moc"
+
+// A sender reads each line of the outbox once: from where it stopped, whole
+// lines only (a line a crash cut short is read, as unreadable, once the next
+// append ends it).
+void TestMailCli::outbox_read_since()
+{
+    const MailOutbox outbox(dir_->data_dir(), QStringLiteral("waga1"));
+    qint64 offset = 0;
+    QList<MailItem> items;
+    QVERIFY(outbox.read_since(&offset, &items).ok());
+    QCOMPARE(items.size(), 4);
+    QVERIFY(outbox.read_since(&offset, &items).ok());
+    QCOMPARE(items.size(), 0);
+
+    QFile file(outbox.path());
+    QVERIFY(file.open(QIODevice::Append));
+    file.write("e\tN\tdw-5/2026\tdw-5");
+    file.close();
+    int unreadable = 0;
+    QVERIFY(outbox.read_since(&offset, &items, &unreadable).ok());
+    QCOMPARE(items.size(), 0);
+    QCOMPARE(unreadable, 0);
+
+    QVERIFY(outbox.append(item("f", "dw-6/2026")).ok());
+    QVERIFY(outbox.read_since(&offset, &items, &unreadable).ok());
+    QCOMPARE(items.size(), 1);
+    QCOMPARE(items.first().id, QStringLiteral("f"));
+    QCOMPARE(unreadable, 1);
+    QCOMPARE(offset, QFileInfo(outbox.path()).size());
+}

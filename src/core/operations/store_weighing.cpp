@@ -560,6 +560,15 @@ StoreResult store_first_time(Storing &s)
             return result;
         }
     }
+    if (s.mode == WeighingMode::EditFinished && s.hooks.within_change) {
+        const WeighingChange change =
+            s.masses_corrected ? WeighingChange::Corrected : WeighingChange::Edited;
+        if (const Result kept = s.hooks.within_change(s.record(), change); !kept.ok()) {
+            s.progress.stock_done = s.progress.learned = false;
+            result.error = caused_by(kept.error, true, not_stored_in(kept.error.file));
+            return result;
+        }
+    }
     if (const Result committed = op.commit(); !committed.ok()) {
         s.progress.stock_done = s.progress.learned = false;
         drop_number();

@@ -25,6 +25,17 @@ void WeighingOutlets::committed() const
             outlet.committed();
 }
 
+Result WeighingOutlets::stage_change(const w_record &record, WeighingChange change) const
+{
+    for (const Outlet &outlet : outlets_) {
+        if (!outlet.change)
+            continue;
+        if (const Result r = outlet.change(record, change); !r.ok())
+            return r;
+    }
+    return Result::done();
+}
+
 WeighingOutlets::Outlet remote_log_outlet(RemoteLog &log)
 {
     return {[&log](const w_record &record, const std::optional<BdoCard> &) {
@@ -38,7 +49,10 @@ WeighingOutlets::Outlet webhook_outlet(WebhookQueue &queue)
     return {[&queue](const w_record &record, const std::optional<BdoCard> &) {
                 return queue.stage(record);
             },
-            {}};
+            {},
+            [&queue](const w_record &record, WeighingChange change) {
+                return queue.stage_change(record, change);
+            }};
 }
 
 WeighingOutlets::Outlet bdo_outlet(BdoLink &bdo, const Station &station,

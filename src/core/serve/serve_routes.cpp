@@ -3,6 +3,7 @@
 #include "core/serve/api_server.h"
 #include "core/serve/lists_api.h"
 #include "core/serve/remote_weighings.h"
+#include "core/serve/webhooks_api.h"
 #include "core/serve/weighings_api.h"
 
 #include <QFile>
@@ -32,6 +33,7 @@ void add_serve_routes(ApiServer &server, const ServeData &serve)
 {
     add_weighing_routes(server, serve);
     add_list_routes(server, serve);
+    add_webhook_routes(server, serve);
     add_description_route(server);
 }
 

@@ -6,6 +6,10 @@
 #include "core/store/texts.h"
 #include "core/store/weighing_journal.h"
 
+#include <QDir>
+
+#include <algorithm>
+
 namespace {
 
 StoreError unreadable_line(const QString &path, int number, const QString &reason)
@@ -59,6 +63,24 @@ QString month_file_name(const QDateTime &time_out)
 QString month_file_path(const DataFolder &data, const QDateTime &time_out)
 {
     return data.file(month_file_name(time_out));
+}
+
+QList<QDate> month_files_present(const DataFolder &data, const QDate &from, const QDate &to)
+{
+    QList<QDate> months;
+    if (!from.isValid() || !to.isValid())
+        return months;
+    const QDate first(from.year(), from.month(), 1);
+    const QDate last(to.year(), to.month(), 1);
+    const QStringList names = QDir(data.dir).entryList(
+        {QStringLiteral("[0-9][0-9][0-9][0-9][0-9][0-9].txt")}, QDir::Files | QDir::NoDotAndDotDot);
+    for (const QString &name : names) {
+        const QDate month(name.left(4).toInt(), name.mid(4, 2).toInt(), 1);
+        if (month.isValid() && month >= first && month <= last)
+            months.append(month);
+    }
+    std::sort(months.begin(), months.end());
+    return months;
 }
 
 QString entry_file_path(const QString &record_file_path)

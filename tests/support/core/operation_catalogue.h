@@ -241,6 +241,37 @@ inline bool sent_on(Station &s, const WeighingForm &f, bool card, const QString 
     return r.status == StoreResult::Stored;
 }
 
+// dw-3/2026 of the fixture edited: its first mass `first` (14200 as stored:
+// only its texts change).
+inline WeighingForm edit_finished_form(double first, const QString &update_info = {})
+{
+    WeighingForm f = final_form("PKC 300", "dw-3/2026", "2026-12-12, 06:00:00", first, 40200);
+    f.request.mode = WeighingMode::EditFinished;
+    f.request.finished.weight_doc = "dw-3/2026";
+    f.request.finished.registry = "PKC 300";
+    f.request.finished.time_in = "2026-12-12, 06:00:00";
+    f.request.finished.time_out = "2026-12-12, 06:30:00";
+    f.time_out = "2026-12-12, 06:30:00";
+    f.update_info = update_info;
+    return f;
+}
+
+// A change of a finished weighing, wired as the main window wires it: the
+// outlets hear of it inside its operation.
+inline bool changed_sent_on(Station &s, const WeighingForm &f)
+{
+    SentOn *out = nullptr;
+    const std::shared_ptr<SentOn> made(outlets_of(s, &out).release());
+    StoreHooks hooks;
+    hooks.within_change = out->outlets.within_change();
+    hooks.print_document = [](const w_record &, const QList<w_record> &, const AxleData &) {
+        return true;
+    };
+    hooks.print_ticket = [](const w_record &) { return true; };
+    StoreProgress progress;
+    return store_weighing(s, f, hooks, progress).status == StoreResult::Stored;
+}
+
 inline WeighingForm waste_final_form()
 {
     WeighingForm f = final_form("PKA 100", "dw-1/2026", "2026-12-12, 08:00:00", 25000, 10000);
@@ -354,18 +385,7 @@ inline const QMap<QString, Operation> &operations()
              return stored(s, f);
          }},
         {"edit_finished_mass",
-         [](Station &s) {
-             WeighingForm f =
-                 final_form("PKC 300", "dw-3/2026", "2026-12-12, 06:00:00", 14500, 40200);
-             f.request.mode = WeighingMode::EditFinished;
-             f.request.finished.weight_doc = "dw-3/2026";
-             f.request.finished.registry = "PKC 300";
-             f.request.finished.time_in = "2026-12-12, 06:00:00";
-             f.request.finished.time_out = "2026-12-12, 06:30:00";
-             f.time_out = "2026-12-12, 06:30:00";
-             f.update_info = "2026-12-12, 10:00, Ola";
-             return stored(s, f);
-         }},
+         [](Station &s) { return stored(s, edit_finished_form(14500, "2026-12-12, 10:00, Ola")); }},
         {"edit_open",
          [](Station &s) {
              WeighingForm f = final_form("PKA 100", "dw-1/2026", "2026-12-12, 08:00:00", 25000, 0);
@@ -373,18 +393,7 @@ inline const QMap<QString, Operation> &operations()
              f.weight_out = f.weight_net = "-";
              return stored(s, f);
          }},
-        {"edit_finished",
-         [](Station &s) {
-             WeighingForm f =
-                 final_form("PKC 300", "dw-3/2026", "2026-12-12, 06:00:00", 14200, 40200);
-             f.request.mode = WeighingMode::EditFinished;
-             f.request.finished.weight_doc = "dw-3/2026";
-             f.request.finished.registry = "PKC 300";
-             f.request.finished.time_in = "2026-12-12, 06:00:00";
-             f.request.finished.time_out = "2026-12-12, 06:30:00";
-             f.time_out = "2026-12-12, 06:30:00";
-             return stored(s, f);
-         }},
+        {"edit_finished", [](Station &s) { return stored(s, edit_finished_form(14200)); }},
         {"remove_open",
          [](Station &s) {
              return remove_open_weighing(s, {"dw-2/2026", "PKB 200", "2026-12-12, 08:20:00"}).ok();
@@ -393,6 +402,22 @@ inline const QMap<QString, Operation> &operations()
          [](Station &s) {
              return delete_finished_weighing(
                         s, {"dw-3/2026", "PKC 300", "2026-12-12, 06:00:00", "2026-12-12, 06:30:00"})
+                 .ok();
+         }},
+        // The same changes, sent on as the program sends them.
+        {"edit_finished_sent_on",
+         [](Station &s) { return changed_sent_on(s, edit_finished_form(14200)); }},
+        {"edit_finished_mass_sent_on",
+         [](Station &s) {
+             return changed_sent_on(s, edit_finished_form(14500, "2026-12-12, 10:00, Ola"));
+         }},
+        {"delete_finished_sent_on",
+         [](Station &s) {
+             SentOn *out = nullptr;
+             const auto made = outlets_of(s, &out);
+             return delete_finished_weighing(
+                        s, {"dw-3/2026", "PKC 300", "2026-12-12, 06:00:00", "2026-12-12, 06:30:00"},
+                        out->outlets.within_change())
                  .ok();
          }},
         {"vehicle_tare",

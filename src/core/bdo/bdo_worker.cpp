@@ -2,7 +2,8 @@
 
 BdoWorker::BdoWorker(const BdoSite &site, const QString &data_dir, const QString &host,
                      BdoClient *client)
-    : site_(site), outbox_(data_dir, host), client_(client)
+    : site_(site), outbox_(data_dir, host), client_(client),
+      lock_(data_dir, QStringLiteral("bdo_") + host)
 {
 }
 
@@ -76,6 +77,18 @@ void BdoWorker::send_waiting()
 
 bool BdoWorker::send_round()
 {
+    // One sender per outbox: the station's program and `waga bdo resend`
+    // would otherwise both send a row, and the second sending, refused as
+    // a card no longer awaiting, could be recorded refused.
+    if (!lock_.try_take()) {
+        const QString error =
+            QString::fromUtf8("potwierdzenia tego stanowiska wysyła inny proces: %1")
+                .arg(lock_.holder());
+        if (retry_ && !stopping_)
+            retry_->start(kRetryMs);
+        emit counts_changed(outbox_.counts(), error);
+        return false;
+    }
     QString error;
     // Outcomes known but not written yet go first; their rows are sent no
     // more, whatever the outbox says.
@@ -168,6 +181,9 @@ bool BdoWorker::send_round()
     }
     if (!error.isEmpty() && retry_ && !stopping_)
         retry_->start(kRetryMs);
+    else if (retry_ && !stopping_ && !retry_->isActive())
+        // Rows another process put back (`waga bdo resend`) go out too.
+        retry_->start(kIdlePollMs);
     const BdoCounts counts = outbox_.counts();
     if (error.isEmpty() && counts.waiting == 0)
         outbox_.compact_unknown();

@@ -4,6 +4,7 @@
 #include "core/bdo/bdo_outbox.h"
 #include "core/bdo/bdo_settings.h"
 #include "core/bdo/card_matching.h"
+#include "core/store/sender_lock.h"
 
 #include <QHash>
 #include <QObject>
@@ -35,6 +36,8 @@ public:
 
     // A round that could not reach the database is tried again after this.
     static constexpr int kRetryMs = 5000;
+    // How often an idle worker looks at its outbox again.
+    static constexpr int kIdlePollMs = 60000;
 
 signals:
     // The cards addressed to the site that wait for the receive confirmation.
@@ -82,6 +85,7 @@ private:
     BdoSite site_;
     BdoOutbox outbox_;
     BdoClient *client_;
+    SenderLock lock_; // held from the first round on, while the worker lives
     QString token_;
     QHash<QString, Outcome> unwritten_; // by confirmation id
     QTimer *retry_ = nullptr;

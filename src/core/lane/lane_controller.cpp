@@ -111,6 +111,13 @@ void LaneController::link_changed(bool up, const QString &why)
         tick();
 }
 
+void LaneController::link_refused(const QString &why)
+{
+    link_up_ = false;
+    apply(LaneEvent::ModuleLost,
+          QString::fromUtf8("Odpowiedź modułu wejść/wyjść odrzucona: %1").arg(why));
+}
+
 void LaneController::identify(LaneId kind, const QString &who, const QString &registration)
 {
     if (state_ != LaneState::Identifying)

@@ -37,7 +37,8 @@ struct LaneWeight
 
 // Runs the lane's cycle from what the I/O module reads and the scale shows,
 // and says which coils to hold. Knows nothing of the network: the module's
-// link feeds inputs_changed() and link_changed() and takes coils_changed().
+// link feeds inputs_changed(), link_changed() and link_refused() and takes
+// coils_changed().
 class LaneController : public QObject
 {
     Q_OBJECT
@@ -66,6 +67,9 @@ public:
     // The inputs without acting on them yet (tick() does).
     void set_inputs(const QMap<int, bool> &inputs) { inputs_ = inputs; }
     void link_changed(bool up, const QString &why);
+    // The module answered, but not as asked: a fault of the module, like
+    // its loss, until an answer is taken again (link_changed).
+    void link_refused(const QString &why);
     // A card number, a PIN or a plate: taken while a truck waits for it.
     // The weighing's record carries the registration of the vehicle the
     // check found; without a check, `registration` (the plate read).

@@ -25,6 +25,11 @@ struct LaneLinkHandlers
     std::function<void(const QMap<int, bool> &inputs)> inputs;
     // The module answers (up) or not; `why` in the operator's words.
     std::function<void(bool up, const QString &why)> state;
+    // The module answered, but not as asked (another unit, another
+    // transaction, an exception, a frame that does not add up): the answer
+    // was not taken, and the module is not up until one is. Unset: reported
+    // through `state` as not up.
+    std::function<void(const QString &why)> refused;
 };
 
 // A connection to one I/O module, kept up until it is destroyed.
@@ -92,5 +97,5 @@ public:
                                                           QString *why) = 0;
 };
 
-#define WAGA_LANE_IO_IID "pl.waga.LaneIoModule/2"
+#define WAGA_LANE_IO_IID "pl.waga.LaneIoModule/3"
 Q_DECLARE_INTERFACE(LaneIoModule, WAGA_LANE_IO_IID)

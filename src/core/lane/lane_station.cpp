@@ -222,6 +222,13 @@ bool LaneStation::start(QString *why)
              emit link_text_changed(link_text_);
              controller_.link_changed(up, reason);
              sensors_to_scale();
+         },
+         [this, where](const QString &reason) {
+             link_text_ =
+                 QString::fromUtf8("moduł %1: odpowiedź odrzucona (%2)").arg(where, reason);
+             emit link_text_changed(link_text_);
+             controller_.link_refused(reason);
+             sensors_to_scale();
          }});
     link_->set_coils(controller_.coils());
     return true;

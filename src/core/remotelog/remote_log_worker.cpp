@@ -20,7 +20,8 @@ RemoteLogWorker::RemoteLogWorker(const RemoteOutbox &outbox, int timeout_s,
                                  std::shared_ptr<std::atomic<qint64>> give_up)
     : timeout_s_(timeout_s),
       give_up_(give_up ? std::move(give_up) : std::make_shared<std::atomic<qint64>>(0)),
-      outbox_(outbox), quiet_until_(QDeadlineTimer(0))
+      outbox_(outbox), quiet_until_(QDeadlineTimer(0)),
+      lock_(QFileInfo(outbox.path()).absolutePath(), QStringLiteral("zdalny_log_") + outbox.host())
 {
     status_.state = RemoteLogStatus::On;
 }
@@ -263,6 +264,17 @@ void RemoteLogWorker::add_weighings(const QList<OutboxRow> &rows)
 
 void RemoteLogWorker::flush()
 {
+    // One sender per outbox: a second program of this station sending the
+    // same rows would double the server's work, and only its key would keep
+    // them apart.
+    if (!weighings_.empty() && !lock_.try_take()) {
+        failed(QString::fromUtf8("wiersze tego stanowiska wysyła inny proces: %1")
+                   .arg(lock_.holder()));
+        if (retry_ && !retry_->isActive() && !giving_up())
+            retry_->start(kRetryMs);
+        publish();
+        return;
+    }
     while (!weighings_.empty() && !giving_up()) {
         // A backlog goes out in batches; a batch the server refuses in part
         // goes again row by row, to find the row it refuses.

@@ -4,6 +4,7 @@
 #include "core/remotelog/remote_log_status.h"
 #include "core/remotelog/remote_outbox.h"
 #include "core/remotelog/remote_statements.h"
+#include "core/store/sender_lock.h"
 
 #include <QDeadlineTimer>
 #include <QObject>
@@ -103,5 +104,6 @@ private:
     bool no_head_table_ = false;
     QDeadlineTimer quiet_until_;
     QTimer *retry_ = nullptr;
+    SenderLock lock_; // taken when the first row is to go, kept while the worker lives
     RemoteLogStatus status_;
 };

@@ -76,6 +76,12 @@ void ApiServer::add_route(QHttpServerRequest::Method method, const QString &patt
     routes_.append({method, split_path(pattern), std::move(handler), access, pattern});
 }
 
+void ApiServer::wrap_handlers(const std::function<ApiHandler(ApiHandler handler)> &wrap)
+{
+    for (Route &r : routes_)
+        r.handler = wrap(std::move(r.handler));
+}
+
 QStringList ApiServer::api_patterns() const
 {
     QStringList patterns;

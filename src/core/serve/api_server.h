@@ -59,6 +59,9 @@ public:
     // Routes are added before listen(). A GET route also answers HEAD.
     void add_route(QHttpServerRequest::Method method, const QString &pattern, ApiHandler handler,
                    RouteAccess access = RouteAccess::Token);
+    // Puts `wrap` around the handler of every route added so far: what
+    // each of their answers must be made within.
+    void wrap_handlers(const std::function<ApiHandler(ApiHandler handler)> &wrap);
     // The patterns of the token routes under /api/, in the order added.
     QStringList api_patterns() const;
 

@@ -370,6 +370,15 @@ QString weighing_id(const QString &weight_doc, const QString &registry, const QD
         key.toUtf8().toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
 }
 
+QDate weighing_id_month(const QString &id)
+{
+    WeighingKey key;
+    QDateTime out;
+    if (!decode_id(id, &key) || !parse_datetime(key.time_out, &out))
+        return {};
+    return QDate(out.date().year(), out.date().month(), 1);
+}
+
 void add_weighing_routes(ApiServer &server, const ServeData &serve)
 {
     using Method = QHttpServerRequest::Method;

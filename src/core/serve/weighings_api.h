@@ -19,6 +19,9 @@ void add_weighing_routes(ApiServer &server, const ServeData &serve);
 // number, registration, first time), opaque to the client.
 QString weighing_id(const QString &weight_doc, const QString &registry, const QDateTime &time_in,
                     const QDateTime &time_out);
+// The first day of the month whose monthly file holds the weighing `id`
+// names; invalid when it is no weighing id.
+QDate weighing_id_month(const QString &id);
 
 // The report's filters, the page and the format of a list request, with the
 // filter's texts as the report window holds them.

@@ -1,5 +1,7 @@
 #include "core/store/file_io.h"
 
+#include "core/store/read_snapshot.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -137,11 +139,25 @@ int truncate(const QString &path, off_t size)
 namespace {
 
 // Opens `path` to read and takes its size as it is now; -1 with errno kept
-// when either fails. One read call of the fault plan.
-int open_for_reading(const QString &path, struct stat *st)
+// when either fails. One read call of the fault plan. A file of the read
+// snapshot this thread uses comes from the snapshot, its size as noted
+// then (`exact`: believed even when 0).
+int open_for_reading(const QString &path, struct stat *st, bool *exact)
 {
+    *exact = false;
     if (fault(FaultPlan::ReadCall, path))
         return -1;
+    int fd_of_snapshot = -1;
+    switch (ReadSnapshot::find(path, &fd_of_snapshot, st)) {
+    case ReadSnapshot::Lookup::Missing:
+        errno = ENOENT;
+        return -1;
+    case ReadSnapshot::Lookup::Open:
+        *exact = true;
+        return fd_of_snapshot; // -1 with errno when it could not be duplicated
+    case ReadSnapshot::Lookup::NotCovered:
+        break;
+    }
     const int fd = ::open(native(path).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return -1;
@@ -160,15 +176,16 @@ int open_for_reading(const QString &path, struct stat *st)
 // and every check on it passes. A data file that really is empty still
 // reads as empty, or as the whole lines an append (one write, under the
 // lock) put in it since it was opened.
-qint64 whole_read_limit(const struct stat &st)
+qint64 whole_read_limit(const struct stat &st, bool exact)
 {
-    return st.st_size > 0 ? qint64(st.st_size) : std::numeric_limits<qint64>::max();
+    return st.st_size > 0 || exact ? qint64(st.st_size) : std::numeric_limits<qint64>::max();
 }
 
-// Reads from an open file and closes it.
-bool read_open(int fd, const struct stat &st, qint64 offset, qint64 size, QByteArray *content)
+// Reads from an open file and closes it; `exact` as open_for_reading says.
+bool read_open(int fd, const struct stat &st, bool exact, qint64 offset, qint64 size,
+               QByteArray *content)
 {
-    const qint64 limit = whole_read_limit(st);
+    const qint64 limit = whole_read_limit(st, exact);
     const bool unsized = size < 0 && limit == std::numeric_limits<qint64>::max();
     if (unsized)
         size = limit;
@@ -206,10 +223,11 @@ bool read_from(const QString &path, qint64 offset, qint64 size, QByteArray *cont
 {
     content->clear();
     struct stat st = {};
-    const int fd = open_for_reading(path, &st);
+    bool exact = false;
+    const int fd = open_for_reading(path, &st, &exact);
     if (fd < 0)
         return false;
-    return read_open(fd, st, offset, size, content);
+    return read_open(fd, st, exact, offset, size, content);
 }
 
 } // namespace
@@ -218,12 +236,13 @@ bool read_chunks(const QString &path, qsizetype chunk_size,
                  const std::function<bool(const char *data, qsizetype size)> &on_chunk)
 {
     struct stat st = {};
-    const int fd = open_for_reading(path, &st);
+    bool exact = false;
+    const int fd = open_for_reading(path, &st, &exact);
     if (fd < 0)
         return false;
     // As read_file: what was there when the file was opened, so a line
     // another station is appending meanwhile is not handed over half done.
-    const qint64 size = whole_read_limit(st);
+    const qint64 size = whole_read_limit(st, exact);
     QByteArray buffer(qsizetype(std::min<qint64>(chunk_size, std::max<qint64>(size, 1))),
                       Qt::Uninitialized);
     qint64 got = 0;
@@ -271,7 +290,7 @@ bool read_file_inside(const QString &path, const QString &folder, QByteArray *co
         errno = EXDEV;
         return false;
     }
-    return read_open(fd, st, 0, -1, content);
+    return read_open(fd, st, false, 0, -1, content);
 }
 
 bool read_part(const QString &path, qint64 offset, qint64 size, QByteArray *content)

@@ -1,14 +1,22 @@
 #include "core/store/file_signature.h"
 
-#include <QFile>
+#include "core/store/read_snapshot.h"
 
-#include <sys/stat.h>
+#include <QFile>
 
 FileSignature file_signature(const QString &path)
 {
+    if (FileSignature noted;
+        ReadSnapshot::find_signature(path, &noted) != ReadSnapshot::Lookup::NotCovered)
+        return noted;
     struct stat st;
     if (::stat(QFile::encodeName(path).constData(), &st) != 0)
         return {};
+    return file_signature_of(st);
+}
+
+FileSignature file_signature_of(const struct stat &st)
+{
     FileSignature s;
     s.exists = true;
     s.inode = quint64(st.st_ino);

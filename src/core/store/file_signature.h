@@ -3,6 +3,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <sys/stat.h>
+
 // What tells one version of a file from another without reading it: the
 // stations change record files only by renaming a whole new file over the
 // old one, which gives a new inode, or by appending, which changes the size
@@ -18,3 +20,4 @@ struct FileSignature
 };
 
 FileSignature file_signature(const QString &path);
+FileSignature file_signature_of(const struct stat &st);

@@ -6,7 +6,10 @@
 #include "core/store/texts.h"
 #include "core/store/weighing_journal.h"
 
+#include "core/store/read_snapshot.h"
+
 #include <QDir>
+#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -72,10 +75,17 @@ QList<QDate> month_files_present(const DataFolder &data, const QDate &from, cons
         return months;
     const QDate first(from.year(), from.month(), 1);
     const QDate last(to.year(), to.month(), 1);
-    const QStringList names = QDir(data.dir).entryList(
-        {QStringLiteral("[0-9][0-9][0-9][0-9][0-9][0-9].txt")}, QDir::Files | QDir::NoDotAndDotDot);
-    for (const QString &name : names) {
-        const QDate month(name.left(4).toInt(), name.mid(4, 2).toInt(), 1);
+    // A reader within a read snapshot sees the months the snapshot holds.
+    QStringList names;
+    if (!ReadSnapshot::names(data.dir, &names))
+        names = QDir(data.dir).entryList({QStringLiteral("[0-9][0-9][0-9][0-9][0-9][0-9].txt")},
+                                         QDir::Files | QDir::NoDotAndDotDot);
+    static const QRegularExpression month_file(QStringLiteral("^(\\d{4})(\\d{2})\\.txt$"));
+    for (const QString &name : std::as_const(names)) {
+        const QRegularExpressionMatch m = month_file.match(name);
+        if (!m.hasMatch())
+            continue;
+        const QDate month(m.captured(1).toInt(), m.captured(2).toInt(), 1);
         if (month.isValid() && month >= first && month <= last)
             months.append(month);
     }

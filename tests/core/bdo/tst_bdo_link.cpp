@@ -12,6 +12,7 @@
 #include "core/settings/settings.h"
 #include "core/settings/station_file.h"
 #include "core/store/data_lock.h"
+#include "core/store/file_io.h"
 #include "core/store/record.h"
 #include "core/store/text_file.h"
 #include "support/core/bdo_standin.h"
@@ -19,6 +20,7 @@
 #include <QBuffer>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -671,6 +673,63 @@ private slots:
         QCOMPARE(site.link->outbox().counts().waiting, 0);
         QCOMPARE(site.link->outbox().counts().set_aside, 0);
         QCOMPARE(site.puts().value("k1"), 1);
+    }
+
+    // `waga bdo resend` run while the station's program sends the same
+    // outbox: it sends nothing itself and says who does; each card goes to
+    // the database once. (Two senders would both send the confirmation whose
+    // answer is still awaited.)
+    void one_sender_per_outbox()
+    {
+        Site site;
+        site.options = QStringList{"--late-answer", "k1", "--late-seconds", "4"};
+        QJsonArray cards;
+        for (const char *id : {"k1", "k2", "k3"})
+            cards << standin_card(id, kSender, "GD 1", "20 03 01", kDay);
+        QVERIFY(site.open(cards));
+        site.link.reset();
+        QVERIFY(write_lines(bdo_site_path(site.data.path()),
+                            {"adres=" + site.standin->root().toString(),
+                             "id_klienta=" + BdoStandIn::client_id(), "id_miejsca=eup-1"})
+                    .ok());
+        QTemporaryDir config;
+        QFile ini(config.filePath("stanowisko.ini"));
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write("[bdo]\nklucz_klienta=" + BdoStandIn::client_secret().toUtf8() + "\n");
+        ini.close();
+
+        // The station's program, on this host, as `waga bdo` finds it.
+        BdoLink station(site.site(), site.data.path(), file_io::host_name());
+        QVERIFY(station.start());
+        for (int i = 1; i <= 3; ++i)
+            QVERIFY(station
+                        .confirm(receipt(i),
+                                 card(QStringLiteral("k%1").arg(i), kSender, "GD 1", "20 03 01", 0))
+                        .ok());
+        QTRY_COMPARE_WITH_TIMEOUT(site.standin->log("put").size(), 1, 30000);
+        QSignalSpy rounds(&station, &BdoLink::counts_changed);
+
+        QProcess command;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("WAGA_STATION_FILE", ini.fileName());
+        command.setProcessEnvironment(env);
+        command.setProcessChannelMode(QProcess::MergedChannels);
+        command.start(qEnvironmentVariable("WAGA_BINARY_DIR") + "/src/waga",
+                      {"bdo", "resend", "--data", site.data.path()});
+        QVERIFY(command.waitForFinished(60000));
+        const QString said = QString::fromUtf8(command.readAll());
+        QVERIFY2(said.contains(QString::fromUtf8("wysyła inny proces")), qPrintable(said));
+
+        // The station's round, under way with k1's answer late, ends.
+        QTRY_VERIFY_WITH_TIMEOUT(!rounds.isEmpty() && station.outbox().counts().waiting == 0,
+                                 60000);
+        QCOMPARE(site.puts(), (QHash<QString, int>{{"k1", 1}, {"k2", 1}, {"k3", 1}}));
+        QList<BdoOutcome> outcomes;
+        QVERIFY(read_bdo_outcomes(site.data.path(), &outcomes).ok());
+        QStringList recorded;
+        for (const BdoOutcome &o : std::as_const(outcomes))
+            recorded << o.card_id + (o.sent ? " sent" : " refused");
+        QCOMPARE(recorded, QStringList({"k1 sent", "k2 sent", "k3 sent"}));
     }
 
     // `waga bdo status` says what was set aside and why; `waga bdo resend`,

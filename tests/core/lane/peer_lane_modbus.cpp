@@ -49,6 +49,7 @@ struct Module
     QByteArray coils = "00000000";
     bool plugged = true;
     bool ready = false;
+    int answering = 0;          // "answer ..." lines taken
     int entry_green_writes = 0; // coil lines with the entry light green
     qint64 red_at = -1;         // when the coils last turned both red
     QElapsedTimer *clock = nullptr;
@@ -84,6 +85,8 @@ struct Module
             }
             if (line == "ready")
                 ready = true;
+            if (line == "answering")
+                ++answering;
         }
     }
     bool coil(int i) const { return coils.at(i) == '1'; }
@@ -93,6 +96,8 @@ struct Module
     }
     void send(const QByteArray &line) { process.write(line + '\n'); }
     void set(int input, bool on) { send("in " + QByteArray::number(input) + (on ? " 1" : " 0")); }
+    // How the module answers from now on: "right", "unit <n>", "stale", "garbage".
+    bool answer(const QByteArray &how);
 };
 
 bool wait_for(const std::function<bool()> &done, int ms)
@@ -105,6 +110,13 @@ bool wait_for(const std::function<bool()> &done, int ms)
         QTest::qWait(2);
     }
     return true;
+}
+
+bool Module::answer(const QByteArray &how)
+{
+    const int before = answering;
+    send("answer " + how);
+    return wait_for([&] { return answering > before; }, 3000);
 }
 
 // A station's lane as the program runs it: the lane module on the Modbus
@@ -126,6 +138,7 @@ struct LaneRig
     double kg = 0;
     bool silent = false;
     QStringList faults;
+    QStringList link_texts; // as the technical panel showed them
     QList<w_record> stored;
 
     LaneRig()
@@ -193,8 +206,8 @@ struct LaneRig
         return true;
     }
     // The lane, started as the main window starts it (after the window
-    // showed the start-up zero).
-    bool start_lane()
+    // showed the start-up zero); true once the module answered, or at once.
+    bool start_lane(bool wait = true)
     {
         live.activate();
         lane = std::make_unique<LaneStation>(f.station, live, config);
@@ -202,12 +215,16 @@ struct LaneRig
                          [this](const QString &why) { faults << why; });
         QObject::connect(lane.get(), &LaneStation::weighing_stored,
                          [this](const w_record &r) { stored << r; });
+        QObject::connect(lane.get(), &LaneStation::link_text_changed,
+                         [this](const QString &text) { link_texts << text; });
         QString why;
         lane->start(&why);
         QObject::connect(&ticks, &QTimer::timeout, lane.get(), &LaneStation::tick);
         ticks.start(20);
-        return wait_for(
-            [this] { return lane->link_text().contains(QString::fromUtf8("połączony")); }, 3000);
+        return !wait ||
+               wait_for(
+                   [this] { return lane->link_text().contains(QString::fromUtf8("połączony")); },
+                   3000);
     }
     LaneState state() const { return lane->controller().state(); }
     bool entry_green() const { return module.coil(kGreen[0]); }
@@ -288,6 +305,9 @@ private slots:
     void the_plate_door_hears_only_the_named_cameras();
     void a_plate_is_taken_once_and_for_its_own_truck();
     void the_operator_lets_a_truck_out_by_hand();
+    void answers_not_asked_for_are_refused_data();
+    void answers_not_asked_for_are_refused();
+    void a_unit_beyond_modbus_is_not_cut_to_another();
     void a_thousand_cycles_with_faults();
 };
 
@@ -548,6 +568,86 @@ void PeerLaneModbus::the_operator_lets_a_truck_out_by_hand()
     QVERIFY(r.stored.isEmpty());
 }
 
+void PeerLaneModbus::answers_not_asked_for_are_refused_data()
+{
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<QString>("why");
+    QTest::newRow("another unit") << QByteArray("unit 2")
+                                  << QString::fromUtf8("jednostka 2 zamiast 1");
+    QTest::newRow("a stale transaction") << QByteArray("stale") << QString::fromUtf8("transakcja ");
+    QTest::newRow("no frame") << QByteArray("garbage")
+                              << QString::fromUtf8("ramka nie do odczytania (długość 0 B)");
+}
+
+void PeerLaneModbus::answers_not_asked_for_are_refused()
+{
+    QFETCH(QByteArray, answer);
+    QFETCH(QString, why);
+    const QString fault = QString::fromUtf8("Odpowiedź modułu wejść/wyjść odrzucona: ") + why;
+    const QString shown = QString::fromUtf8("odpowiedź odrzucona (") + why;
+    LaneRig r;
+    QVERIFY(r.start_module());
+
+    // Answered so from the start: never connected, never green, and the
+    // operator's weighing held too, for the sensors are unread.
+    QVERIFY(r.module.answer(answer));
+    QVERIFY(r.start_lane(false));
+    QVERIFY2(wait_for([&] { return !r.faults.isEmpty(); }, 3000),
+             qPrintable(r.link_texts.join('|')));
+    QVERIFY2(r.faults.value(0).startsWith(fault), qPrintable(r.faults.value(0)));
+    QVERIFY2(r.lane->link_text().contains(shown), qPrintable(r.lane->link_text()));
+    QTest::qWait(600);
+    QCOMPARE(r.state(), LaneState::Fault);
+    QVERIFY(r.module.both_red());
+    QCOMPARE(r.module.entry_green_writes, 0);
+    QVERIFY2(!r.link_texts.join('|').contains(QString::fromUtf8("połączony")),
+             qPrintable(r.link_texts.join('|')));
+    QCOMPARE(r.live.refusal(18000, true), ScaleRules::Refusal::Overhang);
+
+    // Answered as asked: connected, and the fault held until the operator
+    // has looked.
+    QVERIFY(r.module.answer("right"));
+    QVERIFY(wait_for([&] { return r.lane->link_text().contains(QString::fromUtf8("połączony")); },
+                     3000));
+    QCOMPARE(r.state(), LaneState::Fault);
+    r.lane->release();
+    QVERIFY(wait_for([&] { return r.entry_green(); }, 3000));
+
+    // A truck waits with its rear over the back beam; the module starts
+    // answering so and the beam clears: what it says is not taken, and
+    // the truck is not weighed.
+    r.module.set(1, false);
+    r.drive_on(18000);
+    QVERIFY(wait_for([&] { return r.state() == LaneState::Identifying; }, 2000));
+    r.lane->take_card(QStringLiteral("0001"));
+    QCOMPARE(r.state(), LaneState::Weighing);
+    r.module.set(2, false);
+    r.faults.clear();
+    QVERIFY(r.module.answer(answer));
+    r.module.set(1, true);
+    QVERIFY(wait_for([&] { return !r.faults.isEmpty(); }, 3000));
+    QVERIFY2(r.faults.value(0).startsWith(fault), qPrintable(r.faults.value(0)));
+    QTest::qWait(600);
+    QCOMPARE(r.stored.size(), 0);
+    QCOMPARE(r.state(), LaneState::Fault);
+    QVERIFY(r.module.both_red());
+}
+
+void PeerLaneModbus::a_unit_beyond_modbus_is_not_cut_to_another()
+{
+    // The station file takes any number; cut to a byte, 257 would ask unit 1.
+    LaneRig r;
+    r.config.unit = 257;
+    QVERIFY(r.start_module());
+    QVERIFY(r.start_lane(false));
+    QVERIFY(wait_for([&] { return !r.faults.isEmpty(); }, 3000));
+    QVERIFY2(r.faults.value(0).contains(QString::fromUtf8("jednostka 257 poza zakresem")),
+             qPrintable(r.faults.value(0)));
+    QTest::qWait(600);
+    QCOMPARE(r.module.entry_green_writes, 0);
+    QCOMPARE(r.state(), LaneState::Fault);
+}
+
 void PeerLaneModbus::a_thousand_cycles_with_faults()
 {
     QTcpServer probe;
@@ -632,7 +732,8 @@ void PeerLaneModbus::a_thousand_cycles_with_faults()
         io->open_modbus({config.host, config.port, config.unit, config.poll_ms, config.answer_ms},
                         {0, 1, 2, 3}, &context,
                         {[&](const QMap<int, bool> &in) { lane.inputs_changed(in); },
-                         [&](bool up, const QString &why) { lane.link_changed(up, why); }});
+                         [&](bool up, const QString &why) { lane.link_changed(up, why); },
+                         [&](const QString &why) { lane.link_refused(why); }});
     QObject::connect(&lane, &LaneController::coils_changed, [&](const QMap<int, bool> &c) {
         // Green only on a fresh steady reading of an empty platform.
         if (c.value(config.entry_green) &&

@@ -23,8 +23,8 @@ namespace {
 
 using Snapshot = QMap<QString, QByteArray>;
 
-// Every file of the data folder and its folders but the lock file, whose
-// holder text changes.
+// Every file of the data folder and its folders but the lock files (the
+// folder's and the senders'), whose holder text changes.
 Snapshot snapshot(const QString &data_dir)
 {
     Snapshot s;
@@ -32,7 +32,7 @@ Snapshot snapshot(const QString &data_dir)
     QDirIterator it(data_dir, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         it.next();
-        if (it.fileName() == DataLock::file_name())
+        if (it.fileName() == DataLock::file_name() || it.fileName().endsWith(".lck"))
             continue;
         QFile f(it.filePath());
         s.insert(QDir(data_dir).relativeFilePath(it.filePath()),

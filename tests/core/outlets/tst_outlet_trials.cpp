@@ -1,4 +1,5 @@
 #include "support/core/operation_catalogue.h"
+#include "support/core/serve_process.h"
 
 #include "core/bdo/bdo_outbox.h"
 #include "core/operations/queries.h"
@@ -6,11 +7,19 @@
 #include "core/store/visit_file.h"
 
 #include <QCoreApplication>
+#include <QJsonArray>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <cerrno>
+#include <chrono>
+#include <future>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 // Each kind of weighing that is sent on, killed or failed at each of its file
 // calls in turn, read then as the senders read (the station's workers,
@@ -25,6 +34,7 @@ struct Seen
     QStringList webhooks;      // ids
     QStringList remote_rows;   // documents
     QStringList confirmations; // documents
+    QStringList visits;        // documents
 };
 
 // What the senders find in the folder now.
@@ -45,6 +55,13 @@ Seen read_as_senders(const QString &data_dir)
     if (BdoOutbox(data_dir, catalogue::sent_on_host()).waiting(&waiting).ok())
         for (const PendingConfirmation &c : std::as_const(waiting))
             seen.confirmations << c.document;
+    QList<Visit> visits;
+    if (read_visits(data_dir + QStringLiteral("przejazdy.txt"), QDate(2026, 1, 1),
+                    QDate(2026, 12, 31), &visits)
+            .ok())
+        for (const Visit &v : std::as_const(visits))
+            if (!v.document.isEmpty())
+                seen.visits << v.document;
     return seen;
 }
 
@@ -62,6 +79,55 @@ QStringList stored_documents(const QString &working)
                 docs << doc;
         }
     return docs;
+}
+
+// The numbers of the weighings `waga serve` lists for December 2026, asked
+// over a socket of this thread's own (the test's main thread is inside the
+// storing then); empty on no answer.
+QStringList listed_by_serve(int port, const QByteArray &token)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in to = {};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(quint16(port));
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    timeval limit{20, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    QByteArray got;
+    if (::connect(fd, reinterpret_cast<sockaddr *>(&to), sizeof to) == 0) {
+        const QByteArray request =
+            "GET /api/v1/weighings?from=2026-12-01&to=2026-12-31&limit=1000 HTTP/1.1\r\n"
+            "Host: 127.0.0.1\r\nAuthorization: Bearer " +
+            token + "\r\n\r\n";
+        if (::write(fd, request.constData(), size_t(request.size())) == request.size()) {
+            char buffer[65536];
+            for (;;) {
+                const ssize_t n = ::read(fd, buffer, sizeof buffer);
+                if (n <= 0)
+                    break;
+                got.append(buffer, n);
+                const qsizetype head_end = got.indexOf("\r\n\r\n");
+                if (head_end < 0)
+                    continue;
+                const QByteArray head = got.left(head_end).toLower();
+                const qsizetype at = head.indexOf("content-length:");
+                if (at >= 0 && got.size() - head_end - 4 >=
+                                   head.mid(at + 15, head.indexOf("\r\n", at) - at - 15)
+                                       .trimmed()
+                                       .toLongLong())
+                    break;
+            }
+        }
+    }
+    ::close(fd);
+    QStringList numbers;
+    const qsizetype body = got.indexOf("\r\n\r\n");
+    if (body < 0)
+        return numbers;
+    const QJsonObject answer = QJsonDocument::fromJson(got.mid(body + 4)).object();
+    for (const QJsonValue &row : answer.value(QStringLiteral("weighings")).toArray())
+        numbers << row.toObject().value(QStringLiteral("number")).toString();
+    return numbers;
 }
 
 struct Tally
@@ -92,6 +158,7 @@ private slots:
     void every_call_data();
     void every_call();
     void capture_weighed_once();
+    void serve_answers_only_committed();
     void cleanupTestCase();
 
 private:
@@ -103,10 +170,12 @@ void TestOutletTrials::every_call_data()
     QTest::addColumn<QString>("operation");
     QTest::addColumn<int>("fault");
     QTest::addColumn<bool>("card");
-    for (const char *op : {"final_sent_on", "single_sent_on", "terminal_sent_on"})
+    QTest::addColumn<bool>("visit");
+    for (const char *op : {"final_sent_on", "single_sent_on", "terminal_sent_on", "lane_sent_on"})
         for (Fault f : {Fault::Kill, Fault::Eio, Fault::Enospc})
             QTest::addRow("%s, %s", op, qPrintable(fault_name(f)))
-                << QString::fromLatin1(op) << int(f) << (QByteArray(op) == "final_sent_on");
+                << QString::fromLatin1(op) << int(f) << (QByteArray(op) == "final_sent_on")
+                << (QByteArray(op) == "lane_sent_on");
 }
 
 void TestOutletTrials::every_call()
@@ -114,6 +183,7 @@ void TestOutletTrials::every_call()
     QFETCH(QString, operation);
     QFETCH(int, fault);
     QFETCH(bool, card);
+    QFETCH(bool, visit);
     const QString probe = QCoreApplication::applicationDirPath() + QStringLiteral("/waga_op_probe");
     QVERIFY2(QFile::exists(probe), qPrintable(probe));
     Tally t;
@@ -163,7 +233,8 @@ void TestOutletTrials::every_call()
                             QString(doc).replace(QLatin1Char('/'), QLatin1Char('_')));
                     }))
                     ++t.phantoms;
-            for (const QStringList *docs : {&seen->remote_rows, &seen->confirmations})
+            for (const QStringList *docs :
+                 {&seen->remote_rows, &seen->confirmations, &seen->visits})
                 for (const QString &doc : *docs)
                     if (!stored.contains(doc))
                         ++t.phantoms;
@@ -174,7 +245,8 @@ void TestOutletTrials::every_call()
                 std::any_of(late.webhooks.cbegin(), late.webhooks.cend(),
                             [&](const QString &id) { return id.endsWith(id_end); });
             if (!webhook || !late.remote_rows.contains(doc) ||
-                (card && !late.confirmations.contains(doc)))
+                (card && !late.confirmations.contains(doc)) ||
+                (visit && !late.visits.contains(doc)))
                 ++t.lost;
         }
     }
@@ -231,6 +303,69 @@ void TestOutletTrials::capture_weighed_once()
                              "again by the second %2 | weighed twice 0")
                   .arg(trials)
                   .arg(trials - second_refused);
+}
+
+// `waga serve` asked for the month's weighings while a final weighing is
+// being stored, at each file call of its storing in turn, the storing then
+// failing at that call (and undone): the answer never lists it, neither
+// half-written nor before its failure takes it back.
+void TestOutletTrials::serve_answers_only_committed()
+{
+    QTemporaryDir dir;
+    const QString data = dir.path() + QStringLiteral("/dane/");
+    catalogue::write_fixture(data);
+    // The fixture's site has a webhook receiver: the server sends to it.
+    QFile secret(dir.filePath(QStringLiteral("webhook.secret")));
+    QVERIFY(secret.open(QIODevice::WriteOnly));
+    secret.write("a-secret-of-the-test-0123456789\n");
+    secret.close();
+    QVERIFY(secret.setPermissions(QFile::ReadOwner | QFile::WriteOwner));
+    ServeProcess serve;
+    QVERIFY2(serve.start(dir.path(), {QStringLiteral("--webhook-secret"), secret.fileName(),
+                                      QStringLiteral("--rate"), QStringLiteral("1000")}),
+             serve.output().constData());
+    const QStringList before = listed_by_serve(serve.port(), ServeProcess::kToken);
+    int trials = 0, asked_within = 0, phantoms = 0;
+    for (int call = 1; call < 400; ++call) {
+        catalogue::write_fixture(data);
+        catalogue::Probe station(dir.path());
+        std::future<QStringList> answer;
+        int counted = 0;
+        file_io::FaultPlan plan;
+        plan.kind = file_io::FaultPlan::Fail;
+        plan.at_call = call;
+        plan.err = EIO;
+        plan.before_call = [&](file_io::FaultPlan::Call, const QString &) {
+            if (++counted != call)
+                return;
+            answer = std::async(std::launch::async, listed_by_serve, serve.port(),
+                                QByteArray(ServeProcess::kToken));
+            // Long enough for an answer that does not wait for the storing.
+            if (answer.wait_for(std::chrono::milliseconds(400)) == std::future_status::ready)
+                ++asked_within;
+        };
+        file_io::set_fault_plan(plan);
+        const bool done = catalogue::operations().value("final_sent_on")(station.station);
+        const int calls = file_io::calls_counted();
+        file_io::clear_fault_plan();
+        if (done && calls < call)
+            break;
+        ++trials;
+        QVERIFY(answer.valid());
+        const QStringList listed = answer.get();
+        QVERIFY2(!listed.isEmpty(), "no answer");
+        const QStringList stored = stored_documents(dir.path());
+        for (const QString &number : listed)
+            if (!before.contains(number) && !stored.contains(number))
+                ++phantoms;
+    }
+    table_ << QStringLiteral("waga serve's list while storing (EIO at each call) | %1 trials | "
+                             "answered while the storing waited %2 | phantoms %3")
+                  .arg(trials)
+                  .arg(asked_within)
+                  .arg(phantoms);
+    QVERIFY(trials > 3);
+    QCOMPARE(phantoms, 0);
 }
 
 void TestOutletTrials::cleanupTestCase()

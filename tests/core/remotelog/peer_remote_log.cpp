@@ -10,6 +10,7 @@
 #include "support/core/station_fixture.h"
 
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -262,6 +263,38 @@ private slots:
         QTRY_COMPARE(rows(QStringLiteral("select count(*), count(distinct WEIGHT_DOC) from "
                                          "QX_LOG_WEIGHT_NORDKLIENT")),
                      (QList<QStringList>{{"5", "5"}}));
+    }
+
+    // Another process sends this station's outbox (it holds the senders'
+    // lock): the rows wait, the status names it, and once it ends they go,
+    // each once.
+    void another_sender_keeps_the_rows()
+    {
+        StationFixture f;
+        configure(f, remote_server::station_config(remote_server::port()));
+        QProcess holder;
+        holder.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        holder.start("python3", {"-c",
+                                 "import fcntl, os, sys\n"
+                                 "fd = os.open(sys.argv[1], os.O_RDWR | os.O_CREAT)\n"
+                                 "fcntl.lockf(fd, fcntl.LOCK_EX | fcntl.LOCK_NB, 1, 0)\n"
+                                 "print('held', flush=True)\n"
+                                 "sys.stdin.read()\n",
+                                 f.station.data.file("nadawca_zdalny_log_stacja1.lck")});
+        QVERIFY(holder.waitForReadyRead(10000));
+        RemoteLog log(f.station, QStringLiteral("stacja1"));
+        log.remote_config_load();
+        log.remote_log_weighing(weighing(QStringLiteral("dw-1/2026")));
+        QTRY_VERIFY(log.status().last_error.contains(QString::fromUtf8("wysyła inny proces")));
+        QCOMPARE(log.status().rows_waiting, 1);
+        QCOMPARE(rows(QStringLiteral("select count(*) from QX_LOG_WEIGHT_NORDKLIENT")),
+                 (QList<QStringList>{{QStringLiteral("0")}}));
+        holder.closeWriteChannel();
+        QVERIFY(holder.waitForFinished(10000));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            rows(QStringLiteral("select WEIGHT_DOC from QX_LOG_WEIGHT_NORDKLIENT order by ID")),
+            (QList<QStringList>{{"dw-1/2026"}}), 3 * RemoteLogWorker::kRetryMs);
+        QTRY_COMPARE(log.status().rows_waiting, 0);
     }
 
     void refused_login_or_missing_table_keeps_rows_data()

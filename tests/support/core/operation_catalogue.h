@@ -7,6 +7,7 @@
 
 #include "core/bdo/bdo_link.h"
 #include "core/operations/card_weighing.h"
+#include "core/operations/lane_weighing.h"
 #include "core/operations/operations.h"
 #include "core/operations/store_weighing.h"
 #include "core/outlets/weighing_outlets.h"
@@ -15,6 +16,7 @@
 #include "core/station/station.h"
 #include "core/store/codepage.h"
 #include "core/store/texts.h"
+#include "core/store/visit_file.h"
 #include "core/webhooks/webhook_outbox.h"
 #include "core/webhooks/webhook_queue.h"
 
@@ -356,6 +358,29 @@ inline const QMap<QString, Operation> &operations()
              if (w.result.ok())
                  out->outlets.committed();
              return w.result.ok();
+         }},
+        // The unattended lane's weighing against PKA 100's stored tare, its
+        // visit line going with it.
+        {"lane_sent_on",
+         [](Station &s) {
+             SentOn *out = nullptr;
+             const auto made = outlets_of(s, &out);
+             const QDateTime start = s.clock->now();
+             const LaneWeighing w = store_lane_weighing(
+                 s, LaneWeighingKind::Tare, QStringLiteral("PKA 100"), 25000, {},
+                 out->outlets.within_store(), [&s, start](const w_record &r) {
+                     Visit visit;
+                     visit.start = start;
+                     visit.end = s.clock->now();
+                     visit.station = sent_on_host();
+                     visit.seen = QStringList{QStringLiteral("waga")};
+                     visit.max_kg = 25000;
+                     visit.document = r.weight_doc;
+                     return append_visit(s, visit);
+                 });
+             if (w.refused.isEmpty())
+                 out->outlets.committed();
+             return w.refused.isEmpty();
          }},
         {"initial_of_capture",
          [](Station &s) {

@@ -212,7 +212,8 @@ void BM_odbc_insert(benchmark::State &state)
         return;
     }
     const SqlStatement s =
-        event_statement(make_datetime(2026, 12, 8, 10, 0, 0), 10, QStringLiteral("x"), 1);
+        event_statement(RemoteConfig::default_site(), make_datetime(2026, 12, 8, 10, 0, 0), 10,
+                        QStringLiteral("x"), 1);
     for (auto _ : state)
         if (!db.execute(s, &error)) {
             state.SkipWithError(qPrintable(error));

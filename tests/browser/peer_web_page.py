@@ -95,6 +95,16 @@ def main():
         line = server.stdout.readline()
         check(line.startswith('waga serve: http://'), 'waga serve did not start: %r' % line)
         base = line.split()[2].rstrip('/')
+        # The site sends webhooks (from another machine's `waga serve`, so
+        # this one needs no secret): one address set aside, one sending.
+        with open(os.path.join(data, 'webhooki.ini'), 'wb') as f:
+            f.write(b'[webhooki]\r\nurl=http://a.example/w\r\nurl2=http://b.example/w\r\n')
+        with open(os.path.join(data, 'webhooki_stan.txt'), 'wb') as f:
+            f.write(b'#webhooki_stan\t1\t2026-12-14T10:00:00+01:00\r\n'
+                    b'http://a.example/w\t4\t10\t0\t2026-12-10T09:00:00+01:00\t'
+                    b'2026-12-14T09:59:00+01:00\t2026-12-11T08:00:00+01:00\t'
+                    b'2026-12-14T08:00:00+01:00\tHTTP 404\tanswered HTTP 404 to every attempt\r\n'
+                    b'http://b.example/w\t0\t14\t1\t2026-12-14T09:58:00+01:00\t\t\t\t\t\r\n')
 
         def api(path):
             request = urllib.request.Request(base + path,
@@ -174,6 +184,17 @@ def main():
         writer.running = False
         WebDriverWait(driver, 10).until(
             lambda d: d.find_element(By.ID, 'live-state').text == 'brak danych')
+
+        # The webhooks' table: each address with its state, the one set
+        # aside marked and with its reason.
+        wait.until(lambda d: d.find_element(By.ID, 'webhooks-card').is_displayed() and
+                   len(d.find_elements(By.CSS_SELECTOR, '#webhooks tbody tr')) == 2)
+        cells = [[c.text for c in r.find_elements(By.TAG_NAME, 'td')]
+                 for r in driver.find_elements(By.CSS_SELECTOR, '#webhooks tbody tr')]
+        check(cells[0][:5] == ['http://a.example/w', 'WSTRZYMANY', '4', '10', '0'] and
+              'answered HTTP 404' in cells[0][6], 'the set-aside address shows as %s' % cells[0])
+        check(cells[1][:5] == ['http://b.example/w', 'doręczone', '0', '14', '1'],
+              'the other address shows as %s' % cells[1])
 
         # Nothing the page did was refused by the browser (foreign content,
         # a script error).

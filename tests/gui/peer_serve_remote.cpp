@@ -128,8 +128,8 @@ void ServeRemoteTest::initTestCase()
             for (const w_record &r : records.mid(i, 100))
                 rows << weighing_values(r);
             SqlStatement insert;
-            QVERIFY(weighing_statement(rows, &insert));
-            insert.sql.replace("QX_LOG_WEIGHT_" + remote_site_name(), table);
+            QVERIFY(weighing_statement(table.mid(QStringLiteral("QX_LOG_WEIGHT_").size()), rows,
+                                       &insert));
             QVERIFY2(admin.execute(insert, &error), qPrintable(error));
         }
     }

@@ -3,6 +3,7 @@
 #include "core/store/codepage.h"
 #include "core/store/texts.h"
 #include "core/webhooks/webhook_outbox.h"
+#include "core/webhooks/webhook_state.h"
 #include "gui/app/MainListsView.h"
 #include "gui/app/MainWindow.h"
 #include "gui/app/MainWindowActions.h"
@@ -18,6 +19,8 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -49,6 +52,7 @@ private slots:
     void lists_follow_changes_made_elsewhere();
     void visit_of_two_materials();
     void edit_of_a_finished_weighing();
+    void changes_of_a_finished_weighing_reach_the_webhooks();
     void copy_asks_for_start_row();
     void memorised_mass();
     void vehicle_tare_names_its_mass();
@@ -582,6 +586,63 @@ void TestMainWindow::edit_of_a_finished_weighing()
     QVERIFY(month.endsWith(other));
     QCOMPARE(month.count('\n'), 2);
     QCOMPARE(w_->lists().selected_finished_row(), row);
+}
+
+// The operator's edit and deletion of a finished weighing go to the site's
+// webhooks as their events; the technical panel shows what the folder's
+// sender last wrote of each address.
+void TestMainWindow::changes_of_a_finished_weighing_reach_the_webhooks()
+{
+    f_.station().put("webhooki.ini", "[webhooki]\r\nurl=http://127.0.0.1:9/\r\n");
+    f_.station().put("202612.txt", "A\tdw-1/2026\t\t\t\t\t\t2026-12-12, 07:00:00\t2026-12-12, "
+                                   "07:30:00\t1000\t5000\t4000\r\n");
+    auto events = [this] {
+        QStringList found;
+        for (const QString &path : WebhookOutbox::outboxes_in(f_.station().data_dir())) {
+            QList<WebhookItem> items;
+            WebhookOutbox::at(path).read(&items);
+            for (const WebhookItem &item : std::as_const(items))
+                found << QJsonDocument::fromJson(item.body).object().value("event").toString() +
+                             " " +
+                             QJsonDocument::fromJson(item.body)
+                                 .object()
+                                 .value("registration")
+                                 .toString();
+        }
+        return found;
+    };
+    w_->lists().refill_finished_list();
+    w_->lists().select_finished_row(0);
+    f_.dialogs.clear();
+    f_.dialogs.answer(Dialogs::Answer::Yes);
+    when_document_shows([](WeighingDocumentDialog *d) {
+        d->findChild<QComboBox *>("CBregistry")->setEditText("A 9");
+        d->findChild<QPushButton *>("BBok")->click();
+    });
+    w_->findChild<QToolButton *>("SBedit_last")->click();
+    QCOMPARE(events(), QStringList{"weighing.edited A 9"});
+
+    w_->lists().refill_finished_list();
+    w_->lists().select_finished_row(0);
+    f_.dialogs.answer(Dialogs::Answer::Yes);
+    auto *remove = w_->findChild<QToolButton *>("SBdel_last");
+    QVERIFY(remove->isVisibleTo(w_) && remove->isEnabled());
+    remove->click();
+    QCOMPARE(f_.station().get("202612.txt"), QByteArray());
+    QCOMPARE(events(), (QStringList{"weighing.edited A 9", "weighing.deleted A 9"}));
+
+    WebhookAddressState a;
+    a.url = "http://127.0.0.1:9/";
+    a.waiting = 2;
+    a.stopped_at = QDateTime::currentDateTime();
+    a.stopped_reason = "answered HTTP 404 to every attempt";
+    QVERIFY(
+        webhook_states_write(f_.station().data_dir(), {QDateTime::currentDateTime(), {a}}).ok());
+    auto *label = w_->findChild<QLabel *>("Lwebhooks");
+    QVERIFY(label);
+    QTRY_VERIFY_WITH_TIMEOUT(label->text().contains("WSTRZYMANY"), 15000);
+    QVERIFY(label->text().contains("oczekuje 2"));
+    QVERIFY(label->text().contains(a.stopped_reason));
 }
 
 void TestMainWindow::copy_asks_for_start_row()

@@ -3,6 +3,7 @@
 #include "core/devices/weighing_pictures.h"
 #include "core/mail/mail_outbox.h"
 #include "core/store/data_folder.h"
+#include "core/webhooks/webhook_state.h"
 
 #include "support/core/report_data.h"
 #include "support/core/scratch_station.h"
@@ -96,6 +97,15 @@ private slots:
     void pages_make_the_list();
     void one_weighing();
     void lists();
+    void filters_as_clients_send_them_data();
+    void filters_as_clients_send_them();
+    void picture_links_stay_inside_data();
+    void picture_links_stay_inside();
+    void longest_range_served();
+    void times_carry_their_offset();
+    void changed_since_data();
+    void changed_since();
+    void webhook_states();
 
 private:
     ScratchStation station_;
@@ -104,6 +114,8 @@ private:
 
 void ServeCommandTest::initTestCase()
 {
+    // The site's zone, for the offsets of the times (the server inherits it).
+    qputenv("TZ", "Europe/Warsaw");
     put_data(station_);
     // The test asks faster than a client may; the limit has a case of its own.
     QVERIFY2(server_.start(station_.working_directory(), {"--rate", "10000"}),
@@ -135,6 +147,11 @@ void ServeCommandTest::refused_data()
     QTest::newRow("format") << "/api/v1/yard?format=xml" << good << 400 << "'format'";
     QTest::newRow("not an id") << "/api/v1/weighings/@@@" << good << 400 << "id";
     QTest::newRow("no such path") << "/api/v1/nothing" << good << 404 << "no such";
+    // One request reads a bounded number of months, and says the bound.
+    QTest::newRow("the whole calendar")
+        << "/api/v1/weighings?from=0001-01-01&to=9999-12-31" << good << 400 << "at most 120 months";
+    QTest::newRow("121 months") << "/api/v1/weighings.csv?from=2016-12-01&to=2026-12-31" << good
+                                << 400 << "at most 120 months";
 }
 
 void ServeCommandTest::refused()
@@ -531,6 +548,203 @@ void ServeCommandTest::lists()
         QCOMPARE(server_.get("/api/v1/" + name + ".csv").body,
                  server_.get("/api/v1/" + name + "?format=csv").body);
     }
+}
+
+// What URL libraries send ("+" for a blank, %2B for a "+") finds what the
+// report window finds for the typed text: regardless of case and diacritics.
+void ServeCommandTest::filters_as_clients_send_them_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("count");
+    const QString both = "/api/v1/weighings?from=2026-11-01&to=2026-12-31&";
+    QTest::newRow("material, + for the blank") << both + "material=%C5%BCwir+p%C5%82ukany" << 30;
+    QTest::newRow("material, %20 for the blank")
+        << both + "material=%C5%BCwir%20p%C5%82ukany" << 30;
+    QTest::newRow("material, capitals without marks") << both + "material=ZWIR+PLUKANY" << 30;
+    QTest::newRow("client, + for the blank") << both + "client=%C5%BBWIREK+i+o'neill" << 20;
+    QTest::newRow("driver, marks and blank") << both + "driver=lukasz+%C5%BC%C3%B3%C5%82" << 32;
+    QTest::newRow("a + is %2B, not a blank") << both + "material=%C5%BCwir%2Bp%C5%82ukany" << 0;
+    QTest::newRow("registration") << both + "registration=po+10003" << 6;
+    QTest::newRow("clients, lower case") << "/api/v1/clients?search=abc-bud" << 1;
+    QTest::newRow("clients, + for the blank") << "/api/v1/clients?search=POLNA+1" << 1;
+    QTest::newRow("clients, no such") << "/api/v1/clients?search=polna+2" << 0;
+    QTest::newRow("yard, + for the blank") << "/api/v1/yard?search=gd+77777" << 1;
+}
+
+void ServeCommandTest::filters_as_clients_send_them()
+{
+    QFETCH(QString, path);
+    QFETCH(int, count);
+    const HttpAnswer a = server_.get(path);
+    QCOMPARE(a.status, 200);
+    QCOMPARE(a.json().value("total_count").toInt(), count);
+}
+
+// A picture's name that is a link is followed only while it stays in the
+// pictures folder: the route never reads a file of the station's elsewhere.
+void ServeCommandTest::picture_links_stay_inside_data()
+{
+    QTest::addColumn<QString>("camera");
+    QTest::addColumn<QString>("target"); // what the link names
+    QTest::addColumn<int>("status");
+    const QString secret = station_.working_directory() + "/secret.jpg";
+    QTest::newRow("out, by its whole path") << "out1" << secret << 404;
+    QTest::newRow("out, by ../") << "out2"
+                                 << "../../../secret.jpg" << 404;
+    QTest::newRow("to the data folder") << "out3"
+                                        << "../../konfig.ini" << 404;
+    QTest::newRow("to a picture inside") << "in"
+                                         << "dw-4-2026_second_plain.jpg" << 200;
+}
+
+void ServeCommandTest::picture_links_stay_inside()
+{
+    QFETCH(QString, camera);
+    QFETCH(QString, target);
+    QFETCH(int, status);
+    const QString working = station_.working_directory();
+    QFile secret(working + "/secret.jpg");
+    QVERIFY(secret.open(QIODevice::WriteOnly));
+    secret.write("\xff\xd8secret\xff\xd9");
+    secret.close();
+    const DataFolder data{station_.data_dir()};
+    const QDateTime out = make_datetime(2026, 12, 4, 9, 3);
+    const QString plain = picture_path(data, out, "dw-4/2026", PictureStage::Second, "plain");
+    QDir().mkpath(QFileInfo(plain).path());
+    QFile file(plain);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("\xff\xd8inside\xff\xd9");
+    file.close();
+    const QString link = picture_path(data, out, "dw-4/2026", PictureStage::Second, camera);
+    QFile::remove(link);
+    QVERIFY(QFile::link(target, link));
+
+    QString id;
+    for (const QJsonValue &v : server_.get("/api/v1/weighings?from=2026-12-04&limit=1000")
+                                   .json()
+                                   .value("weighings")
+                                   .toArray()) {
+        if (v.toObject().value("number").toString() == "dw-4/2026")
+            id = v.toObject().value("id").toString();
+    }
+    QVERIFY(!id.isEmpty());
+    const HttpAnswer a =
+        server_.get("/api/v1/weighings/" + id + "/pictures/" + QFileInfo(link).fileName());
+    QCOMPARE(a.status, status);
+    if (status == 200)
+        QCOMPARE(a.body, QByteArray("\xff\xd8inside\xff\xd9"));
+    else
+        QVERIFY(!a.body.contains("secret") && !a.body.contains("Ilosc"));
+}
+
+// The bound is on the range asked, not on the files: the longest range is
+// answered whatever months it holds.
+void ServeCommandTest::longest_range_served()
+{
+    const HttpAnswer a = server_.get("/api/v1/weighings?from=2017-01-01&to=2026-12-31");
+    QCOMPARE(a.status, 200);
+    QCOMPARE(a.json().value("total_count").toInt(), 40);
+}
+
+// Every time in JSON is RFC 3339 with the site zone's offset at that time.
+void ServeCommandTest::times_carry_their_offset()
+{
+    const QJsonObject open = server_.get("/api/v1/yard").json().value("weighings")[0].toObject();
+    QCOMPARE(open.value("first_time").toString(), QStringLiteral("2026-12-30T08:00:00+01:00"));
+    const QJsonArray rows = server_.get("/api/v1/weighings?from=2026-12-04&to=2026-12-04")
+                                .json()["weighings"]
+                                .toArray();
+    QVERIFY(!rows.isEmpty());
+    const QJsonObject row = rows[0].toObject();
+    QCOMPARE(row.value("second_time").toString(), QStringLiteral("2026-12-04T09:03:00+01:00"));
+    const QJsonObject whole = server_.get("/api/v1/weighings/" + row.value("id").toString()).json();
+    QCOMPARE(whole.value("second_time"), row.value("second_time"));
+    // CSV keeps the wall clock as a spreadsheet reads it.
+    QVERIFY(server_.get("/api/v1/yard.csv").body.contains(",2026-12-30T08:00:00,"));
+}
+
+// A client that keeps an answer's ETag asks again with If-None-Match: 304
+// without a body while nothing it would read changed, the new answer once
+// the file changed.
+void ServeCommandTest::changed_since_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QByteArray>("line"); // appended to the file; empty: its first line again
+    QTest::newRow("weighings page") << "/api/v1/weighings?from=2026-12-01&to=2026-12-31&limit=5"
+                                    << "202612.txt" << QByteArray();
+    QTest::newRow("weighings csv") << "/api/v1/weighings.csv?from=2026-12-01&to=2026-12-31"
+                                   << "202612.txt" << QByteArray();
+    QTest::newRow("yard") << "/api/v1/yard"
+                          << "plac.txt" << QByteArray();
+    QTest::newRow("clients") << "/api/v1/clients"
+                             << "klient.txt"
+                             << QByteArray("Bcd-Trans\tul. Lesna 2\tBCD\t\tK2\t\t\r\n");
+}
+
+void ServeCommandTest::changed_since()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, file);
+    QFETCH(QByteArray, line);
+    const HttpAnswer first = server_.get(path);
+    QCOMPARE(first.status, 200);
+    QVERIFY(!first.etag.isEmpty());
+    const HttpAnswer same = server_.get_with(path, {{"If-None-Match", first.etag}});
+    QCOMPARE(same.status, 304);
+    QCOMPARE(same.body, QByteArray());
+    QCOMPARE(same.etag, first.etag);
+    const HttpAnswer other = server_.get_with(path, {{"If-None-Match", "\"0123\""}});
+    QCOMPARE(other.status, 200);
+    QCOMPARE(other.body, first.body);
+
+    QFile f(station_.data_file(file));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray before = f.readAll();
+    f.close();
+    const QByteArray added = line.isEmpty() ? before.left(before.indexOf('\n') + 1) : line;
+    QVERIFY(f.open(QIODevice::Append));
+    f.write(added);
+    f.close();
+    const HttpAnswer changed = server_.get_with(path, {{"If-None-Match", first.etag}});
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(before);
+    f.close();
+    QCOMPARE(changed.status, 200);
+    QVERIFY(changed.etag != first.etag);
+    QVERIFY(changed.body != first.body);
+}
+
+// The webhooks' state as the folder's sender wrote it: each address of
+// webhooki.ini with its counts, its last error and, set aside, why.
+void ServeCommandTest::webhook_states()
+{
+    const QString dir = station_.data_dir();
+    station_.put("webhooki.ini",
+                 "[webhooki]\r\nurl=http://a.example/w\r\nurl2=http://b.example/w\r\n");
+    WebhookAddressState a;
+    a.url = "http://a.example/w";
+    a.waiting = 3;
+    a.delivered = 7;
+    a.failing_since = QDateTime(QDate(2026, 12, 10), QTime(8, 0), Qt::LocalTime);
+    a.stopped_at = QDateTime(QDate(2026, 12, 13), QTime(8, 0), Qt::LocalTime);
+    a.stopped_reason = "answered HTTP 404 to every attempt";
+    a.last_error = "http://a.example/w: HTTP 404; next attempt in 60 s";
+    a.last_error_time = a.stopped_at;
+    QVERIFY(webhook_states_write(dir, {QDateTime::currentDateTime(), {a}}).ok());
+    const HttpAnswer answer = server_.get("/api/v1/webhooks");
+    QFile::remove(dir + "/webhooki.ini");
+    QFile::remove(webhook_state_path(dir));
+    QCOMPARE(answer.status, 200);
+    const QJsonArray addresses = answer.json().value("addresses").toArray();
+    QCOMPARE(addresses.size(), 2);
+    const QJsonObject first = addresses[0].toObject();
+    QCOMPARE(first.value("state").toString(), QStringLiteral("set_aside"));
+    QCOMPARE(first.value("waiting").toInt(), 3);
+    QCOMPARE(first.value("delivered").toInt(), 7);
+    QCOMPARE(first.value("set_aside_reason").toString(), a.stopped_reason);
+    QCOMPARE(first.value("failing_since").toString(), QStringLiteral("2026-12-10T08:00:00+01:00"));
+    QCOMPARE(addresses[1].toObject().value("state").toString(), QStringLiteral("unknown"));
 }
 
 QTEST_GUILESS_MAIN(ServeCommandTest)

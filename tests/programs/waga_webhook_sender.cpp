@@ -1,7 +1,7 @@
 // The webhooks' sender as a process of its own, so a test can kill it
 // mid-way and start it again:
 //
-//   waga_webhook_sender DATA_DIR SECRET_FILE [MAX_RETRY_MS] [ANSWER_MS]
+//   waga_webhook_sender DATA_DIR SECRET_FILE [MAX_RETRY_MS] [ANSWER_MS] [GIVE_UP_MS]
 //
 // Sends until it is ended; prints "ready" once it runs, and one line per
 // change of its state.
@@ -19,7 +19,7 @@ int main(int argc, char **argv)
     const QStringList args = app.arguments();
     if (args.size() < 3) {
         QTextStream(stderr) << "usage: waga_webhook_sender DATA_DIR SECRET_FILE [MAX_RETRY_MS] "
-                               "[ANSWER_MS]\n";
+                               "[ANSWER_MS] [GIVE_UP_MS]\n";
         return 2;
     }
     QString error;
@@ -35,6 +35,8 @@ int main(int argc, char **argv)
         timing.max_retry_ms = args[3].toInt();
     if (args.size() > 4)
         timing.answer_ms = args[4].toInt();
+    if (args.size() > 5)
+        timing.give_up_ms = args[5].toLongLong();
     std::signal(SIGTERM, [](int) { QCoreApplication::quit(); });
     WebhookDelivery delivery(args[1], secret, timing);
     QObject::connect(&delivery, &WebhookDelivery::status_changed, [&delivery] {

@@ -11,7 +11,7 @@ QString stage_text(PictureStage stage)
 
 QString month_folder(const DataFolder &data, const QDateTime &when)
 {
-    return data.dir + QStringLiteral("zdjecia/") + when.toString(QStringLiteral("yyyyMM"));
+    return pictures_folder(data) + QLatin1Char('/') + when.toString(QStringLiteral("yyyyMM"));
 }
 
 QStringList pictures_in(const DataFolder &data, const QDateTime &when, const QString &weight_doc,
@@ -32,6 +32,11 @@ QStringList pictures_in(const DataFolder &data, const QDateTime &when, const QSt
 }
 
 } // namespace
+
+QString pictures_folder(const DataFolder &data)
+{
+    return data.dir + QStringLiteral("zdjecia");
+}
 
 QString picture_name_part(const QString &text)
 {

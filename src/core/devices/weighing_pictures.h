@@ -18,6 +18,9 @@ enum class PictureStage
     Second, // it leaves (final, single or intermediate weighing)
 };
 
+// The folder of every picture, zdjecia/ of the data folder (no slash at the end).
+QString pictures_folder(const DataFolder &data);
+
 // A document number or camera name as it can stand in a file name on every
 // system that may share the folder: path separators, characters Windows
 // refuses, control characters and a leading dot become "-".

@@ -7,6 +7,7 @@
 #include "core/station/station.h"
 #include "core/store/record.h"
 #include "core/store/result.h"
+#include "core/weighing/weighing_change.h"
 
 #include <QString>
 #include <QStringList>
@@ -83,7 +84,12 @@ Result remove_open_weighing(const Station &station, const OpenWeighingKey &key);
 // A finished weighing and its entries are deleted and the stock change it
 // made is undone, together (SBdel_last). Gone when it is no longer in its
 // file; the stock is then left alone.
-Result delete_finished_weighing(const Station &station, const FinishedWeighingKey &key);
+// `within_delete` is told of each record deleted, inside the operation (the
+// webhooks' line of the deletion goes with it or not at all); its failure
+// deletes nothing.
+Result delete_finished_weighing(
+    const Station &station, const FinishedWeighingKey &key,
+    const std::function<Result(const w_record &record, WeighingChange change)> &within_delete = {});
 
 // The tare of a vehicle and trailer taken now (BBweight_car_tare).
 Result store_vehicle_tare(const Station &station, const QString &registry, const QString &trailer,

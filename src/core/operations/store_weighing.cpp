@@ -550,13 +550,21 @@ StoreResult store_first_time(Storing &s)
     const bool edit = s.mode == WeighingMode::EditOpen || s.mode == WeighingMode::EditFinished;
     const bool sent_on = s.mode == WeighingMode::Final || s.mode == WeighingMode::Single;
     for (const auto *hook :
-         {edit ? nullptr : &s.hooks.within_every_store, sent_on ? &s.hooks.within_store : nullptr,
-          s.mode == WeighingMode::EditFinished ? &s.hooks.within_edit : nullptr}) {
+         {edit ? nullptr : &s.hooks.within_every_store, sent_on ? &s.hooks.within_store : nullptr}) {
         if (!hook || !*hook)
             continue;
         if (const Result kept = (*hook)(s.record()); !kept.ok()) {
             s.progress.stock_done = s.progress.learned = false;
             drop_number();
+            result.error = caused_by(kept.error, true, not_stored_in(kept.error.file));
+            return result;
+        }
+    }
+    if (s.mode == WeighingMode::EditFinished && s.hooks.within_change) {
+        const WeighingChange change =
+            s.masses_corrected ? WeighingChange::Corrected : WeighingChange::Edited;
+        if (const Result kept = s.hooks.within_change(s.record(), change); !kept.ok()) {
+            s.progress.stock_done = s.progress.learned = false;
             result.error = caused_by(kept.error, true, not_stored_in(kept.error.file));
             return result;
         }

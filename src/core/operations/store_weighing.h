@@ -3,6 +3,7 @@
 #include "core/print/print_record.h"
 #include "core/station/station.h"
 #include "core/store/record.h"
+#include "core/weighing/weighing_change.h"
 #include "core/weighing/weighing_form.h"
 
 #include <QList>
@@ -41,11 +42,10 @@ struct StoreHooks
     // within_store: the picked captured weighing is taken with it (and
     // refused when it is gone), so no capture is weighed twice.
     std::function<Result(const w_record &record)> within_every_store;
-    // Called inside the operation that edits a finished weighing, after its
-    // records, as within_store is for a new one: what goes out again for the
-    // edited weighing (a corrected document) goes in with the edit or not
-    // at all.
-    std::function<Result(const w_record &record)> within_edit;
+    // Called inside the operation of an edit of a finished weighing, after
+    // its records, as within_store is for a stored one: the change goes out
+    // with the edit or not at all.
+    std::function<Result(const w_record &record, WeighingChange change)> within_change;
 };
 
 // Carried across the OK presses of one showing of the dialog, so that a

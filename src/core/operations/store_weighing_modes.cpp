@@ -133,6 +133,7 @@ Written write_edit(Storing &s)
         return failed(s, unreadable_record_line(path, found.affected, reason));
     const bool masses_corrected =
         !open && (before.weight_in != record.weight_in || before.weight_out != record.weight_out);
+    s.masses_corrected = masses_corrected;
     if (masses_corrected)
         s.journal->operation = QStringLiteral("korekta mas ważenia");
     const Result replaced =

@@ -58,6 +58,7 @@ struct Storing
     // The first weighing's axles could not be read: stored without them.
     StoreResult::Error axle_problem;
     JournalScope *journal = nullptr; // while the operation is open
+    bool masses_corrected = false;   // an edit of a finished weighing changed its masses
 
     w_record &record() { return result.record; }
     const WeighingRequest &request() const { return form.request; }

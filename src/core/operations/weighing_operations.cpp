@@ -92,7 +92,9 @@ Result remove_open_weighing(const Station &station, const OpenWeighingKey &key)
     return announced(station, DataKind::OpenWeighings, Result::done(removed.affected));
 }
 
-Result delete_finished_weighing(const Station &station, const FinishedWeighingKey &key)
+Result delete_finished_weighing(
+    const Station &station, const FinishedWeighingKey &key,
+    const std::function<Result(const w_record &record, WeighingChange change)> &within_delete)
 {
     JournalScope journal(file_io::host_name(), station.operator_name,
                          QStringLiteral("usunięcie ważenia zakończonego"), station.clock->now());
@@ -138,6 +140,11 @@ Result delete_finished_weighing(const Station &station, const FinishedWeighingKe
                                               station.settings.Ilosc_miejsc_dziesietnych);
             stock.failed())
             return stock;
+    }
+    if (within_delete) {
+        for (const w_record &r : std::as_const(removed))
+            if (Result told = within_delete(r, WeighingChange::Deleted); !told.ok())
+                return told;
     }
     if (Result committed = op.commit(); !committed.ok())
         return committed;

@@ -26,12 +26,12 @@ void WeighingOutlets::committed() const
             outlet.committed();
 }
 
-Result WeighingOutlets::stage_correction(const w_record &record) const
+Result WeighingOutlets::stage_change(const w_record &record, WeighingChange change) const
 {
     for (const Outlet &outlet : outlets_) {
-        if (!outlet.corrected)
+        if (!outlet.change)
             continue;
-        if (const Result r = outlet.corrected(record); !r.ok())
+        if (const Result r = outlet.change(record, change); !r.ok())
             return r;
     }
     return Result::done();
@@ -43,7 +43,12 @@ WeighingOutlets::Outlet mail_outlet(MailQueue &queue, std::function<void()> wake
                 return queue.stage(record, false);
             },
             std::move(wake),
-            [&queue](const w_record &record) { return queue.stage(record, true); }};
+            // An edit sends the document again, marked as a correction; a
+            // deleted weighing has no document to send.
+            [&queue](const w_record &record, WeighingChange change) {
+                return change == WeighingChange::Deleted ? Result::done()
+                                                         : queue.stage(record, true);
+            }};
 }
 
 WeighingOutlets::Outlet remote_log_outlet(RemoteLog &log)
@@ -59,7 +64,10 @@ WeighingOutlets::Outlet webhook_outlet(WebhookQueue &queue)
     return {[&queue](const w_record &record, const std::optional<BdoCard> &) {
                 return queue.stage(record);
             },
-            {}};
+            {},
+            [&queue](const w_record &record, WeighingChange change) {
+                return queue.stage_change(record, change);
+            }};
 }
 
 WeighingOutlets::Outlet bdo_outlet(BdoLink &bdo, const Station &station,

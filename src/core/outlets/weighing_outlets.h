@@ -4,6 +4,7 @@
 #include "core/station/station.h"
 #include "core/store/record.h"
 #include "core/store/result.h"
+#include "core/weighing/weighing_change.h"
 
 #include <QList>
 #include <QString>
@@ -35,17 +36,16 @@ public:
         std::function<Result(const w_record &record, const std::optional<BdoCard> &card)> stage;
         // Once the operation is done.
         std::function<void()> committed;
-        // Inside the operation that edits a finished weighing: what goes out
-        // again as a correction (the client's mailed document). Most lines
-        // are sent once, for the weighing as first stored.
-        std::function<Result(const w_record &record)> corrected = {};
+        // Inside the operation that edits, corrects or deletes a finished
+        // weighing; unset for an outlet that sends only stored weighings.
+        std::function<Result(const w_record &record, WeighingChange change)> change = {};
     };
 
     void add(Outlet outlet) { outlets_.append(std::move(outlet)); }
 
     Result stage(const w_record &record, const std::optional<BdoCard> &card = std::nullopt) const;
     void committed() const;
-    Result stage_correction(const w_record &record) const;
+    Result stage_change(const w_record &record, WeighingChange change) const;
 
     // The hook of a weighing no waste card is chosen for (terminal, lane).
     std::function<Result(const w_record &)> within_store() const
@@ -56,6 +56,14 @@ public:
     std::function<Result(const w_record &)> within_edit() const
     {
         return [this](const w_record &record) { return stage_correction(record); };
+    }
+
+    // The hook of an edit or deletion of a finished weighing.
+    std::function<Result(const w_record &, WeighingChange)> within_change() const
+    {
+        return [this](const w_record &record, WeighingChange change) {
+            return stage_change(record, change);
+        };
     }
 
 private:

@@ -7,15 +7,15 @@
 
 #include <QDir>
 
-SqlStatement journal_head_statement(const SentHead &head)
+SqlStatement journal_head_statement(const QString &site, const SentHead &head)
 {
     return {QStringLiteral("INSERT INTO WAGA_JOURNAL_HEAD (SITE, STATION, FILE, CHAIN) "
                            "VALUES (?, ?, ?, ?)"),
-            {SqlValue::of_text(remote_site_name()), SqlValue::of_text(head.station),
-             SqlValue::of_text(head.file), SqlValue::of_text(head.chain)}};
+            {SqlValue::of_text(site), SqlValue::of_text(head.station), SqlValue::of_text(head.file),
+             SqlValue::of_text(head.chain)}};
 }
 
-std::optional<SqlStatement> journal_head_statement(const QString &data_dir)
+std::optional<SqlStatement> journal_head_statement(const QString &site, const QString &data_dir)
 {
     const QString station = file_io::host_name();
     QString file;
@@ -23,14 +23,14 @@ std::optional<SqlStatement> journal_head_statement(const QString &data_dir)
     if (!weighing_journal::current_head(data_dir, station, &file, &chain))
         return std::nullopt;
     return journal_head_statement(
-        {weighing_journal::station_file_part(station), file, QString::fromLatin1(chain)});
+        site, {weighing_journal::station_file_part(station), file, QString::fromLatin1(chain)});
 }
 
-SqlStatement journal_heads_select_statement()
+SqlStatement journal_heads_select_statement(const QString &site)
 {
     return {QStringLiteral("SELECT STATION, FILE, CHAIN FROM WAGA_JOURNAL_HEAD WHERE SITE = ? "
                            "ORDER BY ID"),
-            {SqlValue::of_text(remote_site_name())}};
+            {SqlValue::of_text(site)}};
 }
 
 bool fetch_sent_heads(const QString &data_dir, QList<SentHead> *heads, QString *error,
@@ -51,7 +51,7 @@ bool fetch_sent_heads(const QString &data_dir, QList<SentHead> *heads, QString *
     if (!connection.connect(remote_connection_string(config), timeout_s, error))
         return false;
     QList<QStringList> rows;
-    if (!connection.query(journal_heads_select_statement(), &rows, error))
+    if (!connection.query(journal_heads_select_statement(config.site), &rows, error))
         return false;
     heads->clear();
     for (const QStringList &row : rows) {

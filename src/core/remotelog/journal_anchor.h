@@ -20,10 +20,11 @@ struct SentHead
     QString chain;
 };
 
-SqlStatement journal_head_statement(const SentHead &head);
+// `site` as in remote_statements.h.
+SqlStatement journal_head_statement(const QString &site, const SentHead &head);
 // This station's head as its journal now ends; none without a journal.
-std::optional<SqlStatement> journal_head_statement(const QString &data_dir);
-SqlStatement journal_heads_select_statement();
+std::optional<SqlStatement> journal_head_statement(const QString &site, const QString &data_dir);
+SqlStatement journal_heads_select_statement(const QString &site);
 
 // The heads sent from this site, through the connection zdalny_log.ini of
 // `data_dir` names. False with the reason when they cannot be read.

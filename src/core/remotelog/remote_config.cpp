@@ -2,6 +2,7 @@
 
 #include "core/store/text_file.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 
 namespace {
@@ -19,6 +20,12 @@ QString attribute_value(const QString &v)
 }
 
 } // namespace
+
+bool remote_site_name_valid(const QString &site)
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_]{1,50}$"));
+    return plain.match(site).hasMatch();
+}
 
 RemoteConfigStatus remote_config_read(const QString &path, RemoteConfig *config, QString *error)
 {
@@ -66,6 +73,11 @@ RemoteConfigStatus remote_config_read(const QString &path, RemoteConfig *config,
             c.port = value.trimmed().toInt(&ok);
             if (!ok || c.port < 1 || c.port > 65535)
                 return damaged(where + QStringLiteral(": Port is not a port number"));
+        } else if (key == QLatin1String("Site")) {
+            c.site = value.trimmed();
+            if (!remote_site_name_valid(c.site))
+                return damaged(where + QStringLiteral(": Site may hold only letters A-Z, digits "
+                                                      "and _ (at most 50): it names the tables"));
         } else {
             return damaged(where + QStringLiteral(": unknown key ") + key);
         }

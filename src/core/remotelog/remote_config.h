@@ -10,6 +10,11 @@
 //   Uid=waga
 //   Pwd=Wg7-kL2!pQ9.z
 //   Port=3306            (optional; the driver's default port when absent)
+//   Site=GDANSK1         (optional; NORDKLIENT when absent)
+//
+// The site's name ends the names of its tables (QX_LOG_WEIGHT_<Site>) and
+// marks its rows in the shared ones, so sites that share a database each
+// write and read their own.
 //
 // Lines starting with ";" or "#" and empty lines are comments. Without the
 // file the remote log is off.
@@ -20,7 +25,9 @@ struct RemoteConfig
     QString uid;
     QString pwd;
     int port = 0; // 0: not given
+    QString site = default_site();
 
+    static QString default_site() { return QStringLiteral("NORDKLIENT"); }
     static QString file_name() { return QStringLiteral("zdalny_log.ini"); }
     bool operator==(const RemoteConfig &) const = default;
 };
@@ -31,6 +38,10 @@ enum class RemoteConfigStatus
     Missing, // no file: the remote log is off
     Damaged, // the file cannot be used; `error` says which line and why
 };
+
+// A name that may end a table's name, where no value can be bound: letters
+// A-Z, digits and "_", at most 50.
+bool remote_site_name_valid(const QString &site);
 
 RemoteConfigStatus remote_config_read(const QString &path, RemoteConfig *config, QString *error);
 

@@ -129,8 +129,10 @@ void RemoteLog::remote_config_load()
 void RemoteLog::post_configuration(const RemoteConfig &config)
 {
     const QString connection = remote_connection_string(config);
+    site_ = config.site;
     QMetaObject::invokeMethod(
-        worker_, [w = worker_, connection] { w->configure(connection); }, Qt::QueuedConnection);
+        worker_, [w = worker_, connection, site = site_] { w->configure(connection, site); },
+        Qt::QueuedConnection);
 }
 
 void RemoteLog::remote_log_event(int event_id, const QString &info, double value)
@@ -143,7 +145,8 @@ void RemoteLog::remote_log_event(int event_id, const QString &info, double value
         emit status_changed();
         return;
     }
-    const SqlStatement statement = event_statement(station_.clock->now(), event_id, info, value);
+    const SqlStatement statement =
+        event_statement(site_, station_.clock->now(), event_id, info, value);
     ++*pending_events_;
     QMetaObject::invokeMethod(
         worker_,
@@ -215,7 +218,7 @@ void RemoteLog::remote_log_current_weight(const QString &display_text)
     weight_sent_ = true;
     since_weight_.start();
     weight_busy_->store(true);
-    const SqlStatement statement = current_weight_statement(display_text);
+    const SqlStatement statement = current_weight_statement(site_, display_text);
     QMetaObject::invokeMethod(
         worker_,
         [w = worker_, statement, busy = weight_busy_] {

@@ -86,5 +86,6 @@ private:
     int sequence_ = 0;
     int events_dropped_here_ = 0;
     QString outbox_error_;
+    QString site_ = RemoteConfig::default_site(); // of the file last loaded
     QList<OutboxRow> staged_; // written in an operation not yet known to be done
 };

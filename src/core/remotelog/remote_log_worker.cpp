@@ -46,9 +46,10 @@ bool RemoteLogWorker::call(const OdbcLink::Job &job, QString *error, QString *st
            OdbcLink::Done;
 }
 
-void RemoteLogWorker::configure(const QString &connection_string)
+void RemoteLogWorker::configure(const QString &connection_string, const QString &site)
 {
     connection_string_ = connection_string;
+    site_ = site;
     if (!retry_) {
         retry_ = new QTimer(this);
         retry_->setSingleShot(true);
@@ -56,13 +57,12 @@ void RemoteLogWorker::configure(const QString &connection_string)
     }
     QString error, state;
     auto rows = std::make_shared<QList<QStringList>>();
+    const SqlStatement select = config_select_statement(site_);
     if (!ready(&error)) {
         failed(error);
-    } else if (!call(
-                   [rows](OdbcConnection &db, QString *e) {
-                       return db.query(config_select_statement(), rows.get(), e);
-                   },
-                   &error, &state)) {
+    } else if (!call([rows, select](OdbcConnection &db,
+                                    QString *e) { return db.query(select, rows.get(), e); },
+                     &error, &state)) {
         failed(error);
     } else {
         succeeded();
@@ -143,17 +143,17 @@ QList<SqlStatement> RemoteLogWorker::row_statements(const QList<OutboxRow> &rows
         ids << row.id;
     }
     SqlStatement insert;
-    if (!weighing_statement(values, &insert))
+    if (!weighing_statement(site_, values, &insert))
         return {};
     QList<SqlStatement> statements;
     if (!no_key_table_)
-        statements << sent_key_statement(outbox_.host(), ids);
+        statements << sent_key_statement(site_, outbox_.host(), ids);
     statements << insert;
     // The station's chain head as its journal ends now, which covers these
     // rows' weighings: it arrives with them or not at all.
     if (!no_head_table_) {
         const QString data_dir = QFileInfo(outbox_.path()).absolutePath();
-        if (const std::optional<SqlStatement> head = journal_head_statement(data_dir)) {
+        if (const std::optional<SqlStatement> head = journal_head_statement(site_, data_dir)) {
             *head_at = statements.size();
             statements << *head;
         }

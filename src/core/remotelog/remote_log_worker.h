@@ -34,7 +34,7 @@ public:
     ~RemoteLogWorker() override;
 
     // All of these run on the worker's thread.
-    void configure(const QString &connection_string);
+    void configure(const QString &connection_string, const QString &site);
     void log_event(const SqlStatement &statement);
     void add_weighings(const QList<OutboxRow> &rows);
     // `busy` is cleared when the update is done, sent or not.
@@ -88,6 +88,7 @@ private:
     int timeout_s_;
     std::shared_ptr<std::atomic<qint64>> give_up_;
     QString connection_string_;
+    QString site_;
     OdbcLink link_;
     RemoteOutbox outbox_;
     std::deque<OutboxRow> weighings_;

@@ -21,18 +21,19 @@ QString remote_text(const QString &text)
     return t;
 }
 
-SqlStatement config_select_statement()
+SqlStatement config_select_statement(const QString &site)
 {
     return {QStringLiteral("select log_event,log_weight,log_current_weight from QX_CONFIG where "
                            "CLIENT_NAME = ?"),
-            {SqlValue::of_text(remote_site_name())}};
+            {SqlValue::of_text(site)}};
 }
 
-SqlStatement event_statement(const QDateTime &now, int event_id, const QString &info, double value)
+SqlStatement event_statement(const QString &site, const QDateTime &now, int event_id,
+                             const QString &info, double value)
 {
     return {QStringLiteral("insert into QX_LOG_EVENT_%1 (DATETIME,EVENT_ID,VALUE,INFO) "
                            "values(?,?,?,?)")
-                .arg(remote_site_name()),
+                .arg(site),
             {SqlValue::of_text(remote_time_text(now)), SqlValue::of_int(event_id),
              SqlValue::of_decimal(remote_mass_text(value)), SqlValue::of_text(remote_text(info))}};
 }
@@ -56,7 +57,8 @@ QStringList weighing_values(const w_record &r)
             remote_text(r.info)};
 }
 
-bool weighing_statement(const QList<QStringList> &rows, SqlStatement *statement)
+bool weighing_statement(const QString &site, const QList<QStringList> &rows,
+                        SqlStatement *statement)
 {
     if (rows.isEmpty())
         return false;
@@ -67,7 +69,7 @@ bool weighing_statement(const QList<QStringList> &rows, SqlStatement *statement)
                        "(WEIGHT_DOC,REGISTRY,WEIGHT_TYPE,TIME1,TIME2,WEIGHT1,WEIGHT2,WEIGHT_NET,"
                        "DRIVER,CLIENT_CODE,CLIENT_NAME,MATERIAL_CODE,MATERIAL_NAME,USER,INFO) "
                        "values")
-            .arg(remote_site_name()) +
+            .arg(site) +
         QStringList(rows.size(), marks).join(QLatin1Char(','));
     for (const QStringList &values : rows) {
         if (values.size() != 15)
@@ -90,33 +92,33 @@ bool weighing_statement(const QList<QStringList> &rows, SqlStatement *statement)
     return true;
 }
 
-bool weighing_statement(const QStringList &values, SqlStatement *statement)
+bool weighing_statement(const QString &site, const QStringList &values, SqlStatement *statement)
 {
-    return weighing_statement(QList<QStringList>{values}, statement);
+    return weighing_statement(site, QList<QStringList>{values}, statement);
 }
 
-SqlStatement weighing_statement(const w_record &record)
+SqlStatement weighing_statement(const QString &site, const w_record &record)
 {
     SqlStatement s;
-    weighing_statement(weighing_values(record), &s);
+    weighing_statement(site, weighing_values(record), &s);
     return s;
 }
 
-SqlStatement current_weight_statement(const QString &display_text)
+SqlStatement current_weight_statement(const QString &site, const QString &display_text)
 {
     return {QStringLiteral("update QX_CURRENT_WEIGHT set WEIGHT = ?, NUM_OF_WRITE = NUM_OF_WRITE + "
                            "1 where CLIENT_NAME = ?"),
-            {SqlValue::of_text(remote_text(display_text)), SqlValue::of_text(remote_site_name())}};
+            {SqlValue::of_text(remote_text(display_text)), SqlValue::of_text(site)}};
 }
 
-SqlStatement sent_key_statement(const QString &station, const QStringList &row_ids)
+SqlStatement sent_key_statement(const QString &site, const QString &station,
+                                const QStringList &row_ids)
 {
     SqlStatement s;
     s.sql = QStringLiteral("insert into %1 (SITE,STATION,ROW_ID) values").arg(remote_sent_table()) +
             QStringList(row_ids.size(), QStringLiteral("(?,?,?)")).join(QLatin1Char(','));
     for (const QString &id : row_ids)
-        s.values << SqlValue::of_text(remote_site_name()) << SqlValue::of_text(station)
-                 << SqlValue::of_text(id);
+        s.values << SqlValue::of_text(site) << SqlValue::of_text(station) << SqlValue::of_text(id);
     return s;
 }
 

@@ -36,12 +36,6 @@ struct SqlStatement
     bool operator==(const SqlStatement &) const = default;
 };
 
-// The site's name in the remote tables: every row of this site carries it.
-inline QString remote_site_name()
-{
-    return QStringLiteral("NORDKLIENT");
-}
-
 // "2026-12-08, 10.20.05": points between hours, minutes and seconds; empty for
 // the zero time.
 QString remote_time_text(const QDateTime &t);
@@ -50,18 +44,22 @@ QString remote_mass_text(double value);
 // The remote texts never hold a colon: each ":" becomes ".".
 QString remote_text(const QString &text);
 
-SqlStatement config_select_statement();
-SqlStatement event_statement(const QDateTime &now, int event_id, const QString &info, double value);
+// `site` is the site's name of zdalny_log.ini (RemoteConfig::site): its
+// tables' names end with it and its rows in the shared tables carry it.
+SqlStatement config_select_statement(const QString &site);
+SqlStatement event_statement(const QString &site, const QDateTime &now, int event_id,
+                             const QString &info, double value);
 // The 15 values of a weighing row in their text forms, in the order of the
 // statement's columns: what the outbox keeps until the server has the row.
 QStringList weighing_values(const w_record &record);
 // False when `values` are not 15 or the numbers cannot be read back.
-bool weighing_statement(const QStringList &values, SqlStatement *statement);
+bool weighing_statement(const QString &site, const QStringList &values, SqlStatement *statement);
 // Several rows in one insert, in their order (a backlog goes out in a few
 // exchanges instead of one per row); false as above for any of them.
-bool weighing_statement(const QList<QStringList> &rows, SqlStatement *statement);
-SqlStatement weighing_statement(const w_record &record);
-SqlStatement current_weight_statement(const QString &display_text);
+bool weighing_statement(const QString &site, const QList<QStringList> &rows,
+                        SqlStatement *statement);
+SqlStatement weighing_statement(const QString &site, const w_record &record);
+SqlStatement current_weight_statement(const QString &site, const QString &display_text);
 
 // Our own table of the weighing rows the server holds, one key per row:
 // `station` and the row's outbox id. Inserted in the row's transaction, it
@@ -71,7 +69,8 @@ inline QString remote_sent_table()
 {
     return QStringLiteral("WAGA_WEIGHT_SENT");
 }
-SqlStatement sent_key_statement(const QString &station, const QStringList &row_ids);
+SqlStatement sent_key_statement(const QString &site, const QString &station,
+                                const QStringList &row_ids);
 
 // The info of events 1 and 2: the operator and the program's version.
 QString login_event_info(const QString &operator_name);

@@ -216,8 +216,10 @@ Result generate_report(const DataFolder &data, const ReportFilter &filter, int d
     // The months are read side by side, each on its own, and joined in
     // their order: a year of them takes the time of half a year on two
     // cores. All months before one that fails are read, so the error
-    // named is always that of the first failing month.
-    const QList<QDate> months = report_months(filter.from, filter.to);
+    // named is always that of the first failing month. Only the months
+    // whose file is there: a range of centuries costs one look at the
+    // folder, not one per month.
+    const QList<QDate> months = month_files_present(data, filter.from, filter.to);
     const ReportTest test(filter);
     std::vector<MonthPart> parts(size_t(months.size()));
     on_every_core(int(months.size()), 4, [&](int i) {

@@ -32,14 +32,20 @@ Result ReportMonthCache::records(const QString &path, RecordFields texts, Record
     if (!before.exists || file_signature(path) != before)
         return Result::done(int(read->size()));
     QMutexLocker lock(&mutex_);
-    if (months_.size() >= capacity_ && !months_.contains(path)) {
+    if (const auto kept = months_.constFind(path); kept != months_.cend())
+        records_ -= kept->records->size();
+    months_.insert(path, Month{before, texts, read, ++uses_});
+    records_ += read->size();
+    // The month just read stays even when it alone is past the bound: it is
+    // what the reader is using.
+    while (months_.size() > 1 && (months_.size() > capacity_ || records_ > most_records_)) {
         auto oldest = months_.begin();
         for (auto it = months_.begin(); it != months_.end(); ++it) {
             if (it->used < oldest->used)
                 oldest = it;
         }
+        records_ -= oldest->records->size();
         months_.erase(oldest);
     }
-    months_.insert(path, Month{before, texts, read, ++uses_});
     return Result::done(int(read->size()));
 }

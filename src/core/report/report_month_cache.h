@@ -17,10 +17,19 @@
 // A file counts as unchanged while its inode, size and time are; since the
 // stations replace files only by renaming a whole new one over them, a
 // kept month is always one whole version of the file, never half a change.
+//
+// Bounded by months and by records, the least recently used month going
+// first. The bound on records is what holds the memory (a month of a busy
+// site holds ten times the records of a quiet one); the default keeps 50
+// months of 6,000 weighings, so the longest range a client pages through is
+// not read again for every page, as it would be were the bound below it.
 class ReportMonthCache
 {
 public:
-    explicit ReportMonthCache(int months = 48) : capacity_(months) {}
+    explicit ReportMonthCache(int months = 240, qsizetype most_records = 400000)
+        : capacity_(months), most_records_(most_records)
+    {
+    }
 
     using Records = std::shared_ptr<const QList<w_record>>;
 
@@ -40,5 +49,7 @@ private:
     QMutex mutex_;
     QHash<QString, Month> months_;
     int capacity_;
+    qsizetype most_records_;
+    qsizetype records_ = 0; // in months_
     quint64 uses_ = 0;
 };

@@ -2,6 +2,8 @@
 
 #include "core/report/report_csv.h"
 
+#include <QCryptographicHash>
+
 #include <algorithm>
 #include <climits>
 
@@ -41,4 +43,30 @@ QByteArray csv_bytes(const QStringList &columns, const QList<QStringList> &cells
 QHttpServerResponse csv_response(const QByteArray &bytes)
 {
     return QHttpServerResponse(QByteArrayLiteral("text/csv; charset=utf-8"), bytes);
+}
+
+QHttpServerResponse with_entity_tag(const ApiRequest &request, QHttpServerResponse response)
+{
+    if (response.statusCode() != QHttpServerResponse::StatusCode::Ok)
+        return response;
+    const QByteArray tag =
+        '"' +
+        QCryptographicHash::hash(response.data(), QCryptographicHash::Sha256).toHex().left(32) +
+        '"';
+    for (const auto &[name, value] : request.http.headers()) {
+        if (name.compare("if-none-match", Qt::CaseInsensitive) != 0)
+            continue;
+        for (QByteArray given : value.split(',')) {
+            given = given.trimmed();
+            if (given.startsWith("W/"))
+                given = given.mid(2); // a weak comparison, as RFC 9110 asks of If-None-Match
+            if (given == tag || given == "*") {
+                QHttpServerResponse unchanged(QHttpServerResponse::StatusCode::NotModified);
+                unchanged.setHeader("ETag", tag);
+                return unchanged;
+            }
+        }
+    }
+    response.setHeader("ETag", tag);
+    return response;
 }

@@ -33,3 +33,9 @@ QHttpServerResponse page_response(const QJsonArray &items, const Page &page, con
 // quote or a line end: as `waga report --format csv`.
 QByteArray csv_bytes(const QStringList &columns, const QList<QStringList> &cells);
 QHttpServerResponse csv_response(const QByteArray &bytes);
+
+// "Changed since": a 200 answer gets an ETag, the digest of its body, and a
+// request whose If-None-Match names that tag is answered 304 without the
+// body. The body is the whole answer (page, totals, CSV), so the tag changes
+// exactly when what the client would read does, whichever file changed.
+QHttpServerResponse with_entity_tag(const ApiRequest &request, QHttpServerResponse response);

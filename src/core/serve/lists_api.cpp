@@ -16,6 +16,16 @@ using Status = QHttpServerResponse::StatusCode;
 // Fills a table from the folder; Failed when a file cannot be read.
 using TableReader = std::function<Result(const ServeData &, const QString &search, ApiTable *)>;
 
+// A time of a file in JSON: RFC 3339 with its offset; null when there is
+// none; a text the stations wrote by hand as it is.
+QJsonValue time_or_text(const QString &text)
+{
+    if (text.trimmed().isEmpty())
+        return QJsonValue::Null;
+    QDateTime t;
+    return parse_datetime(text, &t) ? QJsonValue(json_time_text(t)) : QJsonValue(text);
+}
+
 QJsonValue number_or_text(const QString &text)
 {
     bool ok = false;
@@ -35,7 +45,9 @@ Result read_yard(const ServeData &serve, const QString &search, ApiTable *table)
         if (!wanted.isEmpty() && !filter_key(r.registry).contains(wanted))
             return true;
         table->items.append(weighing_json(r, decimals));
-        table->cells.append({r.weight_doc, r.registry, json_time_text(r.time_in),
+        // CSV keeps the wall clock as a spreadsheet reads it, without a zone.
+        table->cells.append({r.weight_doc, r.registry,
+                             r.time_in.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")),
                              mass_text(r.weight_in, decimals), r.client_name, r.material_name,
                              r.driver, r.info, r.operator_name});
         return true;
@@ -113,8 +125,10 @@ Result read_vehicles(const ServeData &serve, const QString &search, ApiTable *ta
         const QStringList cells = row.cells();
         QJsonObject item;
         for (qsizetype i = 0; i < cells.size(); ++i) {
-            const bool tare = i == int(VehicleColumn::Tare);
-            item.insert(table->columns[i], tare ? number_or_text(cells[i]) : QJsonValue(cells[i]));
+            const QJsonValue value = i == int(VehicleColumn::Tare)       ? number_or_text(cells[i])
+                                     : i == int(VehicleColumn::TareTime) ? time_or_text(cells[i])
+                                                                         : QJsonValue(cells[i]);
+            item.insert(table->columns[i], value);
         }
         table->items.append(item);
         table->cells.append(cells);
@@ -146,10 +160,12 @@ void add(ApiServer &server, const ServeData &serve, const QString &path_name, co
 {
     using Method = QHttpServerRequest::Method;
     const QString path = QStringLiteral("/api/v1/") + path_name;
-    server.add_route(Method::Get, path,
-                     [=](const ApiRequest &r) { return list(serve, r, name, reader, false); });
-    server.add_route(Method::Get, path + QStringLiteral(".csv"),
-                     [=](const ApiRequest &r) { return list(serve, r, name, reader, true); });
+    server.add_route(Method::Get, path, [=](const ApiRequest &r) {
+        return with_entity_tag(r, list(serve, r, name, reader, false));
+    });
+    server.add_route(Method::Get, path + QStringLiteral(".csv"), [=](const ApiRequest &r) {
+        return with_entity_tag(r, list(serve, r, name, reader, true));
+    });
 }
 
 } // namespace

@@ -2,10 +2,23 @@
 
 #include <QRegularExpression>
 
+namespace {
+
+// The form encoding every client's URL library writes (a blank as "+", a
+// "+" as %2B): read from the encoded text, as decoding first would leave
+// the two alike.
+QString form_decoded(QString encoded)
+{
+    encoded.replace(QLatin1Char('+'), QLatin1Char(' '));
+    return QUrl::fromPercentEncoding(encoded.toUtf8());
+}
+
+} // namespace
+
 QueryParams::QueryParams(const QUrlQuery &query)
 {
-    for (const auto &[name, value] : query.queryItems(QUrl::FullyDecoded))
-        items_.append({name, value});
+    for (const auto &[name, value] : query.queryItems(QUrl::FullyEncoded))
+        items_.append({form_decoded(name), form_decoded(value)});
 }
 
 void QueryParams::fail(const QString &message)

@@ -1,5 +1,6 @@
 #include "core/serve/remote_weighings.h"
 
+#include "core/remotelog/remote_config.h"
 #include "core/report/report.h"
 #include "core/report/report_csv.h"
 #include "core/serve/api_server.h"
@@ -16,14 +17,6 @@ namespace {
 using Status = QHttpServerResponse::StatusCode;
 
 const QString kPrefix = QStringLiteral("QX_LOG_WEIGHT_");
-
-// The site's name goes into a table name, where no value can be bound: only
-// names a site can have pass.
-bool plain_name(const QString &site)
-{
-    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_]{1,50}$"));
-    return plain.match(site).hasMatch();
-}
 
 // The rows keep times as sent: "2026-12-08, 10.20.05", which sorts as text.
 QString day_start(const QDate &d)
@@ -66,7 +59,7 @@ bool RemoteWeighings::sites(QStringList *sites, QString *error)
         return false;
     for (const QStringList &row : rows) {
         const QString site = row.value(0).mid(kPrefix.size());
-        if (plain_name(site))
+        if (remote_site_name_valid(site))
             sites->append(site);
     }
     return true;
@@ -77,7 +70,7 @@ bool RemoteWeighings::weighings(const QString &site, const QDate &from, const QD
 {
     QMutexLocker lock(&mutex_);
     records->clear();
-    if (!plain_name(site)) {
+    if (!remote_site_name_valid(site)) {
         *error = QStringLiteral("'%1' is not a site's name").arg(site);
         return false;
     }
@@ -220,10 +213,12 @@ void add_remote_routes(ApiServer &server, RemoteWeighings *remote, const Clock *
     using Method = QHttpServerRequest::Method;
     server.add_route(Method::Get, QStringLiteral("/api/v1/sites"),
                      [remote](const ApiRequest &) { return remote_sites(remote); });
-    server.add_route(
-        Method::Get, QStringLiteral("/api/v1/weighings"),
-        [remote, clock](const ApiRequest &r) { return remote_list(remote, clock, r, false); });
-    server.add_route(
-        Method::Get, QStringLiteral("/api/v1/weighings.csv"),
-        [remote, clock](const ApiRequest &r) { return remote_list(remote, clock, r, true); });
+    server.add_route(Method::Get, QStringLiteral("/api/v1/weighings"),
+                     [remote, clock](const ApiRequest &r) {
+                         return with_entity_tag(r, remote_list(remote, clock, r, false));
+                     });
+    server.add_route(Method::Get, QStringLiteral("/api/v1/weighings.csv"),
+                     [remote, clock](const ApiRequest &r) {
+                         return with_entity_tag(r, remote_list(remote, clock, r, true));
+                     });
 }

@@ -4,12 +4,15 @@
 
 namespace {
 
-QList<FileSignature> month_signatures(const DataFolder &data, const ReportFilter &filter)
+// The months of the range that have a file, each with its version: a file
+// that comes or goes changes the list as a changed one does.
+QList<std::pair<QDate, FileSignature>> month_signatures(const DataFolder &data,
+                                                        const ReportFilter &filter)
 {
-    QList<FileSignature> signatures;
-    for (const QDate &month : report_months(filter.from, filter.to))
+    QList<std::pair<QDate, FileSignature>> signatures;
+    for (const QDate &month : month_files_present(data, filter.from, filter.to))
         signatures.append(
-            file_signature(month_file_path(data, QDateTime(month, QTime(0, 0), Qt::UTC))));
+            {month, file_signature(month_file_path(data, QDateTime(month, QTime(0, 0), Qt::UTC)))});
     return signatures;
 }
 
@@ -20,7 +23,7 @@ Result ReportCache::report(const ServeData &serve, const ReportFilter &filter, i
 {
     // Taken before the reading: a file replaced while it is read leaves a
     // report that the next request finds out of date and makes again.
-    const QList<FileSignature> months = month_signatures(serve.data, filter);
+    const QList<std::pair<QDate, FileSignature>> months = month_signatures(serve.data, filter);
     {
         QMutexLocker lock(&mutex_);
         for (Kept &k : kept_) {
@@ -39,15 +42,16 @@ Result ReportCache::report(const ServeData &serve, const ReportFilter &filter, i
     *out = made;
     QMutexLocker lock(&mutex_);
     kept_.removeIf([&](const Kept &k) { return k.filter == filter && k.decimals == decimals; });
-    if (made->rows.size() > most_rows_)
-        return generated;
     kept_.append({filter, decimals, months, made, ++uses_});
     qsizetype rows = 0;
     for (const Kept &k : kept_)
         rows += k.report->rows.size();
-    while (rows > most_rows_) {
+    // The report just made stays even when it alone is past the bound: its
+    // client is about to ask for its next page, which would otherwise make
+    // it anew each time. Its size is bounded by the longest range served.
+    while (rows > most_rows_ && kept_.size() > 1) {
         auto oldest =
-            std::min_element(kept_.begin(), kept_.end(),
+            std::min_element(kept_.begin(), kept_.end() - 1,
                              [](const Kept &a, const Kept &b) { return a.used < b.used; });
         rows -= oldest->report->rows.size();
         kept_.erase(oldest);

@@ -13,7 +13,8 @@
 // stays the version they were made from: a client paging through a year,
 // or a page that asks for today's list every few seconds, is answered
 // without filtering the year again. Bounded by the rows kept, the
-// least recently used report going first.
+// least recently used report going first; the newest is kept whatever its
+// size.
 class ReportCache
 {
 public:
@@ -29,7 +30,7 @@ private:
     {
         ReportFilter filter;
         int decimals = 0;
-        QList<FileSignature> months;
+        QList<std::pair<QDate, FileSignature>> months;
         std::shared_ptr<const Report> report;
         quint64 used = 0;
     };

@@ -4,6 +4,7 @@
 #include "core/serve/lists_api.h"
 #include "core/serve/remote_weighings.h"
 #include "core/serve/serve_snapshot.h"
+#include "core/serve/webhooks_api.h"
 #include "core/serve/weighings_api.h"
 
 #include <QFile>
@@ -33,6 +34,7 @@ void add_serve_routes(ApiServer &server, const ServeData &serve)
 {
     add_weighing_routes(server, serve);
     add_list_routes(server, serve);
+    add_webhook_routes(server, serve);
     server.wrap_handlers(
         [&serve](ApiHandler handler) { return read_through_snapshot(serve, std::move(handler)); });
     add_description_route(server);

@@ -1,7 +1,9 @@
 #include "core/serve/webhook_sender.h"
 
 #include "core/webhooks/webhook_config.h"
+#include "core/weighing/weighing_json.h"
 
+#include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -22,6 +24,13 @@ bool refuses_for_good(int code)
         if (code == later)
             return false;
     return true;
+}
+
+// An answer that says the address itself is wrong, whatever is sent: it
+// does not mend itself, and left alone it would be tried for ever.
+bool address_wrong(int code)
+{
+    return (code >= 300 && code < 400) || code == 404;
 }
 
 } // namespace
@@ -85,6 +94,34 @@ void WebhookSender::failed(const QString &why)
     qWarning().noquote() << "waga: webhooki:" << why;
 }
 
+void WebhookSender::failed_at(const QString &url, const QString &why)
+{
+    failed(why);
+    WebhookAddressState &a = addresses_[url];
+    a.last_error = why;
+    a.last_error_time = status_.last_error_time;
+}
+
+void WebhookSender::keep_states()
+{
+    QList<WebhookAddressState> states;
+    for (const QString &url : std::as_const(urls_)) {
+        WebhookAddressState a = addresses_.value(url);
+        a.url = url;
+        states.append(a);
+    }
+    if (states == states_written_)
+        return;
+    WebhookStates file;
+    file.written = QDateTime::currentDateTime();
+    file.addresses = states;
+    if (const Result r = webhook_states_write(data_dir_, file); !r.ok()) {
+        failed(r.error.text());
+        return;
+    }
+    states_written_ = states;
+}
+
 void WebhookSender::publish()
 {
     if (status_ == published_)
@@ -133,6 +170,26 @@ void WebhookSender::poll()
         urls_ = config.urls;
         break;
     }
+    if (!states_read_) {
+        // The counts and a run of wrong answers go on across restarts: the
+        // days an address has been wrong are not forgotten by a restart.
+        WebhookStates kept;
+        if (webhook_states_read(data_dir_, &kept).ok())
+            for (const WebhookAddressState &a : std::as_const(kept.addresses))
+                addresses_.insert(a.url, a);
+        states_read_ = true;
+    }
+    // An address set aside is tried anew once the site's set-up is saved
+    // after it was set aside: someone has looked at it.
+    const QDateTime config_saved =
+        QFileInfo(data_dir_ + QLatin1Char('/') + WebhookConfig::file_name()).lastModified();
+    for (auto it = addresses_.begin(); it != addresses_.end(); ++it)
+        if (it->stopped() && config_saved.isValid() && config_saved > it->stopped_at) {
+            it->stopped_at = {};
+            it->stopped_reason.clear();
+            it->failing_since = {};
+        }
+    QHash<QString, int> waiting_at;
 
     // The marks of the last poll's deliveries reach the disk together.
     for (const QString &path : std::as_const(unsynced_))
@@ -161,10 +218,11 @@ void WebhookSender::poll()
             for (const WebhookItem &item : std::as_const(items))
                 if (!taken.contains(item.id)) {
                     ++waiting;
+                    ++waiting_at[url];
                     if (!first)
                         first = &item;
                 }
-            if (!first)
+            if (!first || addresses_.value(url).stopped())
                 continue;
             all_sent = false;
             Lane &lane = lanes_[{url, path}];
@@ -173,6 +231,8 @@ void WebhookSender::poll()
         }
     }
     status_.waiting = waiting;
+    for (const QString &url : std::as_const(urls_))
+        addresses_[url].waiting = waiting_at.value(url);
     if (all_sent && compact_due_ && !urls_.isEmpty()) {
         compact_due_ = false;
         for (const QString &path : done_.keys()) {
@@ -194,6 +254,7 @@ void WebhookSender::poll()
         }
     }
     polling_ = false;
+    keep_states();
     publish();
 }
 
@@ -237,6 +298,11 @@ void WebhookSender::answered(const QString &url, const QString &outbox, const We
         ++status_.delivered;
         status_.last_success = QDateTime::currentDateTime();
         compact_due_ = true;
+        WebhookAddressState &a = addresses_[url];
+        ++a.delivered;
+        a.waiting = std::max(0, a.waiting - 1);
+        a.last_delivery = status_.last_success;
+        a.failing_since = {};
     } else if (refuses_for_good(code)) {
         const QString words = QStringLiteral("HTTP %1 %2").arg(code).arg(QString::fromUtf8(answer));
         const Result kept = box.set_aside(url, item, words);
@@ -246,8 +312,9 @@ void WebhookSender::answered(const QString &url, const QString &outbox, const We
             lane.next_try = QDeadlineTimer();
             ++status_.set_aside;
             compact_due_ = true;
-            failed(QStringLiteral("%1 refused %2 (%3): set aside in %4")
-                       .arg(url, item.id, words, box.set_aside_path()));
+            ++addresses_[url].set_aside;
+            failed_at(url, QStringLiteral("%1 refused %2 (%3): set aside in %4")
+                               .arg(url, item.id, words, box.set_aside_path()));
         } else {
             failed(kept.error.text());
             lane.retry_ms = timing_.max_retry_ms;
@@ -257,13 +324,39 @@ void WebhookSender::answered(const QString &url, const QString &outbox, const We
         lane.retry_ms = lane.retry_ms == 0 ? timing_.first_retry_ms
                                            : qMin(lane.retry_ms * 2, timing_.max_retry_ms);
         lane.next_try = QDeadlineTimer(lane.retry_ms);
-        failed(code ? QStringLiteral("%1: HTTP %2; next attempt in %3 s")
-                          .arg(url)
-                          .arg(code)
-                          .arg(lane.retry_ms / 1000.0)
-                    : QStringLiteral("%1: %2; next attempt in %3 s")
-                          .arg(url, reply->errorString())
-                          .arg(lane.retry_ms / 1000.0));
+        failed_at(url, code ? QStringLiteral("%1: HTTP %2; next attempt in %3 s")
+                                  .arg(url)
+                                  .arg(code)
+                                  .arg(lane.retry_ms / 1000.0)
+                            : QStringLiteral("%1: %2; next attempt in %3 s")
+                                  .arg(url, reply->errorString())
+                                  .arg(lane.retry_ms / 1000.0));
+        WebhookAddressState &a = addresses_[url];
+        if (!address_wrong(code)) {
+            a.failing_since = {};
+        } else {
+            const QDateTime now = QDateTime::currentDateTime();
+            if (!a.failing_since.isValid())
+                a.failing_since = now;
+            if (a.stopped())
+                return; // an attempt of another lane, sent before it was set aside
+            if (a.failing_since.msecsTo(now) >= timing_.give_up_ms) {
+                a.stopped_at = now;
+                const qint64 day = 24LL * 3600 * 1000;
+                const QString bound =
+                    timing_.give_up_ms >= day
+                        ? QStringLiteral("%1 days").arg(double(timing_.give_up_ms) / day)
+                        : QStringLiteral("%1 s").arg(double(timing_.give_up_ms) / 1000);
+                a.stopped_reason =
+                    QStringLiteral("answered HTTP %1 to every attempt since %2, more than %3: "
+                                   "set aside, its weighings wait in the outboxes; save "
+                                   "webhooki.ini again to send to it anew")
+                        .arg(code)
+                        .arg(json_time_text(a.failing_since), bound);
+                failed(QStringLiteral("%1: %2").arg(url, a.stopped_reason));
+                return; // nothing more goes to it
+            }
+        }
     }
     // The next body of the lane goes at once, from the bodies already read:
     // a backlog of hours is not read again for each body.

@@ -2,6 +2,7 @@
 
 #include "core/store/sender_lock.h"
 #include "core/webhooks/webhook_outbox.h"
+#include "core/webhooks/webhook_state.h"
 
 #include <QDateTime>
 #include <QDeadlineTimer>
@@ -21,6 +22,10 @@ struct WebhookTiming
     int first_retry_ms = 1000; // the wait after a first failed attempt, doubled each time
     int max_retry_ms = 60000;  // never waits longer than this between attempts
     int answer_ms = 30000;     // an attempt that receives nothing for this long failed
+    // An address that answers only redirects or 404 for this long is set
+    // aside (nothing more is sent to it, its bodies wait) until webhooki.ini
+    // is saved anew: three days, enough for a weekend's mended set-up.
+    qint64 give_up_ms = 3LL * 24 * 3600 * 1000;
 };
 
 struct WebhookStatus
@@ -48,7 +53,9 @@ Q_DECLARE_METATYPE(WebhookStatus)
 // and tells repeats by X-Waga-Delivery. A 4xx about the body itself (not 408,
 // 429, nor 401, 403, 404 and 405, which say the site's set-up is wrong for
 // every body) will not change: the body is set aside with it, not tried
-// forever.
+// forever. An address that answers a redirect or 404 to everything for
+// WebhookTiming::give_up_ms is set aside as a whole, with its reason in the
+// state file (webhook_state.h); its bodies wait for it.
 //
 // One sender per data folder: it sends only while it holds the folder's
 // webhooks sender lock (SenderLock "webhooki"); a second one stands by,
@@ -82,7 +89,9 @@ private:
     void answered(const QString &url, const QString &outbox, const WebhookItem &item,
                   QNetworkReply *reply);
     void failed(const QString &why);
+    void failed_at(const QString &url, const QString &why);
     void publish();
+    void keep_states();
 
     QString data_dir_;
     SenderLock lock_;
@@ -100,4 +109,8 @@ private:
     std::map<std::pair<QString, QString>, Lane> lanes_; // (address, outbox)
     WebhookStatus status_;
     WebhookStatus published_;
+    // Per address, as the state file keeps it; written when it changed.
+    QHash<QString, WebhookAddressState> addresses_;
+    bool states_read_ = false;
+    QList<WebhookAddressState> states_written_;
 };

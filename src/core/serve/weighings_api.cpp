@@ -147,6 +147,18 @@ bool read_weighings_query(QueryParams &params, const QDate &today, WeighingsQuer
         query->error = QStringLiteral("parameter 'from': the first day is after 'to'");
         return false;
     }
+    // One request reads at most this many months' files: a longer list is
+    // asked for in parts, so no one request holds the others up for long.
+    const int months =
+        (filter.to.year() - filter.from.year()) * 12 + filter.to.month() - filter.from.month() + 1;
+    if (months > kMostMonths) {
+        query->error = QStringLiteral("parameter 'to': %1 to %2 spans %3 months; one request "
+                                      "covers at most %4 months (10 years): ask for it in parts")
+                           .arg(filter.from.toString(Qt::ISODate), filter.to.toString(Qt::ISODate))
+                           .arg(months)
+                           .arg(kMostMonths);
+        return false;
+    }
     normalise_filter_texts(&filter);
     return true;
 }
@@ -338,8 +350,11 @@ QHttpServerResponse one_picture(const ServeData &serve, const ApiRequest &reques
     for (const QString &file : weighing_picture_files(serve.data, record)) {
         if (QFileInfo(file).fileName() != name)
             continue;
+        // The pictures folder is the stations' to fill: a link in it that
+        // leads elsewhere is never followed out.
         QByteArray bytes;
-        if (const Result read = read_file_bytes(file, &bytes); !read.ok())
+        if (const Result read = read_file_bytes_inside(file, pictures_folder(serve.data), &bytes);
+            !read.ok())
             return json_error(Status::NotFound, QStringLiteral("no such picture"));
         return QHttpServerResponse(QByteArrayLiteral("image/jpeg"), std::move(bytes));
     }
@@ -397,11 +412,16 @@ void add_weighing_routes(ApiServer &server, const ServeData &serve)
 {
     using Method = QHttpServerRequest::Method;
     server.add_route(Method::Get, QStringLiteral("/api/v1/weighings"),
-                     [serve](const ApiRequest &r) { return list_weighings(serve, r, false); });
+                     [serve](const ApiRequest &r) {
+                         return with_entity_tag(r, list_weighings(serve, r, false));
+                     });
     server.add_route(Method::Get, QStringLiteral("/api/v1/weighings.csv"),
-                     [serve](const ApiRequest &r) { return list_weighings(serve, r, true); });
-    server.add_route(Method::Get, QStringLiteral("/api/v1/weighings/{id}"),
-                     [serve](const ApiRequest &r) { return one_weighing(serve, r); });
+                     [serve](const ApiRequest &r) {
+                         return with_entity_tag(r, list_weighings(serve, r, true));
+                     });
+    server.add_route(
+        Method::Get, QStringLiteral("/api/v1/weighings/{id}"),
+        [serve](const ApiRequest &r) { return with_entity_tag(r, one_weighing(serve, r)); });
     server.add_route(Method::Get, QStringLiteral("/api/v1/weighings/{id}/pictures"),
                      [serve](const ApiRequest &r) { return weighing_pictures(serve, r); });
     server.add_route(Method::Get, QStringLiteral("/api/v1/weighings/{id}/pictures/{name}"),

@@ -32,6 +32,10 @@ struct WeighingsQuery
     bool csv = false;
     QString error; // for the 400 answer, naming the parameter
 };
+// The longest range one list request covers, in months (counting the months
+// of both ends whole); a longer one is refused with 400.
+constexpr int kMostMonths = 120;
+
 // `today` is the default day. The caller may read parameters of its own
 // from `params` before; false with `error` set when one is wrong.
 bool read_weighings_query(QueryParams &params, const QDate &today, WeighingsQuery *query);

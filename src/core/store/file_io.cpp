@@ -182,14 +182,10 @@ qint64 whole_read_limit(const struct stat &st, bool exact)
     return st.st_size > 0 || exact ? qint64(st.st_size) : std::numeric_limits<qint64>::max();
 }
 
-bool read_from(const QString &path, qint64 offset, qint64 size, QByteArray *content)
+// Reads from an open file and closes it; `exact` as open_for_reading says.
+bool read_open(int fd, const struct stat &st, bool exact, qint64 offset, qint64 size,
+               QByteArray *content)
 {
-    content->clear();
-    struct stat st = {};
-    bool exact = false;
-    const int fd = open_for_reading(path, &st, &exact);
-    if (fd < 0)
-        return false;
     const qint64 limit = whole_read_limit(st, exact);
     const bool unsized = size < 0 && limit == std::numeric_limits<qint64>::max();
     if (unsized)
@@ -222,6 +218,17 @@ bool read_from(const QString &path, qint64 offset, qint64 size, QByteArray *cont
     content->resize(got);
     ::close(fd);
     return true;
+}
+
+bool read_from(const QString &path, qint64 offset, qint64 size, QByteArray *content)
+{
+    content->clear();
+    struct stat st = {};
+    bool exact = false;
+    const int fd = open_for_reading(path, &st, &exact);
+    if (fd < 0)
+        return false;
+    return read_open(fd, st, exact, offset, size, content);
 }
 
 } // namespace
@@ -264,6 +271,27 @@ bool read_chunks(const QString &path, qsizetype chunk_size,
 bool read_file(const QString &path, QByteArray *content)
 {
     return read_from(path, 0, -1, content);
+}
+
+bool read_file_inside(const QString &path, const QString &folder, QByteArray *content)
+{
+    content->clear();
+    const QString root = QFileInfo(folder).canonicalFilePath();
+    if (root.isEmpty())
+        return false; // errno from the look at the folder
+    // Not blocking: a FIFO under the name would otherwise hold the reader.
+    const int fd = ::open(native(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    struct stat st = {};
+    const QString opened = QFile::symLinkTarget(QStringLiteral("/proc/self/fd/%1").arg(fd));
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || opened.isEmpty() ||
+        !opened.startsWith(root + QLatin1Char('/'))) {
+        ::close(fd);
+        errno = EXDEV;
+        return false;
+    }
+    return read_open(fd, st, false, 0, -1, content);
 }
 
 bool read_part(const QString &path, qint64 offset, qint64 size, QByteArray *content)

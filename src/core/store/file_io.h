@@ -34,6 +34,12 @@ int truncate(const QString &path, off_t size);
 // a missing file from one that cannot be read. Counted by the fault plan as
 // one read of `path`.
 bool read_file(const QString &path, QByteArray *content);
+// Reads the whole file as read_file does, but only a plain file whose real
+// place, links followed, lies inside `folder` (itself taken with its links
+// followed): a link that leads out of it is refused with EXDEV. The place
+// checked is that of what was opened, so a link swapped in between cannot
+// slip through.
+bool read_file_inside(const QString &path, const QString &folder, QByteArray *content);
 // Reads `size` bytes from `offset` (fewer at the end of the file).
 bool read_part(const QString &path, qint64 offset, qint64 size, QByteArray *content);
 // Reads the file as read_file does, but hands it to `on_chunk` a piece of

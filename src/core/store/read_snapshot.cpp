@@ -115,3 +115,11 @@ ReadSnapshot::Lookup ReadSnapshot::find_signature(const QString &path, FileSigna
         *signature = f ? file_signature_of(f->st) : FileSignature{};
     return found;
 }
+
+bool ReadSnapshot::names(const QString &data_dir, QStringList *names)
+{
+    if (!t_in_use || QDir::cleanPath(data_dir) + QLatin1Char('/') != t_in_use->dir_)
+        return false;
+    *names = t_in_use->open_.keys();
+    return true;
+}

@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -67,6 +68,10 @@ public:
     // What this thread's snapshot in use, if any, holds for `path`.
     static Lookup find(const QString &path, int *fd, struct stat *st);
     static Lookup find_signature(const QString &path, FileSignature *signature);
+    // The names of the files the snapshot in use holds, when it is one of
+    // `data_dir`: a reader that lists the folder sees it as the snapshot
+    // did. False when no snapshot of that folder is in use on this thread.
+    static bool names(const QString &data_dir, QStringList *names);
 
     qsizetype files() const { return open_.size(); }
 

@@ -6,6 +6,13 @@
 #include "core/store/texts.h"
 #include "core/store/weighing_journal.h"
 
+#include "core/store/read_snapshot.h"
+
+#include <QDir>
+#include <QRegularExpression>
+
+#include <algorithm>
+
 namespace {
 
 StoreError unreadable_line(const QString &path, int number, const QString &reason)
@@ -59,6 +66,31 @@ QString month_file_name(const QDateTime &time_out)
 QString month_file_path(const DataFolder &data, const QDateTime &time_out)
 {
     return data.file(month_file_name(time_out));
+}
+
+QList<QDate> month_files_present(const DataFolder &data, const QDate &from, const QDate &to)
+{
+    QList<QDate> months;
+    if (!from.isValid() || !to.isValid())
+        return months;
+    const QDate first(from.year(), from.month(), 1);
+    const QDate last(to.year(), to.month(), 1);
+    // A reader within a read snapshot sees the months the snapshot holds.
+    QStringList names;
+    if (!ReadSnapshot::names(data.dir, &names))
+        names = QDir(data.dir).entryList({QStringLiteral("[0-9][0-9][0-9][0-9][0-9][0-9].txt")},
+                                         QDir::Files | QDir::NoDotAndDotDot);
+    static const QRegularExpression month_file(QStringLiteral("^(\\d{4})(\\d{2})\\.txt$"));
+    for (const QString &name : std::as_const(names)) {
+        const QRegularExpressionMatch m = month_file.match(name);
+        if (!m.hasMatch())
+            continue;
+        const QDate month(m.captured(1).toInt(), m.captured(2).toInt(), 1);
+        if (month.isValid() && month >= first && month <= last)
+            months.append(month);
+    }
+    std::sort(months.begin(), months.end());
+    return months;
 }
 
 QString entry_file_path(const QString &record_file_path)

@@ -21,6 +21,10 @@ constexpr int kMaxEntries = 100; // portions one weighing can hold
 // "201103.txt" for a weighing finished in March 2011.
 QString month_file_name(const QDateTime &time_out);
 QString month_file_path(const DataFolder &data, const QDateTime &time_out);
+// The first days of the months from `from` to `to` (days of any month) whose
+// monthly file is in the folder, in order: one listing of the folder, however
+// long the range, rather than a look for each month.
+QList<QDate> month_files_present(const DataFolder &data, const QDate &from, const QDate &to);
 
 // The entry file of a record file: "_p" before its last four characters
 // (plac.txt → plac_p.txt, 201103.txt → 201103_p.txt).

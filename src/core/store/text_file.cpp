@@ -241,6 +241,13 @@ Result read_file_bytes(const QString &path, QByteArray *content)
     return read_all(path, content);
 }
 
+Result read_file_bytes_inside(const QString &path, const QString &folder, QByteArray *content)
+{
+    if (!file_io::read_file_inside(path, folder, content))
+        return read_error(path);
+    return Result::done();
+}
+
 Result append_lines(const QString &path, const QStringList &lines)
 {
     const QByteArray bytes = encoded_lines(lines);

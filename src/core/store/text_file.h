@@ -26,6 +26,8 @@ Result read_lines_if_any(const QString &path, QStringList *lines);
 Result read_raw_lines(const QString &path, QList<QByteArray> *lines);
 // The whole content as it is, for the files that are not text (operator.txt).
 Result read_file_bytes(const QString &path, QByteArray *content);
+// The same for a file that must lie inside `folder` (file_io::read_file_inside).
+Result read_file_bytes_inside(const QString &path, const QString &folder, QByteArray *content);
 QList<QByteArray> split_raw_lines(const QByteArray &content);
 // The same lines as views into `content` (valid while it lives and is not
 // changed): for readers that pass over most lines of big files, which need

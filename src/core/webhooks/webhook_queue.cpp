@@ -3,13 +3,36 @@
 #include "core/webhooks/webhook_config.h"
 #include "core/weighing/weighing_json.h"
 
+#include "core/station/clock.h"
+
+#include <QCryptographicHash>
 #include <QJsonDocument>
 #include <QRegularExpression>
 
 QByteArray webhook_body(const w_record &record, int decimals, const QString &station)
 {
     // The API's form of a weighing: a receiver reads both the same way.
-    return QJsonDocument(weighing_json(record, decimals, station)).toJson(QJsonDocument::Compact);
+    QJsonObject body = weighing_json(record, decimals, station);
+    body.insert(QStringLiteral("event"), QStringLiteral("weighing.stored"));
+    return QJsonDocument(body).toJson(QJsonDocument::Compact);
+}
+
+QByteArray webhook_change_body(const w_record &record, int decimals, const QString &station,
+                               WeighingChange change, const QDateTime &at)
+{
+    QJsonObject body = weighing_json(record, decimals, station);
+    body.insert(QStringLiteral("event"), weighing_change_event(change));
+    body.insert(QStringLiteral("event_time"), json_time_text(at));
+    return QJsonDocument(body).toJson(QJsonDocument::Compact);
+}
+
+QString webhook_change_id(const QString &host, const w_record &record, WeighingChange change,
+                          const QByteArray &body)
+{
+    const QString digest = QString::fromLatin1(
+        QCryptographicHash::hash(body, QCryptographicHash::Sha1).toHex().left(12));
+    return QStringLiteral("%1-%2-%3")
+        .arg(webhook_id(host, record), weighing_change_event(change).mid(9), digest);
 }
 
 QString webhook_id(const QString &host, const w_record &record)
@@ -51,6 +74,18 @@ Result WebhookQueue::stage(const w_record &record)
     if (!webhooks_wanted(station_.data.dir))
         return Result::done(0);
     const Result staged = outbox_.stage(item_of(record));
+    if (!staged.ok())
+        qWarning().noquote() << "waga: webhooki:" << staged.error.text();
+    return staged.ok() ? Result::done(1) : staged;
+}
+
+Result WebhookQueue::stage_change(const w_record &record, WeighingChange change)
+{
+    if (!webhooks_wanted(station_.data.dir))
+        return Result::done(0);
+    const QByteArray body = webhook_change_body(record, station_.settings.Ilosc_miejsc_dziesietnych,
+                                                station_name_, change, station_.clock->now());
+    const Result staged = outbox_.stage({webhook_change_id(host_, record, change, body), body});
     if (!staged.ok())
         qWarning().noquote() << "waga: webhooki:" << staged.error.text();
     return staged.ok() ? Result::done(1) : staged;

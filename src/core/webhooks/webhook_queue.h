@@ -4,6 +4,7 @@
 #include "core/store/record.h"
 #include "core/store/result.h"
 #include "core/webhooks/webhook_outbox.h"
+#include "core/weighing/weighing_change.h"
 
 #include <QList>
 
@@ -20,6 +21,9 @@ public:
     // (StoreHooks::within_store): its body goes in with it or not at all.
     // Done(0) when the site sends no weighings. What stations do.
     Result stage(const w_record &record);
+    // The same for an edit, correction or deletion of a finished weighing,
+    // inside its operation.
+    Result stage_change(const w_record &record, WeighingChange change);
 
     // For a weighing already in the record files, under a lock of its own:
     // a body the lock kept out (another station's long change) is held here
@@ -47,5 +51,16 @@ private:
 QString webhook_id(const QString &host, const w_record &record);
 
 // The body a stored weighing is sent as: its JSON object, with the station
-// that stored it.
+// that stored it and "event": "weighing.stored".
 QByteArray webhook_body(const w_record &record, int decimals, const QString &station);
+
+// A change of a finished weighing: the body is the weighing as it stands
+// after the change (as it stood, for a deletion), with "event" (see
+// weighing_change_event) and "event_time", when the station made the change.
+// Its id is the stored weighing's, the event's name and a digest of the
+// body: the same change sent again keeps its id, and each change, even one
+// that puts back an earlier state, has an id of its own.
+QByteArray webhook_change_body(const w_record &record, int decimals, const QString &station,
+                               WeighingChange change, const QDateTime &at);
+QString webhook_change_id(const QString &host, const w_record &record, WeighingChange change,
+                          const QByteArray &body);

@@ -4,6 +4,8 @@
 
 #include <QJsonValue>
 
+#include <cstdlib>
+
 namespace {
 
 // The number the lists show, so that a reader who adds the objects gets the
@@ -33,7 +35,17 @@ QString json_time_text(const QDateTime &time)
 {
     if (time.isNull())
         return {};
-    return time.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+    // The files hold the weighbridge's wall clock without a zone; the zone
+    // of this machine, which is the site's, says where on the time line it
+    // lies (RFC 3339), so a reader elsewhere or across a change of summer
+    // time orders the weighings right.
+    const int offset = QDateTime(time.date(), time.time(), Qt::LocalTime).offsetFromUtc();
+    const int minutes = std::abs(offset) / 60;
+    return time.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) +
+           (offset < 0 ? QLatin1Char('-') : QLatin1Char('+')) +
+           QStringLiteral("%1:%2")
+               .arg(minutes / 60, 2, 10, QLatin1Char('0'))
+               .arg(minutes % 60, 2, 10, QLatin1Char('0'));
 }
 
 QString weighing_kind_name(const w_record &record)

@@ -25,5 +25,7 @@ QJsonObject weighing_json(const w_record &record, int decimals, const QString &s
 // The kind's name in the object: what derived_weight_type says of the record.
 QString weighing_kind_name(const w_record &record);
 
-// A wall-clock time as the object writes it; an empty string for a null one.
+// A wall-clock time as the object writes it, RFC 3339 with the offset of
+// the local zone at that time ("2026-03-02T07:05:09+01:00"); an empty
+// string for a null one.
 QString json_time_text(const QDateTime &time);

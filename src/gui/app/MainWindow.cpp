@@ -21,7 +21,9 @@
 #include "core/settings/operator_rights.h"
 #include "core/settings/translation.h"
 #include "core/station/station.h"
+#include "core/webhooks/webhook_config.h"
 #include "core/webhooks/webhook_queue.h"
+#include "core/webhooks/webhook_state.h"
 #include "gui/app/DialogPlacement.h"
 #include "gui/app/Dialogs.h"
 #include "gui/app/MainListsView.h"
@@ -387,6 +389,27 @@ void MainWindow::build_remote_log()
     auto show = [this, status] { status->setText(remote_log_status_text(remote_log_->status())); };
     connect(remote_log_, &RemoteLog::status_changed, status, show);
     show();
+    // The webhooks' state as the folder's sender (some `waga serve`) last
+    // wrote it; only on a site that sends webhooks.
+    auto *webhooks = new QLabel(ui->Pa_rs_log);
+    webhooks->setObjectName(QStringLiteral("Lwebhooks"));
+    webhooks->setWordWrap(true);
+    webhooks->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    ui->Pa_rs_log->layout()->addWidget(webhooks);
+    auto show_webhooks = [this, webhooks] {
+        const bool wanted = webhooks_wanted(station_.data.dir);
+        webhooks->setVisible(wanted);
+        if (!wanted)
+            return;
+        WebhookStates states;
+        const Result read = webhook_states_read(station_.data.dir, &states);
+        webhooks->setText(read.failed() ? QStringLiteral("Webhooki: ") + read.error.text()
+                                        : webhook_states_text(states));
+    };
+    auto *webhooks_timer = new QTimer(webhooks);
+    connect(webhooks_timer, &QTimer::timeout, webhooks, show_webhooks);
+    webhooks_timer->start(5000);
+    show_webhooks();
 }
 
 void MainWindow::build_settings_windows()
@@ -638,7 +661,8 @@ void MainWindow::connect_actions()
              // Only a plate of the visit under way: an old read
              // belongs to another truck.
              return lane_ && lane_->visit_open() ? lane_->last_plate().plate : QString();
-         }},
+         },
+         outlets_->within_change()},
         this);
     auto on = [this](QAbstractButton *b, void (MainWindowActions::*op)()) {
         connect(b, &QAbstractButton::clicked, actions_, op);
@@ -754,13 +778,13 @@ WeighingDocumentDialog &MainWindow::weighing_document()
     hooks.within_store = [this](const w_record &record) {
         return outlets_->stage(record, bdo_ ? wazenie_->bdo_card() : std::nullopt);
     };
+    hooks.within_change = outlets_->within_change();
     // The picked capture is used up by the weighing that takes it, in its
     // operation: a crash or another station cannot weigh it again.
     hooks.within_every_store = [this](const w_record &) {
         const QString picked = capture_controls_->picked_time();
         return picked.isEmpty() ? Result::done() : consume_captured_weighing(station_, picked);
     };
-    hooks.within_edit = outlets_->within_edit();
     hooks.after_store.push_back([this](const WeighingForm &form, const StoreResult &result) {
         const WeighingMode mode = form.request.mode;
         if (mode == WeighingMode::Final || mode == WeighingMode::Single ||

@@ -320,7 +320,7 @@ void MainWindowActions::delete_finished()
     if (refuse_while_unreachable(c_.station, c_.dialogs, c_.window))
         return;
     // The weighing, its entries and its stock change go together, or none.
-    const Result deleted = delete_finished_weighing(c_.station, key);
+    const Result deleted = delete_finished_weighing(c_.station, key, c_.within_change);
     if (deleted.status == Result::Gone)
         c_.dialogs.error(c_.window, weighing_gone_text(c_.station, key));
     else if (!deleted.ok())

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/store/result.h"
+#include "core/weighing/weighing_change.h"
 #include "core/weighing/weighing_form.h"
 
 #include <QObject>
@@ -51,6 +53,9 @@ public:
         // The registration a lane's camera read for the truck now on the
         // platform; empty (or unset) when none.
         std::function<QString()> plate_read = {};
+        // Told inside the operation that deletes a finished weighing (the
+        // outlets' hook); may be empty.
+        std::function<Result(const w_record &record, WeighingChange change)> within_change = {};
     };
 
     explicit MainWindowActions(Context context, QObject *parent = nullptr);

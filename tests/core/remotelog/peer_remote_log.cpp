@@ -95,6 +95,36 @@ private slots:
         QVERIFY2(remote_server::reset_tables(admin_, &error), qPrintable(error));
     }
 
+    // A site named in zdalny_log.ini writes its own tables and marks its
+    // rows in the shared ones with its name; the default site's stay empty.
+    void a_site_writes_its_own_tables()
+    {
+        for (const char *kind : {"EVENT", "WEIGHT"}) {
+            const QString table = QStringLiteral("QX_LOG_%1_GDANSK_2").arg(kind);
+            exec("drop table if exists " + table);
+            exec(QStringLiteral("create table %1 like QX_LOG_%2_NORDKLIENT").arg(table, kind));
+        }
+        StationFixture f;
+        RemoteConfig config = remote_server::station_config(remote_server::port());
+        config.site = QStringLiteral("GDANSK_2");
+        configure(f, config);
+        RemoteLog log(f.station, QStringLiteral("stacja1"));
+        log.remote_config_load();
+        log.remote_log_event(21, QStringLiteral("dw-12/2026"), 15000);
+        log.remote_log_weighing(weighing(QStringLiteral("dw-12/2026")));
+        QTRY_COMPARE(rows(QStringLiteral("select WEIGHT_DOC from QX_LOG_WEIGHT_GDANSK_2")),
+                     (QList<QStringList>{{"dw-12/2026"}}));
+        QTRY_COMPARE(rows(QStringLiteral("select EVENT_ID from QX_LOG_EVENT_GDANSK_2")),
+                     (QList<QStringList>{{"21"}}));
+        QCOMPARE(rows(QStringLiteral("select SITE, count(*) from WAGA_WEIGHT_SENT group by SITE")),
+                 (QList<QStringList>{{"GDANSK_2", "1"}}));
+        QCOMPARE(rows(QStringLiteral("select (select count(*) from QX_LOG_WEIGHT_NORDKLIENT) + "
+                                     "(select count(*) from QX_LOG_EVENT_NORDKLIENT)")),
+                 (QList<QStringList>{{"0"}}));
+        for (const char *kind : {"EVENT", "WEIGHT"})
+            exec(QStringLiteral("drop table QX_LOG_%1_GDANSK_2").arg(kind));
+    }
+
     void statements_give_their_rows()
     {
         exec(QStringLiteral("update QX_CONFIG set log_current_weight = 7"));

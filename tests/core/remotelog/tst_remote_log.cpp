@@ -34,8 +34,8 @@ private slots:
         QFETCH(double, mass);
         QFETCH(QString, text);
         QCOMPARE(remote_mass_text(mass), text);
-        const SqlStatement s = event_statement(make_datetime(2026, 12, 8, 10, 20, 5), 21,
-                                               QStringLiteral("dw-1/2026 10:20"), mass);
+        const SqlStatement s = event_statement("NORDKLIENT", make_datetime(2026, 12, 8, 10, 20, 5),
+                                               21, QStringLiteral("dw-1/2026 10:20"), mass);
         QCOMPARE(s.values, (QList<SqlValue>{SqlValue::of_text("2026-12-08, 10.20.05"),
                                             SqlValue::of_int(21), SqlValue::of_decimal(text),
                                             SqlValue::of_text("dw-1/2026 10.20")}));
@@ -50,7 +50,7 @@ private slots:
         r.weight_type = 3;
         r.time_in = r.time_out = make_datetime(2026, 12, 8, 10, 5, 0);
         r.weight_in = r.weight_out = 40200;
-        const SqlStatement w = weighing_statement(r);
+        const SqlStatement w = weighing_statement("NORDKLIENT", r);
         QVERIFY(!w.sql.contains(QLatin1Char('\'')));
         QCOMPARE(w.sql.count(QLatin1Char('?')), 15);
         QCOMPARE(w.values.size(), 15);
@@ -58,7 +58,7 @@ private slots:
         QCOMPARE(w.values[4], SqlValue::of_text("2026-12-08, 10.05.00"));
         QCOMPARE(w.values[7], SqlValue::of_decimal("0.00"));
         QCOMPARE(w.values[14], SqlValue::of_text(r.info));
-        const SqlStatement c = current_weight_statement(QStringLiteral("12:5 kg"));
+        const SqlStatement c = current_weight_statement("NORDKLIENT", QStringLiteral("12:5 kg"));
         QCOMPARE(c.values,
                  (QList<SqlValue>{SqlValue::of_text("12.5 kg"), SqlValue::of_text("NORDKLIENT")}));
         QCOMPARE(login_event_info(QStringLiteral("ADMINISTRATOR")),
@@ -70,39 +70,54 @@ private slots:
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("connection");
+        QTest::addColumn<QString>("site");
         const QString tail = "Connection Timeout=5;LockTimeOut=5;default command timeout=5;";
         QTest::newRow("plain") << QByteArray("Server=db.firma.pl\r\nDatabase=log\r\nUid=waga\r\n"
                                              "Pwd=Ab1!cD2?eF3\r\n")
                                << int(RemoteConfigStatus::Loaded)
                                << "Driver={MySQL ODBC 3.51 Driver};Server=db.firma.pl;Database=log;"
                                   "Uid=waga;Pwd=Ab1!cD2?eF3;" +
-                                      tail;
+                                      tail
+                               << "NORDKLIENT";
         QTest::newRow("port, comments, braced password")
             << QByteArray("; remote log\r\nServer=10.0.0.5\r\n\r\nDatabase=log\r\nUid=waga\r\n"
                           "Pwd=a;b}c=d{e\r\nPort=3307\r\n")
             << int(RemoteConfigStatus::Loaded)
             << "Driver={MySQL ODBC 3.51 Driver};Server=10.0.0.5;Database=log;Uid=waga;"
                "Pwd={a;b}}c=d{e};" +
-                   tail + "Port=3307;";
-        QTest::newRow("missing") << QByteArray() << int(RemoteConfigStatus::Missing) << QString();
+                   tail + "Port=3307;"
+            << "NORDKLIENT";
+        QTest::newRow("missing") << QByteArray() << int(RemoteConfigStatus::Missing) << QString()
+                                 << QString();
         QTest::newRow("no server") << QByteArray("Database=log\r\nUid=waga\r\nPwd=x\r\n")
-                                   << int(RemoteConfigStatus::Damaged) << QString();
+                                   << int(RemoteConfigStatus::Damaged) << QString() << QString();
         QTest::newRow("no password") << QByteArray("Server=a\r\nDatabase=log\r\nUid=waga\r\n")
-                                     << int(RemoteConfigStatus::Damaged) << QString();
+                                     << int(RemoteConfigStatus::Damaged) << QString() << QString();
         QTest::newRow("bad port") << QByteArray("Server=a\r\nDatabase=l\r\nUid=u\r\nPwd=p\r\n"
                                                 "Port=70000\r\n")
-                                  << int(RemoteConfigStatus::Damaged) << QString();
+                                  << int(RemoteConfigStatus::Damaged) << QString() << QString();
         QTest::newRow("garbage") << QByteArray("\x00\x01\xff\xfe binary", 12)
-                                 << int(RemoteConfigStatus::Damaged) << QString();
+                                 << int(RemoteConfigStatus::Damaged) << QString() << QString();
         QTest::newRow("unknown key") << QByteArray("Server=a\r\nDatabase=l\r\nUid=u\r\nPwd=p\r\n"
                                                    "Serwer=b\r\n")
-                                     << int(RemoteConfigStatus::Damaged) << QString();
+                                     << int(RemoteConfigStatus::Damaged) << QString() << QString();
+        QTest::newRow("site of its own")
+            << QByteArray("Server=a\r\nDatabase=l\r\nUid=u\r\nPwd=p\r\nSite= GDANSK_1 \r\n")
+            << int(RemoteConfigStatus::Loaded)
+            << "Driver={MySQL ODBC 3.51 Driver};Server=a;Database=l;Uid=u;Pwd=p;" + tail
+            << "GDANSK_1";
+        // The name ends a table's name, where no value can be bound.
+        for (const char *site : {"GDA-1", "A B", "X;DROP", "\xc5\xbbWIR", ""})
+            QTest::newRow(qPrintable(QStringLiteral("site '%1'").arg(QString::fromUtf8(site))))
+                << QByteArray("Server=a\r\nDatabase=l\r\nUid=u\r\nPwd=p\r\nSite=") + site + "\r\n"
+                << int(RemoteConfigStatus::Damaged) << QString() << QString();
     }
     void config_file()
     {
         QFETCH(QByteArray, bytes);
         QFETCH(int, status);
         QFETCH(QString, connection);
+        QFETCH(QString, site);
         ScratchStation dir;
         const QString path = dir.data_file(RemoteConfig::file_name());
         if (status != int(RemoteConfigStatus::Missing))
@@ -112,6 +127,7 @@ private slots:
         QCOMPARE(int(remote_config_read(path, &config, &error)), status);
         if (status == int(RemoteConfigStatus::Loaded))
             QCOMPARE(remote_connection_string(config), connection);
+        QCOMPARE(config.site, site.isEmpty() ? RemoteConfig::default_site() : site);
         if (status == int(RemoteConfigStatus::Damaged))
             QVERIFY(error.startsWith(path));
     }

@@ -3,6 +3,7 @@
 // the stop at a line that cannot be read.
 #include "core/report/report.h"
 #include "core/settings/messages.h"
+#include "core/store/file_io.h"
 #include "core/store/record_file.h"
 
 #include "support/core/report_data.h"
@@ -50,6 +51,7 @@ private slots:
     void months_of_a_range();
     void range_reads_only_its_months_data();
     void range_reads_only_its_months();
+    void long_range_looks_once();
     void text_filters_data();
     void text_filters();
     void kind_filter();
@@ -134,6 +136,29 @@ void TestReport::range_reads_only_its_months()
              qPrintable(generated.error.text()));
     QCOMPARE(docs(report), listed);
     QCOMPARE(report.filter, filter);
+}
+
+// A range of centuries reads the months that are there, after one look at
+// the folder: not a look for each of its months.
+void TestReport::long_range_looks_once()
+{
+    ScratchStation st;
+    st.put("201102.txt",
+           record_lines({finished_weighing("a", "PO 1", at("2011-02-27, 10:00:00"), 30000, 1)}));
+    st.put("202612.txt",
+           record_lines({finished_weighing("b", "PO 1", at("2026-12-01, 10:00:00"), 30000, 1)}));
+    file_io::FaultPlan count;
+    count.only = file_io::FaultPlan::ReadCall;
+    file_io::set_fault_plan(count);
+    Report report;
+    const Result generated =
+        generate_report(DataFolder::in_working_directory(st.working_directory()),
+                        range("0001-01-01", "9999-12-31"), 0, &report);
+    const int reads = file_io::calls_counted();
+    file_io::clear_fault_plan();
+    QVERIFY2(generated.ok(), qPrintable(generated.error.text()));
+    QCOMPARE(docs(report), (QStringList{"a", "b"}));
+    QCOMPARE(reads, 2);
 }
 
 void TestReport::text_filters_data()

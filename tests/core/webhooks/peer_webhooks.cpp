@@ -6,6 +6,7 @@
 #include "core/webhooks/webhook_config.h"
 #include "core/webhooks/webhook_outbox.h"
 #include "core/webhooks/webhook_queue.h"
+#include "core/webhooks/webhook_state.h"
 #include "support/core/serve_process.h"
 #include "support/core/station_fixture.h"
 
@@ -93,9 +94,11 @@ private:
 class Sender
 {
 public:
-    Sender(const QString &data_dir, const QString &secret_path)
+    Sender(const QString &data_dir, const QString &secret_path, const QString &give_up_ms = {})
         : args_{data_dir, secret_path, QStringLiteral("400"), QStringLiteral("800")}
     {
+        if (!give_up_ms.isEmpty())
+            args_ << give_up_ms;
     }
     ~Sender() { kill(); }
     bool start()
@@ -374,6 +377,57 @@ private slots:
         QVERIFY(sender.start());
         QTRY_VERIFY_WITH_TIMEOUT(site.receiver->taken().contains(later[0]), kWaitMs);
         QCOMPARE(site.receiver->attempts(ids[1]), 1);
+    }
+
+    // An address that answers only a redirect or 404 past the bound is set
+    // aside as a whole, with its reason in the state every panel reads and
+    // nothing more sent to it; its weighings wait, and saving webhooki.ini
+    // again sends them.
+    void wrong_address_set_aside_data()
+    {
+        QTest::addColumn<QByteArray>("mode");
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("404") << QByteArray("missing") << "HTTP 404";
+        QTest::newRow("redirect") << QByteArray("moved") << "HTTP 301";
+    }
+    void wrong_address_set_aside()
+    {
+        QFETCH(QByteArray, mode);
+        QFETCH(QString, answer);
+        Site site;
+        const QStringList ids = site.store(2);
+        QCOMPARE(ids.size(), 2);
+        site.receiver->set(mode);
+        Sender sender(site.f.station.data.dir, site.secret_path, QStringLiteral("1500"));
+        QVERIFY(sender.start());
+        const QString dir = site.f.station.data.dir;
+        auto state = [&] {
+            WebhookStates states;
+            webhook_states_read(dir, &states);
+            return states.addresses.value(0);
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(state().stopped(), kWaitMs);
+        const WebhookAddressState a = state();
+        QCOMPARE(a.url, site.receiver->url());
+        QVERIFY2(a.stopped_reason.contains("answered " + answer), qPrintable(a.stopped_reason));
+        QCOMPARE(a.waiting, 2);
+        QCOMPARE(a.delivered, 0);
+        QVERIFY(a.failing_since.isValid() && a.failing_since <= a.stopped_at);
+        QVERIFY(webhook_states_text({QDateTime(), {a}}).contains("WSTRZYMANY"));
+        // Set aside means left alone, not tried on quietly.
+        const int tried = site.receiver->all_attempts();
+        QTest::qWait(2000);
+        QCOMPARE(site.receiver->all_attempts(), tried);
+
+        site.receiver->set("ok");
+        const QString ini = dir + WebhookConfig::file_name();
+        QFile file(ini);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(1),
+                                 QFileDevice::FileModificationTime));
+        file.close();
+        QTRY_COMPARE_WITH_TIMEOUT(site.receiver->taken(), ids, kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!state().stopped() && state().delivered == 2, kWaitMs);
     }
 };
 

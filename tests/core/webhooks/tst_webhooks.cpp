@@ -6,9 +6,12 @@
 #include "core/webhooks/webhook_config.h"
 #include "core/webhooks/webhook_outbox.h"
 #include "core/webhooks/webhook_queue.h"
+#include "support/core/operation_catalogue.h"
 #include "support/core/station_fixture.h"
 
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -263,6 +266,80 @@ private slots:
         QVERIFY(aside.contains(items[0].id.toUtf8()));
         QVERIFY(aside.contains("cut\tshort"));
         QCOMPARE(WebhookOutbox::outboxes_in(f.station.data.dir).size(), 1);
+    }
+
+    // A finished weighing edited, corrected or deleted through the program's
+    // operations: the receivers hear of it with the event's kind, in the
+    // change's own operation, under an id of its own that the same change
+    // keeps; a change whose line cannot be written is not made.
+    void changes_reach_the_webhooks_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<QString>("event");
+        QTest::addColumn<double>("first_mass"); // in the body
+        QTest::newRow("edit") << "edit_finished_sent_on"
+                              << "weighing.edited" << 14200.0;
+        QTest::newRow("correction") << "edit_finished_mass_sent_on"
+                                    << "weighing.corrected" << 14500.0;
+        QTest::newRow("deletion") << "delete_finished_sent_on"
+                                  << "weighing.deleted" << 14200.0;
+    }
+    void changes_reach_the_webhooks()
+    {
+        QFETCH(QString, operation);
+        QFETCH(QString, event);
+        QFETCH(double, first_mass);
+        QStringList ids;
+        for (int run = 0; run < 2; ++run) {
+            QTemporaryDir dir;
+            const QString data = dir.path() + QStringLiteral("/dane/");
+            catalogue::write_fixture(data);
+            catalogue::Probe probe(dir.path());
+            QVERIFY(catalogue::operations().value(operation)(probe.station));
+            QList<WebhookItem> items;
+            QVERIFY(WebhookOutbox(data, catalogue::sent_on_host()).read(&items).ok());
+            QCOMPARE(items.size(), 1);
+            const QJsonObject body = QJsonDocument::fromJson(items[0].body).object();
+            QCOMPARE(body.value("event").toString(), event);
+            QCOMPARE(body.value("number").toString(), QStringLiteral("dw-3/2026"));
+            QCOMPARE(body.value("first_mass").toDouble(), first_mass);
+            QVERIFY(body.value("event_time").toString().startsWith("2026-12-12T10:00:00"));
+            QVERIFY2(items[0].id.startsWith("probe-20261212060000-20261212063000-dw-3_2026-" +
+                                            event.mid(9) + "-"),
+                     qPrintable(items[0].id));
+            ids << items[0].id;
+        }
+        QCOMPARE(ids[0], ids[1]);
+
+        // The outbox cannot be written: the change is not made either.
+        QTemporaryDir dir;
+        const QString data = dir.path() + QStringLiteral("/dane/");
+        catalogue::write_fixture(data);
+        QFile month(data + "202612.txt");
+        QVERIFY(month.open(QIODevice::ReadOnly));
+        const QByteArray before = month.readAll();
+        month.close();
+        QVERIFY(QDir().mkpath(WebhookOutbox(data, catalogue::sent_on_host()).path()));
+        catalogue::Probe probe(dir.path());
+        QVERIFY(!catalogue::operations().value(operation)(probe.station));
+        QVERIFY(month.open(QIODevice::ReadOnly));
+        QCOMPARE(month.readAll(), before);
+    }
+
+    // The plain stored weighing says so too, and keeps the id it always had.
+    void stored_weighing_names_its_event()
+    {
+        StationFixture f;
+        f.dir.put(WebhookConfig::file_name(), "[webhooki]\r\nurl=http://127.0.0.1:1/w\r\n");
+        WebhookQueue queue(f.station, QStringLiteral("stanowisko-1"));
+        QVERIFY(queue.weighing_stored(weighing(7)).ok());
+        QList<WebhookItem> items;
+        QVERIFY(
+            WebhookOutbox(f.station.data.dir, QStringLiteral("stanowisko-1")).read(&items).ok());
+        QCOMPARE(items.size(), 1);
+        QCOMPARE(items[0].id, webhook_id(QStringLiteral("stanowisko-1"), weighing(7)));
+        QCOMPARE(QJsonDocument::fromJson(items[0].body).object().value("event").toString(),
+                 QStringLiteral("weighing.stored"));
     }
 };
 

@@ -9,7 +9,11 @@ class WeighingJsonTest : public QObject
     Q_OBJECT
 
 private slots:
+    // The site's zone, for the offsets of the times.
+    void initTestCase() { qputenv("TZ", "Europe/Warsaw"); }
     void fields();
+    void times_carry_their_offset_data();
+    void times_carry_their_offset();
     void kind_data();
     void kind();
 };
@@ -37,8 +41,8 @@ void WeighingJsonTest::fields()
     QCOMPARE(o.value("number").toString(), QStringLiteral("12/2026"));
     QCOMPARE(o.value("registration").toString(), QStringLiteral("GDA 1234"));
     QCOMPARE(o.value("kind").toString(), QStringLiteral("loading"));
-    QCOMPARE(o.value("first_time").toString(), QStringLiteral("2026-03-14T07:05:09"));
-    QCOMPARE(o.value("second_time").toString(), QStringLiteral("2026-03-14T07:40:00"));
+    QCOMPARE(o.value("first_time").toString(), QStringLiteral("2026-03-14T07:05:09+01:00"));
+    QCOMPARE(o.value("second_time").toString(), QStringLiteral("2026-03-14T07:40:00+01:00"));
     QCOMPARE(o.value("first_mass").toDouble(), 14020.0);
     QCOMPARE(o.value("second_mass").toDouble(), 38000.1);
     QCOMPARE(o.value("net_mass").toDouble(), 23980.0);
@@ -83,6 +87,32 @@ void WeighingJsonTest::kind()
     const QJsonObject o = weighing_json(r, 0);
     QCOMPARE(o.value("kind").toString(), kind);
     QCOMPARE(o.value("second_time").isNull(), second_minutes < 0);
+}
+
+// The wall clock of the files with the offset the site's zone had then
+// (RFC 3339), across the changes of summer time.
+void WeighingJsonTest::times_carry_their_offset_data()
+{
+    QTest::addColumn<QDateTime>("wall_clock");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("winter") << make_datetime(2026, 1, 2, 8) << "2026-01-02T08:00:00+01:00";
+    QTest::newRow("summer") << make_datetime(2026, 7, 2, 8) << "2026-07-02T08:00:00+02:00";
+    QTest::newRow("before the spring change")
+        << make_datetime(2026, 3, 29, 1, 59, 59) << "2026-03-29T01:59:59+01:00";
+    QTest::newRow("after the spring change")
+        << make_datetime(2026, 3, 29, 3) << "2026-03-29T03:00:00+02:00";
+    QTest::newRow("after the autumn change")
+        << make_datetime(2026, 10, 25, 4) << "2026-10-25T04:00:00+01:00";
+}
+
+void WeighingJsonTest::times_carry_their_offset()
+{
+    QFETCH(QDateTime, wall_clock);
+    QFETCH(QString, text);
+    QCOMPARE(json_time_text(wall_clock), text);
+    w_record r;
+    r.time_in = r.time_out = wall_clock;
+    QCOMPARE(weighing_json(r, 0).value("second_time").toString(), text);
 }
 
 QTEST_GUILESS_MAIN(WeighingJsonTest)

@@ -232,7 +232,9 @@ inline bool sent_on(Station &s, const WeighingForm &f, bool card, const QString 
     hooks.within_every_store = [&s, capture](const w_record &) {
         return capture.isEmpty() ? Result::done() : consume_captured_weighing(s, capture);
     };
-    hooks.within_edit = [out, made](const w_record &r) { return out->outlets.stage_correction(r); };
+    hooks.within_change = [out, made](const w_record &r, WeighingChange change) {
+        return out->outlets.stage_change(r, change);
+    };
     hooks.after_store.push_back(
         [out, made](const WeighingForm &, const StoreResult &) { out->outlets.committed(); });
     hooks.print_document = [](const w_record &, const QList<w_record> &, const AxleData &) {
@@ -249,6 +251,37 @@ inline bool sent_on(Station &s, const WeighingForm &f, bool card, const QString 
         };
     }
     return r.status == StoreResult::Stored;
+}
+
+// dw-3/2026 of the fixture edited: its first mass `first` (14200 as stored:
+// only its texts change).
+inline WeighingForm edit_finished_form(double first, const QString &update_info = {})
+{
+    WeighingForm f = final_form("PKC 300", "dw-3/2026", "2026-12-12, 06:00:00", first, 40200);
+    f.request.mode = WeighingMode::EditFinished;
+    f.request.finished.weight_doc = "dw-3/2026";
+    f.request.finished.registry = "PKC 300";
+    f.request.finished.time_in = "2026-12-12, 06:00:00";
+    f.request.finished.time_out = "2026-12-12, 06:30:00";
+    f.time_out = "2026-12-12, 06:30:00";
+    f.update_info = update_info;
+    return f;
+}
+
+// A change of a finished weighing, wired as the main window wires it: the
+// outlets hear of it inside its operation.
+inline bool changed_sent_on(Station &s, const WeighingForm &f)
+{
+    SentOn *out = nullptr;
+    const std::shared_ptr<SentOn> made(outlets_of(s, &out).release());
+    StoreHooks hooks;
+    hooks.within_change = out->outlets.within_change();
+    hooks.print_document = [](const w_record &, const QList<w_record> &, const AxleData &) {
+        return true;
+    };
+    hooks.print_ticket = [](const w_record &) { return true; };
+    StoreProgress progress;
+    return store_weighing(s, f, hooks, progress).status == StoreResult::Stored;
 }
 
 inline WeighingForm waste_final_form()
@@ -415,18 +448,7 @@ inline const QMap<QString, Operation> &operations()
              f.weight_out = f.weight_net = "-";
              return stored(s, f);
          }},
-        {"edit_finished",
-         [](Station &s) {
-             WeighingForm f =
-                 final_form("PKC 300", "dw-3/2026", "2026-12-12, 06:00:00", 14200, 40200);
-             f.request.mode = WeighingMode::EditFinished;
-             f.request.finished.weight_doc = "dw-3/2026";
-             f.request.finished.registry = "PKC 300";
-             f.request.finished.time_in = "2026-12-12, 06:00:00";
-             f.request.finished.time_out = "2026-12-12, 06:30:00";
-             f.time_out = "2026-12-12, 06:30:00";
-             return stored(s, f);
-         }},
+        {"edit_finished", [](Station &s) { return stored(s, edit_finished_form(14200)); }},
         {"remove_open",
          [](Station &s) {
              return remove_open_weighing(s, {"dw-2/2026", "PKB 200", "2026-12-12, 08:20:00"}).ok();
@@ -435,6 +457,22 @@ inline const QMap<QString, Operation> &operations()
          [](Station &s) {
              return delete_finished_weighing(
                         s, {"dw-3/2026", "PKC 300", "2026-12-12, 06:00:00", "2026-12-12, 06:30:00"})
+                 .ok();
+         }},
+        // The same changes, sent on as the program sends them.
+        {"edit_finished_sent_on",
+         [](Station &s) { return changed_sent_on(s, edit_finished_form(14200)); }},
+        {"edit_finished_mass_sent_on",
+         [](Station &s) {
+             return changed_sent_on(s, edit_finished_form(14500, "2026-12-12, 10:00, Ola"));
+         }},
+        {"delete_finished_sent_on",
+         [](Station &s) {
+             SentOn *out = nullptr;
+             const auto made = outlets_of(s, &out);
+             return delete_finished_weighing(
+                        s, {"dw-3/2026", "PKC 300", "2026-12-12, 06:00:00", "2026-12-12, 06:30:00"},
+                        out->outlets.within_change())
                  .ok();
          }},
         {"vehicle_tare",

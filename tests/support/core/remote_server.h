@@ -59,6 +59,8 @@ inline Result write_config(const QString &path, const RemoteConfig &c)
                       QStringLiteral("Pwd=") + c.pwd};
     if (c.port > 0)
         lines << QStringLiteral("Port=%1").arg(c.port);
+    if (c.site != RemoteConfig::default_site())
+        lines << QStringLiteral("Site=") + c.site;
     return write_lines(path, lines);
 }
 

@@ -31,6 +31,7 @@ struct HttpAnswer
     QByteArray body;
     QByteArray content_type;
     QByteArray retry_after;
+    QByteArray etag;
 
     QJsonObject json() const { return QJsonDocument::fromJson(body).object(); }
 };
@@ -96,10 +97,19 @@ public:
 
     HttpAnswer get(const QString &path_and_query, const QByteArray &token = kToken)
     {
+        return get_with(path_and_query, {}, token);
+    }
+
+    HttpAnswer get_with(const QString &path_and_query,
+                        const QList<std::pair<QByteArray, QByteArray>> &headers,
+                        const QByteArray &token = kToken)
+    {
         QNetworkRequest request(QUrl(
             QStringLiteral("%1://127.0.0.1:%2%3").arg(scheme_).arg(port_).arg(path_and_query)));
         if (!token.isEmpty())
             request.setRawHeader("Authorization", "Bearer " + token);
+        for (const auto &[name, value] : headers)
+            request.setRawHeader(name, value);
         QNetworkReply *reply = network_.get(request);
         // The tests' certificates are their own, made for the run.
         if (scheme_ == QLatin1String("https"))
@@ -113,6 +123,7 @@ public:
         a.body = reply->readAll();
         a.content_type = reply->rawHeader("Content-Type");
         a.retry_after = reply->rawHeader("Retry-After");
+        a.etag = reply->rawHeader("ETag");
         reply->deleteLater();
         return a;
     }

@@ -6,7 +6,7 @@
 Prints its port on the first line of stdout. Every POST but /control is a
 delivery: its X-Waga-Signature is checked against the HMAC-SHA256 of the body
 with the secret and its X-Waga-Delivery id recorded. POST /control with a
-body of "ok", "fail" (500), "missing" (404), "stall" (reads the body, never answers until the
+body of "ok", "fail" (500), "missing" (404), "moved" (301 elsewhere), "stall" (reads the body, never answers until the
 mode changes, then drops the connection) or "refuse ID" (422 for that id,
 the others taken) sets how it answers. GET /log gives what came in as JSON:
 {"received": [{"id", "valid", "body"}...], "attempts": {id: n}}.
@@ -33,8 +33,10 @@ class Handler(BaseHTTPRequestHandler):
     def log_message(self, *args):
         pass
 
-    def answer(self, code, body=b""):
+    def answer(self, code, body=b"", location=None):
         self.send_response(code)
+        if location:
+            self.send_header("Location", location)
         self.send_header("Content-Length", str(len(body)))
         self.end_headers()
         self.wfile.write(body)
@@ -65,6 +67,9 @@ class Handler(BaseHTTPRequestHandler):
             return
         if mode == "missing":
             self.answer(404, b"no such path")
+            return
+        if mode == "moved":
+            self.answer(301, b"moved", "http://127.0.0.1:1/elsewhere")
             return
         if mode == "stall":
             while True:

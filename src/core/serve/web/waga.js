@@ -270,6 +270,7 @@
     $('today').textContent = today;
     const list = allWeighings(today, today);
     const open = api('/api/v1/yard?limit=1000');
+    api('/api/v1/webhooks').then(showWebhooks).catch(() => {});
     try {
       const weighings = await list;
       showWeighings(weighings);
@@ -281,6 +282,30 @@
       if (token) status('Błąd odczytu: ' + e.message, true);
     }
     open.catch(() => {});
+  }
+
+  const WEBHOOK_STATES = {
+    unknown: 'brak danych nadawcy', delivered: 'doręczone', sending: 'wysyła',
+    failing: 'błąd, ponawia', set_aside: 'WSTRZYMANY',
+  };
+
+  // The webhooks' addresses, shown only on a site that has some.
+  function showWebhooks(answer) {
+    const addresses = answer.addresses || [];
+    $('webhooks-card').hidden = addresses.length === 0;
+    const tbody = $('webhooks').tBodies[0];
+    tbody.replaceChildren();
+    for (const a of addresses) {
+      const tr = document.createElement('tr');
+      cell(tr, a.url, 'wide');
+      cell(tr, WEBHOOK_STATES[a.state] || a.state, a.state === 'set_aside' ? 'alarm' : '');
+      cell(tr, String(a.waiting), 'num');
+      cell(tr, String(a.delivered), 'num');
+      cell(tr, String(a.set_aside), 'num');
+      cell(tr, a.last_delivery ? dayAndClock(a.last_delivery) : '-');
+      cell(tr, a.set_aside_reason || a.last_error || '', 'wide');
+      tbody.appendChild(tr);
+    }
   }
 
   async function refreshMonth() {

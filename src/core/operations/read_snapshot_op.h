@@ -7,6 +7,7 @@
 // folder's lock, after an operation a dead station left unfinished is
 // undone, so what it holds is committed, whole operations only. The lock is
 // held only while the files are opened; a station's change in progress is
-// waited for at most `wait_ms` (Failed then, with who holds the lock).
+// waited for at most `wait_ms`, 0 for the lock's usual wait (Failed then,
+// with who holds the lock).
 Result take_read_snapshot(const QString &data_dir, const ReadSnapshot::Wanted &wanted,
                           ReadSnapshot *snapshot, int wait_ms);

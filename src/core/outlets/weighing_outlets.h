@@ -52,12 +52,6 @@ public:
     {
         return [this](const w_record &record) { return stage(record); };
     }
-    // The hook of an edit of a finished weighing (StoreHooks::within_edit).
-    std::function<Result(const w_record &)> within_edit() const
-    {
-        return [this](const w_record &record) { return stage_correction(record); };
-    }
-
     // The hook of an edit or deletion of a finished weighing.
     std::function<Result(const w_record &, WeighingChange)> within_change() const
     {

@@ -9,9 +9,10 @@
 
 namespace {
 
-// Long enough for any station's change, short enough for a client's
-// patience: the answer is refused then, not delayed for ever.
-constexpr int kLockWaitMs = 3000;
+// As long as a station waits for the lock (0: the lock's usual wait): the
+// stations writing without a pause must not shut the readers out, and the
+// answer is refused after that, not delayed for ever.
+constexpr int kLockWaitMs = 0;
 
 // The first day of the month a monthly file (or its entries' file) holds.
 QDate month_of_file(const QString &name)

@@ -13,6 +13,6 @@
 // weighing an id names.
 //
 // `handler` answered within the snapshot; 503 when the folder's lock
-// cannot be had in a few seconds (a station's change that does not end, a
-// folder that cannot be reached).
+// cannot be had as long as a station would wait for it (a station's change
+// that does not end, a folder that cannot be reached).
 ApiHandler read_through_snapshot(const ServeData &serve, ApiHandler handler);

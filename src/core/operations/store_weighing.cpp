@@ -549,8 +549,8 @@ StoreResult store_first_time(Storing &s)
     s.progress.learned = learn_problem == StoreText::None;
     const bool edit = s.mode == WeighingMode::EditOpen || s.mode == WeighingMode::EditFinished;
     const bool sent_on = s.mode == WeighingMode::Final || s.mode == WeighingMode::Single;
-    for (const auto *hook :
-         {edit ? nullptr : &s.hooks.within_every_store, sent_on ? &s.hooks.within_store : nullptr}) {
+    for (const auto *hook : {edit ? nullptr : &s.hooks.within_every_store,
+                             sent_on ? &s.hooks.within_store : nullptr}) {
         if (!hook || !*hook)
             continue;
         if (const Result kept = (*hook)(s.record()); !kept.ok()) {

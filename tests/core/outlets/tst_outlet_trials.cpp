@@ -250,12 +250,19 @@ void TestOutletTrials::every_call()
         const Seen late = read_as_senders(data);
         t.stored += int(stored.size()) + (edited ? 1 : 0);
         for (const Seen *seen : {&early, &late}) {
-            for (const QString &id : seen->webhooks)
+            for (const QString &id : seen->webhooks) {
+                // The edit of the fixture's dw-3/2026 goes out as an event of
+                // its own, its id the weighing's with the event after it.
+                if (id.contains(QLatin1String("dw-3_2026-"))) {
+                    t.phantoms += edited ? 0 : 1;
+                    continue;
+                }
                 if (std::none_of(stored.cbegin(), stored.cend(), [&](const QString &doc) {
                         return id.endsWith(
                             QString(doc).replace(QLatin1Char('/'), QLatin1Char('_')));
                     }))
                     ++t.phantoms;
+            }
             for (const QStringList *docs :
                  {&seen->remote_rows, &seen->confirmations, &seen->visits})
                 for (const QString &doc : *docs)
@@ -267,6 +274,11 @@ void TestOutletTrials::every_call()
         }
         if (edited && !late.mails.contains(QStringLiteral("K dw-3/2026")))
             ++t.lost_mails;
+        if (edited &&
+            std::none_of(late.webhooks.cbegin(), late.webhooks.cend(), [](const QString &id) {
+                return id.contains(QLatin1String("dw-3_2026-corrected-"));
+            }))
+            ++t.lost;
         for (const QString &doc : std::as_const(mailed))
             if (!late.mails.contains(doc))
                 ++t.lost_mails;

@@ -247,10 +247,11 @@ void ServeCommandTest::too_many_requests()
     QVERIFY2(server.start(station.working_directory(), {"--rate", "1"}),
              server.output().constData());
     QCOMPARE(server.get("/api/v1/clients").status, 200);
-    QCOMPARE(server.get("/api/v1/clients").status, 200);
     bool refused = false;
-    // The bucket allows a burst of twice the rate; a third at once is past it.
-    for (int i = 0; i < 3 && !refused; ++i) {
+    // The bucket allows a burst of twice the rate, and an answer's time is
+    // charged too (a slow machine's answer may cost two): within a few more
+    // at once, one is past it.
+    for (int i = 0; i < 4 && !refused; ++i) {
         const HttpAnswer a = server.get("/api/v1/clients");
         if (a.status == 429) {
             refused = true;

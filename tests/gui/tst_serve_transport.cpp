@@ -62,9 +62,13 @@ void ServeTransportTest::stranger_shuts_no_one_out()
     QVERIFY2(started, server.output().constData());
     QCOMPARE(server.get("/api/v1/clients").status, 200);
 
+    // The stranger is another machine than the clients: its connections
+    // come from an address of their own.
+    const QHostAddress stranger(QStringLiteral("127.0.0.2"));
     std::vector<std::unique_ptr<QTcpSocket>> idle;
     for (int i = 0; i < 1100; ++i) {
         idle.push_back(std::make_unique<QTcpSocket>());
+        QVERIFY(idle.back()->bind(stranger));
         idle.back()->connectToHost(QHostAddress::LocalHost, quint16(server.port()));
     }
 
@@ -109,7 +113,9 @@ void ServeTransportTest::stranger_shuts_no_one_out()
     QVERIFY(QTest::qWaitFor([&] { return upload.state() == QAbstractSocket::UnconnectedState; },
                             60000));
     answer += upload.readAll();
-    QVERIFY2(answer.startsWith("HTTP/1.1 401"), answer.left(200).constData());
+    if (!answer.startsWith("HTTP/1.1 401"))
+        QFAIL((answer.left(200) + '\n' + server.process().readAllStandardError().right(2000))
+                  .constData());
     QVERIFY2(sent < body, QByteArray::number(sent).constData());
 
     QCOMPARE(server.process().state(), QProcess::Running);

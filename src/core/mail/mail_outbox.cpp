@@ -1,12 +1,12 @@
 #include "core/mail/mail_outbox.h"
 
 #include "core/operations/operations.h"
+#include "core/store/checked_line.h"
 #include "core/store/codepage.h"
 #include "core/store/file_io.h"
 #include "core/store/file_signature.h"
 #include "core/store/text_file.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QMutex>
@@ -23,56 +23,26 @@ const QString kStateHeader = QStringLiteral("#poczta_stan\t1");
 const QString kPrefix = QStringLiteral("poczta_");
 const QString kTimeFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
 
-QString encode(const QString &text)
-{
-    const QByteArray bytes = text.toUtf8();
-    QString out;
-    out.reserve(bytes.size());
-    for (char c : bytes) {
-        const uchar u = uchar(c);
-        if (u >= 0x20 && u <= 0x7e && u != '%')
-            out += QLatin1Char(c);
-        else
-            out += QStringLiteral("%%1").arg(u, 2, 16, QLatin1Char('0')).toUpper();
-    }
-    return out;
-}
-
-bool decode(QStringView field, QString *text)
-{
-    for (QChar c : field)
-        if (c.unicode() < 0x20 || c.unicode() > 0x7e)
-            return false;
-    *text = QString::fromUtf8(QByteArray::fromPercentEncoding(field.toLatin1()));
-    return true;
-}
-
-QString check_of(QStringView text)
-{
-    return QString::fromLatin1(
-        QCryptographicHash::hash(text.toLatin1(), QCryptographicHash::Sha1).toHex().left(8));
-}
-
 QString with_check(const QStringList &fields)
 {
     QStringList encoded;
     for (const QString &f : fields)
-        encoded << encode(f);
-    const QString text = encoded.join(QLatin1Char('\t'));
-    return text + QLatin1Char('\t') + check_of(text);
+        encoded << printable_field(f.toUtf8());
+    return with_line_check(encoded.join(QLatin1Char('\t')));
 }
 
 // The decoded fields of a line whose check holds; empty for any other line.
 QStringList checked_fields(const QString &line)
 {
-    QStringList fields = line.split(QLatin1Char('\t'));
-    if (fields.size() < 2 || fields.last().size() != 8 ||
-        check_of(QStringView(line).left(line.size() - 9)) != fields.last())
+    QStringList fields;
+    if (!checked_line_fields(line, &fields))
         return {};
-    fields.removeLast();
-    for (QString &f : fields)
-        if (!decode(QString(f), &f))
+    for (QString &f : fields) {
+        QByteArray bytes;
+        if (!field_bytes(f, &bytes))
             return {};
+        f = QString::fromUtf8(bytes);
+    }
     return fields;
 }
 

@@ -1,10 +1,10 @@
 #include "core/remotelog/remote_outbox.h"
 
 #include "core/operations/operations.h"
+#include "core/store/checked_line.h"
 #include "core/store/text_file.h"
 
 #include <QByteArray>
-#include <QCryptographicHash>
 #include <QDateTime>
 #include <QFileInfo>
 #include <QHash>
@@ -26,17 +26,6 @@ bool decode(const QString &field, QString *text)
     const QByteArray bytes = QByteArray::fromPercentEncoding(raw);
     *text = QString::fromUtf8(bytes);
     return text->toUtf8() == bytes;
-}
-
-QString check_of(QStringView text)
-{
-    return QString::fromLatin1(
-        QCryptographicHash::hash(text.toLatin1(), QCryptographicHash::Sha1).toHex().left(8));
-}
-
-QString with_check(const QString &text)
-{
-    return text + QLatin1Char('\t') + check_of(text);
 }
 
 QString file_name_for(const QString &stem, const QString &host, const char *suffix)
@@ -72,12 +61,11 @@ Line parse(const QString &line, bool current_form, int values, int fewest, bool 
         l.kind = Line::Skip;
         return l;
     }
-    QStringList fields = line.split(QLatin1Char('\t'));
-    const bool checked = fields.size() >= 2 && fields.last().size() == 8 &&
-                         check_of(QStringView(line).left(line.size() - 9)) == fields.last();
-    if (checked)
-        fields.removeLast();
-    else if (current_form || !legacy || fields.size() != values + 1)
+    QStringList fields;
+    const bool checked = checked_line_fields(line, &fields);
+    if (!checked)
+        fields = line.split(QLatin1Char('\t'));
+    if (!checked && (current_form || !legacy || fields.size() != values + 1))
         return l; // cut short, or changed by hand
     if (checked && fields.size() == 2 &&
         (fields[0] == QLatin1String("+") || fields[0] == QLatin1String("-"))) {
@@ -148,7 +136,7 @@ QString outbox_line(const OutboxRow &row)
     QStringList fields{encode(row.id)};
     for (const QString &v : row.values)
         fields << encode(v);
-    return with_check(fields.join(QLatin1Char('\t')));
+    return with_line_check(fields.join(QLatin1Char('\t')));
 }
 
 RemoteOutbox::RemoteOutbox(const QString &data_dir, const QString &host)
@@ -258,7 +246,7 @@ Result RemoteOutbox::mark_delivered(const QStringList &ids)
 {
     QStringList marks;
     for (const QString &id : ids)
-        marks << with_check(QStringLiteral("+\t") + encode(id));
+        marks << with_line_check(QStringLiteral("+\t") + encode(id));
     return append_log_lines(path_, marks);
 }
 
@@ -278,7 +266,7 @@ Result RemoteOutbox::set_aside(const OutboxRow &row, const QString &words)
          outbox_line(row)});
     if (!kept.ok())
         return kept;
-    return append_line(path_, with_check(QStringLiteral("-\t") + encode(row.id)));
+    return append_line(path_, with_line_check(QStringLiteral("-\t") + encode(row.id)));
 }
 
 Result RemoteOutbox::append_set_aside(const QStringList &lines)

@@ -8,6 +8,7 @@
 #include <QSslSocket>
 #include <QTimer>
 
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 
 namespace {
@@ -107,6 +108,18 @@ HttpConnection::HttpConnection(QTcpSocket *socket, HttpHost &host, const HttpLim
 }
 
 HttpConnection::~HttpConnection() = default;
+
+bool HttpConnection::idle() const
+{
+    if (phase_ != Phase::Waiting || !socket_)
+        return false;
+    if (socket_->bytesAvailable() > 0)
+        return false;
+    // A request that came while the server was busy accepting others is
+    // still in the system's buffer, not yet read: its connection is no idle one.
+    int unread = 0;
+    return ::ioctl(int(socket_->socketDescriptor()), FIONREAD, &unread) != 0 || unread == 0;
+}
 
 void HttpConnection::set_phase(Phase phase, int deadline_ms)
 {

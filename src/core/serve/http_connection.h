@@ -79,7 +79,7 @@ public:
     quint64 id() const { return id_; }
     const QHostAddress &address() const { return address_; }
     // Waiting for a request that has not begun: nothing is lost by closing it.
-    bool idle() const { return phase_ == Phase::Waiting; }
+    bool idle() const;
     qint64 idle_since() const { return phase_since_; }
 
     // The answer of the request handed to request_received.

@@ -1,9 +1,9 @@
 #include "core/webhooks/webhook_outbox.h"
 
 #include "core/operations/operations.h"
+#include "core/store/checked_line.h"
 #include "core/store/text_file.h"
 
-#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
@@ -15,60 +15,23 @@ const QString kOutboxHeader = QStringLiteral("#webhooki\t1");
 const QString kProgressHeader = QStringLiteral("#webhooki_wyslane\t1");
 const QString kPrefix = QStringLiteral("webhooki_");
 
-QString encode(const QByteArray &bytes)
-{
-    QString out;
-    out.reserve(bytes.size());
-    for (char c : bytes) {
-        const uchar u = uchar(c);
-        if (u >= 0x20 && u <= 0x7e && u != '%')
-            out += QLatin1Char(c);
-        else
-            out += QStringLiteral("%%1").arg(u, 2, 16, QLatin1Char('0')).toUpper();
-    }
-    return out;
-}
-
-bool decode(QStringView field, QByteArray *bytes)
-{
-    for (QChar c : field)
-        if (c.unicode() < 0x20 || c.unicode() > 0x7e)
-            return false;
-    *bytes = QByteArray::fromPercentEncoding(field.toLatin1());
-    return true;
-}
-
-QString check_of(QStringView text)
-{
-    return QString::fromLatin1(
-        QCryptographicHash::hash(text.toLatin1(), QCryptographicHash::Sha1).toHex().left(8));
-}
-
-QString with_check(const QString &text)
-{
-    return text + QLatin1Char('\t') + check_of(text);
-}
-
 // The fields of a line whose check holds; empty for any other line.
 QStringList checked_fields(const QString &line)
 {
-    QStringList fields = line.split(QLatin1Char('\t'));
-    if (fields.size() < 2 || fields.last().size() != 8 ||
-        check_of(QStringView(line).left(line.size() - 9)) != fields.last())
-        return {};
-    fields.removeLast();
-    return fields;
+    QStringList fields;
+    return checked_line_fields(line, &fields) ? fields : QStringList();
 }
 
 QString item_line(const WebhookItem &item)
 {
-    return with_check(encode(item.id.toUtf8()) + QLatin1Char('\t') + encode(item.body));
+    return with_line_check(printable_field(item.id.toUtf8()) + QLatin1Char('\t') +
+                           printable_field(item.body));
 }
 
 QString mark_line(QChar kind, const QString &url, const QString &id)
 {
-    return with_check(QString(kind) + QLatin1Char('\t') + encode(url.toUtf8()) + QLatin1Char('\t') +
-                      encode(id.toUtf8()));
+    return with_line_check(QString(kind) + QLatin1Char('\t') + printable_field(url.toUtf8()) +
+                           QLatin1Char('\t') + printable_field(id.toUtf8()));
 }
 
 void scan_items(const QStringList &lines, QList<WebhookItem> *items, int *unreadable,
@@ -82,7 +45,8 @@ void scan_items(const QStringList &lines, QList<WebhookItem> *items, int *unread
         const QStringList f = checked_fields(line);
         WebhookItem item;
         QByteArray id;
-        if (f.size() != 2 || !decode(f[0], &id) || !decode(f[1], &item.body) || id.isEmpty()) {
+        if (f.size() != 2 || !field_bytes(f[0], &id) || !field_bytes(f[1], &item.body) ||
+            id.isEmpty()) {
             ++*unreadable;
             if (bad_lines)
                 bad_lines->append(line);
@@ -107,7 +71,7 @@ void scan_progress(const QStringList &lines, QHash<QString, QSet<QString>> *done
         const QStringList f = checked_fields(line);
         QByteArray url, id;
         if (f.size() != 3 || (f[0] != QLatin1String("+") && f[0] != QLatin1String("-")) ||
-            !decode(f[1], &url) || !decode(f[2], &id))
+            !field_bytes(f[1], &url) || !field_bytes(f[2], &id))
             continue; // a mark cut short: the body is sent again, never lost
         (*done)[QString::fromUtf8(url)].insert(QString::fromUtf8(id));
         if (refused && f[0] == QLatin1String("-"))
@@ -238,7 +202,7 @@ Result WebhookOutbox::set_aside(const QString &url, const WebhookItem &item,
             // two sends it once more, never loses it.
             const Result kept = append_lines(
                 set_aside_path_,
-                {QStringLiteral("# %1 %2 %3").arg(now_text(), encode(url.toUtf8()), why),
+                {QStringLiteral("# %1 %2 %3").arg(now_text(), printable_field(url.toUtf8()), why),
                  item_line(item)});
             if (!kept.ok())
                 return kept;

@@ -48,6 +48,21 @@ QByteArray attachment(const QByteArray &message, QString *name)
     return QByteArray::fromBase64(message.mid(body + 4, end - body - 4));
 }
 
+// The text of the attached PDF, written into `dir` to be read; empty for
+// an attachment that is no PDF.
+QString attachment_text(const QByteArray &message, const QString &dir, QString *name)
+{
+    const QByteArray pdf = attachment(message, name);
+    if (!pdf.startsWith("%PDF"))
+        return {};
+    const QString path = QDir(dir).filePath(*name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(pdf) != pdf.size())
+        return {};
+    file.close();
+    return pdf_text(path);
+}
+
 QSet<QByteArray> message_ids(const QList<QByteArray> &messages)
 {
     QSet<QByteArray> ids;
@@ -67,6 +82,7 @@ private slots:
     void cleanup();
     void arrives_whole_data();
     void arrives_whole();
+    void portions_arrive();
     void refused_recipient();
     void answer_lost();
     void down_then_back();
@@ -121,10 +137,7 @@ MailSetup PeerMailSmtp::setup(int port, bool implicit_tls) const
     const DocumentPdfSource source =
         mailed_document_source(probe_->station.settings, probe_->station.messages, OwnerData{},
                                QImage(), probe_->station.data, false);
-    s.render = [source](const w_record &record, QByteArray *pdf, QString *name, QString *error) {
-        *name = document_pdf_name(record.weight_doc);
-        return document_pdf(source, record, QDateTime::currentDateTime(), pdf, error);
-    };
+    s.render = mailed_document_renderer(source, &system_clock());
     s.retry_ms = 300;
     s.poll_ms = 1000;
     return s;
@@ -172,15 +185,9 @@ void PeerMailSmtp::arrives_whole()
     QVERIFY2(header(message, "To").contains("<biuro@klient.example>"), message.left(600));
     QVERIFY(header(message, "Subject").startsWith("=?UTF-8?B?"));
     QString name;
-    const QByteArray pdf = attachment(message, &name);
+    const QString text = attachment_text(message, dir_->path(), &name);
     QCOMPARE(name, QStringLiteral("Dok_wazenia_nr_dw-1_2026.pdf"));
-    QVERIFY(pdf.startsWith("%PDF"));
-    const QString path = dir_->filePath(name);
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(pdf);
-    file.close();
-    const QString text = pdf_text(path);
+    QVERIFY(!text.isEmpty());
 
     QList<MailItem> items;
     QVERIFY(MailOutbox(probe_->station.data.dir, catalogue::sent_on_host()).read(&items).ok());
@@ -197,6 +204,28 @@ void PeerMailSmtp::arrives_whole()
     CodeCheck check;
     QVERIFY(check_code(probe_->station.data.dir, code, &check).ok());
     QCOMPARE(check.outcome, CodeCheck::Unchanged);
+}
+
+// A weighing of several materials arrives with its portions, as its
+// reprint shows them: the station's own renderer reads them back.
+void PeerMailSmtp::portions_arrive()
+{
+    SmtpServer server(cert_, key_, free_port());
+    QVERIFY(server.start(false));
+    QVERIFY(catalogue::sent_on(
+        probe_->station,
+        catalogue::final_form("PKB 200", "dw-2/2026", "2026-12-12, 08:20:00", 22000, 15000),
+        false));
+    MailLink link(setup(server.port(), false));
+    link.start();
+    QTRY_COMPARE_WITH_TIMEOUT(server.messages().size(), 1, 30000);
+    QString name;
+    const QString text = attachment_text(server.messages().first(), dir_->path(), &name);
+    // The portion's row of the table of masses, and the table's total.
+    const QRegularExpression portion(
+        QStringLiteral("08:20 +Piasek +30 ?000 kg +22 ?000 kg +8 ?000"));
+    QVERIFY2(text.contains(portion), qPrintable(text));
+    QVERIFY2(text.contains(probe_->station.messages.text("M_FPRINT_TOTAL")), qPrintable(text));
 }
 
 // A recipient the server refuses: the mail is marked refused with the

@@ -105,9 +105,7 @@ int run_bdo_command(const QStringList &arguments, const QString &working_directo
         write(err, QString::fromUtf8(kUsage));
         return kBdoBadUsage;
     }
-    QString data_dir = DataFolder::in_working_directory(working_directory).dir;
-    if (!data.isEmpty())
-        data_dir = QDir::cleanPath(QDir(working_directory).absoluteFilePath(data)) + '/';
+    const QString data_dir = DataFolder::for_command(working_directory, data).dir;
     if (!QDir(data_dir).exists()) {
         write(err, QString::fromUtf8("waga bdo: brak folderu danych „%1”\n").arg(data_dir));
         return kBdoFailed;

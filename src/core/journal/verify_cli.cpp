@@ -173,9 +173,7 @@ int run_verify_command(const QStringList &arguments, const QString &working_dire
         out.write(kHelp);
         return kVerifyHolds;
     }
-    QString data_dir = DataFolder::in_working_directory(working_directory).dir;
-    if (!c.data_dir.isEmpty())
-        data_dir = QDir::cleanPath(QDir(working_directory).absoluteFilePath(c.data_dir)) + '/';
+    const QString data_dir = DataFolder::for_command(working_directory, c.data_dir).dir;
     if (!QDir(data_dir).exists()) {
         write(err, QString::fromUtf8("waga verify: brak folderu danych „%1”\n").arg(data_dir));
         return kVerifyFailed;

@@ -50,9 +50,7 @@ int run_mail_command(const QStringList &arguments, const QString &working_direct
         write(err, QString::fromUtf8(kUsage));
         return kMailBadUsage;
     }
-    QString data_dir = DataFolder::in_working_directory(working_directory).dir;
-    if (!data.isEmpty())
-        data_dir = QDir::cleanPath(QDir(working_directory).absoluteFilePath(data)) + '/';
+    const QString data_dir = DataFolder::for_command(working_directory, data).dir;
     if (!QDir(data_dir).exists()) {
         write(err, QString::fromUtf8("waga mail: brak folderu danych „%1”\n").arg(data_dir));
         return kMailFailed;
@@ -88,7 +86,6 @@ int run_mail_command(const QStringList &arguments, const QString &working_direct
         }
         Station station;
         station.working_directory = working_directory;
-        station.data = DataFolder::in_working_directory(working_directory);
         station.data.dir = data_dir;
         MailQueue queue(station, host);
         if (const Result r = queue.resend(s.item); !r.ok()) {

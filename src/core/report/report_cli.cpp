@@ -197,9 +197,7 @@ int run_report_command(const QStringList &arguments, const QString &working_dire
         out.write(kHelp);
         return kReportDone;
     }
-    DataFolder data = DataFolder::in_working_directory(working_directory);
-    if (!c.data_dir.isEmpty())
-        data.dir = QDir::cleanPath(QDir(working_directory).absoluteFilePath(c.data_dir)) + '/';
+    const DataFolder data = DataFolder::for_command(working_directory, c.data_dir);
     // The report speaks the station's language, as its window does.
     MessageTable messages;
     translate_messages(messages, data);

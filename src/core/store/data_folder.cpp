@@ -11,6 +11,16 @@ DataFolder DataFolder::in_working_directory(const QString &working_directory)
     return f;
 }
 
+DataFolder DataFolder::for_command(const QString &working_directory, const QString &data_option)
+{
+    if (data_option.isEmpty())
+        return in_working_directory(working_directory);
+    DataFolder f;
+    f.dir =
+        QDir::cleanPath(QDir(working_directory).absoluteFilePath(data_option)) + QLatin1Char('/');
+    return f;
+}
+
 bool DataFolder::exists() const
 {
     return QFileInfo(dir).isDir();

@@ -14,6 +14,9 @@ struct DataFolder
     QString dir; // absolute, ends with "/"
 
     static DataFolder in_working_directory(const QString &working_directory);
+    // The folder a command's --data names (relative to the working
+    // directory), or without one the working directory's dane/.
+    static DataFolder for_command(const QString &working_directory, const QString &data_option);
     bool exists() const;
 
     QString file(const QString &name) const { return dir + name; }

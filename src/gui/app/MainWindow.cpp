@@ -342,12 +342,7 @@ void MainWindow::start_mail()
     const DocumentPdfSource source = mailed_document_source(
         station_.settings, station_.messages, print_state_->owner, print_state_->logo(),
         station_.data, station_.station_file.pictures_on_document);
-    const Clock *clock = station_.clock;
-    setup.render = [source, clock](const w_record &record, QByteArray *pdf, QString *name,
-                                   QString *error) {
-        *name = document_pdf_name(record.weight_doc);
-        return document_pdf(source, record, clock->now(), pdf, error);
-    };
+    setup.render = mailed_document_renderer(source, station_.clock);
     mail_link_ = new MailLink(std::move(setup), this);
     auto *status = new QLabel(ui->Pa_rs_log);
     status->setObjectName(QStringLiteral("Lmail"));

@@ -4,6 +4,8 @@
 #include "core/print/document_layout.h"
 #include "core/print/document_texts.h"
 #include "core/print/print_record.h"
+#include "core/station/clock.h"
+#include "core/store/record_file.h"
 #include "gui/print/document_print.h"
 #include "gui/print/pdf_file.h"
 
@@ -27,10 +29,11 @@ QString document_pdf_name(const QString &document)
 }
 
 bool document_pdf(const DocumentPdfSource &source, const w_record &record,
-                  const QDateTime &printed_at, QByteArray *pdf, QString *error)
+                  const QDateTime &printed_at, QByteArray *pdf, QString *error,
+                  const QList<w_record> &entries)
 {
     PrintRecord print;
-    print.fill(record);
+    print.fill(record, entries);
     if (source.pictures_on_document)
         print.pictures = weighing_picture_files(source.data, record);
     DocumentContent content;
@@ -70,4 +73,20 @@ bool document_pdf(const DocumentPdfSource &source, const w_record &record,
         return false;
     }
     return true;
+}
+
+MailRenderer mailed_document_renderer(const DocumentPdfSource &source, const Clock *clock)
+{
+    return [source, clock](const w_record &record, QByteArray *pdf, QString *name, QString *error) {
+        *name = document_pdf_name(record.weight_doc);
+        Entries entries;
+        const Result read = read_entries(month_file_path(source.data, record.time_out),
+                                         record.weight_doc, record.registry, &entries);
+        if (read.failed()) {
+            if (error)
+                *error = read.error.text();
+            return false;
+        }
+        return document_pdf(source, record, clock->now(), pdf, error, entries.entries);
+    };
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/mail/mail_worker.h"
 #include "core/print/owner_data.h"
 #include "core/settings/messages.h"
 #include "core/settings/settings.h"
@@ -32,9 +33,17 @@ DocumentPdfSource mailed_document_source(const Settings &settings, const Message
                                          const OwnerData &owner, const QImage &logo,
                                          const DataFolder &data, bool pictures_on_document);
 
-// The file's bytes; false with the reason otherwise.
+// The file's bytes; false with the reason otherwise. `entries`: the
+// portions of a weighing of several materials.
 bool document_pdf(const DocumentPdfSource &source, const w_record &record,
-                  const QDateTime &printed_at, QByteArray *pdf, QString *error = nullptr);
+                  const QDateTime &printed_at, QByteArray *pdf, QString *error = nullptr,
+                  const QList<w_record> &entries = {});
+
+// What the station's mail worker draws a stored weighing's document with:
+// its portions read back from its month's file, as a reprint has them (the
+// files keep no axle data). A file that cannot be read fails the drawing,
+// so the mail waits rather than go out without them.
+MailRenderer mailed_document_renderer(const DocumentPdfSource &source, const Clock *clock);
 
 // "Dok_wazenia_nr_<number>.pdf", the name "Zapisz PDF" proposes.
 QString document_pdf_name(const QString &document);

@@ -26,3 +26,16 @@ Result find_weighing_to_reprint(const DataFolder &data, const Report &report, in
     out->entries = entries.entries;
     return Result::done(1);
 }
+
+Result read_stored_portions(const DataFolder &data, const w_record &record,
+                            QList<w_record> *portions)
+{
+    portions->clear();
+    Entries entries;
+    const Result read = read_entries(month_file_path(data, record.time_out), record.weight_doc,
+                                     record.registry, &entries);
+    if (read.failed())
+        return read;
+    *portions = entries.entries;
+    return Result::done(int(portions->size()));
+}

@@ -21,3 +21,9 @@ struct ReprintWeighing
 // file; Failed when a file cannot be read (the error says which and where).
 Result find_weighing_to_reprint(const DataFolder &data, const Report &report, int row,
                                 ReprintWeighing *out);
+
+// The portions of a stored weighing (a final or single one), read from the
+// monthly file of its second weighing: none for a weighing of one material.
+// Failed when the file cannot be read.
+Result read_stored_portions(const DataFolder &data, const w_record &record,
+                            QList<w_record> *portions);

@@ -4,8 +4,8 @@
 #include "core/print/document_layout.h"
 #include "core/print/document_texts.h"
 #include "core/print/print_record.h"
+#include "core/report/report_reprint.h"
 #include "core/station/clock.h"
-#include "core/store/record_file.h"
 #include "gui/print/document_print.h"
 #include "gui/print/pdf_file.h"
 
@@ -79,14 +79,13 @@ MailRenderer mailed_document_renderer(const DocumentPdfSource &source, const Clo
 {
     return [source, clock](const w_record &record, QByteArray *pdf, QString *name, QString *error) {
         *name = document_pdf_name(record.weight_doc);
-        Entries entries;
-        const Result read = read_entries(month_file_path(source.data, record.time_out),
-                                         record.weight_doc, record.registry, &entries);
-        if (read.failed()) {
+        QList<w_record> portions;
+        if (const Result read = read_stored_portions(source.data, record, &portions);
+            read.failed()) {
             if (error)
                 *error = read.error.text();
             return false;
         }
-        return document_pdf(source, record, clock->now(), pdf, error, entries.entries);
+        return document_pdf(source, record, clock->now(), pdf, error, portions);
     };
 }

@@ -1,5 +1,7 @@
 #include "lane/plate_receiver.h"
 
+#include "core/serve/http_reason.h"
+
 #include <QHostAddress>
 #include <QPointer>
 #include <QTcpServer>
@@ -15,37 +17,6 @@ constexpr qsizetype kMaxHeader = 8 * 1024;
 // After an answer: how long, and how much, the peer may still send.
 constexpr int kLingerMs = 300;
 constexpr qint64 kMaxLinger = 256 * 1024;
-
-QByteArray reason_of(int status)
-{
-    switch (status) {
-    case 200:
-        return "OK";
-    case 400:
-        return "Bad Request";
-    case 401:
-        return "Unauthorized";
-    case 403:
-        return "Forbidden";
-    case 404:
-        return "Not Found";
-    case 405:
-        return "Method Not Allowed";
-    case 408:
-        return "Request Timeout";
-    case 411:
-        return "Length Required";
-    case 413:
-        return "Content Too Large";
-    case 431:
-        return "Request Header Fields Too Large";
-    case 501:
-        return "Not Implemented";
-    case 503:
-        return "Service Unavailable";
-    }
-    return "Status";
-}
 
 // Compares without stopping at the first difference, so the time taken
 // says nothing of how much of a guessed token was right.
@@ -93,7 +64,7 @@ public:
         answered_ = true;
         idle_.stop();
         const QByteArray body = text.toUtf8() + '\n';
-        socket_->write("HTTP/1.1 " + QByteArray::number(status) + ' ' + reason_of(status) +
+        socket_->write("HTTP/1.1 " + QByteArray::number(status) + ' ' + http_reason_phrase(status) +
                        "\r\nContent-Type: text/plain; charset=utf-8\r\nContent-Length: " +
                        QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
         // Whatever else the peer sends is thrown away unread for a moment

@@ -1,5 +1,7 @@
 #include "core/serve/http_connection.h"
 
+#include "core/serve/http_reason.h"
+
 #include <QDateTime>
 #include <QDeadlineTimer>
 #include <QJsonDocument>
@@ -38,52 +40,6 @@ const char *const kPassedHeaders[] = {
 qint64 monotonic_ms()
 {
     return QDeadlineTimer::current(Qt::CoarseTimer).deadline();
-}
-
-QByteArray reason_phrase(int status)
-{
-    switch (status) {
-    case 200:
-        return "OK";
-    case 201:
-        return "Created";
-    case 204:
-        return "No Content";
-    case 304:
-        return "Not Modified";
-    case 400:
-        return "Bad Request";
-    case 401:
-        return "Unauthorized";
-    case 403:
-        return "Forbidden";
-    case 404:
-        return "Not Found";
-    case 405:
-        return "Method Not Allowed";
-    case 408:
-        return "Request Timeout";
-    case 411:
-        return "Length Required";
-    case 413:
-        return "Content Too Large";
-    case 414:
-        return "URI Too Long";
-    case 429:
-        return "Too Many Requests";
-    case 431:
-        return "Request Header Fields Too Large";
-    case 500:
-        return "Internal Server Error";
-    case 501:
-        return "Not Implemented";
-    case 503:
-        return "Service Unavailable";
-    case 505:
-        return "HTTP Version Not Supported";
-    default:
-        return "Status";
-    }
 }
 
 HttpConnection::HttpConnection(QTcpSocket *socket, HttpHost &host, const HttpLimits &limits,
@@ -232,7 +188,7 @@ void HttpConnection::write_answer(const QHttpServerResponse &response, bool keep
     const int status = int(response.statusCode());
     const QByteArray body = response.data();
     QByteArray head =
-        "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason_phrase(status) + "\r\n";
+        "HTTP/1.1 " + QByteArray::number(status) + ' ' + http_reason_phrase(status) + "\r\n";
     // 204 and 304 have no body, and no length that could be taken for one.
     const bool bodiless = status == 204 || status == 304;
     if (!response.mimeType().isEmpty() && !bodiless)

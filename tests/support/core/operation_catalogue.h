@@ -311,15 +311,7 @@ inline bool finished_by_next_ok()
 // dw-3/2026 of the fixture, its first mass corrected.
 inline WeighingForm finished_mass_edit()
 {
-    WeighingForm f = final_form("PKC 300", "dw-3/2026", "2026-12-12, 06:00:00", 14500, 40200);
-    f.request.mode = WeighingMode::EditFinished;
-    f.request.finished.weight_doc = "dw-3/2026";
-    f.request.finished.registry = "PKC 300";
-    f.request.finished.time_in = "2026-12-12, 06:00:00";
-    f.request.finished.time_out = "2026-12-12, 06:30:00";
-    f.time_out = "2026-12-12, 06:30:00";
-    f.update_info = "2026-12-12, 10:00, Ola";
-    return f;
+    return edit_finished_form(14500, "2026-12-12, 10:00, Ola");
 }
 
 inline bool stored(Station &s, const WeighingForm &f,

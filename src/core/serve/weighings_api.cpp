@@ -269,6 +269,28 @@ bool find_weighing(const ServeData &serve, const QString &id, w_record *found, Q
     return true;
 }
 
+struct NamedWeighing
+{
+    QString id;
+    w_record record;
+    QString path; // its monthly file
+};
+
+// The weighing a route's id names; otherwise the answer to give instead
+// (a query the route does not take, an id that names none).
+std::optional<QHttpServerResponse>
+find_named_weighing(const ServeData &serve, const ApiRequest &request, NamedWeighing *named)
+{
+    QueryParams params(request.query);
+    if (!params.error().isEmpty())
+        return json_error(Status::BadRequest, params.error());
+    named->id = request.params.value(QStringLiteral("id"));
+    std::optional<QHttpServerResponse> refusal;
+    if (!find_weighing(serve, named->id, &named->record, &named->path, &refusal))
+        return refusal;
+    return std::nullopt;
+}
+
 QString picture_url(const QString &id, const QString &file)
 {
     return QStringLiteral("/api/v1/weighings/%1/pictures/%2")
@@ -293,15 +315,12 @@ QJsonArray pictures_json(const ServeData &serve, const QString &id, const w_reco
 
 QHttpServerResponse one_weighing(const ServeData &serve, const ApiRequest &request)
 {
-    QueryParams params(request.query);
-    if (!params.error().isEmpty())
-        return json_error(Status::BadRequest, params.error());
-    const QString id = request.params.value(QStringLiteral("id"));
-    w_record record;
-    QString path;
-    std::optional<QHttpServerResponse> refusal;
-    if (!find_weighing(serve, id, &record, &path, &refusal))
+    NamedWeighing named;
+    if (auto refusal = find_named_weighing(serve, request, &named))
         return std::move(*refusal);
+    const QString &id = named.id;
+    const w_record &record = named.record;
+    const QString &path = named.path;
     int decimals = 0;
     if (const Result config = mass_decimals(serve, &decimals); !config.ok())
         return json_error(Status::ServiceUnavailable, config.error.text());
@@ -323,17 +342,11 @@ QHttpServerResponse one_weighing(const ServeData &serve, const ApiRequest &reque
 
 QHttpServerResponse weighing_pictures(const ServeData &serve, const ApiRequest &request)
 {
-    QueryParams params(request.query);
-    if (!params.error().isEmpty())
-        return json_error(Status::BadRequest, params.error());
-    const QString id = request.params.value(QStringLiteral("id"));
-    w_record record;
-    QString path;
-    std::optional<QHttpServerResponse> refusal;
-    if (!find_weighing(serve, id, &record, &path, &refusal))
+    NamedWeighing named;
+    if (auto refusal = find_named_weighing(serve, request, &named))
         return std::move(*refusal);
     return json_response(
-        QJsonObject{{QStringLiteral("pictures"), pictures_json(serve, id, record)}});
+        QJsonObject{{QStringLiteral("pictures"), pictures_json(serve, named.id, named.record)}});
 }
 
 QHttpServerResponse one_picture(const ServeData &serve, const ApiRequest &request)
@@ -363,19 +376,13 @@ QHttpServerResponse one_picture(const ServeData &serve, const ApiRequest &reques
 
 QHttpServerResponse journal_status(const ServeData &serve, const ApiRequest &request)
 {
-    QueryParams params(request.query);
-    if (!params.error().isEmpty())
-        return json_error(Status::BadRequest, params.error());
-    const QString id = request.params.value(QStringLiteral("id"));
-    w_record record;
-    QString path;
-    std::optional<QHttpServerResponse> refusal;
-    if (!find_weighing(serve, id, &record, &path, &refusal))
+    NamedWeighing named;
+    if (auto refusal = find_named_weighing(serve, request, &named))
         return std::move(*refusal);
     int decimals = 0;
     if (const Result config = mass_decimals(serve, &decimals); !config.ok())
         return json_error(Status::ServiceUnavailable, config.error.text());
-    const QString code = weighing_journal::check_code(record, decimals);
+    const QString code = weighing_journal::check_code(named.record, decimals);
     CodeCheck check;
     if (const Result checked = check_code(serve.data.dir, code, &check); checked.failed())
         return json_error(Status::ServiceUnavailable, checked.error.text());

@@ -13,8 +13,8 @@
 //                 own kept-alive connection from its own address, asking
 //                 again as soon as it is answered: what 0 a page of 100
 //                 rows, 1 a new filter, 2 a month as CSV
+#include "serve_site.h"
 #include "support/core/generated_weighing.h"
-#include "support/core/serve_process.h"
 
 #include <QCoreApplication>
 #include <QTcpSocket>
@@ -29,46 +29,16 @@
 
 namespace {
 
-struct Site
+ServeSite &site()
 {
-    QTemporaryDir dir;
-    ServeProcess server;
-    bool ok = false;
-
-    Site()
-    {
-        QDir(dir.path()).mkpath(QStringLiteral("dane"));
-        const DataFolder data = DataFolder::in_working_directory(dir.path());
-        QFile config(data.konfig());
-        if (!config.open(QIODevice::WriteOnly))
-            return;
-        config.write("Ilosc_miejsc_dziesietnych=0\r\n");
-        config.close();
-        ok = write_generated_year(data, 2026, 10000) &&
-             server.start(dir.path(), {"--rate", "100000"});
-    }
-};
-
-Site &site()
-{
-    static Site s;
+    static ServeSite s(
+        [](const DataFolder &data) { return write_generated_year(data, 2026, 10000); });
     return s;
-}
-
-void report_percentiles(benchmark::State &state, std::vector<double> times_ms)
-{
-    if (times_ms.empty())
-        return;
-    std::sort(times_ms.begin(), times_ms.end());
-    const auto at = [&](double q) { return times_ms[size_t(q * double(times_ms.size() - 1))]; };
-    state.counters["p50_ms"] = at(0.50);
-    state.counters["p95_ms"] = at(0.95);
-    state.counters["max_ms"] = times_ms.back();
 }
 
 void timed_requests(benchmark::State &state, const QStringList &paths)
 {
-    Site &s = site();
+    ServeSite &s = site();
     if (!s.ok) {
         state.SkipWithError("the server did not start");
         return;
@@ -189,7 +159,7 @@ std::vector<double> concurrent_requests(quint16 port, int clients, int total,
 
 void BM_Concurrent(benchmark::State &state)
 {
-    Site &s = site();
+    ServeSite &s = site();
     if (!s.ok) {
         state.SkipWithError("the server did not start");
         return;

@@ -12,8 +12,8 @@
 //
 // Counters: p50_ms, p95_ms, max_ms, and rss_mb, peak_mb of the server (its
 // /proc status after the benchmark).
+#include "serve_site.h"
 #include "support/core/generated_weighing.h"
-#include "support/core/serve_process.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -28,34 +28,17 @@ namespace {
 constexpr int kPerMonth = 6000;
 const QString kRange = QStringLiteral("/api/v1/weighings?from=2022-11-01&to=2026-12-31");
 
-struct Site
+ServeSite &site()
 {
-    QTemporaryDir dir;
-    ServeProcess server;
-    bool ok = false;
-
-    Site()
-    {
-        QDir(dir.path()).mkpath(QStringLiteral("dane"));
-        const DataFolder data = DataFolder::in_working_directory(dir.path());
-        QFile config(data.konfig());
-        if (!config.open(QIODevice::WriteOnly))
-            return;
-        config.write("Ilosc_miejsc_dziesietnych=0\r\n");
-        config.close();
-        // 2022-11 to 2026-12: 50 months; the files of 2022 before November go.
+    // 2022-11 to 2026-12: 50 months; the files of 2022 before November go.
+    static ServeSite s([](const DataFolder &data) {
         for (int year = 2022; year <= 2026; ++year)
             if (!write_generated_year(data, year, kPerMonth))
-                return;
+                return false;
         for (int month = 1; month <= 10; ++month)
             QFile::remove(month_file_path(data, make_datetime(2022, month, 1)));
-        ok = server.start(dir.path(), {"--rate", "100000"});
-    }
-};
-
-Site &site()
-{
-    static Site s;
+        return true;
+    });
     return s;
 }
 
@@ -74,22 +57,10 @@ void report_memory(benchmark::State &state)
     }
 }
 
-void report_percentiles(benchmark::State &state, std::vector<double> times_ms)
-{
-    if (times_ms.empty())
-        return;
-    std::sort(times_ms.begin(), times_ms.end());
-    const auto at = [&](double q) { return times_ms[size_t(q * double(times_ms.size() - 1))]; };
-    state.counters["p50_ms"] = at(0.50);
-    state.counters["p95_ms"] = at(0.95);
-    state.counters["max_ms"] = times_ms.back();
-    report_memory(state);
-}
-
 void timed_requests(benchmark::State &state, const QStringList &paths, int status = 200,
                     bool warm = true)
 {
-    Site &s = site();
+    ServeSite &s = site();
     if (!s.ok) {
         state.SkipWithError("the server did not start");
         return;
@@ -107,6 +78,7 @@ void timed_requests(benchmark::State &state, const QStringList &paths, int statu
             state.SkipWithError(a.body.constData());
     }
     report_percentiles(state, times);
+    report_memory(state);
 }
 
 void BM_WholeRange(benchmark::State &state)

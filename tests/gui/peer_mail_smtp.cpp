@@ -23,6 +23,8 @@
 
 using namespace smtp_peer;
 
+Q_DECLARE_METATYPE(WeighingForm)
+
 namespace {
 
 QByteArray header(const QByteArray &message, const QByteArray &name)
@@ -82,6 +84,7 @@ private slots:
     void cleanup();
     void arrives_whole_data();
     void arrives_whole();
+    void portions_arrive_data();
     void portions_arrive();
     void refused_recipient();
     void answer_lost();
@@ -206,25 +209,33 @@ void PeerMailSmtp::arrives_whole()
     QCOMPARE(check.outcome, CodeCheck::Unchanged);
 }
 
+void PeerMailSmtp::portions_arrive_data()
+{
+    QTest::addColumn<WeighingForm>("form");
+    QTest::addColumn<QString>("row"); // a row of the table of masses
+    QTest::newRow("portions") << catalogue::final_form("PKB 200", "dw-2/2026",
+                                                       "2026-12-12, 08:20:00", 22000, 15000)
+                              << QStringLiteral("08:20 +Piasek +30 ?000 kg +22 ?000 kg +8 ?000");
+    QTest::newRow("material table")
+        << catalogue::table_final_form() << QStringLiteral("Żwir +[0-9 ]+ kg +[0-9 ]+ kg +6 ?000");
+}
+
 // A weighing of several materials arrives with its portions, as its
 // reprint shows them: the station's own renderer reads them back.
 void PeerMailSmtp::portions_arrive()
 {
+    QFETCH(WeighingForm, form);
+    QFETCH(QString, row);
     SmtpServer server(cert_, key_, free_port());
     QVERIFY(server.start(false));
-    QVERIFY(catalogue::sent_on(
-        probe_->station,
-        catalogue::final_form("PKB 200", "dw-2/2026", "2026-12-12, 08:20:00", 22000, 15000),
-        false));
+    QVERIFY(catalogue::sent_on(probe_->station, form, false));
     MailLink link(setup(server.port(), false));
     link.start();
     QTRY_COMPARE_WITH_TIMEOUT(server.messages().size(), 1, 30000);
     QString name;
     const QString text = attachment_text(server.messages().first(), dir_->path(), &name);
     // The portion's row of the table of masses, and the table's total.
-    const QRegularExpression portion(
-        QStringLiteral("08:20 +Piasek +30 ?000 kg +22 ?000 kg +8 ?000"));
-    QVERIFY2(text.contains(portion), qPrintable(text));
+    QVERIFY2(text.contains(QRegularExpression(row)), qPrintable(text));
     QVERIFY2(text.contains(probe_->station.messages.text("M_FPRINT_TOTAL")), qPrintable(text));
 }
 

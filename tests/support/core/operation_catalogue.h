@@ -217,6 +217,16 @@ inline BdoCard chosen_card()
     return card;
 }
 
+// dw-1/2026 finished with a table of two materials.
+inline WeighingForm table_final_form()
+{
+    WeighingForm f = final_form("PKA 100", "dw-1/2026", "2026-12-12, 08:00:00", 25000, 10000);
+    MaterialTableRow sand{"1", "Piasek", 9000, 10, "23", 12.3, 90000, 20700, 110700};
+    MaterialTableRow gravel{"2", "Żwir", 6000, 8, "23", 9.84, 48000, 11040, 59040};
+    f.material_table = {sand, gravel};
+    return f;
+}
+
 // A window's weighing with everything sent on; `capture`: the captured
 // weighing it takes, if any.
 inline std::function<bool()> &next_ok();
@@ -423,15 +433,7 @@ inline const QMap<QString, Operation> &operations()
              f.request.mode = WeighingMode::Intermediate;
              return stored(s, f);
          }},
-        {"final_of_table",
-         [](Station &s) {
-             WeighingForm f =
-                 final_form("PKA 100", "dw-1/2026", "2026-12-12, 08:00:00", 25000, 10000);
-             MaterialTableRow sand{"1", "Piasek", 9000, 10, "23", 12.3, 90000, 20700, 110700};
-             MaterialTableRow gravel{"2", "Żwir", 6000, 8, "23", 9.84, 48000, 11040, 59040};
-             f.material_table = {sand, gravel};
-             return stored(s, f);
-         }},
+        {"final_of_table", [](Station &s) { return stored(s, table_final_form()); }},
         {"edit_finished_mass", [](Station &s) { return stored(s, finished_mass_edit()); }},
         {"edit_open",
          [](Station &s) {

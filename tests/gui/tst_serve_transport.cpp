@@ -61,6 +61,10 @@ void ServeTransportTest::stranger_shuts_no_one_out()
     QCOMPARE(::setrlimit(RLIMIT_NOFILE, &files), 0);
     QVERIFY2(started, server.output().constData());
     QCOMPARE(server.get("/api/v1/clients").status, 200);
+    // The server's memory as it starts to work: what the connections and the
+    // body add comes on top (a sanitizer build starts far bigger).
+    const qint64 rss_at_start = resident_kib(server.process().processId());
+    QVERIFY(rss_at_start > 0);
 
     // The stranger is another machine than the clients: its connections
     // come from an address of their own.
@@ -120,7 +124,9 @@ void ServeTransportTest::stranger_shuts_no_one_out()
 
     QCOMPARE(server.process().state(), QProcess::Running);
     const qint64 rss = resident_kib(server.process().processId());
-    QVERIFY2(rss > 0 && rss < 150 * 1024, QByteArray::number(rss).constData());
+    qInfo("server's memory: %lld kB at the start, %lld kB after", rss_at_start, rss);
+    QVERIFY2(rss > 0 && rss - rss_at_start < 64 * 1024,
+             qPrintable(QStringLiteral("%1 kB more").arg(rss - rss_at_start)));
     QCOMPARE(server.get("/api/v1/clients").status, 200);
     const QString said = QString::fromUtf8(server.process().readAllStandardError());
     QVERIFY2(said.contains("closed for its new ones"), qPrintable(said));

@@ -17,7 +17,7 @@ bash scripts/check-layers.sh
 # disk that fills up midway breaks a link in ways that do not say so (the
 # linker dies of a bus error on its mapped output).
 free_kib=$(df --output=avail -k . | tail -1)
-built_kib=$(du -sk build build-asan 2>/dev/null | awk '{s += $1} END {print s + 0}')
+built_kib=$( (du -sk build build-asan 2>/dev/null || true) | awk '{s += $1} END {print s + 0}')
 if [ $((free_kib + built_kib)) -lt $((8 * 1024 * 1024)) ]; then
   echo "test.sh: only $((free_kib / 1024)) MB free on the disk of $PWD; the builds and the tests need some 8 GB" >&2
   exit 1

@@ -116,10 +116,5 @@ BENCHMARK(BM_CalendarRange)->Iterations(50)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("WAGA_BINARY_DIR"))
-        qputenv("WAGA_BINARY_DIR", WAGA_BUILD_DIR);
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
+    return run_serve_benchmarks(argc, argv);
 }

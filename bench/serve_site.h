@@ -7,6 +7,7 @@
 
 #include "core/store/data_folder.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -47,4 +48,16 @@ inline void report_percentiles(benchmark::State &state, std::vector<double> time
     state.counters["p50_ms"] = at(0.50);
     state.counters["p95_ms"] = at(0.95);
     state.counters["max_ms"] = times_ms.back();
+}
+
+// The main of a server benchmark: the program it starts is this build's
+// (WAGA_BUILD_DIR, set for the benchmark's target) unless the caller names one.
+inline int run_serve_benchmarks(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("WAGA_BINARY_DIR"))
+        qputenv("WAGA_BINARY_DIR", WAGA_BUILD_DIR);
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    return 0;
 }

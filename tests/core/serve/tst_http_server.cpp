@@ -11,9 +11,13 @@
 #include <QtTest>
 
 #include <atomic>
+#include <cerrno>
 #include <memory>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -91,6 +95,55 @@ public:
 
     QTcpSocket socket;
     QByteArray buffer;
+};
+
+// A client socket of the system's own, connected and written to without
+// the event loop: the server sees nothing of it until the test waits.
+class SystemSocket
+{
+public:
+    SystemSocket(quint16 port, const char *from)
+    {
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in own{};
+        own.sin_family = AF_INET;
+        ::inet_pton(AF_INET, from, &own.sin_addr);
+        sockaddr_in server{};
+        server.sin_family = AF_INET;
+        server.sin_port = htons(port);
+        ::inet_pton(AF_INET, "127.0.0.1", &server.sin_addr);
+        connected_ = fd_ >= 0 && ::bind(fd_, reinterpret_cast<sockaddr *>(&own), sizeof own) == 0 &&
+                     ::connect(fd_, reinterpret_cast<sockaddr *>(&server), sizeof server) == 0;
+    }
+    ~SystemSocket()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    bool connected() const { return connected_; }
+    bool send(const QByteArray &bytes)
+    {
+        return ::send(fd_, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL) == bytes.size();
+    }
+    // What arrives until `end` is among it, the server closes, or 10 s pass.
+    QByteArray read_until(const QByteArray &end)
+    {
+        QByteArray got;
+        (void)QTest::qWaitFor(
+            [&] {
+                char chunk[4096];
+                const ssize_t n = ::recv(fd_, chunk, sizeof chunk, MSG_DONTWAIT);
+                if (n > 0)
+                    got.append(chunk, n);
+                return got.contains(end) || n == 0 || (n < 0 && errno != EAGAIN);
+            },
+            10000);
+        return got;
+    }
+
+private:
+    int fd_ = -1;
+    bool connected_ = false;
 };
 
 QByteArray get(const QByteArray &path, const QByteArray &version = "HTTP/1.1",
@@ -395,6 +448,24 @@ void HttpServerTest::connections_capped()
     QVERIFY2(log_.join('\n').contains("connections refused: 5 open"), qPrintable(log_.join('\n')));
     for (const auto &b : busy)
         QCOMPARE(b->socket.state(), QAbstractSocket::ConnectedState);
+    busy.clear();
+    refused.socket.abort();
+    QVERIFY(QTest::qWaitFor([&] { return server_->connections() == 0; }));
+
+    // A request that came while the server was busy accepting, still unread
+    // in the system's buffer, is no idle connection: newcomers of its address
+    // arriving in the same breath do not close it. The server runs on this
+    // thread, so nothing is accepted or read until the test waits.
+    SystemSocket early(port_, "127.0.0.5");
+    QVERIFY(early.connected());
+    QVERIFY(early.send(get("/api/v1/things")));
+    std::vector<std::unique_ptr<SystemSocket>> later;
+    for (int i = 0; i < 3; ++i) {
+        later.push_back(std::make_unique<SystemSocket>(port_, "127.0.0.5"));
+        QVERIFY(later.back()->connected());
+    }
+    const QByteArray answer = early.read_until("\r\n\r\n");
+    QVERIFY2(answer.startsWith("HTTP/1.1 200"), answer.constData());
 }
 
 // A slow answer is made on its own thread: a quick one asked after it is
